@@ -1,0 +1,55 @@
+# JUCE 7 from Debian's juce-modules-source. Its version file accepts only the exact version.
+find_package(JUCE 7.0.5 EXACT CONFIG REQUIRED)
+
+# Debian's "+ds" JUCE has its bundled FLAC and Ogg Vorbis removed: use the system libraries.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(VENDRIL_CODECS REQUIRED IMPORTED_TARGET flac vorbis vorbisenc vorbisfile ogg)
+
+# The JUCE modules the product uses.
+set(VENDRIL_JUCE_MODULES
+    juce_core juce_events juce_data_structures juce_cryptography juce_graphics juce_gui_basics
+    juce_gui_extra juce_audio_basics juce_audio_formats juce_audio_devices juce_audio_processors
+    juce_audio_utils)
+
+# Every JUCE define the project uses, in one place. Everything that compiles JUCE headers or JUCE
+# sources links this, so that all translation units see the same class layouts.
+add_library(vendril_juce_config INTERFACE)
+add_library(Vendril::juce_config ALIAS vendril_juce_config)
+target_compile_definitions(vendril_juce_config INTERFACE
+    JUCE_MODAL_LOOPS_PERMITTED=0
+    JUCE_WEB_BROWSER=0
+    JUCE_USE_CURL=0
+    JUCE_USE_FLAC=1
+    JUCE_USE_OGGVORBIS=1
+    JUCE_DISPLAY_SPLASH_SCREEN=0
+    JUCE_REPORT_APP_USAGE=0
+    JUCE_STRICT_REFCOUNTEDPOINTER=1
+    JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1
+    JUCE_VST3_CAN_REPLACE_VST2=0
+    $<$<CONFIG:Debug>:DEBUG=1>
+    $<$<CONFIG:Debug>:_DEBUG=1>)
+target_link_libraries(vendril_juce_config INTERFACE PkgConfig::VENDRIL_CODECS)
+
+# JUCE headers without JUCE sources, for the project's layer libraries. The module sources are
+# compiled once per binary: by the plug-in's shared code, or by vendril_juce_modules for tests,
+# benchmarks and tools.
+add_library(vendril_juce_headers INTERFACE)
+add_library(Vendril::juce_headers ALIAS vendril_juce_headers)
+target_link_libraries(vendril_juce_headers INTERFACE vendril_juce_config)
+foreach(module IN LISTS VENDRIL_JUCE_MODULES)
+    target_include_directories(vendril_juce_headers SYSTEM INTERFACE
+        $<TARGET_PROPERTY:juce::${module},INTERFACE_INCLUDE_DIRECTORIES>)
+    target_compile_definitions(vendril_juce_headers INTERFACE JUCE_MODULE_AVAILABLE_${module}=1)
+endforeach()
+
+# The JUCE modules compiled once, for every executable that is not the plug-in.
+add_library(vendril_juce_modules STATIC)
+add_library(Vendril::juce_modules ALIAS vendril_juce_modules)
+foreach(module IN LISTS VENDRIL_JUCE_MODULES)
+    target_link_libraries(vendril_juce_modules PRIVATE juce::${module})
+endforeach()
+target_link_libraries(vendril_juce_modules
+    PUBLIC vendril_juce_headers juce::pkgconfig_JUCE_IMG_LINUX_DEPS
+    PRIVATE juce::juce_recommended_config_flags)
+target_compile_definitions(vendril_juce_modules PUBLIC JUCE_STANDALONE_APPLICATION=1)
+set_target_properties(vendril_juce_modules PROPERTIES CXX_VISIBILITY_PRESET default)
