@@ -102,16 +102,24 @@ std::vector<StretchSetting> settingsFor (const Options& options)
     return EngineCatalogue::standardSettings();
 }
 
+/** The settings an engine renders, both ways (the round trip runs the inverse setting too). */
+std::vector<StretchSetting> supportedSettings (const StretchAdapter& adapter, const std::vector<StretchSetting>& settings)
+{
+    std::vector<StretchSetting> supported;
+    for (const auto& setting : settings)
+        if (adapter.supports (setting) && adapter.supports (setting.inverse()))
+            supported.push_back (setting);
+    return supported;
+}
+
 std::vector<QualityRow> measureEngine (const EngineCatalogue& catalogue, const std::string& name,
                                        const std::vector<StretchSetting>& settings, const QualityMeasurement& measurement,
                                        const ReportTable& table)
 {
     std::vector<QualityRow> rows;
     auto adapter = catalogue.create (name);
-    for (const auto& setting : settings)
+    for (const auto& setting : supportedSettings (*adapter, settings))
     {
-        if (! adapter->supports (setting) || ! adapter->supports (setting.inverse()))
-            continue;
         rows.push_back (measurement.measure (*adapter, setting));
         table.printRow (rows.back());
     }
@@ -121,12 +129,6 @@ std::vector<QualityRow> measureEngine (const EngineCatalogue& catalogue, const s
 int runCheck (const EngineCatalogue& catalogue, const Options& options, const QualityMeasurement& measurement, const ReportTable& table)
 {
     const auto rows = measureEngine (catalogue, *options.checkEngine, settingsFor (options), measurement, table);
-    if (rows.empty())
-    {
-        std::fprintf (stderr, "%s supports none of the requested settings\n", options.checkEngine->c_str());
-        return exitUsage;
-    }
-
     const QualityThresholds thresholds;
     std::set<std::string> failed;
     std::printf ("\n");
@@ -177,6 +179,12 @@ int main (int argc, char** argv)
             std::fprintf (stderr, "unknown engine \"%s\"; --list shows the known ones\n", name.c_str());
             return exitUsage;
         }
+
+    if (options->checkEngine && supportedSettings (*catalogue.create (*options->checkEngine), settingsFor (*options)).empty())
+    {
+        std::fprintf (stderr, "%s supports none of the requested settings\n", options->checkEngine->c_str());
+        return exitUsage;
+    }
 
     const auto started = std::chrono::steady_clock::now();
     std::printf ("quality bench: %.0f Hz, %d channels, blocks of %d frames\n\n", BenchConfig::sampleRate,
