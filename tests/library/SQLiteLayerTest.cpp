@@ -296,7 +296,8 @@ INSTANTIATE_TEST_SUITE_P (Values, HostileValue,
                                              juce::String ("\"quoted\""), juce::String ("back\\slash"),
                                              juce::String (""), juce::String ("line\nbreak\ttab"),
                                              juce::String (juce::CharPointer_UTF8 ("\xc3\x9cml\xc3\xa4ut \xe6\x97\xa5\xe6\x9c\xac \xf0\x9f\x8e\xb5")),
-                                             juce::String::repeatedString ("long'", 4000)));
+                                             juce::String::repeatedString ("long'", 4000)),
+                          [] (const auto& info) { return "Value" + std::to_string (info.index); });
 
 //==============================================================================
 // One connection holds the write lock while a second one asks for it.
