@@ -64,6 +64,11 @@ struct ElementwiseCase
     std::size_t op;
 };
 
+void PrintTo (const ElementwiseCase& c, std::ostream* os)
+{
+    *os << elementwiseOps()[c.op].name;
+}
+
 class Elementwise : public ::testing::TestWithParam<ElementwiseCase>
 {
 protected:

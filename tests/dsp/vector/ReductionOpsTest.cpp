@@ -22,16 +22,16 @@ struct ExtremeCase
     int simdIndex;
 };
 
-void PrintTo (const ExtremeCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
 struct ExtremeAtLevel
 {
     VectorLevelBinding level;
     ExtremeCase extreme;
 };
+
+void PrintTo (const ExtremeAtLevel& c, std::ostream* os)
+{
+    *os << c.extreme.name;
+}
 
 class ExtremeWithIndex : public ::testing::TestWithParam<ExtremeAtLevel>
 {
