@@ -105,6 +105,10 @@ void LockFreeParameterFifo::clear()
             if (slot != nullptr)
                 cancelled.add (std::exchange (slot, nullptr));
         });
+
+        // Every entry is cancelled, and the reader takes entries under this lock too, so the
+        // positions can start over.
+        fifo.reset();
     }
 
     for (auto* parameter : cancelled)

@@ -27,7 +27,7 @@ public:
     /** Cancels every queued entry of the parameter; true when one was found. */
     bool remove (hrbControllableAPI::Parameter& parameter);
 
-    /** Cancels every queued entry; the positions stay, so the cancelled entries are skipped. */
+    /** Cancels every queued entry and empties the queue. */
     void clear();
 
     int getNumReady() const noexcept { return fifo.getNumReady(); }
