@@ -26,6 +26,7 @@ template <typename T>
 class GenericParameterValue : public AbstractParameterValue
 {
 public:
+    using ValueType = T;
     using AbstractParameterValue::AbstractParameterValue;
 
     /** The presented value. */

@@ -1,21 +1,17 @@
 #pragma once
 
-#include "framework/lib/ParameterTypeImpl.h"
+#include "framework/lib/BoolParameterValue.h"
+#include "framework/lib/ParameterTypeFor.h"
 
 namespace hrbControllableLib
 {
 /** The bool parameter type, scalar or list. */
-class ParameterTypeBool final : public ParameterTypeImpl
+class ParameterTypeBool final : public ParameterTypeFor<BoolParameterValue>
 {
 public:
-    explicit ParameterTypeBool (bool isList);
-
-    hrbControllableAPI::ParameterValuePtr createValue (hrbControllableAPI::Parameter* owner, int role) override;
+    using ParameterTypeFor<BoolParameterValue>::ParameterTypeFor;
 
     /** A bool parameter comes with the choices false and true, minimum false and maximum true. */
     hrbControllableAPI::ParameterDefPtr createParameter (const juce::String& name) override;
-
-private:
-    void setToZero (hrbControllableAPI::ParameterValue& value) override { value.setFromBool (false); }
 };
 } // namespace hrbControllableLib

@@ -36,7 +36,15 @@ ParameterValueListPtr ParameterTypeImpl::createValueList (Parameter* owner, int 
 ParameterValuePtr ParameterTypeImpl::createZeroValue (Parameter* owner, int role)
 {
     auto value = createValue (owner, role);
-    setToZero (*value);
+
+    switch (kind)
+    {
+        case ValueKind::boolean:  value->setFromBool (false); break;
+        case ValueKind::integer:  value->setFromInt (0); break;
+        case ValueKind::floating: value->setFromDouble (0.0); break;
+        case ValueKind::text:     value->setFromString ({}); break;
+    }
+
     return value;
 }
 

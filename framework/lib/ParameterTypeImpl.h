@@ -57,9 +57,6 @@ protected:
 
     ParameterTypeImpl (ValueKind kind, bool isList);
 
-    /** Sets a fresh value object to the type's zero through its own-type setter. */
-    virtual void setToZero (hrbControllableAPI::ParameterValue& value) = 0;
-
 private:
     void deleteTimer();
 

@@ -2,9 +2,6 @@
 
 #include "framework/lib/DeferredReleaseQueue.h"
 #include "framework/lib/ParameterTypeBool.h"
-#include "framework/lib/ParameterTypeFloat.h"
-#include "framework/lib/ParameterTypeInt.h"
-#include "framework/lib/ParameterTypeString.h"
 
 namespace hrbControllableLib
 {

@@ -9,6 +9,7 @@ namespace
 {
 using namespace hrbControllableAPI;
 using hrbControllableLib::ParameterTypes;
+using vendril::test::runOnWorker;
 using vendril::test::pumpMessagesUntil;
 using vendril::test::pumpPendingMessages;
 using vendril::test::RecordingListener;

@@ -15,6 +15,7 @@ using hrbControllableLib::ParameterTypes;
 using vendril::test::pumpMessagesUntil;
 using vendril::test::pumpPendingMessages;
 using vendril::test::RecordingListener;
+using vendril::test::runOnWorker;
 
 /** Starts and stops the timers within a test instead of around it. */
 class ChangeQueue : public ::testing::Test
@@ -27,12 +28,6 @@ protected:
 
         for (auto* type : ParameterTypes::all())
             type->clearQueue();
-    }
-
-    static void runOnWorker (const std::function<void()>& work)
-    {
-        std::thread worker (work);
-        worker.join();
     }
 
     hrbControllableLib::ParameterTypeImpl& floatType = ParameterTypes::floatType();

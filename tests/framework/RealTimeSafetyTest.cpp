@@ -7,6 +7,7 @@ namespace
 {
 using namespace hrbControllableAPI;
 using hrbControllableLib::ParameterTypes;
+using vendril::test::runOnWorker;
 
 class RealTimeSafety : public vendril::test::AsyncUpdatesFixture
 {

@@ -10,6 +10,13 @@
 
 namespace vendril::test
 {
+/** Runs the work on a thread that is not the message thread and waits for it. */
+inline void runOnWorker (const std::function<void()>& work)
+{
+    std::thread worker (work);
+    worker.join();
+}
+
 /** Runs the asynchronous-update timers for the length of a test, as a plug-in instance does, and
     leaves every change queue empty afterwards. */
 class AsyncUpdatesFixture : public ::testing::Test
@@ -23,13 +30,6 @@ protected:
 
         for (auto* type : hrbControllableLib::ParameterTypes::all())
             type->clearQueue();
-    }
-
-    /** Runs the work on a thread that is not the message thread and waits for it. */
-    static void runOnWorker (const std::function<void()>& work)
-    {
-        std::thread worker (work);
-        worker.join();
     }
 };
 } // namespace vendril::test
