@@ -1,5 +1,6 @@
 #include "dsp/stretch/CParametricEq.h"
 #include "tests/dsp/stretch/AllocationCounter.h"
+#include "tests/dsp/stretch/SineFit.h"
 
 #include <gtest/gtest.h>
 
@@ -159,40 +160,6 @@ INSTANTIATE_TEST_SUITE_P (
 
 // ---- The magnitude query against what the filter does to a sine ---------------------------------
 
-// Amplitude of the sine of normalised frequency w in y[from .. end), by a least-squares fit of
-// a sin + b cos + dc (immune to the partial periods a plain projection would suffer from).
-double fittedAmplitude (const std::vector<float>& y, size_t from, double w)
-{
-    double m[3][3] = {}, r[3] = {};
-    for (size_t n = from; n < y.size(); ++n)
-    {
-        const double basis[3] = { std::sin (w * n), std::cos (w * n), 1.0 };
-        for (int i = 0; i < 3; ++i)
-        {
-            r[i] += basis[i] * y[n];
-            for (int j = 0; j < 3; ++j)
-                m[i][j] += basis[i] * basis[j];
-        }
-    }
-    for (int col = 0; col < 3; ++col) // Gaussian elimination; the system is well conditioned
-        for (int row = col + 1; row < 3; ++row)
-        {
-            const double f = m[row][col] / m[col][col];
-            for (int k = col; k < 3; ++k)
-                m[row][k] -= f * m[col][k];
-            r[row] -= f * r[col];
-        }
-    double x[3];
-    for (int i = 2; i >= 0; --i)
-    {
-        x[i] = r[i];
-        for (int k = i + 1; k < 3; ++k)
-            x[i] -= m[i][k] * x[k];
-        x[i] /= m[i][i];
-    }
-    return std::hypot (x[0], x[1]);
-}
-
 class ParametricEqMagnitude : public ::testing::TestWithParam<int>
 {
 };
@@ -216,7 +183,7 @@ TEST_P (ParametricEqMagnitude, QueryMatchesTheMeasuredSineGainWithinOneHundredth
         float* channel = signal.data();
         ASSERT_EQ (eq->process (&channel, &channel, static_cast<int> (signal.size())), kEqOk);
 
-        const double measuredDb = 20.0 * std::log10 (fittedAmplitude (signal, 8820, w) / 0.5);
+        const double measuredDb = 20.0 * std::log10 (stretchtest::fitSine (signal, 8820, w).amplitude / 0.5);
         EXPECT_NEAR (eq->getMagnitudeDb (f), measuredDb, 0.01) << "type " << type << " at " << f << " Hz";
     }
 }
