@@ -30,17 +30,25 @@ bool CBuffSrc::init (int channelCount, int fifoCapacity, int initialFill, bool c
         return false;
 
     release();
-    pending = std::make_unique<const float*[]> (static_cast<size_t> (channelCount));
-    fifos = std::make_unique<PowerOfTwoFifo*[]> (static_cast<size_t> (channelCount));
-    channels = channelCount;
-    capacity = fifoCapacity;
-    for (int ch = 0; ch < channels; ++ch)
+    try
     {
-        if (clear)
-            allocatePowerOfTwoFifo (&fifos[ch], capacity);
-        else
-            allocatePowerOfTwoFifoUncleared (&fifos[ch], capacity);
-        fifos[ch]->writeIndex = (initialFill + fifos[ch]->size) & fifos[ch]->mask;
+        pending = std::make_unique<const float*[]> (static_cast<size_t> (channelCount));
+        fifos = std::make_unique<PowerOfTwoFifo*[]> (static_cast<size_t> (channelCount));
+        channels = channelCount;
+        capacity = fifoCapacity;
+        for (int ch = 0; ch < channels; ++ch)
+        {
+            if (clear)
+                allocatePowerOfTwoFifo (&fifos[ch], capacity);
+            else
+                allocatePowerOfTwoFifoUncleared (&fifos[ch], capacity);
+            fifos[ch]->writeIndex = (initialFill + fifos[ch]->size) & fifos[ch]->mask;
+        }
+    }
+    catch (...)
+    {
+        release();
+        throw;
     }
     return true;
 }
@@ -153,7 +161,7 @@ bool CBuffSrc::reset (bool releaseMemory)
 void CBuffSrc::release()
 {
     absorbInput();
-    for (int ch = 0; ch < channels; ++ch)
+    for (int ch = 0; ch < channels && fifos != nullptr; ++ch)
         freePowerOfTwoFifo (&fifos[ch]);
     fifos.reset();
     pending.reset();

@@ -7,9 +7,12 @@ namespace
 {
 thread_local int armedScopes = 0;
 thread_local long countedAllocations = 0;
+thread_local int failingScopes = 0;
 
 void* allocateCounted (std::size_t size)
 {
+    if (failingScopes > 0)
+        throw std::bad_alloc();
     if (armedScopes > 0)
         ++countedAllocations;
     if (void* p = std::malloc (size == 0 ? 1 : size))
@@ -40,5 +43,18 @@ ScopedAllocationCount::~ScopedAllocationCount()
 long ScopedAllocationCount::allocations() const
 {
     return countedAllocations - startCount;
+}
+} // namespace stretchtest
+
+namespace stretchtest
+{
+ScopedFailingAllocations::ScopedFailingAllocations()
+{
+    ++failingScopes;
+}
+
+ScopedFailingAllocations::~ScopedFailingAllocations()
+{
+    --failingScopes;
 }
 } // namespace stretchtest

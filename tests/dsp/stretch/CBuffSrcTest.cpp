@@ -163,6 +163,18 @@ TEST (RingSource, InitialFillStartsTheFifosWithZeroedFrames)
     EXPECT_EQ (out, std::vector<float> (5, 0.0f));
 }
 
+TEST (RingSource, OutOfMemoryAtInitThrowsAndLeavesAnEmptySource)
+{
+    CBuffSrc source;
+    {
+        stretchtest::ScopedFailingAllocations failing;
+        EXPECT_THROW (source.init (2, 1000, 0, true), std::bad_alloc);
+    }
+    EXPECT_EQ (source.getFifoSize(), 0);
+    EXPECT_EQ (source.getHeldFrames(), 0);
+    EXPECT_EQ (source.getChannels(), 0);
+}
+
 TEST (RingSource, InitRefusesBadArguments)
 {
     CBuffSrc source;

@@ -132,6 +132,20 @@ TEST (FastResample, RefusesWhatItCannotProcess)
     EXPECT_EQ (CFastResample (1, 16, 0).init(), kStretchBadArgument);
 }
 
+TEST (FastResample, OutOfMemoryAtInitIsReportedAndProcessRefuses)
+{
+    CFastResample resampler (2, 4096);
+    int status = kStretchOk;
+    {
+        stretchtest::ScopedFailingAllocations failing;
+        status = resampler.init();
+    }
+    EXPECT_EQ (status, kStretchOutOfMemory);
+    std::vector<float> samples (8);
+    float* channels[2] = { samples.data(), samples.data() };
+    EXPECT_EQ (resampler.process (channels, 4, channels, 1.0f), -1);
+}
+
 TEST (FastResample, SetCapacityReallocatesAndResetClearsHistory)
 {
     CFastResample resampler (1, 16);

@@ -87,6 +87,18 @@ TEST (ParametricEqFactory, RefusesBadArgumentsAndNullsThePointer)
     EXPECT_EQ (eq, nullptr);
 }
 
+TEST (ParametricEqFactory, OutOfMemoryIsReportedNotThrown)
+{
+    CParametricEq* eq = reinterpret_cast<CParametricEq*> (0x1);
+    int status = kEqOk;
+    {
+        stretchtest::ScopedFailingAllocations failing;
+        EXPECT_NO_THROW (status = createParametricEq (&eq, kRate, 2));
+    }
+    EXPECT_EQ (status, kEqOutOfMemory);
+    EXPECT_EQ (eq, nullptr);
+}
+
 TEST (ParametricEqDefaults, FreshEqIsALowPassAt1kHzWithQ1)
 {
     EqHandle eq;

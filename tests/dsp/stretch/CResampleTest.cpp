@@ -85,6 +85,21 @@ INSTANTIATE_TEST_SUITE_P (Arguments, ResamplerCreation,
                                              OpenCase { 3, 1024, 0, kResampleFloatType, kStretchBadChannelCount },
                                              OpenCase { 3, 1024, 49, kResampleFloatType, kStretchBadChannelCount }));
 
+TEST (ResamplerCreationMemory, OutOfMemoryIsReportedAndLeavesNothing)
+{
+    for (const int type : { int (kResampleFloatType), int (kResampleIntType) })
+    {
+        CResampleBase* resampler = reinterpret_cast<CResampleBase*> (0x1);
+        int status = kStretchOk;
+        {
+            stretchtest::ScopedFailingAllocations failing;
+            EXPECT_NO_THROW (status = openResampler (&resampler, 3, 1024, 2, type));
+        }
+        EXPECT_EQ (status, kStretchOutOfMemory);
+        EXPECT_EQ (resampler, nullptr);
+    }
+}
+
 // ---- Frame accounting ----------------------------------------------------------------------------
 
 TEST (SincResampler, FirstCallHoldsBackTheHalfLengthThenRatioOneGivesOneOutputPerInput)
