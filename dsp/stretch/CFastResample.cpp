@@ -2,6 +2,7 @@
 
 #include "dsp/stretch/StretchLimits.h"
 #include "dsp/stretch/StretchStatus.h"
+#include "dsp/vector/VectorOps.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,6 +20,7 @@ constexpr float kMaxFactor = 1024.0f;
 CFastResample::CFastResample (int channelCount, int frameCapacity, int interpolationMode)
     : channels (channelCount), capacity (frameCapacity), mode (interpolationMode)
 {
+    selectVectorLevel (-1);
 }
 
 int CFastResample::init()

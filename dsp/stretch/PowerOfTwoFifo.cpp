@@ -2,13 +2,15 @@
 
 #include "dsp/stretch/StretchLimits.h"
 #include "dsp/stretch/StretchStatus.h"
+#include "dsp/vector/DspMemory.h"
 
 #include <cstring>
 #include <memory>
-#include <new>
 
 namespace
 {
+constexpr std::size_t kSampleAlignment = 32; // suits every processor level's vector loads
+
 int allocateFifo (PowerOfTwoFifo** out, int capacity, bool clear)
 {
     if (out == nullptr)
@@ -20,7 +22,7 @@ int allocateFifo (PowerOfTwoFifo** out, int capacity, bool clear)
     auto fifo = std::make_unique<PowerOfTwoFifo>();
     fifo->size = powerOfTwoFifoSize (capacity);
     fifo->mask = fifo->size - 1;
-    fifo->samples = new float[static_cast<size_t> (fifo->size)];
+    fifo->samples = static_cast<float*> (dspAlloc (sizeof (float) * static_cast<size_t> (fifo->size), kSampleAlignment));
     if (clear)
         std::memset (fifo->samples, 0, sizeof (float) * static_cast<size_t> (fifo->size));
     *out = fifo.release();
@@ -50,7 +52,7 @@ void freePowerOfTwoFifo (PowerOfTwoFifo** fifo) noexcept
 {
     if (fifo == nullptr || *fifo == nullptr)
         return;
-    delete[] (*fifo)->samples;
+    dspFree ((*fifo)->samples);
     delete *fifo;
     *fifo = nullptr;
 }

@@ -4,12 +4,14 @@
 #include "dsp/stretch/CResampleInt.h"
 #include "dsp/stretch/StretchLimits.h"
 #include "dsp/stretch/StretchStatus.h"
+#include "dsp/vector/VectorOps.h"
 
 #include <memory>
 #include <new>
 
 int createResampler (CResampleBase** out, int type, int quality, int maxFrames, int channels)
 {
+    selectVectorLevel (-1);
     if (out == nullptr)
         return kStretchBadArgument;
     *out = nullptr;

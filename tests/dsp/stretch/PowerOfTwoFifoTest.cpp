@@ -1,6 +1,7 @@
 #include "dsp/stretch/PowerOfTwoFifo.h"
 #include "dsp/stretch/StretchLimits.h"
 #include "dsp/stretch/StretchStatus.h"
+#include "tests/dsp/stretch/DspMemoryProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -42,6 +43,16 @@ TEST (PowerOfTwoFifo, RefusesCapacitiesItCannotIndexAndLeavesTheOutputNull)
         EXPECT_EQ (fifo, nullptr);
     }
     EXPECT_EQ (allocatePowerOfTwoFifo (nullptr, 16), kStretchBadArgument);
+}
+
+TEST (PowerOfTwoFifo, OutOfMemoryThrowsLeavesTheOutputNullAndFreesWhatItTook)
+{
+    stretchtest::DspMemoryProbe memory;
+    memory.allocationsLeft = 0;
+    PowerOfTwoFifo* fifo = reinterpret_cast<PowerOfTwoFifo*> (0x1);
+    EXPECT_THROW (allocatePowerOfTwoFifo (&fifo, 1000), std::bad_alloc);
+    EXPECT_EQ (fifo, nullptr);
+    EXPECT_EQ (memory.live, 0);
 }
 
 TEST (PowerOfTwoFifo, HeldFramesWrapWithTheMask)
