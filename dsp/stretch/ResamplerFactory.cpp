@@ -11,7 +11,6 @@
 
 int createResampler (CResampleBase** out, int type, int quality, int maxFrames, int channels)
 {
-    selectVectorLevel (-1);
     if (out == nullptr)
         return kStretchBadArgument;
     *out = nullptr;
@@ -27,6 +26,7 @@ int createResampler (CResampleBase** out, int type, int quality, int maxFrames, 
     std::unique_ptr<CResampleBase> resampler;
     try
     {
+        selectVectorLevel (-1);
         if (type == kResampleFloatType)
             resampler = std::make_unique<CResampleFloat> (quality, maxFrames, channels);
         else
