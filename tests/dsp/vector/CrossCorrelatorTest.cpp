@@ -2,6 +2,7 @@
 #include "tests/dsp/vector/AllocationCounter.h"
 #include "tests/dsp/vector/AtEveryLevel.h"
 #include "tests/dsp/vector/FloatComparison.h"
+#include "tests/dsp/vector/ScopedDspMemory.h"
 
 #include <cmath>
 
@@ -196,4 +197,19 @@ TEST_P (CrossCorrelator, ProcessAllocatesNothing)
 }
 
 VENDRIL_INSTANTIATE_AT_EVERY_LEVEL (CrossCorrelator);
+
+TEST (CrossCorrelatorCreation, AnAllocationFailureAtAnyStepThrowsAndLeaksNothing)
+{
+    selectVectorLevel (-1);
+    for (int succeeding = 0; succeeding < 7; ++succeeding)
+    {
+        SCOPED_TRACE (succeeding);
+        vendril::test::ScopedDspMemory memory;
+        memory.failAfter (succeeding);
+        ChrbfCcf_If* correlator = nullptr;
+        EXPECT_THROW (createCrossCorrelation_all (&correlator, 100, 0), std::bad_alloc);
+        EXPECT_EQ (correlator, nullptr);
+        EXPECT_EQ (memory.liveBlocks(), 0);
+    }
+}
 } // namespace

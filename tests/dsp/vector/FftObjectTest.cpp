@@ -4,6 +4,7 @@
 #include "tests/dsp/vector/AllocationCounter.h"
 #include "tests/dsp/vector/AtEveryLevel.h"
 #include "tests/dsp/vector/FloatComparison.h"
+#include "tests/dsp/vector/ScopedDspMemory.h"
 
 #include <cmath>
 #include <memory>
@@ -192,40 +193,17 @@ TEST_P (FftObject, SecondObjectOfTheSameSizeGivesIdenticalOutput)
 VENDRIL_INSTANTIATE_AT_EVERY_LEVEL (FftObject);
 
 //==============================================================================
-/** Raw memory that fails from its n-th request on and counts live blocks. */
-struct FailingAfter
-{
-    static inline int remaining = 0;
-    static inline int live = 0;
-
-    static void* allocate (std::size_t bytes)
-    {
-        if (remaining-- <= 0)
-            return nullptr;
-        ++live;
-        return std::malloc (bytes);
-    }
-
-    static void release (void* raw)
-    {
-        --live;
-        std::free (raw);
-    }
-};
-
 TEST (FftCreation, AnAllocationFailureAtAnyStepThrowsAndLeaksNothing)
 {
     for (int succeeding = 0; succeeding < 4; ++succeeding)
     {
         SCOPED_TRACE (succeeding);
-        FailingAfter::remaining = succeeding;
-        FailingAfter::live = 0;
-        const DspMemoryHooks previous = installDspMemoryHooksForTesting ({ &FailingAfter::allocate, &FailingAfter::release });
+        vendril::test::ScopedDspMemory memory;
+        memory.failAfter (succeeding);
         ChrbfFFT_If* fft = nullptr;
         EXPECT_THROW (createFft_gen (&fft, 64, 1, 0), std::bad_alloc);
-        installDspMemoryHooksForTesting (previous);
         EXPECT_EQ (fft, nullptr);
-        EXPECT_EQ (FailingAfter::live, 0);
+        EXPECT_EQ (memory.liveBlocks(), 0);
     }
 }
 
