@@ -46,6 +46,8 @@ public:
         ASSERT_TRUE (source.setInput (block, frames));
     }
 
+    // Declared before the blocks it is given, so it is destroyed after them, as a source often
+    // outlives its caller's last block: destruction must not read a pending block.
     CBuffSrc source;
     std::vector<float> pendingLeft, pendingRight;
 };
