@@ -1,0 +1,27 @@
+#include "library/schema/DatabaseSchemaUpdate.h"
+
+#include "library/sqlite/SQLiteTransaction.h"
+
+DatabaseSchemaUpdate::DatabaseSchemaUpdate (const LibrarySchema& schemaToUpdate, const SQLiteDatabase& databaseToUpdate)
+    : schema (schemaToUpdate), database (databaseToUpdate)
+{
+    SQLiteTransaction check (database);
+    tablesToUpdate = schema.countTablesNeedingUpdate (check);
+}
+
+juce::String DatabaseSchemaUpdate::run()
+{
+    // Another process may have updated the file since the check; tables that are up to date
+    // only read their revision.
+    SQLiteTransaction transaction (database, SQLiteTransaction::Lock::immediate);
+    schema.createAll (transaction, progress);
+
+    const auto committed = transaction.end();
+    return committed && ! transaction.hasErrors() ? juce::String() : transaction.getErrorText();
+}
+
+juce::String updateDatabaseSchema (const LibrarySchema& schema, const SQLiteDatabase& database)
+{
+    DatabaseSchemaUpdate update (schema, database);
+    return update.isNeeded() ? update.run() : juce::String();
+}

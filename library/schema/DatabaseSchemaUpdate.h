@@ -1,0 +1,35 @@
+#pragma once
+
+#include "library/schema/LibrarySchema.h"
+#include "library/sqlite/SQLiteDatabase.h"
+
+#include <atomic>
+
+/** Brings every table of the library database up to date in one transaction. The check runs when
+    the object is made; run() does the work and may be called on any one thread, so that a window
+    can show getProgress() meanwhile. Without a window, updateDatabaseSchema does both. */
+class DatabaseSchemaUpdate
+{
+public:
+    /** Counts the tables that need updating, without taking the write lock. */
+    DatabaseSchemaUpdate (const LibrarySchema& schema, const SQLiteDatabase& database);
+
+    int getNumTablesToUpdate() const noexcept { return tablesToUpdate; }
+    bool isNeeded() const noexcept { return tablesToUpdate > 0; }
+
+    /** Creates or upgrades all tables in one write transaction that rolls back as a whole when any
+        table fails. Returns the error text, empty on success. */
+    juce::String run();
+
+    double getProgress() const noexcept { return progress.load(); }
+
+private:
+    const LibrarySchema& schema;
+    SQLiteDatabase database;
+    int tablesToUpdate = 0;
+    std::atomic<double> progress { 0.0 };
+};
+
+/** Runs the update when any table needs it; returns the error text, empty on success. A failure
+    leaves the database as it was, and the next start tries again. */
+juce::String updateDatabaseSchema (const LibrarySchema& schema, const SQLiteDatabase& database);

@@ -1,0 +1,50 @@
+#include "library/schema/LibrarySchema.h"
+
+#include "library/schema/DbTableGenre.h"
+#include "library/schema/DbTableInstrument.h"
+#include "library/schema/LibraryTables.h"
+
+LibrarySchema::LibrarySchema()
+{
+    tables.add (new DbTableSoundbank());
+    tables.add (new DbTableSoundbankFolder());
+    tables.add (new DbTableSampleAncestor());
+    tables.add (new DbTableSample());
+    tables.add (new DbTableSampleTag());
+    tables.add (new DbTableInstrument());
+    tables.add (new DbTableGenre());
+    tables.add (new DbTableUserbankFolder());
+    tables.add (new DbTableUserbank());
+    tables.add (new DbTableUserbankSample());
+}
+
+SQLiteTable* LibrarySchema::findTable (const juce::String& name) const noexcept
+{
+    for (auto* table : tables)
+        if (table->getName() == name)
+            return table;
+
+    return nullptr;
+}
+
+int LibrarySchema::countTablesNeedingUpdate (SQLiteTransaction& transaction) const
+{
+    int count = 0;
+    for (auto* table : tables)
+        if (table->needsUpdate (transaction))
+            ++count;
+
+    return count;
+}
+
+void LibrarySchema::createAll (SQLiteTransaction& transaction, std::atomic<double>& progress) const
+{
+    const auto n = tables.size();
+    for (int i = 0; i < n; ++i)
+    {
+        progress = (double) i / (double) n;
+        tables.getUnchecked (i)->create (transaction);
+    }
+
+    progress = 1.0;
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "library/schema/SQLiteTable.h"
+
+#include <atomic>
+
+/** The ten tables of the library database in their update order: Soundbank, SoundbankFolder,
+    SampleAncestor, Sample, SampleTag, Instrument, SoundbankGenre, UserbankFolder, Userbank,
+    UserbankSample. */
+class LibrarySchema
+{
+public:
+    LibrarySchema();
+
+    int getNumTables() const noexcept { return tables.size(); }
+    SQLiteTable& getTable (int index) const noexcept { return *tables.getUnchecked (index); }
+
+    /** The table of that name, or null. */
+    SQLiteTable* findTable (const juce::String& name) const noexcept;
+
+    /** How many tables are missing or behind their patches. */
+    int countTablesNeedingUpdate (SQLiteTransaction& transaction) const;
+
+    /** Creates or upgrades every table on the shared transaction, setting progress to i / n
+        before table i. A failing table has marked the transaction failed. */
+    void createAll (SQLiteTransaction& transaction, std::atomic<double>& progress) const;
+
+private:
+    juce::OwnedArray<SQLiteTable> tables;
+
+    JUCE_DECLARE_NON_COPYABLE (LibrarySchema)
+};

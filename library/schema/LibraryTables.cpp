@@ -1,0 +1,118 @@
+#include "library/schema/LibraryTables.h"
+
+namespace
+{
+constexpr bool indexed = true;
+constexpr bool notIndexed = false;
+constexpr bool notUnique = false;
+constexpr bool noCase = true;
+} // namespace
+
+DbTableSoundbank::DbTableSoundbank()
+    : SQLiteTable ("Soundbank")
+{
+    addColumn ("id", integerColumn);
+    addColumn ("fullPathName", textColumn);
+    addColumn ("serialPrefix", textColumn, indexed);
+    addColumn ("title", textColumn, indexed, notUnique, noCase);
+    addColumn ("genre", textColumn);
+    addColumn ("rndEnabled", integerColumn);
+
+    addUpdatePatch ("ALTER TABLE Soundbank ADD COLUMN rndEnabled INTEGER DEFAULT 0;");
+    // The soundbanks whose samples take part in random replacement.
+    addUpdatePatch ("UPDATE Soundbank SET rndEnabled=1 WHERE serialPrefix IN "
+                    "('1001','1002','1003','1005','1010','1013','1025','1028','1029','1046','1051','1052');");
+}
+
+DbTableSoundbankFolder::DbTableSoundbankFolder()
+    : SQLiteTable ("SoundbankFolder")
+{
+    addColumn ("id", integerColumn);
+    addColumn ("name", textColumn);
+    addColumn ("url", textColumn, notIndexed, notUnique, noCase);
+    addColumn ("soundbankId", integerColumn, indexed);
+    addColumn ("parentId", integerColumn);
+    addColumn ("hierarchyLevel", integerColumn);
+    addIndex ("parentId,name,id");
+}
+
+DbTableSampleAncestor::DbTableSampleAncestor()
+    : SQLiteTable ("SampleAncestor")
+{
+    addColumn ("id", integerColumn);
+    addColumn ("sampleId", integerColumn);
+    addColumn ("folderId", integerColumn);
+    addIndex ("folderId,sampleId");
+}
+
+DbTableSample::DbTableSample()
+    : SQLiteTable ("Sample")
+{
+    addColumn ("id", integerColumn);
+    addColumn ("name", textColumn);
+    addColumn ("url", textColumn, indexed, notUnique, noCase);
+    addColumn ("soundbankId", integerColumn);
+    addColumn ("parentId", integerColumn);
+    addColumn ("instrAbbr", textColumn);
+    addColumn ("bpm", integerColumn);
+    // Declared INTEGER, but holds texts such as "120 - 130" and "(N/A)".
+    addColumn ("bpmGroup", integerColumn);
+    addColumn ("key", textColumn);
+    addColumn ("sampleType", integerColumn, indexed);
+    addColumn ("folderType", integerColumn, indexed);
+    addColumn ("rating", integerColumn, indexed);
+
+    for (const auto* columns : { "soundbankId,sampleType", "soundbankId,folderType", "soundbankId,rating",
+                                 "soundbankId,key,sampleType", "soundbankId,bpmGroup,sampleType", "key,folderType",
+                                 "key,parentId", "key,sampleType", "key,bpmGroup,sampleType", "key,sampleType,bpmGroup",
+                                 "instrAbbr,key,sampleType", "bpmGroup,sampleType", "instrAbbr,soundbankId,sampleType",
+                                 "instrAbbr,parentId", "parentId,rating", "parentId,folderType", "bpmGroup,parentId",
+                                 "bpmGroup,folderType" })
+        addIndex (columns);
+
+    // Only tables upgraded from revision 0 get this index; a table created new is recorded at
+    // revision 1 without it, as the stored files of earlier versions expect.
+    addUpdatePatch ("CREATE INDEX idx_Sample_instrAbbr_sampleType_soundbankId ON Sample (instrAbbr,sampleType,soundbankId);");
+}
+
+DbTableSampleTag::DbTableSampleTag()
+    : SQLiteTable ("SampleTag")
+{
+    addColumn ("id", integerColumn);
+    addColumn ("sampleId", integerColumn);
+    addColumn ("tag", textColumn);
+    addIndex ("sampleId,tag");
+}
+
+DbTableUserbankFolder::DbTableUserbankFolder()
+    : SQLiteTable ("UserbankFolder")
+{
+    addColumn ("id", integerColumn);
+    addColumn ("name", textColumn, notIndexed, notUnique, noCase);
+    addColumn ("url", textColumn, notIndexed, notUnique, noCase);
+    addColumn ("parentId", integerColumn);
+    addIndex ("parentId,name,id");
+}
+
+DbTableUserbank::DbTableUserbank()
+    : SQLiteTable ("Userbank")
+{
+    addColumn ("id", integerColumn);
+    addColumn ("name", textColumn, notIndexed, notUnique, noCase);
+    addColumn ("url", textColumn, indexed, notUnique, noCase);
+    addColumn ("parentId", integerColumn);
+    addColumn ("lastModified", integerColumn);
+    addColumn ("stateXml", textColumn);
+    addIndex ("parentId,name,id");
+}
+
+DbTableUserbankSample::DbTableUserbankSample()
+    : SQLiteTable ("UserbankSample")
+{
+    addColumn ("id", integerColumn);
+    addColumn ("name", textColumn, notIndexed, notUnique, noCase);
+    addColumn ("userbankId", integerColumn);
+    addColumn ("loopIndex", integerColumn);
+    addColumn ("sampleUrl", textColumn, notIndexed, notUnique, noCase);
+    addIndex ("userbankId,loopIndex");
+}

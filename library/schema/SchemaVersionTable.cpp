@@ -1,0 +1,29 @@
+#include "library/schema/SchemaVersionTable.h"
+
+#include "library/sqlite/SQLiteStatement.h"
+#include "library/sqlite/SQLiteTransaction.h"
+
+SchemaVersionTable::SchemaVersionTable()
+    : SQLiteTable ("SchemaVersion")
+{
+    addColumn ("tableName", textColumn, true, true, true);
+    addColumn ("revision", integerColumn);
+}
+
+juce::String SchemaVersionTable::create (SQLiteTransaction& transaction)
+{
+    if (tableExists (transaction))
+        return {};
+
+    const auto error = createNew (transaction);
+    if (error.isNotEmpty())
+        transaction.setFailed();
+
+    return error;
+}
+
+void SchemaVersionTable::fillInitialContent (SQLiteTransaction& transaction)
+{
+    SQLiteStatement insert (transaction, "INSERT INTO SchemaVersion VALUES ('Global', 0);");
+    insert.executeInsert();
+}

@@ -1,0 +1,66 @@
+#include "library/sqlite/SQLiteTransaction.h"
+
+#include "library/sqlite/SQLiteStatement.h"
+
+SQLiteTransaction::SQLiteTransaction (Lock lock)
+    : SQLiteTransaction (SQLiteDatabase(), lock)
+{
+}
+
+SQLiteTransaction::SQLiteTransaction (const SQLiteDatabase& databaseToUse, Lock lock)
+    : database (databaseToUse), connection (std::make_unique<SQLiteConnection> (databaseToUse))
+{
+    begin (lock);
+}
+
+SQLiteTransaction::~SQLiteTransaction()
+{
+    if (! ended)
+        end();
+}
+
+void SQLiteTransaction::begin (Lock lock)
+{
+    if (connection->getHandle() == nullptr)
+    {
+        failed = true;
+        return;
+    }
+
+    if (! run (lock == Lock::immediate ? "BEGIN IMMEDIATE TRANSACTION;" : "BEGIN TRANSACTION;"))
+    {
+        // Without BEGIN every later statement would commit on its own. Close the connection so
+        // that they fail and report it instead.
+        failed = true;
+        connection->close();
+    }
+}
+
+bool SQLiteTransaction::run (const char* sql)
+{
+    SQLiteStatement statement (*this, sql);
+    return statement.execute() == 0;
+}
+
+bool SQLiteTransaction::end()
+{
+    if (ended)
+        return committed;
+
+    ended = true;
+
+    if (connection->getHandle() == nullptr)
+        return false;
+
+    if (failed)
+    {
+        run ("ROLLBACK;");
+        return false;
+    }
+
+    committed = run ("COMMIT;");
+    if (! committed)
+        run ("ROLLBACK;");
+
+    return committed;
+}
