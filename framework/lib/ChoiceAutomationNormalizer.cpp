@@ -50,7 +50,7 @@ double ChoiceAutomationNormalizer::fromNormalized (float normalized, double mini
     const auto* choices = parameter.getChoices();
 
     if (choices == nullptr || choices->size() == 0)
-        return std::isfinite (minimum) ? minimum : 0.0;
+        return fallbackValue (minimum);
 
     const auto& entries = choices->getArray();
     const float position = static_cast<float> (entries.size() - 1) * clampNormalized (normalized);

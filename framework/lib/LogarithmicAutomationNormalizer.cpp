@@ -28,7 +28,7 @@ float LogarithmicAutomationNormalizer::toNormalized (double value, double minimu
 double LogarithmicAutomationNormalizer::fromNormalized (float normalized, double minimum, double maximum) const
 {
     if (! canNormalize (minimum, maximum))
-        return std::isfinite (minimum) ? minimum : 0.0;
+        return fallbackValue (minimum);
 
     return std::pow (ratio, static_cast<double> (snapToCentre (clampNormalized (normalized), snapWidth))) * minimum;
 }

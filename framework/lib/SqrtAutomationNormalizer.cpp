@@ -2,27 +2,22 @@
 
 #include "framework/lib/NormalizedRange.h"
 
-#include <cmath>
-
 namespace hrbControllableLib
 {
 bool SqrtAutomationNormalizer::canNormalize (double minimum, double maximum) const
 {
-    return std::isfinite (minimum) && std::isfinite (maximum) && minimum != maximum;
+    return spansRange (minimum, maximum);
 }
 
 float SqrtAutomationNormalizer::toNormalized (double value, double minimum, double maximum) const
 {
-    if (! canNormalize (minimum, maximum))
-        return 0.0f;
-
-    return clampNormalized (std::sqrt (clampNormalized ((value - minimum) / (maximum - minimum))));
+    return std::sqrt (linearPosition (value, minimum, maximum));
 }
 
 double SqrtAutomationNormalizer::fromNormalized (float normalized, double minimum, double maximum) const
 {
-    if (! canNormalize (minimum, maximum))
-        return std::isfinite (minimum) ? minimum : 0.0;
+    if (! spansRange (minimum, maximum))
+        return fallbackValue (minimum);
 
     const float position = clampNormalized (normalized);
     return static_cast<double> (position * position) * (maximum - minimum) + minimum;

@@ -131,6 +131,7 @@ void PrintTo (const CurrentTextCase& c, std::ostream* stream)
     *stream << c.name;
 }
 
+
 class CurrentValueTexts : public AutomatedProcessorFixture, public ::testing::WithParamInterface<CurrentTextCase>
 {
 };
@@ -167,13 +168,13 @@ INSTANTIATE_TEST_SUITE_P (AutomatedProcessor, CurrentValueTexts, ::testing::Valu
 
 struct ShortenedCase
 {
-    const char* text;
+    const char* name;
     const char* shown;
 };
 
 void PrintTo (const ShortenedCase& c, std::ostream* stream)
 {
-    *stream << c.text;
+    *stream << c.name;
 }
 
 class ShortenedNumberTexts : public ::testing::TestWithParam<ShortenedCase>
@@ -182,7 +183,7 @@ class ShortenedNumberTexts : public ::testing::TestWithParam<ShortenedCase>
 
 TEST_P (ShortenedNumberTexts, KeepSevenSignificantDigitsAndWhatFollows)
 {
-    EXPECT_EQ (hrbControllableToolbox::shortenNumberText (GetParam().text, 7), GetParam().shown);
+    EXPECT_EQ (hrbControllableToolbox::shortenNumberText (GetParam().name, 7), GetParam().shown);
 }
 
 const ShortenedCase shortenedCases[] = {

@@ -50,6 +50,7 @@ void PrintTo (const NormalizerCase& c, std::ostream* stream)
     *stream << c.name;
 }
 
+
 /** Builds the normalizer of a case, with the parameters the logarithmic and choice kinds read:
     a double from 20 to 20000, and one with the choices of the case. */
 class NormalizerFixture
