@@ -1,9 +1,9 @@
 #include "dsp/stretch/CKelvaneProV3If.h"
 #include "dsp/stretch/StretchStatus.h"
 #include "dsp/stretch/V3EngineFactory.h"
-#include "dsp/vector/DspMemory.h"
-#include "tests/dsp/stretch/AllocationCounter.h"
+#include "tests/dsp/support/ScopedDspMemory.h"
 #include "tests/dsp/stretch/V3TestSupport.h"
+#include "tests/support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -49,24 +49,6 @@ struct Blocks
     const v3test::Channels& input;
     v3test::Channels output;
     std::vector<float*> in, out;
-};
-
-// Counts the raw blocks under DSP memory while installed.
-class ScopedDspAllocationCount
-{
-public:
-    ScopedDspAllocationCount() : previous (installDspMemoryHooksForTesting ({ &countingAllocate, &std::free })) { count = 0; }
-    ~ScopedDspAllocationCount() { installDspMemoryHooksForTesting (previous); }
-    long allocations() const { return count; }
-
-private:
-    static void* countingAllocate (std::size_t bytes)
-    {
-        ++count;
-        return std::malloc (bytes);
-    }
-    static inline long count = 0;
-    DspMemoryHooks previous;
 };
 
 double estimateFrequency (const std::vector<float>& x, size_t from, size_t to)
@@ -306,8 +288,8 @@ TEST (CKelvaneProV3, ProcessAndFlushDoNotAllocate)
     const v3test::Channels input { v3test::whiteNoise (100000, 12), v3test::whiteNoise (100000, 13) };
     Blocks blocks (input);
     int position = 0;
-    stretchtest::ScopedAllocationCount count;
-    ScopedDspAllocationCount dspCount;
+    vendril::test::ScopedAllocationCount count;
+    vendril::test::ScopedDspMemory dspMemory;
     for (int block = 0; block < 30; ++block)
     {
         float pitch = block % 10 == 5 ? 1.1f : 0.9f;
@@ -319,6 +301,6 @@ TEST (CKelvaneProV3, ProcessAndFlushDoNotAllocate)
     while (engine->flush (blocks.out.data()) > 0)
     {
     }
-    EXPECT_EQ (count.allocations(), 0);
-    EXPECT_EQ (dspCount.allocations(), 0);
+    EXPECT_EQ (count.count(), 0u);
+    EXPECT_EQ (dspMemory.requests(), 0);
 }

@@ -1,14 +1,13 @@
 #include "dsp/stretch/CKelvaneProV3If.h"
 #include "dsp/stretch/StretchStatus.h"
 #include "dsp/stretch/V3EngineFactory.h"
-#include "dsp/vector/DspMemory.h"
-#include "tests/dsp/stretch/AllocationCounter.h"
+#include "tests/dsp/support/ScopedDspMemory.h"
+#include "tests/support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
 
 namespace
 {
@@ -32,10 +31,6 @@ std::string caseName (const ::testing::TestParamInfo<FactoryCase>& info)
     return info.param.name;
 }
 
-void* failAllocation (std::size_t)
-{
-    return nullptr;
-}
 } // namespace
 
 TEST_P (V3EngineFactoryValidation, ChecksItsArgumentsInOrder)
@@ -93,14 +88,16 @@ TEST (V3EngineFactory, NullArgumentsAreRefused)
 TEST (V3EngineFactory, OutOfMemoryLeavesNoEngine)
 {
     CKelvaneProV3If* engine = nullptr;
+    for (const int successes : { 0, 10, 60 })
     {
-        const DspMemoryHooks previous = installDspMemoryHooksForTesting ({ &failAllocation, &std::free });
+        vendril::test::ScopedDspMemory memory;
+        memory.failAfter (successes);
         EXPECT_EQ (makeV3Engine (&engine, 1024, 2, 44100.0f, kV3EngineEfficientV3, 0.1f), kStretchOutOfMemory);
-        installDspMemoryHooksForTesting (previous);
+        EXPECT_EQ (memory.liveBlocks(), 0) << "after " << successes << " blocks";
     }
     EXPECT_EQ (engine, nullptr);
     {
-        stretchtest::ScopedFailingAllocations failing;
+        vendril::test::ScopedFailingAllocations failing;
         EXPECT_EQ (makeV3Engine (&engine, 1024, 2, 44100.0f, kV3EngineEfficientV3, 0.1f), kStretchOutOfMemory);
     }
     EXPECT_EQ (engine, nullptr);
