@@ -1,4 +1,4 @@
-#include "tests/dsp/vector/ScopedDspMemory.h"
+#include "tests/dsp/support/ScopedDspMemory.h"
 
 #include <cstdlib>
 
@@ -6,9 +6,11 @@ namespace
 {
 int remainingSuccesses = INT_MAX;
 int live = 0;
+int requestCount = 0;
 
 void* allocate (std::size_t bytes)
 {
+    ++requestCount;
     if (remainingSuccesses <= 0)
         return nullptr;
     --remainingSuccesses;
@@ -29,6 +31,7 @@ ScopedDspMemory::ScopedDspMemory() : previous (installDspMemoryHooksForTesting (
 {
     remainingSuccesses = INT_MAX;
     live = 0;
+    requestCount = 0;
 }
 
 ScopedDspMemory::~ScopedDspMemory()
@@ -44,5 +47,10 @@ void ScopedDspMemory::failAfter (int successes)
 int ScopedDspMemory::liveBlocks() const
 {
     return live;
+}
+
+int ScopedDspMemory::requests() const
+{
+    return requestCount;
 }
 } // namespace vendril::test

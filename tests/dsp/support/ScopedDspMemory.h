@@ -6,8 +6,8 @@
 
 namespace vendril::test
 {
-/** DSP memory under test control while in scope: counts the blocks alive and can make every
-    request fail after a given number of successful ones. */
+/** DSP memory under test control while in scope: counts the requests and the blocks alive and can
+    make every request fail after a given number of successful ones. */
 class ScopedDspMemory
 {
 public:
@@ -22,6 +22,9 @@ public:
 
     /** Blocks allocated in scope and not yet freed. */
     int liveBlocks() const;
+
+    /** Requests (dspAlloc, dspRealloc) made in scope, successful or not. */
+    int requests() const;
 
 private:
     DspMemoryHooks previous;
