@@ -106,23 +106,35 @@ juce::StringArray VendrilLibraryDatabase::getColumnTitles()
 
 SoundbankSample::Ptr VendrilLibraryDatabase::getSampleByUrl (const juce::String& url)
 {
-    SQLiteSelectBuilder builder;
-    builder.setColumns (SoundbankSample::getColumnList());
-    builder.setFrom ("Sample", "s");
-    builder.innerJoin ("Instrument", "i", "i.abbr=s.instrAbbr");
-    builder.setWhere ("s.url=?", { url });
-    // The url column ignores case; a row whose URL matches exactly comes first.
-    builder.setOrderBy ("s.url=? COLLATE BINARY DESC");
+    // Looked up for every sample a key or the prelisten area loads, so the statement stays
+    // prepared on a connection of its own instead of opening and parsing the file each time.
+    const juce::ScopedLock hold (sampleByUrlLock);
 
-    SQLiteTransaction transaction (database);
-    SQLiteStatement query (transaction, builder.toSql());
-    query.bindString (builder.bindValues (query), url);
+    if (sampleByUrlQuery == nullptr || ! sampleByUrlQuery->isPrepared())
+    {
+        SQLiteSelectBuilder builder;
+        builder.setColumns (SoundbankSample::getColumnList());
+        builder.setFrom ("Sample", "s");
+        builder.innerJoin ("Instrument", "i", "i.abbr=s.instrAbbr");
+        builder.setWhere ("s.url=?");
+        // The url column ignores case; a row whose URL matches exactly comes first.
+        builder.setOrderBy ("s.url=? COLLATE BINARY DESC");
+        sampleByUrlQuery = std::make_unique<SQLiteStatement> (database, builder.toSql());
+    }
 
+    auto& query = *sampleByUrlQuery;
+    query.reset();
+    query.bindString (1, url);
+    query.bindString (2, url);
+
+    SoundbankSample::Ptr sample;
     auto& row = query.executeQuery();
-    if (! row.next())
-        return nullptr;
+    if (row.next())
+        sample = new SoundbankSample (row.getString (0), nullptr, nullptr, row);
 
-    return new SoundbankSample (row.getString (0), nullptr, nullptr, row);
+    // A statement left on a row keeps a read lock on the file.
+    query.reset();
+    return sample;
 }
 
 juce::String VendrilLibraryDatabase::deleteRows (const juce::Array<juce::int64>& ids)

@@ -4,6 +4,7 @@
 #include "library/database/VendrilSampleLibrary.h"
 #include "library/items/VendrilLibraryRootItem.h"
 #include "library/schema/LibrarySchema.h"
+#include "library/sqlite/SQLiteStatement.h"
 
 /** The sample library backed by the SQLite file "VendrilLibrary.db" in a data folder. Brings the
     schema up to date when constructed, keeps the installed soundbanks in memory and owns the root
@@ -12,7 +13,8 @@
     The soundbank list is a snapshot that any thread may read. Loading, adding and removing
     soundbanks are serialised by a lock of their own and may run on a worker thread; the tree's
     top level is only touched on the message thread, where a rebuild asked for elsewhere is
-    carried out. */
+    carried out. Every operation opens its own connection, except the look-up of samples by URL,
+    which keeps one prepared statement on a connection of its own behind a lock. */
 class VendrilLibraryDatabase : public VendrilSampleLibrary
 {
 public:
@@ -54,6 +56,9 @@ private:
 
     SoundbankList soundbanks;
     juce::CriticalSection changeLock;
+
+    juce::CriticalSection sampleByUrlLock;
+    std::unique_ptr<SQLiteStatement> sampleByUrlQuery;
 
     VendrilLibraryItem::Array topItems;
     VendrilLibraryItem::Ptr rootItem;

@@ -116,7 +116,8 @@ juce::File writeTo (const TemporaryFolder& folder, const juce::MemoryBlock& byte
     file.create();
     juce::FileOutputStream out (file);
     out.truncate();
-    out.write (bytes.getData(), bytes.getSize());
+    if (! bytes.isEmpty())
+        out.write (bytes.getData(), bytes.getSize());
     return file;
 }
 

@@ -115,6 +115,18 @@ TEST_F (Library, LoadSoundbanksReadsTheListAnotherInstanceStored)
     EXPECT_EQ (other.getSoundbank (0)->getRootFolder()->getUrl(), "vendril:Alpha");
 }
 
+TEST_F (Library, TheRandomReplacementFlagIsStoredInMemoryAndInTheRow)
+{
+    ASSERT_EQ (add (smallBank ("Alpha")), "");
+    auto soundbank = library->getSoundbank (0);
+    ASSERT_TRUE (soundbank->isRandomEnabled());
+
+    EXPECT_EQ (soundbank->setRandomEnabled (false), "");
+
+    EXPECT_FALSE (soundbank->isRandomEnabled());
+    EXPECT_EQ (db->queryInt ("SELECT rndEnabled FROM Soundbank"), 0);
+}
+
 //==============================================================================
 TEST_F (Library, RemovalDeletesEveryRowOfTheBankAndNothingElse)
 {
