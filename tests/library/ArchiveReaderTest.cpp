@@ -59,11 +59,7 @@ std::vector<std::uint16_t> units (const char* text)
 juce::MemoryBlock rawArchive (const std::vector<RawRecord>& records)
 {
     juce::MemoryOutputStream out;
-    out.writeIntBigEndian ((int) 0x474E4641);
-    out.writeIntBigEndian (headerSize);
-    out.writeIntBigEndian (0);
-    out.writeIntBigEndian (1);
-    out.writeIntBigEndian ((int) records.size());
+    SoundbankArchiveWriter::writeHeader (out, (int) records.size());
 
     auto dataOffset = (std::int64_t) headerSize + recordSize * (std::int64_t) records.size();
     for (const auto& record : records)

@@ -138,11 +138,7 @@ juce::MemoryBlock SoundbankArchiveWriter::toMemoryBlock() const
     }
 
     juce::MemoryOutputStream out;
-    out.writeIntBigEndian ((int) 0x474E4641);
-    out.writeIntBigEndian (headerSize);
-    out.writeIntBigEndian (0);
-    out.writeIntBigEndian (1);
-    out.writeIntBigEndian ((int) records.size());
+    writeHeader (out, (int) records.size());
 
     for (const auto& record : records)
         writeRecord (out, record);
@@ -152,6 +148,15 @@ juce::MemoryBlock SoundbankArchiveWriter::toMemoryBlock() const
             out.write (record.data->getData(), record.data->getSize());
 
     return out.getMemoryBlock();
+}
+
+void SoundbankArchiveWriter::writeHeader (juce::OutputStream& out, int entryCount)
+{
+    out.writeIntBigEndian ((int) 0x474E4641);
+    out.writeIntBigEndian (headerSize);
+    out.writeIntBigEndian (0);
+    out.writeIntBigEndian (1);
+    out.writeIntBigEndian (entryCount);
 }
 
 bool SoundbankArchiveWriter::writeTo (const juce::File& file) const

@@ -51,6 +51,9 @@ public:
     juce::MemoryBlock toMemoryBlock() const;
     bool writeTo (const juce::File& file) const;
 
+    /** Writes a header of version 1 whose entry table follows it directly. */
+    static void writeHeader (juce::OutputStream& out, int entryCount);
+
     /** The Info.plist text for the four metadata keys. */
     static juce::String makeInfoPlist (const juce::String& title, const juce::String& genre,
                                        const juce::String& serial, const juce::String& randomEnabled);
