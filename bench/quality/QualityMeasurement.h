@@ -1,0 +1,39 @@
+#pragma once
+
+#include "bench/quality/EnergyRatios.h"
+#include "bench/quality/OnsetDetector.h"
+#include "bench/quality/PitchMeter.h"
+#include "bench/quality/QualityRow.h"
+#include "bench/quality/SpectralDistance.h"
+#include "bench/quality/StretchRunner.h"
+#include "bench/quality/TestSignals.h"
+
+#include <string>
+
+namespace vendril::quality
+{
+/** Runs one engine at one setting over every generated input and fills a table row. The inputs
+    are made once and shared by every engine. */
+class QualityMeasurement
+{
+public:
+    explicit QualityMeasurement (double sampleRate);
+
+    QualityRow measure (StretchAdapter& adapter, const StretchSetting& setting) const;
+
+    /** Also writes every output as a WAV file into this existing folder. */
+    void setDumpFolder (const std::string& folder) { dumpFolder = folder; }
+
+private:
+    StretchRun run (StretchAdapter& adapter, const PlanarAudio& input, const StretchSetting& setting, const char* inputName) const;
+
+    std::string dumpFolder;
+    double sampleRate;
+    TestSignal tone, clicks, drums, leftOnly;
+    StretchRunner runner;
+    PitchMeter pitchMeter;
+    OnsetDetector onsetDetector;
+    EnergyRatios energyRatios;
+    SpectralDistance spectralDistance;
+};
+} // namespace vendril::quality

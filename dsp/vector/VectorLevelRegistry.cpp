@@ -1,0 +1,12 @@
+#include "dsp/vector/VectorLevelRegistry.h"
+
+#include "dsp/vector/PortableVectorOpTable.h"
+#include "dsp/vector/VectorLevel.h"
+
+const std::vector<VectorLevelBinding>& builtVectorLevels()
+{
+    static const std::vector<VectorLevelBinding> levels {
+        { VectorLevel::plain, 0, &portableVectorOpTable() },
+    };
+    return levels;
+}

@@ -1,0 +1,45 @@
+#include "dsp/kernels/AlignedMemory.h"
+#include "dsp/kernels/KernelLimits.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdint>
+#include <cstring>
+
+namespace
+{
+TEST (KernAlignedMalloc, RefusesEmptyAndNegativeSizes)
+{
+    EXPECT_EQ (kernAlignedMalloc (0), nullptr);
+    EXPECT_EQ (kernAlignedMalloc (-1), nullptr);
+    EXPECT_EQ (kernAlignedMalloc (INT_MIN), nullptr);
+    kernAlignedFree (nullptr);
+}
+
+TEST (KernAlignedMalloc, EveryBlockIsAlignedAndWholeWritable)
+{
+    for (const int bytes : { 1, 7, 31, 32, 33, 100, 4096, 65537 })
+    {
+        SCOPED_TRACE (bytes);
+        void* block = kernAlignedMalloc (bytes);
+        ASSERT_NE (block, nullptr);
+        EXPECT_EQ (reinterpret_cast<std::uintptr_t> (block) % KernelLimits::alignedBlockAlignment, 0u);
+        std::memset (block, 0xA5, static_cast<std::size_t> (bytes));
+        kernAlignedFree (block);
+    }
+}
+
+TEST (KernAlignedMalloc, SizesNearTheIntLimitDoNotWrap)
+{
+    // n + 40 computed in int would wrap to a tiny block; the size type keeps the request whole,
+    // so the result is either a block of the full size or null.
+    void* block = kernAlignedMalloc (INT_MAX);
+    if (block != nullptr)
+    {
+        static_cast<unsigned char*> (block)[INT_MAX - 1] = 1;
+        kernAlignedFree (block);
+    }
+    SUCCEED();
+}
+} // namespace

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "dsp/vector/VectorLevel.h"
+#include "dsp/vector/VectorLevelRegistry.h"
+#include "dsp/vector/VectorOps.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+namespace vendril::test
+{
+std::string vectorLevelName (int level);
+}
+
+/** Names a level in test output instead of dumping its bytes. */
+inline void PrintTo (const VectorLevelBinding& binding, std::ostream* os)
+{
+    *os << vendril::test::vectorLevelName (binding.level);
+}
+
+namespace vendril::test
+{
+inline std::string vectorLevelName (int level)
+{
+    switch (level)
+    {
+        case VectorLevel::plain: return "plain";
+        case VectorLevel::sse2: return "sse2";
+        case VectorLevel::sse3: return "sse3";
+        case VectorLevel::sse4: return "sse4";
+        case VectorLevel::avx: return "avx";
+        default: return "level" + std::to_string (level);
+    }
+}
+
+/** A fixture whose cases run once per vector level the build provides, calling that level's
+    table directly (the process-wide level cannot be switched back up). */
+class AtEveryLevel : public ::testing::TestWithParam<VectorLevelBinding>
+{
+protected:
+    void SetUp() override { selectVectorLevel (-1); }
+
+    const VectorOpTable& ops() const { return *GetParam().ops; }
+    int level() const { return GetParam().level; }
+    bool isPlain() const { return level() == VectorLevel::plain; }
+};
+
+inline std::string levelTestName (const ::testing::TestParamInfo<VectorLevelBinding>& info)
+{
+    return vectorLevelName (info.param.level);
+}
+} // namespace vendril::test
+
+#define VENDRIL_INSTANTIATE_AT_EVERY_LEVEL(suite)                                                   \
+    INSTANTIATE_TEST_SUITE_P (Levels, suite, ::testing::ValuesIn (builtVectorLevels()),               \
+                              vendril::test::levelTestName)
