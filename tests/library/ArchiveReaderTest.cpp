@@ -1,5 +1,5 @@
 #include "library/archive/SoundbankArchive.h"
-#include "tests/library/support/AllocationCounter.h"
+#include "tests/support/AllocationCounter.h"
 #include "tests/support/TemporaryFolder.h"
 #include "tools/soundbank/SoundbankArchiveWriter.h"
 
@@ -140,9 +140,14 @@ TEST_P (ArchiveStatus, IsDecidedBeforeAnythingIsReadOrAllocatedForATable)
     const GNFileArchiveReader reader (file);
     EXPECT_EQ (reader.getStatus(), GetParam().headerStatus);
 
-    vendril::test::ScopedAllocationCounter allocations;
-    const SoundbankArchive archive (file);
-    const auto allocated = allocations.getBytes();
+    std::size_t allocated = 0;
+    std::unique_ptr<SoundbankArchive> archiveOwner;
+    {
+        const vendril::test::ScopedAllocationCount allocations;
+        archiveOwner = std::make_unique<SoundbankArchive> (file);
+        allocated = allocations.bytes();
+    }
+    const auto& archive = *archiveOwner;
 
     EXPECT_EQ (archive.getStatus(), GetParam().archiveStatus);
     if (archive.getStatus() != 0)
