@@ -3,18 +3,17 @@
 #include <juce_core/juce_core.h>
 
 #include <cstdlib>
-#include <stdexcept>
 #include <string>
 
 namespace vendril::test
 {
-/** A fresh folder below the system's temporary folder, deleted with everything in it. The folder is
-    created atomically under a unique name, so that tests running in parallel processes never share
-    one (nor delete another's). */
+/** A fresh folder below the system's temporary folder, deleted with everything in it. The folder
+    is made atomically under a random name, so that test processes running in parallel never
+    share one. */
 class TemporaryFolder
 {
 public:
-    TemporaryFolder() : folder (createUniqueFolder()) {}
+    TemporaryFolder() : folder (makeUniqueFolder()) {}
 
     ~TemporaryFolder() { folder.deleteRecursively(); }
 
@@ -22,17 +21,16 @@ public:
     juce::File getChildFile (const juce::String& relativePath) const { return folder.getChildFile (relativePath); }
 
 private:
-    static juce::File createUniqueFolder()
+    static juce::File makeUniqueFolder()
     {
-        auto path = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                        .getChildFile ("vendril-test-XXXXXX")
-                        .getFullPathName()
-                        .toStdString();
+        auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                           .getChildFile ("vendril-test-XXXXXX")
+                           .getFullPathName()
+                           .toStdString();
+        if (mkdtemp (pattern.data()) == nullptr)
+            return {};
 
-        if (mkdtemp (path.data()) == nullptr)
-            throw std::runtime_error ("could not create a temporary folder from " + path);
-
-        return juce::File (path);
+        return juce::File (juce::String (pattern));
     }
 
     juce::File folder;
