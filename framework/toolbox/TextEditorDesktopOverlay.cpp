@@ -87,12 +87,13 @@ void TextEditorDesktopOverlay::showOverlay (juce::TextEditor& editor, const juce
 
     overlayEditor->setWantsKeyboardFocus (true);
     overlayEditor->setAlwaysOnTop (true);
-    overlayEditor->setBounds (editor.getScreenBounds());
     overlayEditor->setText (text, true);
     overlayEditor->selectAll();
 
+    // On the desktop, bounds are screen coordinates.
     overlayEditor->setVisible (true);
     overlayEditor->addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    overlayEditor->setBounds (editor.getScreenBounds());
     overlayEditor->enterModalState (false, juce::ModalCallbackFunction::create ([safeEditor = juce::Component::SafePointer<juce::Component> (overlayEditor.get()), this] (int)
     {
         if (safeEditor != nullptr)
