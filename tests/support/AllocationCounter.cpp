@@ -7,6 +7,7 @@ namespace
 {
 thread_local int countingScopes = 0;
 thread_local std::size_t countedAllocations = 0;
+thread_local std::size_t countedBytes = 0;
 thread_local int failingScopes = 0;
 
 void* allocate (std::size_t size)
@@ -15,7 +16,10 @@ void* allocate (std::size_t size)
         throw std::bad_alloc();
 
     if (countingScopes > 0)
+    {
         ++countedAllocations;
+        countedBytes += size;
+    }
 
     if (void* block = std::malloc (size == 0 ? 1 : size))
         return block;
@@ -34,7 +38,7 @@ void operator delete[] (void* block, std::size_t) noexcept { std::free (block); 
 
 namespace vendril::test
 {
-ScopedAllocationCount::ScopedAllocationCount() : startCount (countedAllocations)
+ScopedAllocationCount::ScopedAllocationCount() : startCount (countedAllocations), startBytes (countedBytes)
 {
     ++countingScopes;
 }
@@ -47,6 +51,11 @@ ScopedAllocationCount::~ScopedAllocationCount()
 std::size_t ScopedAllocationCount::count() const noexcept
 {
     return countedAllocations - startCount;
+}
+
+std::size_t ScopedAllocationCount::bytes() const noexcept
+{
+    return countedBytes - startBytes;
 }
 
 ScopedFailingAllocations::ScopedFailingAllocations()

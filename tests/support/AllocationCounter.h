@@ -19,8 +19,12 @@ public:
 
     std::size_t count() const noexcept;
 
+    /** The bytes those calls asked for. */
+    std::size_t bytes() const noexcept;
+
 private:
     std::size_t startCount;
+    std::size_t startBytes;
 };
 
 /** Makes every global operator new on the calling thread throw std::bad_alloc while alive, so
