@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <ostream>
 
@@ -68,5 +70,27 @@ private:
     juce::AudioPluginFormatManager formats;
     juce::AudioPluginFormat* format = nullptr;
     juce::PluginDescription description;
+};
+/** A test over the formats of a built plug-in: each test finds the plug-in of its format first. */
+class HostedPluginTest : public ::testing::TestWithParam<HostedFormat>
+{
+protected:
+    void SetUp() override
+    {
+        juce::String error;
+        ASSERT_TRUE (plugin.find (GetParam(), error)) << error;
+    }
+
+    /** A new instance of the found plug-in, or null after a failure naming the host's error. */
+    std::unique_ptr<juce::AudioPluginInstance> createInstance (double sampleRate, int blockSize)
+    {
+        juce::String error;
+        auto instance = plugin.createInstance (sampleRate, blockSize, error);
+        EXPECT_NE (instance, nullptr) << error;
+        return instance;
+    }
+
+    HostedPlugin plugin;
+    const juce::PluginDescription& description = plugin.getDescription();
 };
 } // namespace vendril::test

@@ -19,20 +19,13 @@ const HostedFormat frameworkFormats[] = {
 
 /** The framework's test plug-in (72 slots of nine parameters published by the processor base)
     loaded by a JUCE-based host. */
-class FrameworkPlugin : public ::testing::TestWithParam<HostedFormat>
+class FrameworkPlugin : public vendril::test::HostedPluginTest
 {
 protected:
-    void SetUp() override
-    {
-        juce::String error;
-        ASSERT_TRUE (plugin.find (GetParam(), error)) << error;
-    }
-
+    /** A new instance, prepared to play. */
     std::unique_ptr<juce::AudioPluginInstance> createInstance()
     {
-        juce::String error;
-        auto instance = plugin.createInstance (sampleRate, blockSize, error);
-        EXPECT_NE (instance, nullptr) << error;
+        auto instance = HostedPluginTest::createInstance (sampleRate, blockSize);
 
         if (instance != nullptr)
             instance->prepareToPlay (sampleRate, blockSize);
@@ -81,8 +74,6 @@ protected:
         juce::MidiBuffer midi;
         instance.processBlock (buffer, midi);
     }
-
-    vendril::test::HostedPlugin plugin;
 };
 
 /** The identifier a host of the format stores automation under, for the parameter at a path:

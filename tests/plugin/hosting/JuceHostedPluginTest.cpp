@@ -22,25 +22,10 @@ const HostedFormat hostedFormats[] = {
 };
 
 /** Loads the built plug-in through JUCE's hosting classes, as a JUCE-based host would. */
-class JuceHostedPlugin : public ::testing::TestWithParam<HostedFormat>
+class JuceHostedPlugin : public vendril::test::HostedPluginTest
 {
 protected:
-    void SetUp() override
-    {
-        juce::String error;
-        ASSERT_TRUE (plugin.find (GetParam(), error)) << error;
-    }
-
-    std::unique_ptr<juce::AudioPluginInstance> createInstance()
-    {
-        juce::String error;
-        auto instance = plugin.createInstance (sampleRate, blockSize, error);
-        EXPECT_NE (instance, nullptr) << error;
-        return instance;
-    }
-
-    vendril::test::HostedPlugin plugin;
-    const juce::PluginDescription& description = plugin.getDescription();
+    std::unique_ptr<juce::AudioPluginInstance> createInstance() { return HostedPluginTest::createInstance (sampleRate, blockSize); }
 };
 
 float peakOfChannels (const juce::AudioBuffer<float>& buffer, int firstChannel, int numChannels)
