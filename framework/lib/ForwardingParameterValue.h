@@ -42,7 +42,7 @@ public:
     /** A change of the forwarded parameter reaches the owner's listeners. */
     void parameterChanged (hrbControllableAPI::ParameterPtr changed) override
     {
-        if (changed == nullptr || changed.get() != forwarded->getParameter())
+        if (changed == nullptr || changed.get() != forwardedParameter.get())
             return;
 
         if (sync() || ownerModifierSkipsLimits())
@@ -51,7 +51,7 @@ public:
 
 protected:
     explicit AbstractForwardingParameterValue (hrbControllableAPI::ParameterValue& forwardedValue)
-        : forwarded (&forwardedValue)
+        : forwardedParameter (forwardedValue.getParameter()), forwarded (&forwardedValue)
     {
     }
 
@@ -68,10 +68,12 @@ protected:
         return modifier != nullptr && ! modifier->appliesToLimits();
     }
 
-    void attach() { forwarded->getParameter()->addListener (this, false); }
-    void detach() { forwarded->getParameter()->removeListener (this, false); }
+    void attach() { forwardedParameter->addListener (this, false); }
+    void detach() { forwardedParameter->removeListener (this, false); }
 
 private:
+    // The parameter is held too: the value refers to it by plain pointer, and this listens to it.
+    const hrbControllableAPI::ParameterPtr forwardedParameter;
     const hrbControllableAPI::ParameterValuePtr forwarded;
 };
 
