@@ -26,6 +26,7 @@ target_compile_definitions(vendril_juce_config INTERFACE
     JUCE_STRICT_REFCOUNTEDPOINTER=1
     JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1
     JUCE_VST3_CAN_REPLACE_VST2=0
+    JUCE_VST3_EMULATE_MIDI_CC_WITH_PARAMETERS=0
     $<$<CONFIG:Debug>:DEBUG=1>
     $<$<CONFIG:Debug>:_DEBUG=1>)
 target_link_libraries(vendril_juce_config INTERFACE PkgConfig::VENDRIL_CODECS)

@@ -146,7 +146,9 @@ int CBuffSrc::readAvailable (float* const* dst)
 
 bool CBuffSrc::reset (bool releaseMemory)
 {
-    absorbInput();
+    // Everything held is discarded, so the pending block is let go without being read: the
+    // caller may already have freed it.
+    clearPending();
     for (int ch = 0; ch < channels; ++ch)
     {
         PowerOfTwoFifo& fifo = *fifos[ch];
@@ -160,7 +162,7 @@ bool CBuffSrc::reset (bool releaseMemory)
 
 void CBuffSrc::release()
 {
-    absorbInput();
+    clearPending();
     for (int ch = 0; ch < channels && fifos != nullptr; ++ch)
         freePowerOfTwoFifo (&fifos[ch]);
     fifos.reset();
@@ -188,7 +190,7 @@ void CBuffSrc::copyFromFifo (const PowerOfTwoFifo& fifo, float* dst, int frames)
 
 void CBuffSrc::clearPending() noexcept
 {
-    for (int ch = 0; ch < channels; ++ch)
+    for (int ch = 0; ch < channels && pending != nullptr; ++ch)
         pending[ch] = nullptr;
     pendingConsumed = 0;
     pendingLength = 0;

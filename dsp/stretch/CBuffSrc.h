@@ -55,10 +55,12 @@ public:
     // Reads everything the FIFOs hold (not the pending input); returns the frame count.
     int readAvailable (float* const* dst);
 
-    // Absorbs the pending input, empties and zeroes the FIFOs; with releaseMemory also frees them.
+    // Discards the pending input (without reading it) and empties and zeroes the FIFOs; with
+    // releaseMemory also frees them.
     bool reset (bool releaseMemory);
 
-    // Absorbs the pending input and frees everything; channels and capacity become 0.
+    // Discards the pending input (without reading it) and frees everything; channels and
+    // capacity become 0. The destructor releases.
     void release();
 
     int getChannels() const noexcept { return channels; }

@@ -1,5 +1,6 @@
 #include "framework/lib/AbstractDelegatingParameter.h"
 
+#include "framework/api/AutomationNormalizer.h"
 #include "framework/lib/DetachedParameter.h"
 
 namespace hrbControllableLib
@@ -23,6 +24,28 @@ const Parameter& AbstractDelegatingParameter::answering() const
 ParameterValueList* AbstractDelegatingParameter::getChoices() const
 {
     return choicesOverride != nullptr ? choicesOverride.get() : answering().getChoices();
+}
+
+AutomationHandle* AbstractDelegatingParameter::createAutomationHandle (juce::AudioProcessor& processor, int hostIndex,
+                                                                       const juce::String& name, AutomationNormalizer* normalizer)
+{
+    if (auto* target = getTarget())
+        return target->createAutomationHandle (processor, hostIndex, name, normalizer);
+
+    delete normalizer;
+    return nullptr;
+}
+
+void AbstractDelegatingParameter::dropAutomationHandle()
+{
+    if (auto* target = getTarget())
+        target->dropAutomationHandle();
+}
+
+AutomationHandle* AbstractDelegatingParameter::getAutomationHandle() const
+{
+    auto* target = getTarget();
+    return target != nullptr ? target->getAutomationHandle() : nullptr;
 }
 
 void AbstractDelegatingParameter::setChoicesOverride (ParameterValueList* choices)

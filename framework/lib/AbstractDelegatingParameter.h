@@ -36,6 +36,12 @@ public:
     void setValueConverter (hrbControllableAPI::ValueConverter*) override {}
     void setValueModifier (hrbControllableAPI::ValueModifier*) override {}
 
+    /** The handle belongs to the target: made on, stored in and bound to it. */
+    hrbControllableAPI::AutomationHandle* createAutomationHandle (juce::AudioProcessor& processor, int hostIndex,
+                                                                  const juce::String& name, hrbControllableAPI::AutomationNormalizer* normalizer) override;
+    void dropAutomationHandle() override;
+    hrbControllableAPI::AutomationHandle* getAutomationHandle() const override;
+
     /** Makes getChoices answer the given list (or the target's again, with null). */
     void setChoicesOverride (hrbControllableAPI::ParameterValueList* choices);
 

@@ -1,5 +1,6 @@
 #include "framework/lib/AbstractParameter.h"
 
+#include "framework/lib/BasicAutomationHandle.h"
 #include "framework/lib/ForwardingParameterValue.h"
 #include "framework/lib/InformOnChangeStrategy.h"
 
@@ -14,6 +15,13 @@ AbstractParameter::AbstractParameter (const juce::String& parameterName)
 }
 
 AbstractParameter::~AbstractParameter() = default;
+
+AutomationHandle* AbstractParameter::createAutomationHandle (juce::AudioProcessor& processor, int hostIndex,
+                                                             const juce::String& hostName, AutomationNormalizer* normalizer)
+{
+    automationHandle = new BasicAutomationHandle (processor, hostIndex, hostName, *this, normalizer);
+    return automationHandle.get();
+}
 
 void AbstractParameter::addListener (ParameterChangeListener* listener, bool synchronous)
 {

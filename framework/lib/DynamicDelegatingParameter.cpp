@@ -1,5 +1,7 @@
 #include "framework/lib/DynamicDelegatingParameter.h"
 
+#include "framework/api/AutomationNormalizer.h"
+
 namespace hrbControllableLib
 {
 using namespace hrbControllableAPI;
@@ -31,6 +33,13 @@ DynamicDelegatingParameter::~DynamicDelegatingParameter()
 
     if (auto* target = currentTarget.load())
         target->removeListener (const_cast<DynamicDelegatingParameter*> (this), false);
+}
+
+AutomationHandle* DynamicDelegatingParameter::createAutomationHandle (juce::AudioProcessor&, int, const juce::String&,
+                                                                      AutomationNormalizer* normalizer)
+{
+    delete normalizer;
+    return nullptr;
 }
 
 Parameter* DynamicDelegatingParameter::getTarget() const

@@ -44,6 +44,12 @@ public:
 
     bool isExcludedFromState() const override { return true; }
 
+    /** A target that changes cannot be automated: no handle is made, none dropped. */
+    hrbControllableAPI::AutomationHandle* createAutomationHandle (juce::AudioProcessor&, int, const juce::String&,
+                                                                  hrbControllableAPI::AutomationNormalizer* normalizer) override;
+
+    void dropAutomationHandle() override {}
+
 private:
     void bind (hrbControllableAPI::Controllable* controllable) const;
 

@@ -1,4 +1,4 @@
-#include "tests/framework/helpers/AllocationCounter.h"
+#include "tests/support/AllocationCounter.h"
 #include "tests/framework/helpers/AsyncUpdatesFixture.h"
 #include "tests/framework/helpers/ThreeStageChain.h"
 
@@ -20,7 +20,7 @@ TEST_F (ChainRealTime, TenThousandBlocksOfAThreeStageChainWithEventsAllocateNoth
         for (int i = 0; i < 100; ++i)
             loop.renderBlock();
 
-        const vendril::test::AllocationCounter counter;
+        const vendril::test::ScopedAllocationCount counter;
 
         for (int i = 0; i < 10000; ++i)
             loop.renderBlock();

@@ -6,6 +6,7 @@
 #include "framework/lib/MultiTargetDelegatingParameter.h"
 #include "tests/framework/helpers/AsyncUpdatesFixture.h"
 #include "tests/framework/helpers/RecordingListener.h"
+#include "tests/framework/helpers/TestAutomatedProcessor.h"
 #include "tests/framework/helpers/TestModifiers.h"
 
 namespace
@@ -44,6 +45,23 @@ TEST_F (Delegation, WritesReachTheTargetAtOnceAndListenersHearOnTheMessageThread
     EXPECT_EQ (view->replaceValueObject (gain->getValue(), gain->getValue()), 1);
 
     view->removeListener (&listener, true);
+}
+
+TEST_F (Delegation, AutomationHandlesBelongToTheTarget)
+{
+    gain->getMinimum()->setFromDouble (0.0);
+    gain->getMaximum()->setFromDouble (1.0);
+    juce::ReferenceCountedObjectPtr<hrbControllableLib::DelegatingParameter> view (new hrbControllableLib::DelegatingParameter ("loop0.gain", *gain));
+    vendril::test::TestAutomatedProcessor processor;
+
+    auto* handle = view->createAutomationHandle (processor, 0, {}, nullptr);
+    ASSERT_NE (handle, nullptr);
+    EXPECT_EQ (gain->getAutomationHandle(), handle);
+    EXPECT_EQ (view->getAutomationHandle(), handle);
+    EXPECT_EQ (handle->getParameter(), gain.get());
+
+    view->dropAutomationHandle();
+    EXPECT_EQ (gain->getAutomationHandle(), nullptr);
 }
 
 TEST_F (Delegation, AForwardingCopyFollowsTheSourcesObjectsAndModifier)
@@ -165,6 +183,10 @@ TEST_F (DynamicDelegation, FollowsTheProviderAndHearsOnlyItsCurrentTarget)
 
     EXPECT_EQ (edit->getValue()->getAsDouble(), 0.1);
     EXPECT_TRUE (edit->isExcludedFromState());
+
+    vendril::test::TestAutomatedProcessor processor;
+    EXPECT_EQ (edit->createAutomationHandle (processor, 0, {}, nullptr), nullptr) << "a moving target is not automated";
+    EXPECT_EQ (gainA->getAutomationHandle(), nullptr);
 
     provider.current = b.get();
     EXPECT_EQ (edit->getValue()->getAsDouble(), 0.2);

@@ -1,7 +1,7 @@
 #include "framework/handle/ParameterHandles.h"
 #include "framework/lib/GenericShortcutValue.h"
 #include "framework/lib/LogarithmicValueModifier.h"
-#include "tests/framework/helpers/AllocationCounter.h"
+#include "tests/support/AllocationCounter.h"
 #include "tests/framework/helpers/AsyncUpdatesFixture.h"
 #include "tests/framework/helpers/RecordingListener.h"
 
@@ -113,7 +113,7 @@ TEST_F (ShortcutValues, AMillionReadsAndWritesAllocateNothing)
 
     runOnWorker ([&]
     {
-        const vendril::test::AllocationCounter counter;
+        const vendril::test::ScopedAllocationCount counter;
 
         for (int i = 0; i < 250000; ++i)
         {
