@@ -49,8 +49,7 @@ add_library(Vendril::juce_modules ALIAS vendril_juce_modules)
 foreach(module IN LISTS VENDRIL_JUCE_MODULES)
     target_link_libraries(vendril_juce_modules PRIVATE juce::${module})
 endforeach()
-target_link_libraries(vendril_juce_modules
-    PUBLIC vendril_juce_headers juce::pkgconfig_JUCE_IMG_LINUX_DEPS
-    PRIVATE juce::juce_recommended_config_flags)
+# Not juce::juce_recommended_config_flags: it adds -O3 to Release builds, which build with -O2.
+target_link_libraries(vendril_juce_modules PUBLIC vendril_juce_headers juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
 target_compile_definitions(vendril_juce_modules PUBLIC JUCE_STANDALONE_APPLICATION=1)
 set_target_properties(vendril_juce_modules PROPERTIES CXX_VISIBILITY_PRESET default)

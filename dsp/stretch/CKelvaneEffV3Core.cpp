@@ -57,7 +57,9 @@ CKelvaneEffV3Core::Hops CKelvaneEffV3Core::hopsFor (int frameSize, float factor,
     assert (repeating || factor <= 10.0f);
     Hops hops;
     hops.analysis = analysis;
-    hops.synthesis = static_cast<int> (static_cast<float> (analysis) * factor);
+    // The nearest whole hop, not the one below: the player ignores the pitch written back, so a
+    // truncated hop would leave the pitch up to 1 / Hs flat (almost 9 cents at a factor of 1/3).
+    hops.synthesis = static_cast<int> (std::lround (static_cast<float> (analysis) * factor));
     hops.realisedFactor = static_cast<float> (hops.synthesis) / static_cast<float> (analysis);
     return hops;
 }
@@ -66,8 +68,9 @@ bool CKelvaneEffV3Core::acceptsMinFactor (float sampleRate, float minFactor) noe
 {
     if (! positiveFinite (minFactor) || minFactor > V3EngineLimits::kMaxStageFactor)
         return false;
+    // The unrounded hop counts, so that rounding up never admits a smaller minimum factor.
     const Hops hops = hopsFor (frameSizeForRate (sampleRate), minFactor, false);
-    return hops.synthesis >= V3EngineLimits::kMinSynthesisHop;
+    return static_cast<float> (hops.analysis) * minFactor >= static_cast<float> (V3EngineLimits::kMinSynthesisHop);
 }
 
 int CKelvaneEffV3Core::init()

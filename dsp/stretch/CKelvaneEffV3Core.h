@@ -31,10 +31,11 @@ public:
     // smallest c >= 2 for which b / c is at most 4 and not a whole number.
     static int repeatCountFor (float product) noexcept;
     // Hops for factor f (with q = frameSize / 4): q/2 up to 2.2, q/4 up to 3.2, q/8 up to 5.2,
-    // q/16 up to 10; q/8 whenever frames repeat.
+    // q/16 up to 10; q/8 whenever frames repeat. The synthesis hop is the nearest whole number to
+    // analysis hop x f.
     static Hops hopsFor (int frameSize, float factor, bool repeating) noexcept;
-    // Whether an engine at this rate can serve minFactor: its synthesis hop must stay at 2 or
-    // more, or the engine's frame-need bound would never advance; factors above one stage's
+    // Whether an engine at this rate can serve minFactor: its synthesis hop, before rounding,
+    // must stay at 2 or more, or the engine's frame-need bound would never advance; factors above one stage's
     // maximum are not minimum factors.
     static bool acceptsMinFactor (float sampleRate, float minFactor) noexcept;
 

@@ -141,14 +141,15 @@ TEST_F (EfficientCore, RefusedFactorsChangeNothing)
 
 TEST_F (EfficientCore, WritesBackTheRealisedFactor)
 {
+    // 512 x 1.3 = 665.6: the nearest hop is 666 (truncation would leave the pitch 4.7 cents flat).
     float stretch = 1.3f, pitch = 1.0f;
     ASSERT_EQ (core.setFactors (&stretch, &pitch, true, false), kStretchOk);
-    EXPECT_FLOAT_EQ (pitch, 665.0f / 512.0f / 1.3f);
+    EXPECT_FLOAT_EQ (pitch, 666.0f / 512.0f / 1.3f);
     stretch = 1.3f;
     pitch = 1.0f;
     ASSERT_EQ (core.setFactors (&stretch, &pitch, false, false), kStretchOk);
     EXPECT_FLOAT_EQ (pitch, 1.0f);
-    EXPECT_FLOAT_EQ (stretch, 665.0f / 512.0f);
+    EXPECT_FLOAT_EQ (stretch, 666.0f / 512.0f);
 }
 
 TEST_F (EfficientCore, FrameNeedsFollowTheMinimumFactor)
@@ -167,6 +168,7 @@ TEST (EfficientCoreMinFactor, RefusedWhenTheSynthesisHopVanishes)
     EXPECT_TRUE (CKelvaneEffV3Core::acceptsMinFactor (44100.0f, 0.1f));
     EXPECT_TRUE (CKelvaneEffV3Core::acceptsMinFactor (44100.0f, 0.004f));
     EXPECT_FALSE (CKelvaneEffV3Core::acceptsMinFactor (44100.0f, 0.0039f));
+    EXPECT_FALSE (CKelvaneEffV3Core::acceptsMinFactor (44100.0f, 0.0035f)); // a hop of 1.79 rounds to 2
     EXPECT_FALSE (CKelvaneEffV3Core::acceptsMinFactor (8000.0f, 0.004f)); // half the hop at 8 kHz
     EXPECT_FALSE (CKelvaneEffV3Core::acceptsMinFactor (44100.0f, 0.001f));
     EXPECT_FALSE (CKelvaneEffV3Core::acceptsMinFactor (44100.0f, 7.0f));
