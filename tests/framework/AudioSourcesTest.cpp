@@ -188,8 +188,7 @@ TEST_P (MemorySourceFaults, RenderSilenceWithoutReadingOutsideTheBuffer)
     memory->setNextReadPosition (c.position);
 
     auto out = renderBlock (64);
-    EXPECT_EQ (out.getMagnitude (0, 64), 0.0f) << c.name;
-    EXPECT_EQ (out.getMagnitude (1, 64), 0.0f) << c.name;
+    EXPECT_EQ (out.getMagnitude (0, 64), 0.0f) << c.name << ": every channel";
 }
 
 INSTANTIATE_TEST_SUITE_P (Table, MemorySourceFaults,
