@@ -42,6 +42,15 @@ BasicAutomationHandle::BasicAutomationHandle (juce::AudioProcessor& hostProcesso
       name (hostName.isNotEmpty() ? hostName : automated.getName()),
       processor (&hostProcessor)
 {
+    if (auto* value = automated.getValue())
+    {
+        if (kind == Kind::floatValue)
+            floatShortcut.rebind (*value);
+        else if (kind == Kind::intValue)
+            intShortcut.rebind (*value);
+        else if (kind == Kind::boolValue)
+            boolShortcut.rebind (*value);
+    }
 }
 
 BasicAutomationHandle::~BasicAutomationHandle()
@@ -109,9 +118,9 @@ void BasicAutomationHandle::setFromHost (float normalized)
 {
     switch (kind)
     {
-        case Kind::floatValue: parameter->getValue()->setFromDouble (valueForNormalized (normalized)); break;
-        case Kind::intValue: parameter->getValue()->setFromInt (static_cast<int> (valueForNormalized (normalized))); break;
-        case Kind::boolValue: parameter->getValue()->setFromBool (clampNormalized (normalized) > automationLimits::boolThreshold); break;
+        case Kind::floatValue: floatShortcut.set (valueForNormalized (normalized)); break;
+        case Kind::intValue: intShortcut.set (static_cast<int> (valueForNormalized (normalized))); break;
+        case Kind::boolValue: boolShortcut.set (clampNormalized (normalized) > automationLimits::boolThreshold); break;
         case Kind::text: break;
     }
 }

@@ -3,6 +3,7 @@
 #include "framework/api/AutomationHandle.h"
 #include "framework/api/AutomationNormalizer.h"
 #include "framework/api/Parameter.h"
+#include "framework/lib/GenericShortcutValue.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -33,7 +34,9 @@ public:
     float getNormalizedDefault() const override { return toNormalized (*parameter->getDefaultValue()); }
 
     /** Host values are limited to 0 to 1; an int takes the nearest whole value (ties to even), a
-        bool is set above 0.5; a text parameter ignores the host. */
+        bool is set above 0.5; a text parameter ignores the host. The value is written through the
+        shortcut to the stored value bound at construction: without locks or allocation, without
+        the value object's own limits, notifying when it changed. */
     void setFromHost (float normalized) override;
 
     hrbControllableAPI::Parameter* getParameter() const override { return parameter.get(); }
@@ -79,5 +82,10 @@ private:
     const int hostIndex;
     const juce::String name;
     juce::AudioProcessor* processor;
+
+    // Only the shortcut of the parameter's type is bound.
+    BoolShortcutValue boolShortcut;
+    IntShortcutValue intShortcut;
+    FloatShortcutValue floatShortcut;
 };
 } // namespace hrbControllableLib

@@ -1,3 +1,4 @@
+#include "framework/lib/DelegatingParameter.h"
 #include "framework/lib/LinearAutomationNormalizer.h"
 #include "framework/lib/ParameterTypes.h"
 #include "tests/framework/helpers/RecordingListener.h"
@@ -251,5 +252,49 @@ TEST_F (AutomationHandleTest, HostWritesOnTheAudioThreadAllocateNothing)
 
     for (auto* parameter : { gain.get(), steps.get(), mute.get(), ratio.get() })
         parameter->removeListener (&listener, false);
+}
+TEST_F (AutomationHandleTest, APublishedDelegatingParameterIsAutomatedOnItsTarget)
+{
+    juce::ReferenceCountedObjectPtr<hrbControllableLib::DelegatingParameter> path { new hrbControllableLib::DelegatingParameter ("loop0.gain", *gain) };
+    gain->dropAutomationHandle();
+
+    auto* handle = processor->addAutomatedParameter (*path);
+    ASSERT_NE (handle, nullptr);
+    processor->getParameters().getLast()->setValue (0.25f);
+
+    EXPECT_EQ (handle->getParameter(), gain.get());
+    EXPECT_EQ (path->getAutomationHandle(), handle);
+    EXPECT_EQ (gain->getAutomationHandle(), handle);
+    EXPECT_DOUBLE_EQ (gain->getValue()->getAsDouble(), 25.0);
+    EXPECT_EQ (handle->getName(), "loop0.gain");
+    EXPECT_EQ (dynamic_cast<juce::AudioProcessorParameterWithID*> (processor->getParameters().getLast())->paramID, "loop0-gain")
+        << "the id comes from the published path, not from the target's name";
+}
+
+TEST_F (AutomationHandleTest, HostWritesReachTheStoredValueThroughForwardingValues)
+{
+    auto copy = gain->createForwardingCopy ("gainCopy", nullptr);
+    auto* handle = processor->addAutomatedParameter (*copy);
+
+    handle->setFromHost (0.75f);
+
+    EXPECT_DOUBLE_EQ (gain->getValue()->getAsDouble(), 75.0);
+    EXPECT_TRUE (vendril::test::pumpMessagesUntil ([&] { return copy->getValue()->getAsDouble() == 75.0; }, 2000));
+}
+
+TEST_F (AutomationHandleTest, AHostWriteOfTheStoredValueNotifiesNobody)
+{
+    vendril::test::RecordingListener listener;
+    gain->addListener (&listener, true);
+    gain->getValue()->setFromDouble (25.0);
+    const int before = listener.count();
+
+    handleOf (gain).setFromHost (0.25f);
+    EXPECT_EQ (listener.count(), before);
+
+    handleOf (gain).setFromHost (0.5f);
+    EXPECT_EQ (listener.count(), before + 1);
+
+    gain->removeListener (&listener, true);
 }
 } // namespace
