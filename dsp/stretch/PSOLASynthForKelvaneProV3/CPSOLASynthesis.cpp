@@ -1,0 +1,40 @@
+#include "dsp/stretch/PSOLASynthForKelvaneProV3/CPSOLASynthesis.h"
+
+#include "dsp/stretch/PsolaLimits.h"
+#include "dsp/stretch/PsolaSynthesisFactory.h"
+#include "dsp/stretch/StretchStatus.h"
+
+namespace PSOLASynthForKelvaneProV3
+{
+CPSOLASynthesis::CPSOLASynthesis (CPitchMarksIf* marks, int outputLength, int channelCount, int bufferCapacity)
+    : PsolaGrainSynthesis (marks, { PsolaLimits::kV3FadeTableLength, PsolaLimits::kV3HistoryRetention })
+{
+    allocate (outputLength, channelCount, bufferCapacity);
+}
+
+int CPSOLASynthesis::process (float** in, int frames, float** out)
+{
+    if (grainResampling)
+        return kStretchBadArgument;
+    return PsolaGrainSynthesis::process (in, frames, out);
+}
+
+double CPSOLASynthesis::getReadPosition() const
+{
+    return readPosition - static_cast<double> (static_cast<float> (outputEnd) * reciprocalTimeFactor);
+}
+
+float CPSOLASynthesis::setReadPosition (double base)
+{
+    if (base < readPosition)
+        currentMarkIndex = 0;
+    return PsolaGrainSynthesis::setReadPosition (base);
+}
+} // namespace PSOLASynthForKelvaneProV3
+
+int createPsolaSynthesisV3 (PSOLASynthForKelvaneProV3::CPSOLASynthesisIf** out, CPitchMarksIf* marks,
+                            int outputLength, int channels, int capacity)
+{
+    return makePsolaSynthesis<PSOLASynthForKelvaneProV3::CPSOLASynthesis> (out, marks, outputLength, channels,
+                                                                            capacity);
+}

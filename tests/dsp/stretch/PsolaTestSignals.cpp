@@ -1,0 +1,124 @@
+#include "tests/dsp/stretch/PsolaTestSignals.h"
+
+#include "dsp/vector/DspMemory.h"
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <random>
+
+namespace psolatest
+{
+std::vector<float> sine (double cyclesPerSample, int n, double phase, float amplitude)
+{
+    std::vector<float> y (static_cast<size_t> (n));
+    for (int i = 0; i < n; ++i)
+        y[static_cast<size_t> (i)] = amplitude * static_cast<float> (std::sin (2.0 * M_PI * cyclesPerSample * i + phase));
+    return y;
+}
+
+std::vector<float> noise (std::uint32_t seed, int n, float amplitude)
+{
+    std::mt19937 generator (seed);
+    std::uniform_real_distribution<float> uniform (-amplitude, amplitude);
+    std::vector<float> y (static_cast<size_t> (n));
+    for (float& v : y)
+        v = uniform (generator);
+    return y;
+}
+
+std::vector<float> pulseTrain (double period, int n, int first)
+{
+    std::vector<float> y (static_cast<size_t> (n), 0.0f);
+    for (int k = 0;; ++k)
+    {
+        const auto at = static_cast<long> (std::lround (first + k * period));
+        if (at >= n)
+            break;
+        y[static_cast<size_t> (at)] = 1.0f;
+    }
+    return y;
+}
+
+double risingCrossingFrequency (const std::vector<float>& y, std::size_t from, std::size_t to)
+{
+    double first = -1.0;
+    double last = -1.0;
+    int crossings = 0;
+    for (std::size_t i = from + 1; i < to; ++i)
+    {
+        if (y[i - 1] < 0.0f && y[i] >= 0.0f)
+        {
+            const double at = static_cast<double> (i - 1) + y[i - 1] / (static_cast<double> (y[i - 1]) - y[i]);
+            if (first < 0.0)
+                first = at;
+            last = at;
+            ++crossings;
+        }
+    }
+    return crossings < 2 ? 0.0 : (crossings - 1) / (last - first);
+}
+
+double centsBetween (double measured, double expected)
+{
+    return 1200.0 * std::log2 (measured / expected);
+}
+
+double snrDb (const std::vector<float>& expected, const std::vector<float>& actual, std::size_t from, std::size_t to)
+{
+    double signal = 0.0;
+    double error = 0.0;
+    for (std::size_t i = from; i < to; ++i)
+    {
+        signal += static_cast<double> (expected[i]) * expected[i];
+        const double e = static_cast<double> (actual[i]) - expected[i];
+        error += e * e;
+    }
+    return error == 0.0 ? 1000.0 : 10.0 * std::log10 (signal / error);
+}
+
+namespace
+{
+std::atomic<long> dspAllocations { 0 };
+std::atomic<long> allowedAllocations { 0 };
+DspMemoryHooks previousHooks {};
+
+void* countingAllocate (std::size_t bytes)
+{
+    dspAllocations.fetch_add (1);
+    return std::malloc (bytes);
+}
+
+void* failingAllocate (std::size_t bytes)
+{
+    return allowedAllocations.fetch_sub (1) > 0 ? std::malloc (bytes) : nullptr;
+}
+} // namespace
+
+ScopedDspAllocationCount::ScopedDspAllocationCount()
+{
+    dspAllocations = 0;
+    previousHooks = installDspMemoryHooksForTesting ({ &countingAllocate, &std::free });
+}
+
+ScopedDspAllocationCount::~ScopedDspAllocationCount()
+{
+    installDspMemoryHooksForTesting (previousHooks);
+}
+
+long ScopedDspAllocationCount::allocations() const
+{
+    return dspAllocations.load();
+}
+
+ScopedFailingDspAllocations::ScopedFailingDspAllocations (int successes)
+{
+    allowedAllocations = successes;
+    previousHooks = installDspMemoryHooksForTesting ({ &failingAllocate, &std::free });
+}
+
+ScopedFailingDspAllocations::~ScopedFailingDspAllocations()
+{
+    installDspMemoryHooksForTesting (previousHooks);
+}
+} // namespace psolatest
