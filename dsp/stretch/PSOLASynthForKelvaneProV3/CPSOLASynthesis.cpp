@@ -26,9 +26,13 @@ double CPSOLASynthesis::getReadPosition() const
 
 float CPSOLASynthesis::setReadPosition (double base)
 {
-    if (base < readPosition)
+    // The mark search only walks forward: a read position that moves back starts it again at the
+    // first mark.
+    const double previous = readPosition;
+    const float ahead = PsolaGrainSynthesis::setReadPosition (base);
+    if (readPosition < previous)
         currentMarkIndex = 0;
-    return PsolaGrainSynthesis::setReadPosition (base);
+    return ahead;
 }
 } // namespace PSOLASynthForKelvaneProV3
 

@@ -18,7 +18,7 @@ public:
     int process (float** in, int frames, float** out) override;
     // The base last given to setReadPosition, advanced by the grains since.
     double getReadPosition() const override;
-    // A base before the current read position restarts the mark search at the first mark.
+    // A read position that moves back restarts the mark search at the first mark.
     float setReadPosition (double base) override;
 };
 } // namespace PSOLASynthForKelvaneProV3
