@@ -39,6 +39,7 @@ inline constexpr float kDifferenceCoefficient = -0.5f;
 inline constexpr float kLowPassCoefficient = -0.9f;
 inline constexpr float kSilenceLevel = 1e-24f;       // largest |x| that counts as silence
 inline constexpr int kMinLargeFrame = 1024;          // F at which a too-close mark resets the window
+inline constexpr int kMaxAnalysisFrameParameter = 16384;
 
 // One-pole filter
 inline constexpr float kDenormalOffset = 1e-24f;
@@ -59,5 +60,8 @@ inline constexpr float kSplitBinExponent = 0.3f;
 inline constexpr float kHighBandFlushLevel = 1e-12f;
 inline constexpr int kMaxRampLength = 16;            // packed values of the high-band ramp
 inline constexpr float kV3SplitFrequency = 1500.0f;
-inline constexpr float kMinSplitterRate = 8000.0f;
+inline constexpr int kMinSplitterRate = 8000;
+inline constexpr int kMinSplitterLength = 16;
+inline constexpr int kMaxSplitterLength = 65536;
+inline constexpr int kMaxSplitterCapacity = 1 << 22; // keeps frame counts apart from status codes
 } // namespace PsolaLimits
