@@ -2,10 +2,8 @@
 
 #include "dsp/stretch/PsolaLimits.h"
 #include "dsp/stretch/StretchLimits.h"
+#include "dsp/stretch/StretchObjectFactory.h"
 #include "dsp/stretch/StretchStatus.h"
-#include "dsp/vector/VectorOps.h"
-
-#include <new>
 
 // The argument checks and the construction shared by the band splitters' factories.
 template <typename Splitter>
@@ -24,14 +22,5 @@ int makeBandSplitter (Splitter** out, int rate, int channels, float splitHz, int
         || ! (splitHz >= 0.0f))
         return kStretchBadArgument;
 
-    selectVectorLevel (-1);
-    try
-    {
-        *out = new Splitter (rate, channels, splitHz, fftLength, capacity);
-    }
-    catch (const std::bad_alloc&)
-    {
-        return kStretchOutOfMemory;
-    }
-    return kStretchOk;
+    return constructStretchObject<Splitter> (out, rate, channels, splitHz, fftLength, capacity);
 }

@@ -2,6 +2,7 @@
 
 #include "dsp/stretch/PsolaLimits.h"
 #include "dsp/stretch/StretchLimits.h"
+#include "dsp/stretch/StretchObjectFactory.h"
 #include "dsp/stretch/StretchStatus.h"
 #include "dsp/vector/VectorOps.h"
 
@@ -273,14 +274,5 @@ int createPsolaAnalysis (CPSOLAAnalysisIf** out, CPitchMarksIf* marks, float rat
     if (capacity > 0 && capacity < 2 * PsolaAnalysisSizes::forRate (rate, frameParameter).frameSize)
         return kStretchBadArgument;
 
-    selectVectorLevel (-1);
-    try
-    {
-        *out = new CPSOLAAnalysis (marks, rate, frameParameter, channels, capacity);
-    }
-    catch (const std::bad_alloc&)
-    {
-        return kStretchOutOfMemory;
-    }
-    return kStretchOk;
+    return constructStretchObject<CPSOLAAnalysis> (out, marks, rate, frameParameter, channels, capacity);
 }

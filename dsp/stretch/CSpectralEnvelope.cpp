@@ -2,6 +2,7 @@
 
 #include "dsp/stretch/CSpectralEnvelopeV3.h"
 #include "dsp/stretch/PsolaLimits.h"
+#include "dsp/stretch/StretchObjectFactory.h"
 #include "dsp/stretch/StretchStatus.h"
 #include "dsp/vector/ChrbfFFT_If.h"
 #include "dsp/vector/VectorOps.h"
@@ -25,16 +26,7 @@ int makeEnvelope (Envelope** out, int n)
     *out = nullptr;
     if (! isEnvelopeSize (n))
         return kStretchBadArgument;
-    selectVectorLevel (-1);
-    try
-    {
-        *out = new Envelope (n);
-    }
-    catch (const std::bad_alloc&)
-    {
-        return kStretchOutOfMemory;
-    }
-    return kStretchOk;
+    return constructStretchObject<Envelope> (out, n);
 }
 } // namespace
 

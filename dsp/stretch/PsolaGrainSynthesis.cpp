@@ -65,14 +65,19 @@ void PsolaGrainSynthesis::clearBuffers()
     }
 }
 
-int PsolaGrainSynthesis::startAt (int position)
+void PsolaGrainSynthesis::clearStream()
 {
     clearBuffers();
+    readPosition = 0.0;
     inputFill = 0;
     outputEnd = 0;
     outputWritten = 0;
-    readPosition = 0.0;
     inputBase = 0;
+}
+
+int PsolaGrainSynthesis::startAt (int position)
+{
+    clearStream();
 
     const int nearest = marks->getCount() == 1 ? 0 : marks->findNearest (0, position);
     currentMarkIndex = std::max (nearest, 0);
@@ -87,12 +92,7 @@ int PsolaGrainSynthesis::startAt (int position)
 
 void PsolaGrainSynthesis::reset()
 {
-    clearBuffers();
-    readPosition = 0.0;
-    inputFill = 0;
-    outputEnd = 0;
-    outputWritten = 0;
-    inputBase = 0;
+    clearStream();
     synthesisPeriod = 0;
     markPosition = 0;
     currentMarkIndex = 0;

@@ -104,6 +104,8 @@ private:
     void trimHistory();
     void deliver (float** out);
     void clearBuffers();
+    // Empties the history and accumulator and clears the read position and fills.
+    void clearStream();
 
     CPitchMarksIf* marks;
     Variant variant;

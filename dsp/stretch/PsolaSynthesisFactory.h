@@ -4,10 +4,8 @@
 #include "dsp/stretch/PSOLASynthForKelvanePro/CPSOLASynthesisIf.h"
 #include "dsp/stretch/PsolaLimits.h"
 #include "dsp/stretch/StretchLimits.h"
+#include "dsp/stretch/StretchObjectFactory.h"
 #include "dsp/stretch/StretchStatus.h"
-#include "dsp/vector/VectorOps.h"
-
-#include <new>
 
 // The checks and the construction shared by the factories of the Pro and V3 synthesis: a null list
 // is kStretchBadArgument, a channel count outside 1 .. 48 kStretchBadChannelCount, a negative
@@ -24,14 +22,5 @@ int makePsolaSynthesis (PSOLASynthForKelvanePro::CPSOLASynthesisIf** out, CPitch
     if (channels < StretchLimits::kMinChannels || channels > StretchLimits::kMaxChannels)
         return kStretchBadChannelCount;
 
-    selectVectorLevel (-1);
-    try
-    {
-        *out = new Synthesis (marks, outputLength, channels, capacity);
-    }
-    catch (const std::bad_alloc&)
-    {
-        return kStretchOutOfMemory;
-    }
-    return kStretchOk;
+    return constructStretchObject<Synthesis> (out, marks, outputLength, channels, capacity);
 }
