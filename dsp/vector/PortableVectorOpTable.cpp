@@ -1,5 +1,7 @@
 #include "dsp/vector/PortableVectorOpTable.h"
 
+#include "dsp/vector/ChrbfCcf_If.h"
+#include "dsp/vector/ChrbfFFTGen.h"
 #include "dsp/vector/PortableVectorOps.h"
 #include "dsp/vector/SharedVectorOps.h"
 
@@ -40,10 +42,10 @@ const VectorOpTable& portableVectorOpTable()
         wrapPhase_gen,
         sinCos_gen,
         true,
-        nullptr,
-        nullptr,
-        nullptr,
-        nullptr,
+        createFft_gen,
+        destroyFft_gen,
+        createCrossCorrelation_all,
+        destroyCrossCorrelation_all,
     };
     return table;
 }

@@ -1,11 +1,11 @@
 #include "dsp/vector/DspMemory.h"
 #include "dsp/vector/VectorOps.h"
 #include "tests/dsp/vector/AtEveryLevel.h"
+#include "tests/dsp/vector/ScopedDspMemory.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <numeric>
 #include <vector>
@@ -17,38 +17,12 @@ bool isAligned (const void* p, std::size_t alignment)
     return reinterpret_cast<std::uintptr_t> (p) % alignment == 0;
 }
 
-/** Raw memory that fails while `failing` is set and counts what it hands out. */
-struct FlakyMemory
-{
-    static inline bool failing = false;
-    static inline int live = 0;
-
-    static void* allocate (std::size_t bytes)
-    {
-        if (failing)
-            return nullptr;
-        ++live;
-        return std::malloc (bytes);
-    }
-
-    static void release (void* raw)
-    {
-        --live;
-        std::free (raw);
-    }
-};
-
 class DspMemory : public ::testing::Test
 {
 protected:
-    DspMemory() { FlakyMemory::failing = false; }
-    ~DspMemory() override
-    {
-        installDspMemoryHooksForTesting (previous);
-        EXPECT_EQ (FlakyMemory::live, 0) << "blocks leaked";
-    }
+    ~DspMemory() override { EXPECT_EQ (memory.liveBlocks(), 0) << "blocks leaked"; }
 
-    DspMemoryHooks previous = installDspMemoryHooksForTesting ({ &FlakyMemory::allocate, &FlakyMemory::release });
+    vendril::test::ScopedDspMemory memory;
 };
 
 TEST_F (DspMemory, BlocksAreAlignedAndWholeWritable)
@@ -99,7 +73,7 @@ TEST_F (DspMemory, FailureThrowsBadAllocationAndKeepsTheOldBlock)
     auto* block = static_cast<float*> (dspAlloc (4 * sizeof (float), 16));
     block[3] = 42.0f;
 
-    FlakyMemory::failing = true;
+    memory.failAfter (0);
     EXPECT_THROW (dspAlloc (64, 16), std::bad_alloc);
     try
     {
@@ -110,7 +84,7 @@ TEST_F (DspMemory, FailureThrowsBadAllocationAndKeepsTheOldBlock)
     {
         EXPECT_STREQ (e.what(), "bad allocation");
     }
-    FlakyMemory::failing = false;
+    memory.neverFail();
 
     EXPECT_EQ (block[3], 42.0f);
     dspFree (block);
@@ -121,7 +95,7 @@ TEST_F (DspMemory, SizesThatCannotFitAreRefusedBeforeAllocating)
     EXPECT_THROW (dspAlloc (SIZE_MAX, 8), std::bad_alloc);
     EXPECT_THROW (dspAlloc (SIZE_MAX - 20, 32), std::bad_alloc);
     EXPECT_THROW (dspAlloc (16, std::size_t (1) << 40), std::bad_alloc);
-    EXPECT_EQ (FlakyMemory::live, 0);
+    EXPECT_EQ (memory.liveBlocks(), 0);
 }
 
 //==============================================================================

@@ -31,10 +31,11 @@ TEST_P (SpectrumOps, EverySlotIsBound)
         (void*) t.packSplitComplex, (void*) t.unpackToSplitComplex, (void*) t.addComplex,
         (void*) t.multiplyComplexPacked, (void*) t.noOperation, (void*) t.phase,
         (void*) t.multiplyAddComplexPacked, (void*) t.magnitude, (void*) t.conjugatePacked, (void*) t.wrapPhase,
-        (void*) t.sinCos,
+        (void*) t.sinCos, (void*) t.createFft, (void*) t.destroyFft, (void*) t.createCrossCorrelation,
+        (void*) t.destroyCrossCorrelation,
     };
     for (std::size_t i = 0; i < std::size (slots); ++i)
-        EXPECT_NE (slots[i], nullptr) << "operation " << i;
+        EXPECT_NE (slots[i], nullptr) << "slot " << i;
     t.noOperation();
 }
 

@@ -1,0 +1,23 @@
+#pragma once
+
+class CResampleBase;
+
+// Resampler types of createResampler.
+enum ResamplerType : int
+{
+    kResampleFloatType = 0, // CResampleFloat
+    kResampleIntType = 1    // CResampleInt
+};
+
+// Makes a band-limited resampler of `type` for blocks of up to maxFrames frames of `channels`
+// interleaved channels, allocated and with its filter built. kStretchOk with the object in *out;
+// kStretchBadArgument for an unknown type, a null out, maxFrames outside 1 .. kMaxResampleFrames
+// or quality outside 1 .. 120; kStretchBadChannelCount for channels outside 1 .. 48;
+// kStretchOutOfMemory when memory is exhausted. *out is null unless kStretchOk.
+int createResampler (CResampleBase** out, int type, int quality, int maxFrames, int channels);
+
+// createResampler with the arguments in the engines' order.
+int openResampler (CResampleBase** out, int quality, int maxFrames, int channels, int type);
+
+// Deletes the resampler and nulls *resampler; 0 (also for a null resampler).
+int closeResampler (CResampleBase** resampler);

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "framework/api/ParameterChangeListener.h"
+
+#include <juce_events/juce_events.h>
+
+#include <atomic>
+
+namespace hrbControllableAPI
+{
+/** Carries a changed parameter to a listener list on the message thread. */
+class ParameterChangeMessage : public juce::Message
+{
+public:
+    explicit ParameterChangeMessage (Parameter* changed) noexcept : parameter (changed) {}
+
+    Parameter* const parameter;
+};
+
+/** A set of change listeners, called from the highest address to the lowest. Its lock guards the
+    set only; it is never held while a listener runs, so listeners may change the set (themselves
+    included) during a call. Removing a listener waits until every call of that listener that runs
+    on another thread has returned, so that the listener can be destroyed right after. */
+class ChangeListenerList : public juce::MessageListener
+{
+public:
+    ChangeListenerList() = default;
+    ~ChangeListenerList() override;
+
+    void add (ParameterChangeListener* listener);
+    void remove (ParameterChangeListener* listener);
+
+    /** Calls every listener once with the parameter, on this thread. */
+    void callListeners (Parameter* parameter);
+
+    /** Posts the change to the message thread, unless a posted change is still on its way. */
+    void postChange (Parameter* parameter);
+
+    bool isEmpty() const noexcept { return numListeners.load (std::memory_order_relaxed) == 0; }
+    int size() const noexcept { return numListeners.load (std::memory_order_relaxed); }
+
+    void handleMessage (const juce::Message& message) override;
+
+private:
+    // One per thread that is inside callListeners, linked from the caller's stack frame.
+    struct ActiveCall
+    {
+        juce::Thread::ThreadID thread;
+        ParameterChangeListener* listener;
+        ActiveCall* next;
+    };
+
+    bool isBeingCalledElsewhere (ParameterChangeListener* listener) const;
+    void unlink (ActiveCall& call);
+
+    juce::SortedSet<ParameterChangeListener*> listeners;
+    juce::CriticalSection lock;
+    bool messagePending = false;
+    ActiveCall* activeCalls = nullptr;
+    std::atomic<int> numListeners { 0 };
+
+    JUCE_DECLARE_NON_COPYABLE (ChangeListenerList)
+};
+
+/** The listener list of one parameter. */
+class ParameterChangeListenerList final : public ChangeListenerList
+{
+public:
+    explicit ParameterChangeListenerList (Parameter& ownerParameter) noexcept : owner (ownerParameter) {}
+
+    Parameter& getOwner() const noexcept { return owner; }
+
+private:
+    Parameter& owner;
+};
+} // namespace hrbControllableAPI

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "framework/api/ChangeListenerList.h"
+#include "framework/api/Parameter.h"
+
+#include <atomic>
+
+namespace hrbControllableLib
+{
+/** The part of a parameter that is not about values: name, free texts, the excluded-from-state
+    flag, the two listener lists and the change strategy. */
+class AbstractParameter : public hrbControllableAPI::ParameterDef
+{
+public:
+    explicit AbstractParameter (const juce::String& name);
+    ~AbstractParameter() override;
+
+    const juce::String& getName() const override { return name; }
+    const juce::String& getAuxText1() const override { return auxText1; }
+    const juce::String& getAuxText2() const override { return auxText2; }
+    bool isExcludedFromState() const override { return excludedFromState.load (std::memory_order_relaxed); }
+
+    void setAuxText1 (const juce::String& text) override { auxText1 = text; }
+    void setAuxText2 (const juce::String& text) override { auxText2 = text; }
+    void setExcludedFromState (bool excluded) override { excludedFromState.store (excluded, std::memory_order_relaxed); }
+
+    void addListener (hrbControllableAPI::ParameterChangeListener* listener, bool synchronous) override;
+    void removeListener (hrbControllableAPI::ParameterChangeListener* listener, bool synchronous) override;
+    void notifyListeners (bool fromQueue) override;
+
+    /** Decided from the lists themselves, so it holds whatever sequence of adds and removes led
+        to them. */
+    bool hasListeners() const override;
+
+    hrbControllableAPI::ChangeListenerStrategyPtr getChangeListenerStrategy() const override;
+    void setChangeListenerStrategy (hrbControllableAPI::ChangeListenerStrategy* strategy) override;
+
+    hrbControllableAPI::ParameterDefPtr createCopy (const juce::String& newName) override;
+
+private:
+    const juce::String name;
+    juce::String auxText1, auxText2;
+    std::atomic<bool> excludedFromState { false };
+    hrbControllableAPI::ParameterChangeListenerList asyncListeners { *this };
+    hrbControllableAPI::ParameterChangeListenerList syncListeners { *this };
+
+    // Value writers on any thread read the strategy while a postponed scope may swap it; the
+    // lock covers only the copy of the pointer.
+    mutable juce::SpinLock strategyLock;
+    hrbControllableAPI::ChangeListenerStrategyPtr strategy;
+};
+} // namespace hrbControllableLib

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "framework/lib/ConvertingParameterValue.h"
+
+namespace hrbControllableLib
+{
+/** A value object storing a bool. */
+class BoolParameterValue final : public ConvertingParameterValue<bool>
+{
+public:
+    using ConvertingParameterValue<bool>::ConvertingParameterValue;
+};
+} // namespace hrbControllableLib

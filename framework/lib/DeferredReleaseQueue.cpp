@@ -1,0 +1,51 @@
+#include "framework/lib/DeferredReleaseQueue.h"
+
+#include "framework/lib/FrameworkLimits.h"
+
+namespace hrbControllableLib
+{
+DeferredReleaseQueue& DeferredReleaseQueue::getInstance()
+{
+    static DeferredReleaseQueue instance (limits::deferredReleaseCapacity);
+    return instance;
+}
+
+DeferredReleaseQueue::DeferredReleaseQueue (int capacity)
+    : fifo (capacity), buffer (static_cast<size_t> (capacity), true)
+{
+}
+
+DeferredReleaseQueue::~DeferredReleaseQueue()
+{
+    releasePending();
+}
+
+bool DeferredReleaseQueue::hand (juce::ReferenceCountedObject& object)
+{
+    const juce::SpinLock::ScopedLockType sl (writerLock);
+    const auto scope = fifo.write (1);
+
+    if (scope.blockSize1 + scope.blockSize2 == 0)
+        return false;
+
+    object.incReferenceCount();
+    buffer[scope.blockSize1 > 0 ? scope.startIndex1 : scope.startIndex2] = &object;
+    return true;
+}
+
+void DeferredReleaseQueue::releasePending()
+{
+    // Single reader: the positions of juce::AbstractFifo make the handed entries visible.
+    while (fifo.getNumReady() > 0)
+    {
+        juce::ReferenceCountedObject* object = nullptr;
+
+        {
+            const auto scope = fifo.read (1);
+            object = buffer[scope.blockSize1 > 0 ? scope.startIndex1 : scope.startIndex2];
+        }
+
+        object->decReferenceCount();
+    }
+}
+} // namespace hrbControllableLib

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "framework/api/Controllable.h"
+#include "framework/api/Parameter.h"
+
+namespace hrbControllableToolbox
+{
+/** Saves and restores every parameter that is not excluded from the state, for registered
+    (controllable, prefix) pairs. A parameter's path is the prefix, ".", and its name, or the name
+    alone under an empty prefix; paths are never split at ".". Formats are the subclasses'. */
+class ControllableStateSerializer : public virtual juce::ReferenceCountedObject
+{
+public:
+    ~ControllableStateSerializer() override = default;
+
+    /** 0 on success, 1 when the file cannot be written. */
+    virtual int saveToFile (const juce::File& file) = 0;
+
+    /** 0 on success, 1 when the file cannot be read or parsed. */
+    virtual int restoreFromFile (const juce::File& file) = 0;
+
+    virtual juce::String getStateText() = 0;
+    virtual int restoreFromString (const juce::String& text) = 0;
+
+    /** Registers a controllable under a prefix (possibly empty). */
+    void addControllable (hrbControllableAPI::Controllable& controllable, const juce::String& prefix);
+
+    /** Writes every registered controllable into the output. */
+    void writeAll();
+
+    /** The parameter at the path among the registered controllables, the first found, or null. */
+    hrbControllableAPI::ParameterPtr findParameterByPath (const juce::String& path) const;
+
+    /** A value's text in both formats: empty when undefined; "true"/"false"; decimal ints;
+        doubles with at most 10 significant digits in the shortest general notation, always with
+        "."; texts as they are. */
+    virtual juce::String valueToText (const hrbControllableAPI::ParameterValue& value) const;
+
+    /** Sets a value from its text through the value's setter of its parameter's type: a bool is
+        true only for "true"; numbers are read from the leading digits (0 when none). */
+    virtual void textToValue (hrbControllableAPI::ParameterValue& value, const juce::String& text) const;
+
+protected:
+    virtual void clearOutput() = 0;
+    virtual void beginControllable (hrbControllableAPI::Controllable& controllable, const juce::String& prefix) = 0;
+    virtual void writeParameter (hrbControllableAPI::Parameter& parameter, const juce::String& path) = 0;
+
+    /** Called after the last parameter of each controllable. */
+    virtual void endControllable() {}
+
+    juce::ReferenceCountedArray<hrbControllableAPI::Controllable> controllables;
+    juce::StringArray prefixes;
+    juce::CriticalSection lock;
+};
+} // namespace hrbControllableToolbox

@@ -1,0 +1,223 @@
+#include "framework/lib/BasicControllable.h"
+#include "framework/lib/PostponedChangeScope.h"
+#include "tests/framework/helpers/AsyncUpdatesFixture.h"
+#include "tests/framework/helpers/RecordingListener.h"
+
+#include <atomic>
+
+namespace
+{
+using namespace hrbControllableAPI;
+using hrbControllableLib::ParameterTypes;
+using vendril::test::runOnWorker;
+using vendril::test::pumpMessagesUntil;
+using vendril::test::pumpPendingMessages;
+using vendril::test::RecordingListener;
+
+class ChangeNotification : public vendril::test::AsyncUpdatesFixture
+{
+protected:
+    ParameterDefPtr gain = ParameterTypes::floatType().createParameter ("gain");
+};
+
+TEST_F (ChangeNotification, SynchronousListenersRunOnTheSettingThread)
+{
+    RecordingListener listener;
+    gain->addListener (&listener, true);
+    std::thread::id worker;
+
+    runOnWorker ([&]
+    {
+        worker = std::this_thread::get_id();
+        gain->getValue()->setFromDouble (0.5);
+    });
+
+    ASSERT_EQ (listener.count(), 1);
+    EXPECT_EQ (listener.recorded()[0].thread, worker);
+    gain->removeListener (&listener, true);
+}
+
+TEST_F (ChangeNotification, AsynchronousListenersRunOnTheMessageThreadOncePerChange)
+{
+    RecordingListener listener;
+    gain->addListener (&listener, false);
+
+    gain->getValue()->setFromDouble (0.25);
+    EXPECT_EQ (listener.count(), 1) << "a change on the message thread is delivered before the setter returns";
+
+    runOnWorker ([&]
+    {
+        for (double v : { 0.5, 0.6, 0.7 })
+            gain->getValue()->setFromDouble (v);
+    });
+
+    EXPECT_EQ (listener.count(), 1);
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return listener.count() == 4; }));
+    pumpPendingMessages();
+    EXPECT_EQ (listener.count(), 4);
+
+    for (const auto& call : listener.recorded())
+        EXPECT_EQ (call.thread, std::this_thread::get_id());
+
+    gain->removeListener (&listener, false);
+}
+
+TEST_F (ChangeNotification, AListenerInBothListsIsCalledTwiceSynchronousFirst)
+{
+    RecordingListener::Journal journal;
+    RecordingListener listener ({}, &journal);
+    gain->addListener (&listener, true);
+    gain->addListener (&listener, false);
+
+    gain->getValue()->setFromDouble (1.0);
+    EXPECT_EQ (listener.count(), 2);
+
+    runOnWorker ([&] { gain->getValue()->setFromDouble (2.0); });
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return listener.count() == 4; }));
+    const auto calls = listener.recorded();
+    EXPECT_NE (calls[2].thread, std::this_thread::get_id()) << "the synchronous call comes first, on the worker";
+    EXPECT_EQ (calls[3].thread, std::this_thread::get_id());
+
+    gain->removeListener (&listener, true);
+    gain->removeListener (&listener, false);
+}
+
+TEST_F (ChangeNotification, ASelfRemovingListenerLeavesTheOthersCalledOnce)
+{
+    // Listeners are called from the highest address to the lowest: 3, 2, 1, 0.
+    RecordingListener listeners[4];
+
+    for (auto& listener : listeners)
+        gain->addListener (&listener, true);
+
+    listeners[2].onCall = [&] (Parameter& changed) { changed.removeListener (&listeners[2], true); };
+
+    gain->getValue()->setFromDouble (1.0);
+    for (auto& listener : listeners)
+        EXPECT_EQ (listener.count(), 1);
+
+    gain->getValue()->setFromDouble (2.0);
+    EXPECT_EQ (listeners[3].count(), 2);
+    EXPECT_EQ (listeners[2].count(), 1);
+    EXPECT_EQ (listeners[1].count(), 2);
+    EXPECT_EQ (listeners[0].count(), 2);
+
+    for (auto& listener : listeners)
+        gain->removeListener (&listener, true);
+}
+
+TEST_F (ChangeNotification, PostponedScopeNotifiesEachChangedParameterOnceInReverseOrder)
+{
+    RecordingListener::Journal journal;
+    RecordingListener listener ({}, &journal);
+    auto a = ParameterTypes::floatType().createParameter ("a");
+    auto b = ParameterTypes::intType().createParameter ("b");
+    auto c = ParameterTypes::stringType().createParameter ("c");
+
+    for (auto* parameter : { a.get(), b.get(), c.get() })
+        parameter->addListener (&listener, true);
+
+    {
+        PostponedChangeScope scope;
+        scope.add (*a);
+        scope.add (*b);
+        scope.add (*c);
+
+        a->getValue()->setFromDouble (1.0);
+        a->getValue()->setFromDouble (2.0);
+        c->getValue()->setFromString ("x");
+        EXPECT_EQ (listener.count(), 0);
+    }
+
+    EXPECT_EQ (journal.tags(), juce::StringArray ({ "c", "a" }));
+
+    a->getValue()->setFromDouble (3.0);
+    EXPECT_EQ (listener.count(), 3) << "the saved strategies are back in place";
+
+    for (auto* parameter : { a.get(), b.get(), c.get() })
+        parameter->removeListener (&listener, true);
+}
+
+TEST_F (ChangeNotification, ListenerBookkeepingFollowsTheListsWhateverTheCallSequence)
+{
+    RecordingListener first, second;
+
+    // Removing a listener that is no longer registered must not hide a later one.
+    gain->addListener (&first, false);
+    gain->removeListener (&first, false);
+    gain->removeListener (&first, false);
+    gain->addListener (&second, false);
+    EXPECT_TRUE (gain->hasListeners());
+
+    runOnWorker ([&] { gain->getValue()->setFromDouble (0.5); });
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return second.count() == 1; }));
+
+    // Adding twice and removing once leaves nothing registered, and nothing is queued.
+    gain->removeListener (&second, false);
+    gain->addListener (&first, false);
+    gain->addListener (&first, false);
+    gain->removeListener (&first, false);
+    EXPECT_FALSE (gain->hasListeners());
+
+    runOnWorker ([&] { gain->getValue()->setFromDouble (0.75); });
+    EXPECT_EQ (ParameterTypes::floatType().getNumQueued(), 0);
+}
+
+TEST_F (ChangeNotification, RemovingASynchronousListenerWaitsForItsCallOnAnotherThread)
+{
+    std::atomic<bool> inside { false }, release { false };
+    RecordingListener listener;
+    listener.onCall = [&] (Parameter&)
+    {
+        inside = true;
+
+        while (! release)
+            std::this_thread::yield();
+
+        juce::Thread::sleep (20);
+        inside = false;
+    };
+    gain->addListener (&listener, true);
+
+    std::thread writer ([&] { gain->getValue()->setFromDouble (0.5); });
+
+    while (! inside)
+        std::this_thread::yield();
+
+    release = true;
+    gain->removeListener (&listener, true);
+    EXPECT_FALSE (inside) << "the listener could be destroyed while still being called";
+    writer.join();
+}
+
+TEST_F (ChangeNotification, StrategySwapsRaceSafelyWithWritesOnOtherThreads)
+{
+    RecordingListener listener;
+    gain->addListener (&listener, true);
+    std::atomic<bool> done { false };
+
+    std::thread writer ([&]
+    {
+        for (int i = 0; i < 20000; ++i)
+            gain->getValue()->setFromDouble (i % 100);
+
+        done = true;
+    });
+
+    while (! done)
+    {
+        PostponedChangeScope scope;
+        scope.add (*gain);
+    }
+
+    writer.join();
+    gain->removeListener (&listener, true);
+
+    // Whatever was postponed has been delivered; new writes notify at once again.
+    const int before = listener.count();
+    gain->addListener (&listener, true);
+    gain->getValue()->setFromDouble (1000.0);
+    EXPECT_EQ (listener.count(), before + 1);
+    gain->removeListener (&listener, true);
+}
+} // namespace

@@ -1,0 +1,156 @@
+#include "framework/lib/BasicControllable.h"
+#include "framework/lib/ParameterTypes.h"
+#include "framework/toolbox/XmlStateSerializer.h"
+#include "tests/framework/helpers/RecordingListener.h"
+#include "tests/support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+
+namespace
+{
+using namespace hrbControllableAPI;
+using hrbControllableLib::BasicControllable;
+using hrbControllableLib::ParameterTypes;
+using hrbControllableToolbox::XmlStateSerializer;
+using vendril::test::RecordingListener;
+
+/** An "engine" with a double, an excluded bool, an undefined text and an int list, and a second
+    controllable registered without prefix. */
+class XmlState : public ::testing::Test
+{
+protected:
+    XmlState()
+    {
+        gain->getValue()->setFromDouble (0.5);
+        label->getValue()->setUndefined();
+        steps->getValueList()->addInt (1);
+        steps->getValueList()->addInt (-2);
+        engine->addParameter (gain.get());
+        engine->addParameter (mute.get(), true);
+        engine->addParameter (label.get());
+        engine->addParameter (steps.get());
+        loop->addParameter (ratio.get());
+        ratio->getValue()->setFromDouble (1.0 / 3.0);
+
+        serializer->addControllable (*engine, "engine");
+        serializer->addControllable (*loop, "");
+
+        for (auto* parameter : { gain.get(), mute.get(), label.get(), steps.get(), ratio.get() })
+            parameter->addListener (&listener, true);
+    }
+
+    ~XmlState() override
+    {
+        for (auto* parameter : { gain.get(), mute.get(), label.get(), steps.get(), ratio.get() })
+            parameter->removeListener (&listener, true);
+    }
+
+    juce::ReferenceCountedObjectPtr<BasicControllable> engine { new BasicControllable() }, loop { new BasicControllable() };
+    ParameterDefPtr gain = ParameterTypes::floatType().createParameter ("gain");
+    ParameterDefPtr mute = ParameterTypes::boolType().createParameter ("mute");
+    ParameterDefPtr label = ParameterTypes::stringType().createParameter ("label");
+    ParameterDefPtr steps = ParameterTypes::intListType().createParameter ("steps");
+    ParameterDefPtr ratio = ParameterTypes::floatType().createParameter ("loop.ratio");
+    juce::ReferenceCountedObjectPtr<XmlStateSerializer> serializer { new XmlStateSerializer() };
+    RecordingListener listener;
+};
+
+TEST_F (XmlState, WritesTheDocumentOfEverySavedParameter)
+{
+    const juce::String expected =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n"
+        "<state>\r\n"
+        "  <c prefix=\"engine\">\r\n"
+        "    <p name=\"gain\" value=\"0.5\"/>\r\n"
+        "    <p name=\"label\"/>\r\n"
+        "    <p name=\"steps\" value=\"0\">\r\n"
+        "      <v>1</v>\r\n"
+        "      <v>-2</v>\r\n"
+        "    </p>\r\n"
+        "  </c>\r\n"
+        "  <c>\r\n"
+        "    <p name=\"loop.ratio\" value=\"0.3333333333\"/>\r\n"
+        "  </c>\r\n"
+        "</state>\r\n";
+
+    EXPECT_EQ (serializer->getStateText(), expected);
+
+    const auto xml = serializer->createXml();
+    ASSERT_NE (xml, nullptr);
+    EXPECT_TRUE (xml->hasTagName ("state"));
+    EXPECT_EQ (xml->getNumChildElements(), 2);
+}
+
+TEST_F (XmlState, RestoringEqualValuesNotifiesNobodyAndChangesNotifyOnceAtTheEnd)
+{
+    const auto saved = serializer->getStateText();
+    EXPECT_EQ (serializer->restoreFromString (saved), 0);
+    EXPECT_EQ (listener.count(), 0);
+
+    gain->getValue()->setFromDouble (0.9);
+    steps->getValueList()->get (0)->setFromInt (5);
+    mute->getValue()->setFromBool (true);
+    const int before = listener.count();
+
+    juce::String changed = saved.replace ("<v>1</v>", "<v>7</v>").replace ("value=\"0.5\"", "value=\"0.25\"");
+    changed = changed.replace ("<p name=\"label\"/>", "<p name=\"label\" value=\"a b\"/><p name=\"mute\" value=\"TRUE\"/>");
+    EXPECT_EQ (serializer->restoreFromString (changed), 0);
+
+    EXPECT_EQ (gain->getValue()->getAsDouble(), 0.25);
+    EXPECT_EQ (label->getValue()->getAsString(), "a b");
+    EXPECT_FALSE (mute->getValue()->getAsBool()) << "only the exact text true is true; excluded entries still apply";
+    ASSERT_EQ (steps->getValueList()->size(), 2);
+    EXPECT_EQ (steps->getValueList()->get (0)->getAsInt(), 7);
+    EXPECT_EQ (steps->getValueList()->get (1)->getAsInt(), -2);
+
+    // gain, label, mute and steps once each, though steps was cleared and refilled.
+    EXPECT_EQ (listener.count() - before, 4);
+}
+
+TEST_F (XmlState, AnAbsentValueLeavesTheCurrentOneAndAnEmptyListStaysEmpty)
+{
+    const juce::String document = "<state><c prefix=\"engine\"><p name=\"label\"/><p name=\"gain\"><v>3</v></p>"
+                                  "<p name=\"nothing\" value=\"1\"/></c><c><p name=\"loop.ratio\" value=\"2\"/></c></state>";
+    label->getValue()->setFromString ("kept");
+    auto fresh = ParameterTypes::floatListType().createParameter ("fresh");
+    engine->addParameter (fresh.get());
+    const juce::String withFresh = document.replace ("</c><c>", "<p name=\"fresh\"><v>1</v><v>2</v></p></c><c>");
+
+    EXPECT_EQ (serializer->restoreFromString (withFresh), 0);
+
+    EXPECT_EQ (label->getValue()->getAsString(), "kept");
+    EXPECT_EQ (fresh->getValueList()->size(), 0);
+    EXPECT_EQ (ratio->getValue()->getAsDouble(), 2.0);
+    EXPECT_EQ (gain->getValue()->getAsDouble(), 0.5);
+}
+
+TEST_F (XmlState, FilesRoundTripAndUnreadableInputReportsFailure)
+{
+    const vendril::test::TemporaryFolder folder;
+    const auto file = folder.getChildFile ("state.xml");
+    ASSERT_EQ (serializer->saveToFile (file), 0);
+
+    gain->getValue()->setFromDouble (0.1);
+    steps->getValueList()->get (1)->setFromInt (9);
+    EXPECT_EQ (serializer->restoreFromFile (file), 0);
+    EXPECT_EQ (gain->getValue()->getAsDouble(), 0.5);
+    EXPECT_EQ (steps->getValueList()->get (1)->getAsInt(), -2);
+
+    EXPECT_EQ (serializer->restoreFromString ("not xml <"), 1);
+    EXPECT_EQ (serializer->restoreFromFile (folder.getChildFile ("missing.xml")), 1);
+    EXPECT_TRUE (serializer->getStateText().contains ("<p name=\"gain\" value=\"0.5\"/>")) << "a failed parse leaves a writable state";
+}
+
+TEST_F (XmlState, DoublesAreWrittenWithAPointInAnyLocale)
+{
+    if (std::setlocale (LC_ALL, "de_DE.UTF-8") == nullptr)
+        GTEST_SKIP() << "the German locale is not installed";
+
+    gain->getValue()->setFromDouble (1234.5);
+    const auto text = serializer->getStateText();
+    std::setlocale (LC_ALL, "C");
+    EXPECT_TRUE (text.contains ("value=\"1234.5\""));
+}
+} // namespace
