@@ -10,15 +10,11 @@ CFFTSplitV3::CFFTSplitV3 (int rate, int channelCount, float splitHz, int fftLeng
                             std::make_unique<CSpectralEnvelopeV3> (fftLength))
 {
     const VectorOpTable& ops = vectorOps();
-    wholeWeights = ops.allocFloats (length);
-    std::memcpy (wholeWeights, window, sizeof (float) * static_cast<size_t> (length));
-    ops.multiply (wholeWeights, window, length);
+    wholeWeightBuffer.resize (1, length);
+    wholeWeights = wholeWeightBuffer[0];
+    std::memcpy (wholeWeights, window(), sizeof (float) * static_cast<size_t> (length));
+    ops.multiply (wholeWeights, window(), length);
     ops.scale (wholeWeights, static_cast<float> (length), length);
-}
-
-CFFTSplitV3::~CFFTSplitV3()
-{
-    vectorOps().freeFloats (&wholeWeights);
 }
 
 void CFFTSplitV3::splitFrame (int channel)

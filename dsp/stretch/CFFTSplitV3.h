@@ -11,7 +11,6 @@ class CFFTSplitV3 final : public SpectralBandSplitter
 public:
     // Throws std::bad_alloc; see createBandSplitterV3.
     CFFTSplitV3 (int rate, int channels, float splitHz, int fftLength, int capacity);
-    ~CFFTSplitV3() override;
 
     int getFixedSplitBin() const noexcept { return initialSplitBin; }
     // The envelope's lifter length: twice its order.
@@ -20,6 +19,7 @@ public:
 private:
     void splitFrame (int channel) override;
 
+    CTBuffer<float> wholeWeightBuffer;
     float* wholeWeights = nullptr; // L w[j]^2: the unwarped path's overlap-add weights
 };
 

@@ -77,31 +77,15 @@ CPSOLAAnalysis::CPSOLAAnalysis (CPitchMarksIf* markList, float rate, int framePa
     if (const int status = correlator.init (2 * initial.frameSize); status != kStretchOk)
         throw std::bad_alloc();
 
-    const VectorOpTable& ops = vectorOps();
-    mono = ops.allocFloats (capacity);
-    try
-    {
-        filtered = ops.allocFloats (4 * initial.frameSize);
-    }
-    catch (...)
-    {
-        ops.freeFloats (&mono);
-        throw;
-    }
-    ops.zeroFloats (mono, capacity);
-    ops.zeroFloats (filtered, 4 * initial.frameSize);
+    monoBuffer.resize (1, capacity);
+    filteredBuffer.resize (1, 4 * initial.frameSize);
+    mono = monoBuffer[0];
+    filtered = filteredBuffer[0];
 
     window = initial.window;
     searchRadius = initial.searchRadius;
     if (marks->getCount() == 0)
         marks->addMark (0, 0.0f, 0.0f, 0.0f, 0.0f);
-}
-
-CPSOLAAnalysis::~CPSOLAAnalysis()
-{
-    const VectorOpTable& ops = vectorOps();
-    ops.freeFloats (&mono);
-    ops.freeFloats (&filtered);
 }
 
 void CPSOLAAnalysis::reset()
@@ -118,7 +102,7 @@ void CPSOLAAnalysis::reset()
     previousTransient = false;
     lowPass.reset();
     difference.reset();
-    vectorOps().zeroFloats (mono, capacity);
+    monoBuffer.clear();
     marks->clear();
     marks->addMark (0, 0.0f, 0.0f, 0.0f, 0.0f);
 }

@@ -4,6 +4,7 @@
 #include "dsp/stretch/CPitchMarksIf.h"
 #include "dsp/stretch/CSimpleFIRFilter.h"
 #include "dsp/stretch/CSimpleIIRFilter.h"
+#include "dsp/stretch/CTBuffer.h"
 #include "dsp/stretch/hrbSPAdapter/CKKF.h"
 
 // The sizes of an analysis for one sample rate and frame parameter.
@@ -35,10 +36,6 @@ public:
     // Allocates the buffers and the correlator (throws std::bad_alloc); adds a mark at 0 to an
     // empty list.
     CPSOLAAnalysis (CPitchMarksIf* marks, float rate, int frameParameter, int channels, int capacity);
-    ~CPSOLAAnalysis() override;
-
-    CPSOLAAnalysis (const CPSOLAAnalysis&) = delete;
-    CPSOLAAnalysis& operator= (const CPSOLAAnalysis&) = delete;
 
     void reset() override;
     int analyse (float** in, int frames) override;
@@ -70,6 +67,8 @@ private:
     int fill = 0;
     int previousLag = 0;
     int lastDistance = 0;
+    CTBuffer<float> monoBuffer;     // the channels' sum, `capacity` samples
+    CTBuffer<float> filteredBuffer; // one mark interval through a filter, 4F samples
     float* mono = nullptr;
     float* filtered = nullptr;
     float previousDifferencePeak = 0.0f;

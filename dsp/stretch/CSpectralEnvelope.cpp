@@ -4,7 +4,6 @@
 #include "dsp/stretch/PsolaLimits.h"
 #include "dsp/stretch/StretchObjectFactory.h"
 #include "dsp/stretch/StretchStatus.h"
-#include "dsp/vector/ChrbfFFT_If.h"
 #include "dsp/vector/VectorOps.h"
 
 #include <algorithm>
@@ -32,35 +31,13 @@ int makeEnvelope (Envelope** out, int n)
 
 CSpectralEnvelope::CSpectralEnvelope (int size) : n (size), threshold (PsolaLimits::kEnvelopeThreshold)
 {
-    const VectorOpTable& ops = vectorOps();
-    try
-    {
-        cepstrum = ops.allocFloats (n);
-        previous = ops.allocFloats (n);
-        lifter = ops.allocFloats (n);
-        if (ops.createFft (&fft, n, 1, 0) != 0)
-            throw std::bad_alloc();
-    }
-    catch (...)
-    {
-        ops.freeFloats (&cepstrum);
-        ops.freeFloats (&previous);
-        ops.freeFloats (&lifter);
-        throw;
-    }
-    ops.zeroFloats (cepstrum, n);
-    ops.zeroFloats (previous, n);
+    buffers.resize (3, n);
+    cepstrum = buffers[0];
+    previous = buffers[1];
+    lifter = buffers[2];
+    if (fft.init (n) != kStretchOk)
+        throw std::bad_alloc();
     setOrder (n / 16);
-}
-
-CSpectralEnvelope::~CSpectralEnvelope()
-{
-    const VectorOpTable& ops = vectorOps();
-    if (fft != nullptr)
-        ops.destroyFft (&fft);
-    ops.freeFloats (&cepstrum);
-    ops.freeFloats (&previous);
-    ops.freeFloats (&lifter);
 }
 
 void CSpectralEnvelope::setOrder (int newOrder)
@@ -91,13 +68,13 @@ int CSpectralEnvelope::compute (float* magnitudes, float* envelope)
     int passes = 0;
     do
     {
-        fft->forward (cepstrum, logSpectrum);
+        fft.forward (cepstrum, logSpectrum);
         ops.subtract (cepstrum, previous, n);
         ops.multiply (cepstrum, lifter, n);
         ops.add (cepstrum, previous, n);
         std::copy (cepstrum, cepstrum + n, previous);
 
-        fft->inverse (envelope, cepstrum);
+        fft.inverse (envelope, cepstrum);
         ops.scale (envelope, 1.0f / static_cast<float> (n), n);
         ops.maxElementwise (logSpectrum, envelope, n);
 

@@ -1,6 +1,7 @@
 #pragma once
 
-class ChrbfFFT_If;
+#include "dsp/stretch/CFFT.h"
+#include "dsp/stretch/CTBuffer.h"
 
 // The spectral envelope of one analysis frame as an iterative cepstral upper envelope ("true
 // envelope"): the log-magnitude spectrum is smoothed by keeping its low quefrencies, every point of
@@ -13,7 +14,7 @@ public:
     // An envelope for n-point spectra (n a power of two, at least 8) with order n/16. Throws
     // std::bad_alloc when memory or the FFT object cannot be had.
     explicit CSpectralEnvelope (int n);
-    virtual ~CSpectralEnvelope();
+    virtual ~CSpectralEnvelope() = default;
 
     CSpectralEnvelope (const CSpectralEnvelope&) = delete;
     CSpectralEnvelope& operator= (const CSpectralEnvelope&) = delete;
@@ -33,10 +34,11 @@ private:
     int n;
     int order = 0;
     float threshold;
+    CTBuffer<float> buffers; // the cepstrum, the previous liftered cepstrum, the lifter
     float* cepstrum = nullptr;
     float* previous = nullptr;
     float* lifter = nullptr;
-    ChrbfFFT_If* fft = nullptr;
+    CFFT fft;
 };
 
 // Makes an envelope of size n: kStretchOk, kStretchBadArgument for a size that is not a power of

@@ -5,43 +5,28 @@
 #include <algorithm>
 #include <cmath>
 
-PsolaFadeTable::PsolaFadeTable (int length) : size (length)
+PsolaFadeTable::PsolaFadeTable (int size)
 {
-    const VectorOpTable& ops = vectorOps();
-    float* angles = ops.allocFloats (size);
-    float* cosines = nullptr;
-    try
-    {
-        cosines = ops.allocFloats (size);
-        table = ops.allocFloats (size);
-    }
-    catch (...)
-    {
-        ops.freeFloats (&cosines);
-        ops.freeFloats (&angles);
-        throw;
-    }
+    // angles, then the sines (kept for the cube) and the cosines the vector operation also gives
+    CTBuffer<float> work;
+    work.resize (2, size);
+    table.resize (1, size);
+    float* fade = table[0];
+    float* angles = work[0];
 
     const float toAngle = static_cast<float> (M_PI / 2.0) / static_cast<float> (size - 1);
     for (int k = 0; k < size; ++k)
         angles[k] = static_cast<float> (k) * toAngle;
-    ops.sinCos (table, cosines, angles, size);
+    const VectorOpTable& ops = vectorOps();
+    ops.sinCos (fade, work[1], angles, size);
 
-    // sine cubed: keep the sine in `angles` and multiply it in twice
-    std::copy (table, table + size, angles);
-    ops.multiply (table, angles, size);
-    ops.multiply (table, angles, size);
-
-    ops.freeFloats (&cosines);
-    ops.freeFloats (&angles);
-}
-
-PsolaFadeTable::~PsolaFadeTable()
-{
-    vectorOps().freeFloats (&table);
+    std::copy (fade, fade + size, angles);
+    ops.multiply (fade, angles, size);
+    ops.multiply (fade, angles, size);
 }
 
 float PsolaFadeTable::stepFor (int count) const noexcept
 {
+    const int size = length();
     return count < 2 ? static_cast<float> (size) : static_cast<float> (size - 1) / static_cast<float> (count - 1);
 }

@@ -19,50 +19,31 @@ PsolaGrainSynthesis::PsolaGrainSynthesis (CPitchMarksIf* markList, Variant v)
 {
 }
 
-PsolaGrainSynthesis::~PsolaGrainSynthesis()
-{
-    const VectorOpTable& ops = vectorOps();
-    for (float*& block : history)
-        if (block != nullptr)
-        {
-            block -= headroom;
-            ops.freeFloats (&block);
-        }
-    for (float*& block : accumulator)
-        if (block != nullptr)
-        {
-            block -= headroom;
-            ops.freeFloats (&block);
-        }
-}
-
 void PsolaGrainSynthesis::allocate (int length, int channelCount, int bufferCapacity)
 {
     channels = channelCount;
     capacity = bufferCapacity > 0 ? bufferCapacity : PsolaLimits::kDefaultSynthesisCapacity;
     outputLength = std::clamp (length, 0, capacity);
-    allocatedLength = capacity + headroom;
     fadeTable = std::make_unique<PsolaFadeTable> (variant.fadeTableLength);
-
-    const VectorOpTable& ops = vectorOps();
-    history.assign (static_cast<size_t> (channels), nullptr);
-    accumulator.assign (static_cast<size_t> (channels), nullptr);
-    for (int c = 0; c < channels; ++c)
-    {
-        history[static_cast<size_t> (c)] = ops.allocFloats (allocatedLength) + headroom;
-        accumulator[static_cast<size_t> (c)] = ops.allocFloats (allocatedLength) + headroom;
-    }
+    historyBuffers.resize (channels, capacity + headroom);
+    accumulatorBuffers.resize (channels, capacity + headroom);
     reset();
+}
+
+float* PsolaGrainSynthesis::history (int channel) const
+{
+    return historyBuffers[channel] + headroom;
+}
+
+float* PsolaGrainSynthesis::accumulator (int channel) const
+{
+    return accumulatorBuffers[channel] + headroom;
 }
 
 void PsolaGrainSynthesis::clearBuffers()
 {
-    const VectorOpTable& ops = vectorOps();
-    for (int c = 0; c < channels; ++c)
-    {
-        ops.zeroFloats (history[static_cast<size_t> (c)] - headroom, allocatedLength);
-        ops.zeroFloats (accumulator[static_cast<size_t> (c)] - headroom, allocatedLength);
-    }
+    historyBuffers.clear();
+    accumulatorBuffers.clear();
 }
 
 void PsolaGrainSynthesis::clearStream()
@@ -253,8 +234,8 @@ int PsolaGrainSynthesis::overlapPlainGrain (int h, int count, int grainPeriod)
     const float outStep = fade.stepFor (rightLength);
     for (int c = 0; c < channels; ++c)
     {
-        const float* source = history[static_cast<size_t> (c)] + h;
-        float* target = accumulator[static_cast<size_t> (c)] + start;
+        const float* source = history (c) + h;
+        float* target = accumulator (c) + start;
         for (int j = 0; j < count; ++j)
             target[j] += fade.at (j, inStep) * source[j - count];
 
@@ -314,7 +295,7 @@ int PsolaGrainSynthesis::planInputNeed() const
 void PsolaGrainSynthesis::appendInput (float** in, int frames)
 {
     for (int c = 0; c < channels; ++c)
-        std::memcpy (history[static_cast<size_t> (c)] + inputFill, in[c], sizeof (float) * static_cast<size_t> (frames));
+        std::memcpy (history (c) + inputFill, in[c], sizeof (float) * static_cast<size_t> (frames));
     inputFill += frames;
     inputBase += frames;
 }
@@ -330,7 +311,7 @@ void PsolaGrainSynthesis::trimHistory()
     const int kept = inputFill - dropped;
     for (int c = 0; c < channels; ++c)
     {
-        float* samples = history[static_cast<size_t> (c)];
+        float* samples = history (c);
         std::memmove (samples, samples + dropped, sizeof (float) * static_cast<size_t> (kept));
         std::fill (samples + kept, samples + inputFill, 0.0f);
     }
@@ -351,7 +332,7 @@ void PsolaGrainSynthesis::deliver (float** out)
     const int moved = std::clamp (outputEnd + 2 - outputLength, 0, capacity - outputLength);
     for (int c = 0; c < channels; ++c)
     {
-        float* samples = accumulator[static_cast<size_t> (c)];
+        float* samples = accumulator (c);
         if (out != nullptr)
             std::memcpy (out[c], samples, sizeof (float) * static_cast<size_t> (outputLength));
         std::memmove (samples, samples + outputLength, sizeof (float) * static_cast<size_t> (moved));

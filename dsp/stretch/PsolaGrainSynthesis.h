@@ -1,11 +1,11 @@
 #pragma once
 
 #include "dsp/stretch/CPitchMarksIf.h"
+#include "dsp/stretch/CTBuffer.h"
 #include "dsp/stretch/PSOLASynthForKelvanePro/CPSOLASynthesisIf.h"
 #include "dsp/stretch/PsolaFadeTable.h"
 
 #include <memory>
-#include <vector>
 
 // The grain walk shared by the Pro and the V3 PSOLA synthesis: the input history, the output
 // accumulator, the walk over the pitch marks, the plain grain, input planning, history trimming and
@@ -19,11 +19,6 @@
 class PsolaGrainSynthesis : public PSOLASynthForKelvanePro::CPSOLASynthesisIf
 {
 public:
-    ~PsolaGrainSynthesis() override;
-
-    PsolaGrainSynthesis (const PsolaGrainSynthesis&) = delete;
-    PsolaGrainSynthesis& operator= (const PsolaGrainSynthesis&) = delete;
-
     int startAt (int position) override;
     void reset() override;
     void shiftMarkIndices (int delta) override;
@@ -68,9 +63,9 @@ protected:
 
     const PsolaFadeTable& fades() const { return *fadeTable; }
 
-    // Channel c's history and accumulator at index 0 (headroom in front).
-    std::vector<float*> history;
-    std::vector<float*> accumulator;
+    // Channel c's history and accumulator at index 0 (the headroom lies in front).
+    float* history (int channel) const;
+    float* accumulator (int channel) const;
 
     float timeFactor = 1.0f;
     float reciprocalTimeFactor = 1.0f;
@@ -110,5 +105,6 @@ private:
     CPitchMarksIf* marks;
     Variant variant;
     std::unique_ptr<PsolaFadeTable> fadeTable;
-    int allocatedLength = 0;
+    CTBuffer<float> historyBuffers;
+    CTBuffer<float> accumulatorBuffers;
 };

@@ -1,7 +1,6 @@
 #include "dsp/stretch/SincGrainInterpolator.h"
 
 #include "dsp/stretch/PsolaLimits.h"
-#include "dsp/vector/VectorOps.h"
 
 #include <cmath>
 
@@ -39,18 +38,9 @@ double kaiser (int j, int n, double beta)
 
 SincGrainInterpolator::SincGrainInterpolator()
 {
-    const VectorOpTable& ops = vectorOps();
-    sinc = ops.allocFloats (tableLength);
-    try
-    {
-        difference = ops.allocFloats (tableLength);
-    }
-    catch (...)
-    {
-        ops.freeFloats (&sinc);
-        throw;
-    }
-
+    tables.resize (2, tableLength);
+    float* sinc = tables[0];
+    float* difference = tables[1];
     const double cutoff = PsolaLimits::kSincCutoff;
     sinc[0] = static_cast<float> (cutoff);
     for (int j = 1; j < tableLength; ++j)
@@ -63,16 +53,11 @@ SincGrainInterpolator::SincGrainInterpolator()
     difference[tableLength - 1] = 0.0f;
 }
 
-SincGrainInterpolator::~SincGrainInterpolator()
-{
-    const VectorOpTable& ops = vectorOps();
-    ops.freeFloats (&sinc);
-    ops.freeFloats (&difference);
-}
-
 float SincGrainInterpolator::weight (int phase) const noexcept
 {
     const int entry = phase / substeps;
+    const float* sinc = tables[0];
+    const float* difference = tables[1];
     return sinc[entry] + static_cast<float> (phase % substeps) / substeps * difference[entry];
 }
 

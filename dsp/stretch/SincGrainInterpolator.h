@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/stretch/CTBuffer.h"
+
 #include <cstdint>
 
 // Windowed-sinc interpolation of a signal at fractional positions, for the resampling grain of the
@@ -11,10 +13,6 @@ class SincGrainInterpolator
 public:
     // Builds the tables (vector layer memory); throws DspBadAlloc when memory is short.
     SincGrainInterpolator();
-    ~SincGrainInterpolator();
-
-    SincGrainInterpolator (const SincGrainInterpolator&) = delete;
-    SincGrainInterpolator& operator= (const SincGrainInterpolator&) = delete;
 
     // The kernel value at table phase v (128 phases per table entry).
     float weight (int phase) const noexcept;
@@ -27,10 +25,9 @@ public:
     // How many samples the taps reach to either side of the read position at this step.
     static int reach (int step) noexcept;
 
-    const float* table() const noexcept { return sinc; }
-    const float* differences() const noexcept { return difference; }
+    const float* table() const noexcept { return tables[0]; }
+    const float* differences() const noexcept { return tables[1]; }
 
 private:
-    float* sinc = nullptr;
-    float* difference = nullptr;
+    CTBuffer<float> tables; // the kernel, then its differences
 };

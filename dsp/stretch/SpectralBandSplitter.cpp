@@ -1,7 +1,6 @@
 #include "dsp/stretch/SpectralBandSplitter.h"
 
 #include "dsp/stretch/StretchStatus.h"
-#include "dsp/vector/ChrbfFFT_If.h"
 #include "dsp/vector/VectorOps.h"
 
 #include <algorithm>
@@ -21,59 +20,23 @@ SpectralBandSplitter::SpectralBandSplitter (int rate, int channelCount, float sp
       capacity (bufferCapacity > 0 ? bufferCapacity : PsolaLimits::kSplitterCapacityFrames * fftLength),
       envelope (std::move (spectralEnvelope))
 {
-    const VectorOpTable& ops = vectorOps();
-    try
-    {
-        for (int c = 0; c < channels; ++c)
-        {
-            fifos[c] = ops.allocFloats (capacity);
-            firstBands[c] = ops.allocFloats (length);
-            secondBands[c] = ops.allocFloats (length);
-        }
-        work = ops.allocFloats (length);
-        scratch = ops.allocFloats (length);
-        magnitudes = ops.allocFloats (2 * length);
-        envelopeValues = ops.allocFloats (length);
-        window = ops.allocFloats (length);
-        if (ops.createFft (&fft, length, 1, 0) != 0)
-            throw std::bad_alloc();
-    }
-    catch (...)
-    {
-        releaseBuffers();
-        throw;
-    }
+    fifos.resize (channels, capacity);
+    firstBands.resize (channels, length);
+    secondBands.resize (channels, length);
+    frameArrays.resize (frameArrayCount, length);
+    magnitudeBuffer.resize (1, 2 * length);
+    work = frameArrays[workArray];
+    scratch = frameArrays[scratchArray];
+    magnitudes = magnitudeBuffer[0];
+    envelopeValues = frameArrays[envelopeArray];
+    if (fft.init (length) != kStretchOk)
+        throw std::bad_alloc();
 
     const double scale = std::sqrt (1.0 / length);
     for (int j = 0; j < length; ++j)
-        window[j] = static_cast<float> (std::sin (M_PI * j / length) * scale);
-    ops.zeroFloats (magnitudes, 2 * length);
-    ops.zeroFloats (envelopeValues, length);
+        window()[j] = static_cast<float> (std::sin (M_PI * j / length) * scale);
     setEnvelopeOrder (length > PsolaLimits::kSmallSplitterLength ? PsolaLimits::kDefaultEnvelopeOrder : length / 4);
     reset();
-}
-
-SpectralBandSplitter::~SpectralBandSplitter()
-{
-    releaseBuffers();
-}
-
-void SpectralBandSplitter::releaseBuffers()
-{
-    const VectorOpTable& ops = vectorOps();
-    for (int c = 0; c < channels; ++c)
-    {
-        ops.freeFloats (&fifos[c]);
-        ops.freeFloats (&firstBands[c]);
-        ops.freeFloats (&secondBands[c]);
-    }
-    ops.freeFloats (&work);
-    ops.freeFloats (&scratch);
-    ops.freeFloats (&magnitudes);
-    ops.freeFloats (&envelopeValues);
-    ops.freeFloats (&window);
-    if (fft != nullptr)
-        ops.destroyFft (&fft);
 }
 
 void SpectralBandSplitter::setEnvelopeOrder (int order)
@@ -85,15 +48,12 @@ void SpectralBandSplitter::setEnvelopeOrder (int order)
 
 void SpectralBandSplitter::reset()
 {
-    const VectorOpTable& ops = vectorOps();
+    fifos.clear();
+    firstBands.clear();
+    secondBands.clear();
     for (int c = 0; c < channels; ++c)
-    {
-        ops.zeroFloats (fifos[c], capacity);
-        ops.zeroFloats (firstBands[c], length);
-        ops.zeroFloats (secondBands[c], length);
         splitBins[c] = static_cast<float> (initialSplitBin);
-    }
-    ops.zeroFloats (work, length);
+    vectorOps().zeroFloats (work, length);
     formantFactor = 1.0f;
     inputFill = hop;
 }
@@ -145,8 +105,8 @@ void SpectralBandSplitter::transformFrame (int channel)
 {
     const VectorOpTable& ops = vectorOps();
     std::memcpy (work, fifos[channel], sizeof (float) * static_cast<size_t> (length));
-    ops.multiply (work, window, length);
-    fft->forward (work, work);
+    ops.multiply (work, window(), length);
+    fft.forward (work, work);
 }
 
 void SpectralBandSplitter::warpFormants()
@@ -183,11 +143,11 @@ void SpectralBandSplitter::removeBelow (float* spectrum, int splitBin) const
 void SpectralBandSplitter::overlapAdd (float* target, float* spectrum, bool flushTiny)
 {
     const VectorOpTable& ops = vectorOps();
-    fft->inverse (spectrum, spectrum);
+    fft.inverse (spectrum, spectrum);
     if (flushTiny)
         for (int j = 0; j < length; ++j)
             if (std::fabs (spectrum[j]) < PsolaLimits::kHighBandFlushLevel)
                 spectrum[j] = 0.0f;
-    ops.multiply (spectrum, window, length);
+    ops.multiply (spectrum, window(), length);
     ops.add (target, spectrum, length);
 }

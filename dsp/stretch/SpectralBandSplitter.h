@@ -1,11 +1,11 @@
 #pragma once
 
+#include "dsp/stretch/CFFT.h"
 #include "dsp/stretch/CSpectralEnvelope.h"
+#include "dsp/stretch/CTBuffer.h"
 #include "dsp/stretch/PsolaLimits.h"
 
 #include <memory>
-
-class ChrbfFFT_If;
 
 // The short-time FFT frame work shared by the band splitters: per channel an input FIFO and two
 // output accumulators (the first and the second band), a sine window applied before the forward
@@ -18,7 +18,7 @@ class ChrbfFFT_If;
 class SpectralBandSplitter
 {
 public:
-    virtual ~SpectralBandSplitter();
+    virtual ~SpectralBandSplitter() = default;
 
     SpectralBandSplitter (const SpectralBandSplitter&) = delete;
     SpectralBandSplitter& operator= (const SpectralBandSplitter&) = delete;
@@ -68,6 +68,7 @@ protected:
     float* fifo (int channel) const { return fifos[channel]; }
     float* firstBand (int channel) const { return firstBands[channel]; }
     float* secondBand (int channel) const { return secondBands[channel]; }
+    float* window() const { return frameArrays[windowArray]; }
 
     float sampleRate;
     float formantFactor = 1.0f;
@@ -78,19 +79,27 @@ protected:
     int initialSplitBin;
     int unwarpedBins = 0;
     int capacity;
-    float* work = nullptr;       // L floats: the frame's spectrum
-    float* scratch = nullptr;    // L floats
-    float* magnitudes = nullptr; // 2L floats, the envelope's work space
-    float* envelopeValues = nullptr;
-    float* window = nullptr;
-    ChrbfFFT_If* fft = nullptr;
+    float* work = nullptr;           // L floats: the frame's spectrum
+    float* scratch = nullptr;        // L floats
+    float* magnitudes = nullptr;     // 2L floats: the bin magnitudes, the envelope's work space
+    float* envelopeValues = nullptr; // L floats
     std::unique_ptr<CSpectralEnvelope> envelope;
 
 private:
-    void releaseBuffers();
+    enum FrameArray
+    {
+        workArray,
+        scratchArray,
+        envelopeArray,
+        windowArray,
+        frameArrayCount
+    };
 
     int inputFill = 0;
-    float* fifos[PsolaLimits::kMaxSplitterChannels] {};
-    float* firstBands[PsolaLimits::kMaxSplitterChannels] {};
-    float* secondBands[PsolaLimits::kMaxSplitterChannels] {};
+    CTBuffer<float> fifos;       // capacity samples per channel
+    CTBuffer<float> firstBands;  // L samples per channel
+    CTBuffer<float> secondBands; // L samples per channel
+    CTBuffer<float> frameArrays; // L floats each, see FrameArray
+    CTBuffer<float> magnitudeBuffer;
+    CFFT fft;
 };

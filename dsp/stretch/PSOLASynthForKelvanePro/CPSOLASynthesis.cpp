@@ -38,8 +38,8 @@ int CPSOLASynthesis::overlapResamplingGrain (int h, int count, int grainPeriod)
     const float inStep = fade.stepFor (count);
     for (int c = 0; c < channels; ++c)
     {
-        const float* source = history[static_cast<size_t> (c)] + h;
-        float* target = accumulator[static_cast<size_t> (c)] + start;
+        const float* source = history (c) + h;
+        float* target = accumulator (c) + start;
         for (int j = 0; j < count; ++j)
         {
             const auto offset = static_cast<std::int64_t> (j * static_cast<double> (pitchFactor) * fractionOne + 0.5);

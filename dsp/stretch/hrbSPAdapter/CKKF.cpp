@@ -13,10 +13,8 @@ namespace hrbSPAdapter
 {
 CKKF::~CKKF()
 {
-    const VectorOpTable& ops = vectorOps();
     if (correlator != nullptr)
-        ops.destroyCrossCorrelation (&correlator);
-    ops.freeFloats (&values);
+        vectorOps().destroyCrossCorrelation (&correlator);
 }
 
 int CKKF::init (int size)
@@ -27,8 +25,8 @@ int CKKF::init (int size)
     const VectorOpTable& ops = vectorOps();
     if (const int status = ops.createCrossCorrelation (&correlator, n / 2, 0); status != 0)
         return status;
-    values = ops.allocFloats (n);
-    ops.zeroFloats (values, n);
+    resultBuffer.resize (1, n);
+    values = resultBuffer[0];
     return kStretchOk;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/stretch/CTBuffer.h"
+
 class ChrbfCcf_If;
 
 namespace hrbSPAdapter
@@ -38,6 +40,7 @@ public:
 private:
     int n = 0;
     ChrbfCcf_If* correlator = nullptr;
+    CTBuffer<float> resultBuffer;
     float* values = nullptr;
 };
 } // namespace hrbSPAdapter

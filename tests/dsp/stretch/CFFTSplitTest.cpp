@@ -2,6 +2,7 @@
 
 #include "dsp/stretch/StretchStatus.h"
 #include "tests/dsp/stretch/AllocationCounter.h"
+#include "tests/dsp/stretch/DspMemoryProbe.h"
 #include "tests/dsp/stretch/BandSplitterRun.h"
 #include "tests/dsp/stretch/PsolaTestSignals.h"
 
@@ -129,11 +130,12 @@ TEST (CFFTSplitTest, ProcessAllocatesNothing)
     float* low[] = { out[0].data(), out[1].data() };
     float* high[] = { out[2].data(), out[3].data() };
     stretchtest::ScopedAllocationCount heap;
-    psolatest::ScopedDspAllocationCount dsp;
+    stretchtest::DspMemoryProbe dsp;
+    dsp.allocationsLeft = 0; // any DSP allocation now fails and throws
     EXPECT_EQ (splitter->process (in, low, high, 8 * hop, 0.0f), 8 * hop);
     EXPECT_EQ (splitter->process (nullptr, low, high, 0, 0.0f), hop);
     EXPECT_EQ (heap.allocations(), 0);
-    EXPECT_EQ (dsp.allocations(), 0);
+    EXPECT_EQ (dsp.live, 0);
 }
 
 TEST (CFFTSplitTest, RefusesInputBeyondItsCapacity)

@@ -3,6 +3,7 @@
 #include "dsp/stretch/CPitchMarks.h"
 #include "dsp/stretch/StretchStatus.h"
 #include "tests/dsp/stretch/AllocationCounter.h"
+#include "tests/dsp/stretch/DspMemoryProbe.h"
 #include "tests/dsp/stretch/PsolaTestSignals.h"
 
 #include <gtest/gtest.h>
@@ -211,7 +212,8 @@ TEST_F (PsolaAnalysisTest, AnalyseAllocatesNothing)
 {
     const auto signal = psolatest::sine (1.0 / 123.4, 40000);
     stretchtest::ScopedAllocationCount heap;
-    psolatest::ScopedDspAllocationCount dsp;
+    stretchtest::DspMemoryProbe dsp;
+    dsp.allocationsLeft = 0; // any DSP allocation now fails and throws
     for (size_t at = 0; at < signal.size(); at += 512)
     {
         float* in = const_cast<float*> (signal.data()) + at;
@@ -221,7 +223,7 @@ TEST_F (PsolaAnalysisTest, AnalyseAllocatesNothing)
     }
     analysis->flush();
     EXPECT_EQ (heap.allocations(), 0);
-    EXPECT_EQ (dsp.allocations(), 0);
+    EXPECT_EQ (dsp.live, 0);
 }
 
 struct SizeCase

@@ -4,6 +4,7 @@
 #include "dsp/stretch/PsolaLimits.h"
 #include "dsp/stretch/StretchStatus.h"
 #include "tests/dsp/stretch/AllocationCounter.h"
+#include "tests/dsp/stretch/DspMemoryProbe.h"
 #include "tests/dsp/stretch/PsolaTestSignals.h"
 
 #include <gtest/gtest.h>
@@ -114,10 +115,11 @@ TEST (CSpectralEnvelopeTest, ComputeAllocatesNothing)
         m[static_cast<size_t> (k)] = std::fabs (noise[static_cast<size_t> (k)]);
     std::vector<float> e (n);
     stretchtest::ScopedAllocationCount heap;
-    psolatest::ScopedDspAllocationCount dsp;
+    stretchtest::DspMemoryProbe dsp;
+    dsp.allocationsLeft = 0; // any DSP allocation now fails and throws
     envelope->compute (m.data(), e.data());
     EXPECT_EQ (heap.allocations(), 0);
-    EXPECT_EQ (dsp.allocations(), 0);
+    EXPECT_EQ (dsp.live, 0);
 }
 
 TEST (CSpectralEnvelopeTest, RefusesSizesThatAreNotPowersOfTwo)

@@ -4,6 +4,7 @@
 #include "dsp/stretch/PsolaLimits.h"
 #include "dsp/stretch/StretchStatus.h"
 #include "tests/dsp/stretch/AllocationCounter.h"
+#include "tests/dsp/stretch/DspMemoryProbe.h"
 #include "tests/dsp/stretch/PsolaSynthesisDriver.h"
 #include "tests/dsp/stretch/PsolaTestSignals.h"
 
@@ -126,19 +127,23 @@ TYPED_TEST (PsolaGrainSynthesisTest, ProcessAllocatesNothing)
     auto synthesis = this->make (128, 2);
     synthesis->setTimeFactor (1.5f);
 
+    std::vector<float> left (128), right (128);
+    float* outs[] = { left.data(), right.data() };
+    synthesis->setOutputLengthOnly (128);
+
     stretchtest::ScopedAllocationCount heap;
-    psolatest::ScopedDspAllocationCount dsp;
-    const auto blocks = psolatest::drive (*synthesis, input, 128, 50).blocks;
-    // the driver's own vectors grow; count only what the synthesis does
-    EXPECT_EQ (blocks, 50);
-    EXPECT_EQ (dsp.allocations(), 0);
-    std::vector<float> in (64, 0.1f), out (128), in2 (64, 0.1f), out2 (128);
-    float* ins[] = { in.data(), in2.data() };
-    float* outs[] = { out.data(), out2.data() };
-    const long before = heap.allocations();
-    EXPECT_EQ (synthesis->process (ins, 64, outs), kStretchOk);
-    EXPECT_EQ (synthesis->planInputNeed() >= 0, true);
-    EXPECT_EQ (heap.allocations(), before);
+    stretchtest::DspMemoryProbe dsp;
+    dsp.allocationsLeft = 0; // any DSP allocation now fails and throws
+    int consumed = 0;
+    for (int block = 0; block < 50; ++block)
+    {
+        const int need = synthesis->planInputNeed();
+        float* ins[] = { const_cast<float*> (input[0].data()) + consumed, const_cast<float*> (input[1].data()) + consumed };
+        ASSERT_EQ (synthesis->process (ins, need, outs), kStretchOk);
+        consumed += need;
+    }
+    EXPECT_EQ (heap.allocations(), 0);
+    EXPECT_EQ (dsp.live, 0);
 }
 
 TYPED_TEST (PsolaGrainSynthesisTest, RefusesInputBeyondItsCapacity)
@@ -222,7 +227,8 @@ TEST (PsolaSynthesisFactoryTest, AnAllocationFailureIsReportedWithANullObject)
 {
     CPitchMarks marks;
     SynthesisIf* out = nullptr;
-    psolatest::ScopedFailingDspAllocations failing (3);
+    stretchtest::DspMemoryProbe failing;
+    failing.allocationsLeft = 3;
     EXPECT_EQ (createPsolaSynthesis (&out, &marks, 64, 2, 0), kStretchOutOfMemory);
     EXPECT_EQ (out, nullptr);
     EXPECT_EQ (createPsolaSynthesis (&out, &marks, 64, 2, PsolaLimits::kMaxSynthesisCapacity + 1), kStretchBadArgument);

@@ -1,10 +1,6 @@
 #include "tests/dsp/stretch/PsolaTestSignals.h"
 
-#include "dsp/vector/DspMemory.h"
-
-#include <atomic>
 #include <cmath>
-#include <cstdlib>
 #include <random>
 
 namespace psolatest
@@ -75,50 +71,5 @@ double snrDb (const std::vector<float>& expected, const std::vector<float>& actu
         error += e * e;
     }
     return error == 0.0 ? 1000.0 : 10.0 * std::log10 (signal / error);
-}
-
-namespace
-{
-std::atomic<long> dspAllocations { 0 };
-std::atomic<long> allowedAllocations { 0 };
-DspMemoryHooks previousHooks {};
-
-void* countingAllocate (std::size_t bytes)
-{
-    dspAllocations.fetch_add (1);
-    return std::malloc (bytes);
-}
-
-void* failingAllocate (std::size_t bytes)
-{
-    return allowedAllocations.fetch_sub (1) > 0 ? std::malloc (bytes) : nullptr;
-}
-} // namespace
-
-ScopedDspAllocationCount::ScopedDspAllocationCount()
-{
-    dspAllocations = 0;
-    previousHooks = installDspMemoryHooksForTesting ({ &countingAllocate, &std::free });
-}
-
-ScopedDspAllocationCount::~ScopedDspAllocationCount()
-{
-    installDspMemoryHooksForTesting (previousHooks);
-}
-
-long ScopedDspAllocationCount::allocations() const
-{
-    return dspAllocations.load();
-}
-
-ScopedFailingDspAllocations::ScopedFailingDspAllocations (int successes)
-{
-    allowedAllocations = successes;
-    previousHooks = installDspMemoryHooksForTesting ({ &failingAllocate, &std::free });
-}
-
-ScopedFailingDspAllocations::~ScopedFailingDspAllocations()
-{
-    installDspMemoryHooksForTesting (previousHooks);
 }
 } // namespace psolatest

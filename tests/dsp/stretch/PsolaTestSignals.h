@@ -25,29 +25,4 @@ double centsBetween (double measured, double expected);
 
 // Signal-to-noise ratio in dB of `actual` against `expected` over [from, to).
 double snrDb (const std::vector<float>& expected, const std::vector<float>& actual, std::size_t from, std::size_t to);
-
-// Counts the blocks taken from the DSP allocator on any thread while alive.
-class ScopedDspAllocationCount
-{
-public:
-    ScopedDspAllocationCount();
-    ~ScopedDspAllocationCount();
-
-    ScopedDspAllocationCount (const ScopedDspAllocationCount&) = delete;
-    ScopedDspAllocationCount& operator= (const ScopedDspAllocationCount&) = delete;
-
-    long allocations() const;
-};
-
-// Lets the first `successes` blocks of the DSP allocator through and fails every later one while
-// alive.
-class ScopedFailingDspAllocations
-{
-public:
-    explicit ScopedFailingDspAllocations (int successes);
-    ~ScopedFailingDspAllocations();
-
-    ScopedFailingDspAllocations (const ScopedFailingDspAllocations&) = delete;
-    ScopedFailingDspAllocations& operator= (const ScopedFailingDspAllocations&) = delete;
-};
 } // namespace psolatest
