@@ -26,6 +26,7 @@ target_compile_definitions(vendril_juce_config INTERFACE
     JUCE_STRICT_REFCOUNTEDPOINTER=1
     JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1
     JUCE_VST3_CAN_REPLACE_VST2=0
+    JUCE_VST3_EMULATE_MIDI_CC_WITH_PARAMETERS=0
     $<$<CONFIG:Debug>:DEBUG=1>
     $<$<CONFIG:Debug>:_DEBUG=1>)
 target_link_libraries(vendril_juce_config INTERFACE PkgConfig::VENDRIL_CODECS)
@@ -48,8 +49,7 @@ add_library(Vendril::juce_modules ALIAS vendril_juce_modules)
 foreach(module IN LISTS VENDRIL_JUCE_MODULES)
     target_link_libraries(vendril_juce_modules PRIVATE juce::${module})
 endforeach()
-target_link_libraries(vendril_juce_modules
-    PUBLIC vendril_juce_headers juce::pkgconfig_JUCE_IMG_LINUX_DEPS
-    PRIVATE juce::juce_recommended_config_flags)
+# Not juce::juce_recommended_config_flags: it adds -O3 to Release builds, which build with -O2.
+target_link_libraries(vendril_juce_modules PUBLIC vendril_juce_headers juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
 target_compile_definitions(vendril_juce_modules PUBLIC JUCE_STANDALONE_APPLICATION=1)
 set_target_properties(vendril_juce_modules PROPERTIES CXX_VISIBILITY_PRESET default)

@@ -26,5 +26,8 @@ function(vendril_add_layer name)
         target_include_directories(${name} INTERFACE "${PROJECT_SOURCE_DIR}")
         target_link_libraries(${name} INTERFACE vendril_juce_headers ${ARG_DEPENDS} ${ARG_LIBRARIES})
     endif()
+    # Executables that take JUCE from vendril_juce_modules (tests, benchmarks) set the property
+    # VENDRIL_LINKS_JUCE_MODULES; the static JUCE library must follow every layer on their link line.
+    target_link_libraries(${name} INTERFACE "$<$<BOOL:$<TARGET_PROPERTY:VENDRIL_LINKS_JUCE_MODULES>>:vendril_juce_modules>")
     add_library(Vendril::${name} ALIAS ${name})
 endfunction()

@@ -12,4 +12,9 @@ constexpr int instrumentRowCount = 453;
 
 /** Family sort number of instruments that the taxonomy does not know; sorts after every family. */
 constexpr int otherFamilySortNumber = 1000;
+/** Largest "Info.plist" entry an import reads; a larger one is refused unread. */
+constexpr int maxMetadataBytes = 1024 * 1024;
+
+/** Longest serial prefix: the leading decimal digits of a soundbank's serial. */
+constexpr int serialPrefixLength = 4;
 } // namespace LibraryLimits

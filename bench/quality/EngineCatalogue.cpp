@@ -1,6 +1,7 @@
 #include "bench/quality/EngineCatalogue.h"
 
 #include "bench/quality/adapters/BlockRepeatingAdapter.h"
+#include "bench/quality/adapters/EfficientV3Adapter.h"
 #include "bench/quality/adapters/IdentityAdapter.h"
 #include "bench/quality/adapters/ResamplingImpostorAdapter.h"
 #if VENDRIL_BENCH_WITH_RUBBERBAND
@@ -36,6 +37,7 @@ EngineCatalogue::EngineCatalogue()
 #if VENDRIL_BENCH_WITH_SOUNDTOUCH
     add (make<SoundTouchAdapter>);
 #endif
+    add (make<EfficientV3Adapter>);
     add (make<IdentityAdapter>);
     add (make<ResamplingImpostorAdapter>);
     add (make<BlockRepeatingAdapter>);

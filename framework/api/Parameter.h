@@ -4,8 +4,15 @@
 #include "framework/api/ParameterChangeListener.h"
 #include "framework/api/ParameterType.h"
 
+namespace juce
+{
+class AudioProcessor;
+}
+
 namespace hrbControllableAPI
 {
+class AutomationHandle;
+class AutomationNormalizer;
 class ParameterDef;
 
 /** One typed, named parameter: value objects for its value, default, minimum and maximum, value
@@ -41,6 +48,19 @@ public:
     /** Puts the new list in the place of the old one (value list or choices) and notifies.
         Returns 0, or 1 when the old list is neither (nothing changes). */
     virtual int replaceValueList (ParameterValueList* oldList, ParameterValueList* newList) = 0;
+
+    /** Binds this parameter to a host parameter index of the processor: creates a handle, keeps
+        it (releasing one kept before) and returns it. The handle owns the normalizer; without one
+        it picks one from the parameter's type and choices. An empty name stands for the
+        parameter's own. Message thread. */
+    virtual AutomationHandle* createAutomationHandle (juce::AudioProcessor& processor, int hostIndex,
+                                                      const juce::String& name, AutomationNormalizer* normalizer) = 0;
+
+    /** Releases the kept handle, if any. */
+    virtual void dropAutomationHandle() = 0;
+
+    /** The kept handle, or null when the parameter is not automated. */
+    virtual AutomationHandle* getAutomationHandle() const = 0;
 
     /** Adds the listener to the synchronous or the asynchronous list; a listener already in that
         list is not added twice. */

@@ -1,5 +1,6 @@
 #include "framework/lib/AbstractParameter.h"
 
+#include "framework/lib/BasicAutomationHandle.h"
 #include "framework/lib/InformOnChangeStrategy.h"
 
 namespace hrbControllableLib
@@ -13,6 +14,13 @@ AbstractParameter::AbstractParameter (const juce::String& parameterName)
 }
 
 AbstractParameter::~AbstractParameter() = default;
+
+AutomationHandle* AbstractParameter::createAutomationHandle (juce::AudioProcessor& processor, int hostIndex,
+                                                             const juce::String& hostName, AutomationNormalizer* normalizer)
+{
+    automationHandle = new BasicAutomationHandle (processor, hostIndex, hostName, *this, normalizer);
+    return automationHandle.get();
+}
 
 void AbstractParameter::addListener (ParameterChangeListener* listener, bool synchronous)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/api/AutomationHandle.h"
 #include "framework/api/ChangeListenerList.h"
 #include "framework/api/Parameter.h"
 
@@ -23,6 +24,12 @@ public:
     void setAuxText1 (const juce::String& text) override { auxText1 = text; }
     void setAuxText2 (const juce::String& text) override { auxText2 = text; }
     void setExcludedFromState (bool excluded) override { excludedFromState.store (excluded, std::memory_order_relaxed); }
+
+    hrbControllableAPI::AutomationHandle* createAutomationHandle (juce::AudioProcessor& processor, int hostIndex,
+                                                                  const juce::String& hostName,
+                                                                  hrbControllableAPI::AutomationNormalizer* normalizer) override;
+    void dropAutomationHandle() override { automationHandle = nullptr; }
+    hrbControllableAPI::AutomationHandle* getAutomationHandle() const override { return automationHandle.get(); }
 
     void addListener (hrbControllableAPI::ParameterChangeListener* listener, bool synchronous) override;
     void removeListener (hrbControllableAPI::ParameterChangeListener* listener, bool synchronous) override;
@@ -48,5 +55,9 @@ private:
     // lock covers only the copy of the pointer.
     mutable juce::SpinLock strategyLock;
     hrbControllableAPI::ChangeListenerStrategyPtr strategy;
+
+    // The handle holds this parameter too; the processor that published it breaks the cycle by
+    // dropping the handle when it goes.
+    hrbControllableAPI::AutomationHandlePtr automationHandle;
 };
 } // namespace hrbControllableLib

@@ -1,4 +1,4 @@
-#include "tests/framework/helpers/AllocationCounter.h"
+#include "tests/support/AllocationCounter.h"
 #include "tests/framework/helpers/AsyncUpdatesFixture.h"
 
 #include <atomic>
@@ -34,7 +34,7 @@ TEST_F (RealTimeSafety, WritesOffTheMessageThreadNeverAllocate)
 
     runOnWorker ([&]
     {
-        const vendril::test::AllocationCounter counter;
+        const vendril::test::ScopedAllocationCount counter;
 
         for (int i = 1; i <= 1000; ++i)
         {

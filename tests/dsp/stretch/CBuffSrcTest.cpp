@@ -1,5 +1,5 @@
 #include "dsp/stretch/CBuffSrc.h"
-#include "tests/dsp/stretch/AllocationCounter.h"
+#include "tests/support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -169,7 +169,7 @@ TEST (RingSource, OutOfMemoryAtInitThrowsAndLeavesAnEmptySource)
 {
     CBuffSrc source;
     {
-        stretchtest::ScopedFailingAllocations failing;
+        vendril::test::ScopedFailingAllocations failing;
         EXPECT_THROW (source.init (2, 1000, 0, true), std::bad_alloc);
     }
     EXPECT_EQ (source.getFifoSize(), 0);
@@ -292,7 +292,7 @@ TEST (RingSource, TheReadCycleDoesNotAllocate)
     float* block[2] = { left.data(), right.data() };
     Output out (1024);
 
-    stretchtest::ScopedAllocationCount count;
+    vendril::test::ScopedAllocationCount count;
     for (int cycle = 0; cycle < 16; ++cycle)
     {
         ring.source.setInput (block, 128);
@@ -301,6 +301,6 @@ TEST (RingSource, TheReadCycleDoesNotAllocate)
     }
     ring.source.readAvailable (out.channels());
     ring.source.reset (false);
-    EXPECT_EQ (count.allocations(), 0);
+    EXPECT_EQ (count.count(), 0u);
 }
 } // namespace

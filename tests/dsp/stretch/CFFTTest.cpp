@@ -1,7 +1,7 @@
 #include "dsp/stretch/CFFT.h"
 #include "dsp/stretch/CScopedPtr.h"
 #include "dsp/stretch/StretchStatus.h"
-#include "tests/dsp/stretch/DspMemoryProbe.h"
+#include "tests/dsp/support/ScopedDspMemory.h"
 
 #include <gtest/gtest.h>
 
@@ -50,20 +50,20 @@ TEST (FftOwner, RefusedSizesAndUseBeforeInitAreReported)
 
 TEST (FftOwner, DestructionAndReinitFreeTheFftObject)
 {
-    stretchtest::DspMemoryProbe memory;
+    vendril::test::ScopedDspMemory memory;
     {
         CScopedPtr<CFFT> owner (new CFFT);
         ASSERT_EQ (owner->init (2048), kStretchOk);
-        const int oneFft = memory.live;
+        const int oneFft = memory.liveBlocks();
         EXPECT_GT (oneFft, 0);
         ASSERT_EQ (owner->init (512), kStretchOk);
-        EXPECT_LE (memory.live, oneFft);
+        EXPECT_LE (memory.liveBlocks(), oneFft);
         owner.reset (nullptr);
-        EXPECT_EQ (memory.live, 0);
+        EXPECT_EQ (memory.liveBlocks(), 0);
         owner.reset (new CFFT);
         ASSERT_EQ (owner->init (256), kStretchOk);
     }
-    EXPECT_EQ (memory.live, 0);
+    EXPECT_EQ (memory.liveBlocks(), 0);
 }
 
 TEST (FftOwner, OutOfMemoryThrowsAndOwnsNothing)
@@ -73,10 +73,10 @@ TEST (FftOwner, OutOfMemoryThrowsAndOwnsNothing)
         ASSERT_EQ (warmUp.init (64), kStretchOk);
     }
     CFFT owner;
-    stretchtest::DspMemoryProbe memory;
-    memory.allocationsLeft = 1;
+    vendril::test::ScopedDspMemory memory;
+    memory.failAfter (1);
     EXPECT_THROW (owner.init (4096), std::bad_alloc);
     EXPECT_EQ (owner.get(), nullptr);
-    EXPECT_EQ (memory.live, 0);
+    EXPECT_EQ (memory.liveBlocks(), 0);
 }
 } // namespace

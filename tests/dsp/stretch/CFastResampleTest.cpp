@@ -1,6 +1,6 @@
 #include "dsp/stretch/CFastResample.h"
 #include "dsp/stretch/StretchStatus.h"
-#include "tests/dsp/stretch/AllocationCounter.h"
+#include "tests/support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -137,7 +137,7 @@ TEST (FastResample, OutOfMemoryAtInitIsReportedAndProcessRefuses)
     CFastResample resampler (2, 4096);
     int status = kStretchOk;
     {
-        stretchtest::ScopedFailingAllocations failing;
+        vendril::test::ScopedFailingAllocations failing;
         status = resampler.init();
     }
     EXPECT_EQ (status, kStretchOutOfMemory);
@@ -168,10 +168,10 @@ TEST (FastResample, ProcessDoesNotAllocate)
     std::vector<float> left (4096, 0.5f), right (4096, 0.5f), outLeft (8200), outRight (8200);
     float* in[2] = { left.data(), right.data() };
     float* out[2] = { outLeft.data(), outRight.data() };
-    stretchtest::ScopedAllocationCount count;
+    vendril::test::ScopedAllocationCount count;
     for (const float factor : { 0.5f, 1.0f, 1.5f })
         resampler.process (in, 4096, out, factor);
     resampler.reset();
-    EXPECT_EQ (count.allocations(), 0);
+    EXPECT_EQ (count.count(), 0u);
 }
 } // namespace

@@ -1,5 +1,5 @@
 #include "dsp/stretch/CParametricEq.h"
-#include "tests/dsp/stretch/AllocationCounter.h"
+#include "tests/support/AllocationCounter.h"
 #include "tests/dsp/stretch/SineFit.h"
 
 #include <gtest/gtest.h>
@@ -92,7 +92,7 @@ TEST (ParametricEqFactory, OutOfMemoryIsReportedNotThrown)
     CParametricEq* eq = reinterpret_cast<CParametricEq*> (0x1);
     int status = kEqOk;
     {
-        stretchtest::ScopedFailingAllocations failing;
+        vendril::test::ScopedFailingAllocations failing;
         EXPECT_NO_THROW (status = createParametricEq (&eq, kRate, 2));
     }
     EXPECT_EQ (status, kEqOutOfMemory);
@@ -347,7 +347,7 @@ TEST (ParametricEqProcess, ProcessAndParameterChangesDoNotAllocate)
     float* channels[2] = { left.data(), right.data() };
     eq->process (channels, channels, 512);
 
-    stretchtest::ScopedAllocationCount count;
+    vendril::test::ScopedAllocationCount count;
     for (int block = 0; block < 8; ++block)
     {
         eq->setParameter (kFrequencyHz, 200.0f + 100.0f * block);
@@ -355,6 +355,6 @@ TEST (ParametricEqProcess, ProcessAndParameterChangesDoNotAllocate)
         eq->setFilterType (block % kNumFilterTypes);
         eq->process (channels, channels, 512);
     }
-    EXPECT_EQ (count.allocations(), 0);
+    EXPECT_EQ (count.count(), 0u);
 }
 } // namespace

@@ -2,7 +2,7 @@
 #include "dsp/stretch/CResampleInt.h"
 #include "dsp/stretch/ResamplerFactory.h"
 #include "dsp/stretch/StretchStatus.h"
-#include "tests/dsp/stretch/AllocationCounter.h"
+#include "tests/support/AllocationCounter.h"
 #include "tests/dsp/stretch/SineFit.h"
 
 #include <gtest/gtest.h>
@@ -92,7 +92,7 @@ TEST (ResamplerCreationMemory, OutOfMemoryIsReportedAndLeavesNothing)
         CResampleBase* resampler = reinterpret_cast<CResampleBase*> (0x1);
         int status = kStretchOk;
         {
-            stretchtest::ScopedFailingAllocations failing;
+            vendril::test::ScopedFailingAllocations failing;
             EXPECT_NO_THROW (status = openResampler (&resampler, 3, 1024, 2, type));
         }
         EXPECT_EQ (status, kStretchOutOfMemory);
@@ -320,11 +320,11 @@ TEST (SincResampler, ProcessDoesNotAllocate)
 {
     auto resampler = open (3, 1024, 2);
     std::vector<float> in (2 * 1024, 0.5f), out (2 * 4096);
-    stretchtest::ScopedAllocationCount count;
+    vendril::test::ScopedAllocationCount count;
     for (const float y : { 1.0f, 0.5f, 2.0f, 0.25f })
         resampler->process (in.data(), out.data(), 1.0f, y, 2, 1024);
     resampler->getInputFramesNeeded (128, 1.5f, 1.0f);
     resampler->reset();
-    EXPECT_EQ (count.allocations(), 0);
+    EXPECT_EQ (count.count(), 0u);
 }
 } // namespace

@@ -1,5 +1,5 @@
 #include "dsp/stretch/CTBuffer.h"
-#include "tests/dsp/stretch/DspMemoryProbe.h"
+#include "tests/dsp/support/ScopedDspMemory.h"
 
 #include <gtest/gtest.h>
 
@@ -25,12 +25,12 @@ TYPED_TEST_SUITE (TypedBuffer, BufferTypes);
 
 TYPED_TEST (TypedBuffer, ResizeGivesZeroedAlignedBlocksAndFreesThePreviousOnes)
 {
-    stretchtest::DspMemoryProbe memory;
+    vendril::test::ScopedDspMemory memory;
     {
         CTBuffer<TypeParam> buffer;
         EXPECT_EQ (buffer.getChannels(), 0);
         ASSERT_TRUE (buffer.resize (3, 100));
-        EXPECT_EQ (memory.live, 4); // table + one block per channel
+        EXPECT_EQ (memory.liveBlocks(), 4); // table + one block per channel
         EXPECT_EQ (buffer.getChannels(), 3);
         EXPECT_EQ (buffer.getLength(), 100);
         for (int ch = 0; ch < 3; ++ch)
@@ -43,22 +43,22 @@ TYPED_TEST (TypedBuffer, ResizeGivesZeroedAlignedBlocksAndFreesThePreviousOnes)
 
         buffer[2][99] = TypeParam {};
         ASSERT_TRUE (buffer.resize (2, 50));
-        EXPECT_EQ (memory.live, 3);
+        EXPECT_EQ (memory.liveBlocks(), 3);
         buffer.release();
-        EXPECT_EQ (memory.live, 0);
+        EXPECT_EQ (memory.liveBlocks(), 0);
         buffer.release(); // releasing an empty buffer is harmless
         ASSERT_TRUE (buffer.resize (1, 8));
     }
-    EXPECT_EQ (memory.live, 0) << "the destructor frees the blocks";
+    EXPECT_EQ (memory.liveBlocks(), 0) << "the destructor frees the blocks";
 }
 
 TYPED_TEST (TypedBuffer, OutOfMemoryThrowsAndLeavesNothingBehind)
 {
-    stretchtest::DspMemoryProbe memory;
+    vendril::test::ScopedDspMemory memory;
     CTBuffer<TypeParam> buffer;
-    memory.allocationsLeft = 2; // the table and one block succeed, the second block fails
+    memory.failAfter (2); // the table and one block succeed, the second block fails
     EXPECT_THROW (buffer.resize (4, 64), std::bad_alloc);
-    EXPECT_EQ (memory.live, 0);
+    EXPECT_EQ (memory.liveBlocks(), 0);
     EXPECT_EQ (buffer.getChannels(), 0);
     EXPECT_EQ (buffer.getLength(), 0);
 }

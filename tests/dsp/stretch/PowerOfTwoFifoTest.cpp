@@ -1,7 +1,7 @@
 #include "dsp/stretch/PowerOfTwoFifo.h"
 #include "dsp/stretch/StretchLimits.h"
 #include "dsp/stretch/StretchStatus.h"
-#include "tests/dsp/stretch/DspMemoryProbe.h"
+#include "tests/dsp/support/ScopedDspMemory.h"
 
 #include <gtest/gtest.h>
 
@@ -47,12 +47,12 @@ TEST (PowerOfTwoFifo, RefusesCapacitiesItCannotIndexAndLeavesTheOutputNull)
 
 TEST (PowerOfTwoFifo, OutOfMemoryThrowsLeavesTheOutputNullAndFreesWhatItTook)
 {
-    stretchtest::DspMemoryProbe memory;
-    memory.allocationsLeft = 0;
+    vendril::test::ScopedDspMemory memory;
+    memory.failAfter (0);
     PowerOfTwoFifo* fifo = reinterpret_cast<PowerOfTwoFifo*> (0x1);
     EXPECT_THROW (allocatePowerOfTwoFifo (&fifo, 1000), std::bad_alloc);
     EXPECT_EQ (fifo, nullptr);
-    EXPECT_EQ (memory.live, 0);
+    EXPECT_EQ (memory.liveBlocks(), 0);
 }
 
 TEST (PowerOfTwoFifo, HeldFramesWrapWithTheMask)

@@ -1,8 +1,8 @@
 #include "dsp/vector/ChrbfCcf_If.h"
-#include "tests/dsp/vector/AllocationCounter.h"
+#include "tests/support/AllocationCounter.h"
 #include "tests/dsp/vector/AtEveryLevel.h"
 #include "tests/dsp/vector/FloatComparison.h"
-#include "tests/dsp/vector/ScopedDspMemory.h"
+#include "tests/dsp/support/ScopedDspMemory.h"
 
 #include <cmath>
 
@@ -191,9 +191,11 @@ TEST_P (CrossCorrelator, ProcessAllocatesNothing)
     const int lengths[2] { 512, 300 };
     correlator->process (out.data(), x.data(), y.data(), lengths);
 
-    const vendril::test::ScopedAllocationCounter counter;
+    const vendril::test::ScopedAllocationCount heap;
+    const vendril::test::ScopedDspMemory dspMemory;
     correlator->process (out.data(), x.data(), y.data(), lengths);
-    EXPECT_EQ (counter.count(), 0);
+    EXPECT_EQ (heap.count(), 0u);
+    EXPECT_EQ (dspMemory.requests(), 0);
 }
 
 VENDRIL_INSTANTIATE_AT_EVERY_LEVEL (CrossCorrelator);

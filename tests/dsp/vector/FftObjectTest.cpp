@@ -1,10 +1,10 @@
 #include "dsp/vector/ChrbfFFTGen.h"
 #include "dsp/vector/FftFactory.h"
 #include "dsp/vector/FftWindow.h"
-#include "tests/dsp/vector/AllocationCounter.h"
+#include "tests/support/AllocationCounter.h"
 #include "tests/dsp/vector/AtEveryLevel.h"
 #include "tests/dsp/vector/FloatComparison.h"
-#include "tests/dsp/vector/ScopedDspMemory.h"
+#include "tests/dsp/support/ScopedDspMemory.h"
 
 #include <cmath>
 #include <memory>
@@ -169,10 +169,12 @@ TEST_P (FftObject, TransformsAllocateNothing)
     std::vector<float> data = randomFloats (8, 1024, -1.0f, 1.0f);
     fft->forward (data.data(), data.data());
 
-    const vendril::test::ScopedAllocationCounter counter;
+    const vendril::test::ScopedAllocationCount heap;
+    const vendril::test::ScopedDspMemory dspMemory;
     fft->forward (data.data(), data.data());
     fft->inverse (data.data(), data.data());
-    EXPECT_EQ (counter.count(), 0);
+    EXPECT_EQ (heap.count(), 0u);
+    EXPECT_EQ (dspMemory.requests(), 0);
 }
 
 TEST_P (FftObject, SecondObjectOfTheSameSizeGivesIdenticalOutput)

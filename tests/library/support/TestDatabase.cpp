@@ -5,8 +5,8 @@
 namespace vendril::test
 {
 TestDatabase::TestDatabase (int busyTimeoutMilliseconds)
-    : database (folder.getChildFile ("VendrilLibrary.db").getFullPathName(), busyTimeoutMilliseconds)
 {
+    database = SQLiteDatabase (getFile().getFullPathName(), busyTimeoutMilliseconds);
     SQLiteDatabase::setDefaultPath (database.getPath());
 }
 
@@ -15,14 +15,14 @@ TestDatabase::~TestDatabase()
     SQLiteDatabase::setDefaultPath ({});
 }
 
-juce::int64 TestDatabase::queryInt (const juce::String& sql) const
+juce::int64 DatabaseProbe::queryInt (const juce::String& sql) const
 {
     SQLiteStatement statement (database, sql);
     auto& rows = statement.executeQuery();
     return rows.next() ? rows.getInt64 (0) : -1;
 }
 
-juce::StringArray TestDatabase::queryStrings (const juce::String& sql) const
+juce::StringArray DatabaseProbe::queryStrings (const juce::String& sql) const
 {
     SQLiteStatement statement (database, sql);
     juce::StringArray values;
@@ -33,7 +33,7 @@ juce::StringArray TestDatabase::queryStrings (const juce::String& sql) const
     return values;
 }
 
-juce::StringArray TestDatabase::queryRows (const juce::String& sql) const
+juce::StringArray DatabaseProbe::queryRows (const juce::String& sql) const
 {
     SQLiteStatement statement (database, sql);
     juce::StringArray rows;
@@ -50,13 +50,13 @@ juce::StringArray TestDatabase::queryRows (const juce::String& sql) const
     return rows;
 }
 
-bool TestDatabase::run (const juce::String& sql) const
+bool DatabaseProbe::run (const juce::String& sql) const
 {
     SQLiteStatement statement (database, sql);
     return statement.execute() == 0;
 }
 
-juce::String TestDatabase::integrityCheck() const
+juce::String DatabaseProbe::integrityCheck() const
 {
     return queryStrings ("PRAGMA integrity_check").joinIntoString ("\n");
 }

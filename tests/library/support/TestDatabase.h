@@ -5,16 +5,14 @@
 
 namespace vendril::test
 {
-/** A database file in a fresh temporary folder, also installed as the process-wide default. */
-class TestDatabase
+/** Reads and writes a database file directly, for checking what the code under test stored. */
+class DatabaseProbe
 {
 public:
-    explicit TestDatabase (int busyTimeoutMilliseconds = SQLiteDatabase::defaultBusyTimeout());
-    ~TestDatabase();
+    explicit DatabaseProbe (const SQLiteDatabase& databaseToProbe) : database (databaseToProbe) {}
+    virtual ~DatabaseProbe() = default;
 
     const SQLiteDatabase& get() const noexcept { return database; }
-    juce::File getFile() const { return folder.getChildFile ("VendrilLibrary.db"); }
-    const TemporaryFolder& getFolder() const noexcept { return folder; }
 
     /** Column 0 of the first row as an integer, or −1 when there is no row. */
     juce::int64 queryInt (const juce::String& sql) const;
@@ -31,8 +29,22 @@ public:
     /** "ok" when PRAGMA integrity_check finds nothing wrong. */
     juce::String integrityCheck() const;
 
+protected:
+    DatabaseProbe() = default;
+
+    SQLiteDatabase database;
+};
+
+/** A database file in a fresh temporary folder, also installed as the process-wide default. */
+class TestDatabase : public DatabaseProbe
+{
+public:
+    explicit TestDatabase (int busyTimeoutMilliseconds = SQLiteDatabase::defaultBusyTimeout());
+    ~TestDatabase() override;
+
+    juce::File getFile() const { return folder.getChildFile ("VendrilLibrary.db"); }
+
 private:
     TemporaryFolder folder;
-    SQLiteDatabase database;
 };
 } // namespace vendril::test

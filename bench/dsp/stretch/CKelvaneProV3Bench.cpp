@@ -1,0 +1,82 @@
+#include "dsp/stretch/CKelvaneProV3If.h"
+#include "dsp/stretch/CPhaseVocoderV3.h"
+#include "dsp/stretch/V3EngineFactory.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+namespace
+{
+constexpr int kBlock = 1024;
+constexpr int kInputFrames = 1 << 18;
+
+std::vector<float> noise (std::uint32_t seed)
+{
+    std::mt19937 random (seed);
+    std::uniform_real_distribution<float> uniform (-0.5f, 0.5f);
+    std::vector<float> x (kInputFrames);
+    for (auto& v : x)
+        v = uniform (random);
+    return x;
+}
+
+// One stereo output block of 1024 frames from "Efficient V3" at 44.1 kHz, as the player pulls
+// it; arguments: stretch and pitch in thousandths. Items are output frames.
+void efficientV3StereoBlock (benchmark::State& state)
+{
+    CKelvaneProV3If* engine = nullptr;
+    makeV3Engine (&engine, kBlock, 2, 44100.0f, kV3EngineEfficientV3, 0.1f);
+    float pitch = static_cast<float> (state.range (1)) / 1000.0f;
+    engine->setStretchPitch (static_cast<float> (state.range (0)) / 1000.0f, &pitch, false);
+    const std::vector<float> left = noise (1), right = noise (2);
+    std::vector<float> outLeft (kBlock), outRight (kBlock);
+    float* out[2] = { outLeft.data(), outRight.data() };
+    int position = 0;
+    for (auto _ : state)
+    {
+        const int need = engine->setOutputBlockSize (kBlock);
+        if (position + need > kInputFrames)
+            position = 0;
+        float* in[2] = { const_cast<float*> (left.data()) + position, const_cast<float*> (right.data()) + position };
+        benchmark::DoNotOptimize (engine->process (in, need, out));
+        position += need;
+    }
+    state.SetItemsProcessed (state.iterations() * kBlock);
+    destroyV3Engine (engine);
+}
+BENCHMARK (efficientV3StereoBlock)
+    ->Args ({ 1000, 1000 })
+    ->Args ({ 1250, 1000 })
+    ->Args ({ 750, 1000 })
+    ->Args ({ 2000, 1000 })
+    ->Args ({ 1000, 1498 })
+    ->Args ({ 8000, 1000 });
+
+// One stereo frame (all ten stages) of the V3 phase vocoder at 4096 points; argument: the
+// synthesis hop for an analysis hop of 512.
+void phaseVocoderV3StereoFrame (benchmark::State& state)
+{
+    const int synthesisHop = static_cast<int> (state.range (0));
+    CPhaseVocoderV3 vocoder;
+    vocoder.init (4096, 512, 512, 1.0f, 2);
+    vocoder.reset();
+    vocoder.reconfigure (4096, 512, synthesisHop, static_cast<float> (synthesisHop) / 512.0f);
+    const std::vector<float> left = noise (3), right = noise (4);
+    std::vector<float> hopLeft (4096), hopRight (4096);
+    float* buffers[2] = { hopLeft.data(), hopRight.data() };
+    int position = 0;
+    for (auto _ : state)
+    {
+        std::copy_n (left.begin() + position, 512, hopLeft.begin());
+        std::copy_n (right.begin() + position, 512, hopRight.begin());
+        for (int stage = 0; stage < 10; ++stage)
+            benchmark::DoNotOptimize (vocoder.step (buffers, nullptr, buffers, stage));
+        position = (position + 512) % (kInputFrames - 512);
+    }
+    state.SetItemsProcessed (state.iterations());
+}
+BENCHMARK (phaseVocoderV3StereoFrame)->Arg (512)->Arg (256)->Arg (1024);
+} // namespace

@@ -1,0 +1,131 @@
+#include "library/archive/SoundbankArchive.h"
+#include "library/database/VendrilLibraryDatabase.h"
+#include "tests/support/TemporaryFolder.h"
+#include "tools/soundbank/SoundbankArchiveWriter.h"
+#include "tools/soundbank/WavFileMaker.h"
+
+#include <benchmark/benchmark.h>
+
+namespace
+{
+constexpr int samplesPerArchive = 10000;
+constexpr int banksInLargeLibrary = 10;
+
+/** Writes an archive of 10,000 short samples in 100 folders; titles differ per archive. */
+juce::File writeGeneratedArchive (const juce::File& folder, const juce::String& title)
+{
+    static const juce::MemoryBlock wav = vendril::tools::makeToneWavFile (64, 440.0);
+    static const char* const abbreviations[] = { "syn", "bse", "drm", "mix", "gta", "pad", "voc", "prc" };
+
+    vendril::tools::SoundbankArchiveWriter writer;
+    writer.addInfoPlist (title, "House", "1001-BENCH", "true");
+    for (int i = 0; i < samplesPerArchive; ++i)
+        writer.addFile ("Folder " + juce::String (i / 100) + "/" + juce::String (i % 100).paddedLeft ('0', 2)
+                            + abbreviations[i % 8] + juce::String (90 + i % 60) + "_C_1.wav",
+                        wav);
+
+    folder.createDirectory();
+    const auto file = folder.getChildFile (title + ".vendril");
+    writer.writeTo (file);
+    return file;
+}
+
+juce::String sampleUrl (const juce::String& title, int i)
+{
+    static const char* const abbreviations[] = { "syn", "bse", "drm", "mix", "gta", "pad", "voc", "prc" };
+    return "vendril:" + title + "/Folder " + juce::String (i / 100) + "/" + juce::String (i % 100).paddedLeft ('0', 2)
+           + abbreviations[i % 8] + juce::String (90 + i % 60) + "_C_1.wav";
+}
+
+// Importing one archive of 10,000 samples into a fresh library (goal: at most 5 s).
+void importTenThousandSamples (benchmark::State& state)
+{
+    const vendril::test::TemporaryFolder folder;
+    const auto archive = writeGeneratedArchive (folder.getChildFile ("archives"), "Generated");
+    int run = 0;
+
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        auto library = std::make_unique<VendrilLibraryDatabase> (folder.getChildFile ("data" + juce::String (run++)));
+        std::atomic<double> progress { 0.0 };
+        state.ResumeTiming();
+
+        const auto error = library->addSoundbank (archive, progress);
+        if (error.isNotEmpty())
+            state.SkipWithError (error.toRawUTF8());
+    }
+}
+BENCHMARK (importTenThousandSamples)->Unit (benchmark::kMillisecond)->Iterations (3);
+
+/** A library of ten imported archives: 100,000 samples. */
+struct HundredThousandSamples
+{
+    HundredThousandSamples()
+    {
+        for (int bank = 0; bank < banksInLargeLibrary; ++bank)
+        {
+            std::atomic<double> progress { 0.0 };
+            library->addSoundbank (writeGeneratedArchive (folder.getChildFile ("archives"), "Bank " + juce::String (bank)), progress);
+        }
+        library->optimize();
+    }
+
+    vendril::test::TemporaryFolder folder;
+    std::unique_ptr<VendrilLibraryDatabase> library = std::make_unique<VendrilLibraryDatabase> (folder.getChildFile ("data"));
+};
+
+HundredThousandSamples& largeLibrary()
+{
+    static HundredThousandSamples instance;
+    return instance;
+}
+
+// Looking a sample up by URL in a library of 100,000 samples (goal: at most 1 ms).
+void sampleByUrlInALargeLibrary (benchmark::State& state)
+{
+    auto& library = *largeLibrary().library;
+    int i = 0;
+
+    for (auto _ : state)
+    {
+        const auto url = sampleUrl ("Bank " + juce::String (i % banksInLargeLibrary), (i * 7919) % samplesPerArchive);
+        ++i;
+        if (library.getSampleByUrl (url) == nullptr)
+            state.SkipWithError ("sample not found");
+    }
+}
+BENCHMARK (sampleByUrlInALargeLibrary)->Unit (benchmark::kMicrosecond);
+
+// Opening a sample stream: reads the archive's 10,000-entry table every time.
+void openSampleOfALargeArchive (benchmark::State& state)
+{
+    auto& library = *largeLibrary().library;
+    int i = 0;
+
+    for (auto _ : state)
+        benchmark::DoNotOptimize (library.createInputStream (sampleUrl ("Bank 3", (i++ * 104729) % samplesPerArchive)));
+}
+BENCHMARK (openSampleOfALargeArchive)->Unit (benchmark::kMillisecond);
+
+// Refusing an archive whose header claims 0x7FFFFFFF entries (goal: well under 100 ms).
+void refuseHugeEntryCount (benchmark::State& state)
+{
+    const vendril::test::TemporaryFolder folder;
+    vendril::tools::SoundbankArchiveWriter writer;
+    writer.root().addFile ("x.wav", juce::MemoryBlock (64, true));
+    auto bytes = writer.toMemoryBlock();
+    for (int i = 0; i < 4; ++i)
+        bytes[(size_t) (16 + i)] = (char) (i == 0 ? 0x7f : 0xff);
+    const auto file = folder.getChildFile ("hostile.vendril");
+    file.replaceWithData (bytes.getData(), bytes.getSize());
+
+    for (auto _ : state)
+    {
+        const SoundbankArchive archive (file);
+        if (archive.getStatus() != 402)
+            state.SkipWithError ("not refused");
+    }
+}
+BENCHMARK (refuseHugeEntryCount)->Unit (benchmark::kMicrosecond);
+} // namespace

@@ -1,0 +1,60 @@
+#include "library/database/SoundbankList.h"
+
+namespace
+{
+juce::String sortKey (const juce::String& title)
+{
+    auto text = title.getCharPointer();
+    while (! text.isEmpty() && ! text.isLetterOrDigit())
+        ++text;
+
+    return juce::String (text);
+}
+} // namespace
+
+SoundbankList::Snapshot SoundbankList::get() const
+{
+    const juce::SpinLock::ScopedLockType hold (lock);
+    return current;
+}
+
+void SoundbankList::set (Banks banks)
+{
+    auto replacement = std::make_shared<const Banks> (std::move (banks));
+    const juce::SpinLock::ScopedLockType hold (lock);
+    current.swap (replacement);
+}
+
+VendrilSoundbank::Ptr SoundbankList::at (int index) const
+{
+    const auto banks = get();
+    return juce::isPositiveAndBelow (index, (int) banks->size()) ? (*banks)[(size_t) index] : nullptr;
+}
+
+VendrilSoundbank::Ptr SoundbankList::findById (juce::int64 id) const
+{
+    for (const auto& bank : *get())
+        if (bank->getId() == id)
+            return bank;
+
+    return nullptr;
+}
+
+VendrilSoundbank::Ptr SoundbankList::findByTitle (const juce::String& title) const
+{
+    for (const auto& bank : *get())
+        if (bank->getTitle() == title)
+            return bank;
+
+    return nullptr;
+}
+
+size_t SoundbankList::findInsertPosition (const Banks& banks, const juce::String& title)
+{
+    const auto key = sortKey (title);
+    for (size_t i = 0; i < banks.size(); ++i)
+        if (sortKey (banks[i]->getTitle()).compareIgnoreCase (key) > 0)
+            return i;
+
+    return banks.size();
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "library/soundbank/VendrilSoundbank.h"
+
+#include <memory>
+#include <vector>
+
+/** The installed soundbanks in title order, as an immutable snapshot that is replaced whole.
+    Readers on any thread take the current snapshot and keep its soundbanks alive while they use
+    them; writers build a new list and swap it in. */
+class SoundbankList
+{
+public:
+    using Banks = std::vector<VendrilSoundbank::Ptr>;
+    using Snapshot = std::shared_ptr<const Banks>;
+
+    Snapshot get() const;
+    void set (Banks banks);
+
+    int size() const { return (int) get()->size(); }
+    VendrilSoundbank::Ptr at (int index) const;
+    VendrilSoundbank::Ptr findById (juce::int64 id) const;
+
+    /** The first soundbank whose title equals the text exactly (letter case counts). */
+    VendrilSoundbank::Ptr findByTitle (const juce::String& title) const;
+
+    /** Where a title belongs: before the first soundbank whose title sorts after it, comparing
+        without case and without leading characters that are neither letters nor digits. */
+    static size_t findInsertPosition (const Banks& banks, const juce::String& title);
+
+private:
+    mutable juce::SpinLock lock;
+    Snapshot current = std::make_shared<const Banks>();
+};

@@ -1,0 +1,236 @@
+#include "library/database/VendrilLibraryDatabase.h"
+
+#include "library/schema/DatabaseSchemaUpdate.h"
+#include "library/soundbank/SoundbankImport.h"
+#include "library/sqlite/SQLiteStatement.h"
+#include "library/sqlite/SQLiteTransaction.h"
+
+namespace
+{
+juce::File prepareDataFolder (const juce::File& folder)
+{
+    folder.createDirectory();
+    return folder.getChildFile ("VendrilLibrary.db");
+}
+} // namespace
+
+VendrilLibraryDatabase::VendrilLibraryDatabase (const juce::File& dataFolder)
+    : database (prepareDataFolder (dataFolder).getFullPathName())
+{
+    SQLiteDatabase::setDefaultPath (database.getPath());
+    rootItem = new VendrilLibraryRootItem (topItems);
+    schemaUpdateError = updateDatabaseSchema (schema, database);
+}
+
+VendrilLibraryDatabase::~VendrilLibraryDatabase()
+{
+    topItems.clear();
+}
+
+juce::File VendrilLibraryDatabase::getDefaultDataFolder()
+{
+    return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getChildFile ("VendrilPlayer");
+}
+
+void VendrilLibraryDatabase::loadSoundbanks()
+{
+    const juce::ScopedLock hold (changeLock);
+    SoundbankList::Banks banks;
+
+    {
+        SQLiteTransaction transaction (database);
+        SQLiteStatement query (transaction, "SELECT * from Soundbank ORDER BY title;");
+
+        auto& row = query.executeQuery();
+        while (row.next())
+            banks.push_back (new VendrilSoundbank (database, row.getInt64 (0), row.getString (1), row.getString (2),
+                                                   row.getString (3), row.getString (4), row.getBool (5)));
+    }
+
+    for (auto& bank : banks)
+        bank->loadRootFolder();
+
+    soundbanks.set (std::move (banks));
+    rebuildTopItems();
+}
+
+juce::String VendrilLibraryDatabase::optimize()
+{
+    SQLiteTransaction transaction (database, SQLiteTransaction::Lock::immediate);
+    SQLiteStatement (transaction, "analyze;").execute();
+    transaction.end();
+    return transaction.getErrorText();
+}
+
+void VendrilLibraryDatabase::rebuildTopItems()
+{
+    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+    if (messageManager == nullptr || messageManager->isThisTheMessageThread())
+    {
+        rebuildTopItemsNow();
+        return;
+    }
+
+    juce::MessageManager::callAsync ([self = juce::WeakReference<VendrilLibraryDatabase> (this)]
+    {
+        if (auto* library = self.get())
+            library->rebuildTopItemsNow();
+    });
+}
+
+void VendrilLibraryDatabase::rebuildTopItemsNow()
+{
+    topItems.clear();
+    columnTitles.clear();
+
+    for (const auto& bank : *soundbanks.get())
+        if (bank->fileExists())
+            if (auto* folder = bank->getRootFolder())
+                topItems.add (folder);
+
+    columnTitles.add ("Library Content");
+
+    for (auto* item : topItems)
+        item->setParent (rootItem.get());
+
+    sendChangeMessage();
+}
+
+juce::StringArray VendrilLibraryDatabase::getColumnTitles()
+{
+    if (rootItem->getChildren().isEmpty())
+        return juce::StringArray ("<No results found in library>");
+
+    return columnTitles;
+}
+
+SoundbankSample::Ptr VendrilLibraryDatabase::getSampleByUrl (const juce::String& url)
+{
+    // Looked up for every sample a key or the prelisten area loads, so the statement stays
+    // prepared on a connection of its own instead of opening and parsing the file each time.
+    const juce::ScopedLock hold (sampleByUrlLock);
+
+    if (sampleByUrlQuery == nullptr || ! sampleByUrlQuery->isPrepared())
+    {
+        SQLiteSelectBuilder builder;
+        builder.setColumns (SoundbankSample::getColumnList());
+        builder.setFrom ("Sample", "s");
+        builder.innerJoin ("Instrument", "i", "i.abbr=s.instrAbbr");
+        builder.setWhere ("s.url=?");
+        // The url column ignores case; a row whose URL matches exactly comes first.
+        builder.setOrderBy ("s.url=? COLLATE BINARY DESC");
+        sampleByUrlQuery = std::make_unique<SQLiteStatement> (database, builder.toSql());
+    }
+
+    auto& query = *sampleByUrlQuery;
+    query.reset();
+    query.bindString (1, url);
+    query.bindString (2, url);
+
+    SoundbankSample::Ptr sample;
+    auto& row = query.executeQuery();
+    if (row.next())
+        sample = new SoundbankSample (row.getString (0), nullptr, nullptr, row);
+
+    // A statement left on a row keeps a read lock on the file.
+    query.reset();
+    return sample;
+}
+
+juce::String VendrilLibraryDatabase::deleteRows (const juce::Array<juce::int64>& ids)
+{
+    SQLiteTransaction transaction (database, SQLiteTransaction::Lock::immediate);
+
+    {
+        const char* const deletions[] = {
+            "DELETE FROM SampleTag WHERE sampleID IN (SELECT id FROM Sample WHERE soundbankId=?);",
+            "DELETE FROM SampleAncestor WHERE sampleID IN (SELECT id FROM Sample WHERE soundbankId=?);",
+            "DELETE FROM Sample WHERE soundbankId=?;",
+            "DELETE FROM SoundbankFolder WHERE soundbankId=?;",
+            "DELETE FROM Soundbank WHERE id=?;",
+        };
+
+        std::vector<std::unique_ptr<SQLiteStatement>> statements;
+        for (const auto* sql : deletions)
+            statements.push_back (std::make_unique<SQLiteStatement> (transaction, sql));
+
+        for (const auto id : ids)
+        {
+            for (auto& statement : statements)
+            {
+                statement->reset();
+                statement->bindInt64 (1, id);
+                statement->execute();
+            }
+        }
+    }
+
+    if (transaction.hasErrors())
+    {
+        transaction.setFailed();
+        transaction.end();
+        return transaction.getErrorText();
+    }
+
+    if (! transaction.end())
+        return transaction.getErrorText();
+
+    // Outside the transaction, on the same connection: shrink the file and refresh the statistics.
+    SQLiteStatement (transaction, "analyze;").execute();
+    SQLiteStatement (transaction, "vacuum;").execute();
+    return transaction.getErrorText();
+}
+
+juce::String VendrilLibraryDatabase::removeSoundbank (const juce::Array<juce::int64>& ids)
+{
+    const juce::ScopedLock hold (changeLock);
+    const auto error = deleteRows (ids);
+    loadSoundbanks();
+    return error;
+}
+
+juce::String VendrilLibraryDatabase::addSoundbank (const juce::File& archive, std::atomic<double>& progress)
+{
+    const juce::ScopedLock hold (changeLock);
+    progress = 0.0;
+
+    const auto fileName = archive.getFileName();
+    for (const auto& bank : *soundbanks.get())
+    {
+        const juce::File installed (bank->getFullPathName());
+        if (installed.getFileName() != fileName)
+            continue;
+
+        if (installed == archive)
+            return {};
+
+        // The same file name in another folder is this soundbank moved only when the archive
+        // names the same title; a different archive is imported like any other.
+        if (readSoundbankTitle (archive) == bank->getTitle())
+        {
+            const auto error = bank->setFullPathName (archive.getFullPathName());
+            rebuildTopItems();
+            return error;
+        }
+    }
+
+    VendrilSoundbank::Ptr soundbank;
+    const auto error = importSoundbankFile (archive, database, soundbank, progress);
+    progress = 0.95;
+
+    if (error.isNotEmpty() || soundbank == nullptr)
+        return "The soundbank '" + fileName + "' could not be opened.\n " + error;
+
+    // The folders made during the import hold only their subfolders; read them afresh so that
+    // they list their samples too.
+    soundbank->loadRootFolder();
+
+    auto banks = *soundbanks.get();
+    banks.insert (banks.begin() + (std::ptrdiff_t) SoundbankList::findInsertPosition (banks, soundbank->getTitle()),
+                  soundbank);
+    soundbanks.set (std::move (banks));
+
+    progress = 1.0;
+    rebuildTopItems();
+    return {};
+}

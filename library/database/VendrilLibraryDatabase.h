@@ -1,0 +1,69 @@
+#pragma once
+
+#include "library/database/SoundbankList.h"
+#include "library/database/VendrilSampleLibrary.h"
+#include "library/items/VendrilLibraryRootItem.h"
+#include "library/schema/LibrarySchema.h"
+#include "library/sqlite/SQLiteStatement.h"
+
+/** The sample library backed by the SQLite file "VendrilLibrary.db" in a data folder. Brings the
+    schema up to date when constructed, keeps the installed soundbanks in memory and owns the root
+    of the library tree.
+
+    The soundbank list is a snapshot that any thread may read. Loading, adding and removing
+    soundbanks are serialised by a lock of their own and may run on a worker thread; the tree's
+    top level is only touched on the message thread, where a rebuild asked for elsewhere is
+    carried out. Every operation opens its own connection, except the look-up of samples by URL,
+    which keeps one prepared statement on a connection of its own behind a lock. */
+class VendrilLibraryDatabase : public VendrilSampleLibrary
+{
+public:
+    /** Uses "VendrilLibrary.db" in the data folder (made when missing) and installs it as the
+        process-wide default database. */
+    explicit VendrilLibraryDatabase (const juce::File& dataFolder = getDefaultDataFolder());
+    ~VendrilLibraryDatabase() override;
+
+    /** "VendrilPlayer" in the user's Documents folder. */
+    static juce::File getDefaultDataFolder();
+
+    const SQLiteDatabase& getDatabase() const noexcept { return database; }
+
+    /** The error text of the schema update made at construction, empty when it succeeded. */
+    const juce::String& getSchemaUpdateError() const noexcept { return schemaUpdateError; }
+
+    void loadSoundbanks() override;
+    juce::String optimize() override;
+    void rebuildTopItems() override;
+    VendrilLibraryItem::Ptr getRootItem() override { return rootItem; }
+    SoundbankSample::Ptr getSampleByUrl (const juce::String& url) override;
+    juce::StringArray getColumnTitles() override;
+
+    int getNumSoundbanks() override { return soundbanks.size(); }
+    VendrilSoundbank::Ptr getSoundbank (int index) override { return soundbanks.at (index); }
+    VendrilSoundbank::Ptr getSoundbankById (juce::int64 id) override { return soundbanks.findById (id); }
+    VendrilSoundbank::Ptr getSoundbankByTitle (const juce::String& title) override { return soundbanks.findByTitle (title); }
+
+    juce::String removeSoundbank (const juce::Array<juce::int64>& ids) override;
+    juce::String addSoundbank (const juce::File& archive, std::atomic<double>& progress) override;
+
+private:
+    void rebuildTopItemsNow();
+    juce::String deleteRows (const juce::Array<juce::int64>& ids);
+
+    SQLiteDatabase database;
+    LibrarySchema schema;
+    juce::String schemaUpdateError;
+
+    SoundbankList soundbanks;
+    juce::CriticalSection changeLock;
+
+    juce::CriticalSection sampleByUrlLock;
+    std::unique_ptr<SQLiteStatement> sampleByUrlQuery;
+
+    VendrilLibraryItem::Array topItems;
+    VendrilLibraryItem::Ptr rootItem;
+    juce::StringArray columnTitles;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (VendrilLibraryDatabase)
+    JUCE_DECLARE_NON_COPYABLE (VendrilLibraryDatabase)
+};

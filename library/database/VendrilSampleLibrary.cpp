@@ -1,0 +1,52 @@
+#include "library/database/VendrilSampleLibrary.h"
+
+#include "library/archive/SoundbankArchive.h"
+
+namespace
+{
+/** Whether prefix names url itself or a whole part of it: it equals url, it ends a scheme (as
+    the root's "vendril:" does) or a "/" follows it in url. */
+bool isUrlPrefix (const juce::String& prefix, const juce::String& url)
+{
+    if (! url.startsWith (prefix))
+        return false;
+
+    return url.length() == prefix.length() || prefix.endsWithChar (':') || url[prefix.length()] == '/';
+}
+} // namespace
+
+VendrilLibraryItem::Ptr VendrilSampleLibrary::findChildForUrl (VendrilLibraryItem::Array& children, const juce::String& url)
+{
+    for (auto* child : children)
+        if (isUrlPrefix (child->getUrl(), url))
+            return child;
+
+    return nullptr;
+}
+
+VendrilLibraryItem::Ptr VendrilSampleLibrary::findItemByUrl (const juce::String& url)
+{
+    VendrilLibraryItem::Array top;
+    top.add (getRootItem());
+
+    for (auto item = findChildForUrl (top, url); item != nullptr; item = findChildForUrl (item->getChildren(), url))
+        if (item->getUrl() == url)
+            return item;
+
+    return nullptr;
+}
+
+std::unique_ptr<juce::InputStream> VendrilSampleLibrary::createInputStream (const juce::String& url)
+{
+    const auto rest = url.fromFirstOccurrenceOf (":", false, false);
+    const auto title = rest.upToFirstOccurrenceOf ("/", false, false);
+    const auto path = url.fromFirstOccurrenceOf ("/", false, false);
+
+    const auto soundbank = getSoundbankByTitle (title);
+    if (soundbank == nullptr || ! soundbank->fileExists())
+        return nullptr;
+
+    const SoundbankArchive archive (juce::File (soundbank->getFullPathName()));
+    const auto index = archive.indexOf (path);
+    return index >= 0 ? archive.openEntry (index) : nullptr;
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "library/items/SoundbankSample.h"
+#include "library/soundbank/VendrilSoundbank.h"
+
+#include <juce_events/juce_events.h>
+
+#include <atomic>
+#include <memory>
+
+/** The interface through which the player, the sample pool and the screens reach the sample
+    library. Listeners hear a change message whenever the top of the library tree was rebuilt. */
+class VendrilSampleLibrary : public juce::ChangeBroadcaster
+{
+public:
+    ~VendrilSampleLibrary() override = default;
+
+    /** Reads the soundbank list from the database again and rebuilds the tree's top level. */
+    virtual void loadSoundbanks() = 0;
+
+    /** Analyses the database for the query planner; returns the error text. */
+    virtual juce::String optimize() = 0;
+
+    /** Rebuilds the top level of the tree on the message thread and announces it. */
+    virtual void rebuildTopItems() = 0;
+
+    virtual VendrilLibraryItem::Ptr getRootItem() = 0;
+
+    /** The item whose URL equals url, walking down from the root; null when there is none. Only
+        finds samples and folders while no filter is active. Message thread. */
+    virtual VendrilLibraryItem::Ptr findItemByUrl (const juce::String& url);
+
+    /** The first child whose URL is url itself or a whole-segment prefix of it (followed by "/"),
+        or null. */
+    virtual VendrilLibraryItem::Ptr findChildForUrl (VendrilLibraryItem::Array& children, const juce::String& url);
+
+    /** A new item for the sample with this URL (letter case ignored, an exact match preferred),
+        or null. */
+    virtual SoundbankSample::Ptr getSampleByUrl (const juce::String& url) = 0;
+
+    /** The headings of the browser's columns. */
+    virtual juce::StringArray getColumnTitles() = 0;
+
+    virtual int getNumSoundbanks() = 0;
+    virtual VendrilSoundbank::Ptr getSoundbank (int index) = 0;
+    virtual VendrilSoundbank::Ptr getSoundbankById (juce::int64 id) = 0;
+    virtual VendrilSoundbank::Ptr getSoundbankByTitle (const juce::String& title) = 0;
+
+    /** Deletes every row of the soundbanks; all or nothing. Returns the error text. */
+    virtual juce::String removeSoundbank (const juce::Array<juce::int64>& ids) = 0;
+
+    /** Imports a soundbank archive, or takes note of an installed one that was moved. Returns the
+        error text. May run on a worker thread; progress goes from 0 to 1. */
+    virtual juce::String addSoundbank (const juce::File& archive, std::atomic<double>& progress) = 0;
+
+    /** A stream over the audio of a "vendril:" sample URL ("vendril:" + title + "/" + path in
+        the archive, letter case counting), owned by the caller; null when the soundbank, its file
+        or the entry is missing. Any thread. */
+    std::unique_ptr<juce::InputStream> createInputStream (const juce::String& url);
+};

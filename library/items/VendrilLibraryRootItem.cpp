@@ -1,0 +1,6 @@
+#include "library/items/VendrilLibraryRootItem.h"
+
+VendrilLibraryRootItem::VendrilLibraryRootItem (Array& topItems)
+    : VendrilLibraryItem ({}, nullptr, nullptr), children (topItems)
+{
+}

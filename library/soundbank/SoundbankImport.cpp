@@ -1,0 +1,173 @@
+#include "library/soundbank/SoundbankImport.h"
+
+#include "library/LibraryLimits.h"
+#include "library/schema/DbTableInstrument.h"
+#include "library/schema/SoundbankCatalogue.h"
+#include "library/soundbank/SoundbankMetadata.h"
+#include "library/soundbank/SoundbankRowWriter.h"
+#include "library/sqlite/SQLiteTransaction.h"
+
+#include <set>
+
+namespace
+{
+bool titleIsInstalled (SQLiteTransaction& transaction, const juce::String& title)
+{
+    // The title column ignores case, as sample URLs do in the database.
+    SQLiteStatement query (transaction, "SELECT 1 FROM Soundbank WHERE title=?;");
+    query.bindString (1, title);
+    return query.executeQuery().next();
+}
+
+juce::String failed (SQLiteTransaction& transaction, const juce::String& error)
+{
+    transaction.setFailed();
+    return error;
+}
+
+juce::String importSamples (SoundbankArchive& archive, VendrilSoundbank& soundbank, SoundbankRowWriter& writer,
+                            std::atomic<double>& progress)
+{
+    const auto numFiles = archive.getNumFiles();
+    std::set<juce::String> imported;
+    juce::String previousFolderPath;
+    bool haveFolder = false;
+    bool kitFlag = false;
+
+    for (int i = 0; i < numFiles; ++i)
+    {
+        progress = 0.2 + 0.7 * i / numFiles;
+
+        const auto& path = archive.getFileInfo (i).path;
+        if (! path.endsWithIgnoreCase (".wav") || ! imported.insert (path).second)
+            continue;
+
+        // A file at the top level belongs to the top folder, so that its URL is its archive path.
+        const auto inFolder = path.containsChar ('/');
+        const auto folderPath = inFolder ? path.upToLastOccurrenceOf ("/", false, false) : juce::String();
+        const auto name = path.fromLastOccurrenceOf ("/", false, false);
+
+        auto* folder = inFolder ? soundbank.getOrCreateFolder (folderPath, writer) : soundbank.getRootFolder();
+        if (writer.hasErrors())
+            return writer.getErrorText();
+
+        SoundbankSample::Ptr sample = new SoundbankSample (name, &soundbank, *folder, soundbank.getId(), writer);
+
+        if (! haveFolder || folderPath != previousFolderPath)
+        {
+            kitFlag = sample->getInstrumentAbbr() == "mix";
+            previousFolderPath = folderPath;
+            haveFolder = true;
+        }
+        sample->setConstructionKit (kitFlag);
+
+        const auto error = sample->insertRow (writer);
+        if (error.isNotEmpty())
+            return error;
+    }
+
+    return {};
+}
+} // namespace
+
+juce::String getArchiveStatusMessage (int status)
+{
+    switch (status)
+    {
+        case ArchiveFormat::empty:         return "The specified soundbank is empty.";
+        case ArchiveFormat::invalid:       return "The specified file is not a valid Vendril soundbank.";
+        case ArchiveFormat::notAccessible: return "The specified file is not accessible.";
+        case ArchiveFormat::notFound:      return "The specified file does not exist.";
+        default:                           return "The soundbank you specified could not be opened.";
+    }
+}
+
+juce::String checkSoundbankFile (SoundbankArchive& archive, std::atomic<double>& progress,
+                                 std::unique_ptr<juce::XmlElement>& plist)
+{
+    if (archive.getStatus() != ArchiveFormat::usable)
+        return getArchiveStatusMessage (archive.getStatus());
+
+    progress = 0.15;
+    const auto index = archive.indexOf ("Info.plist");
+    if (index < 0)
+        return "The soundbank you specified doesn't contain required metadata information";
+
+    progress = 0.2;
+    juce::String text;
+    if (archive.getFileInfo (index).size <= LibraryLimits::maxMetadataBytes)
+        if (auto stream = archive.openEntry (index))
+            text = stream->readEntireStreamAsString();
+
+    if (text.isEmpty())
+        return "Could not read the required metadata from soundbank file";
+
+    juce::XmlDocument document (text);
+    plist = document.getDocumentElement();
+    if (plist == nullptr || document.getLastParseError().isNotEmpty())
+        return "Failed to parse metadata xml: " + document.getLastParseError();
+
+    return {};
+}
+
+juce::String importSoundbankFile (const juce::File& file, const SQLiteDatabase& database,
+                                  VendrilSoundbank::Ptr& soundbank, std::atomic<double>& progress)
+{
+    progress = 0.05;
+    SoundbankArchive archive (file);
+
+    std::unique_ptr<juce::XmlElement> plist;
+    const auto checkError = checkSoundbankFile (archive, progress, plist);
+    if (checkError.isNotEmpty())
+        return checkError;
+
+    const auto metadata = SoundbankMetadata::fromDictionary (readPlistDictionary (plist.get()));
+    plist.reset();
+
+    if (metadata.title.isEmpty())
+        return "The soundbank's metadata doesn't contain a title";
+
+    SQLiteTransaction transaction (database, SQLiteTransaction::Lock::immediate);
+    if (titleIsInstalled (transaction, metadata.title))
+        return failed (transaction, "A soundbank titled '" + metadata.title + "' is already installed.");
+
+    soundbank = new VendrilSoundbank (database, 0, file.getFullPathName(), metadata.serialPrefix, metadata.title,
+                                      metadata.genre, metadata.randomEnabled);
+    setSoundbankGenres (transaction, metadata.serialPrefix, metadata.genre);
+
+    {
+        // The writer's statements go before the transaction ends.
+        SoundbankRowWriter writer (transaction);
+
+        const auto rowError = soundbank->insertWithRootFolder (writer);
+        if (rowError.isNotEmpty())
+            return failed (transaction, rowError);
+
+        progress = 0.2;
+        const auto sampleError = importSamples (archive, *soundbank, writer, progress);
+        if (sampleError.isNotEmpty())
+            return failed (transaction, sampleError);
+    }
+
+    addMissingInstruments (transaction);
+
+    if (transaction.hasErrors())
+        return failed (transaction, transaction.getErrorText());
+
+    if (! transaction.end())
+        return transaction.getErrorText();
+
+    return {};
+}
+
+juce::String readSoundbankTitle (const juce::File& file)
+{
+    SoundbankArchive archive (file);
+    std::atomic<double> progress { 0.0 };
+    std::unique_ptr<juce::XmlElement> plist;
+
+    if (checkSoundbankFile (archive, progress, plist).isNotEmpty())
+        return {};
+
+    return SoundbankMetadata::fromDictionary (readPlistDictionary (plist.get())).title;
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "library/archive/SoundbankArchive.h"
+#include "library/soundbank/VendrilSoundbank.h"
+
+#include <atomic>
+
+/** The message for an archive status other than 0. */
+juce::String getArchiveStatusMessage (int status);
+
+/** Checks that the archive is readable and holds a parseable "Info.plist"; on success the parsed
+    document element is handed over. Returns the error text, empty when the archive is acceptable. */
+juce::String checkSoundbankFile (SoundbankArchive& archive, std::atomic<double>& progress,
+                                 std::unique_ptr<juce::XmlElement>& plist);
+
+/** Imports an archive into the database in one transaction: its Soundbank row, one row per folder,
+    one Sample row per ".wav" file with its SampleAncestor rows, its genres and the instruments the
+    taxonomy lacks. Either everything is written or, after any error, nothing. Returns the error
+    text, empty on success, when soundbank holds the new soundbank. */
+juce::String importSoundbankFile (const juce::File& file, const SQLiteDatabase& database,
+                                  VendrilSoundbank::Ptr& soundbank, std::atomic<double>& progress);
+
+/** The title that an archive's metadata gives (as the import would store it), or empty text when
+    the archive or its metadata cannot be read. */
+juce::String readSoundbankTitle (const juce::File& file);

@@ -1,0 +1,123 @@
+#include "library/soundbank/VendrilSoundbank.h"
+
+#include "library/schema/SoundbankCatalogue.h"
+#include "library/soundbank/SoundbankRowWriter.h"
+#include "library/sqlite/SQLiteStatement.h"
+#include "library/sqlite/SQLiteTransaction.h"
+
+VendrilSoundbank::VendrilSoundbank (const SQLiteDatabase& databaseToUse, juce::int64 rowId, const juce::String& path,
+                                    const juce::String& serial, const juce::String& soundbankTitle,
+                                    const juce::String& soundbankGenre, bool random)
+    : database (databaseToUse),
+      id (rowId),
+      fullPathName (path),
+      serialPrefix (serial),
+      title (soundbankTitle),
+      genre (soundbankGenre),
+      randomEnabled (random)
+{
+}
+
+juce::String VendrilSoundbank::getFullPathName() const
+{
+    const juce::ScopedLock hold (pathLock);
+    return fullPathName;
+}
+
+void VendrilSoundbank::loadRootFolder()
+{
+    rootFolder = SoundbankFolder::loadRootFolder (*this);
+}
+
+bool VendrilSoundbank::fileExists() const
+{
+    const auto path = getFullPathName();
+    return juce::File::isAbsolutePath (path) && juce::File (path).existsAsFile();
+}
+
+juce::String VendrilSoundbank::runUpdate (const char* sql, const std::function<void (SQLiteStatement&)>& bind)
+{
+    SQLiteTransaction transaction (database, SQLiteTransaction::Lock::immediate);
+    {
+        SQLiteStatement update (transaction, sql);
+        bind (update);
+        update.execute();
+    }
+
+    if (transaction.hasErrors())
+        transaction.setFailed();
+
+    transaction.end();
+    return transaction.getErrorText();
+}
+
+juce::String VendrilSoundbank::setFullPathName (const juce::String& newPath)
+{
+    {
+        const juce::ScopedLock hold (pathLock);
+        fullPathName = newPath;
+    }
+
+    return runUpdate ("UPDATE Soundbank SET fullPathName=? WHERE id=?;", [&] (SQLiteStatement& update)
+    {
+        update.bindString (1, newPath);
+        update.bindInt64 (2, id);
+    });
+}
+
+juce::String VendrilSoundbank::setRandomEnabled (bool shouldBeEnabled)
+{
+    randomEnabled = shouldBeEnabled;
+
+    return runUpdate ("UPDATE Soundbank SET rndEnabled=? WHERE id=?;", [&] (SQLiteStatement& update)
+    {
+        update.bindInt (1, shouldBeEnabled ? 1 : 0);
+        update.bindInt64 (2, id);
+    });
+}
+
+juce::String VendrilSoundbank::getCatalogueGenre() const
+{
+    const auto& catalogue = buildSoundbankCatalogue();
+    return catalogue.getAllKeys().contains (serialPrefix) ? catalogue[serialPrefix] : juce::String();
+}
+
+juce::ReferenceCountedArray<SoundbankSample> VendrilSoundbank::collectSamples()
+{
+    juce::ReferenceCountedArray<SoundbankSample> samples;
+    if (rootFolder != nullptr)
+        rootFolder->collectSamples (samples);
+
+    return samples;
+}
+
+SoundbankFolder* VendrilSoundbank::getOrCreateFolder (const juce::String& path, SoundbankRowWriter& writer)
+{
+    // Every name between slashes is one folder, empty names included, so that the folders' URLs
+    // spell the archive path exactly.
+    auto names = juce::StringArray::fromTokens (path, "/", {});
+    if (names.isEmpty())
+        names.add ({});
+
+    auto* folder = rootFolder.get();
+    for (const auto& name : names)
+        folder = folder->getOrCreateSubfolder (name, writer);
+
+    return folder;
+}
+
+juce::String VendrilSoundbank::insertRow (SoundbankRowWriter& writer)
+{
+    id = writer.insertSoundbank (getFullPathName(), serialPrefix, title, genre, isRandomEnabled());
+    return writer.hasErrors() ? writer.getErrorText() : juce::String();
+}
+
+juce::String VendrilSoundbank::insertWithRootFolder (SoundbankRowWriter& writer)
+{
+    const auto error = insertRow (writer);
+    if (error.isNotEmpty())
+        return error;
+
+    rootFolder = new SoundbankFolder (title, this, nullptr, database, id);
+    return rootFolder->insert (writer);
+}
