@@ -1,8 +1,8 @@
 #include "dsp/stretch/CFFTSplit.h"
 
 #include "dsp/stretch/StretchStatus.h"
-#include "tests/dsp/stretch/AllocationCounter.h"
-#include "tests/dsp/stretch/DspMemoryProbe.h"
+#include "tests/support/AllocationCounter.h"
+#include "tests/dsp/support/ScopedDspMemory.h"
 #include "tests/dsp/stretch/BandSplitterRun.h"
 #include "tests/dsp/stretch/PsolaTestSignals.h"
 
@@ -129,13 +129,12 @@ TEST (CFFTSplitTest, ProcessAllocatesNothing)
     float* in[] = { const_cast<float*> (input[0].data()), const_cast<float*> (input[1].data()) };
     float* low[] = { out[0].data(), out[1].data() };
     float* high[] = { out[2].data(), out[3].data() };
-    stretchtest::ScopedAllocationCount heap;
-    stretchtest::DspMemoryProbe dsp;
-    dsp.allocationsLeft = 0; // any DSP allocation now fails and throws
+    vendril::test::ScopedAllocationCount heap;
+    vendril::test::ScopedDspMemory dsp;
     EXPECT_EQ (splitter->process (in, low, high, 8 * hop, 0.0f), 8 * hop);
     EXPECT_EQ (splitter->process (nullptr, low, high, 0, 0.0f), hop);
-    EXPECT_EQ (heap.allocations(), 0);
-    EXPECT_EQ (dsp.live, 0);
+    EXPECT_EQ (heap.count(), 0);
+    EXPECT_EQ (dsp.requests(), 0);
 }
 
 TEST (CFFTSplitTest, RefusesInputBeyondItsCapacity)

@@ -2,8 +2,8 @@
 
 #include "dsp/stretch/CPitchMarks.h"
 #include "dsp/stretch/StretchStatus.h"
-#include "tests/dsp/stretch/AllocationCounter.h"
-#include "tests/dsp/stretch/DspMemoryProbe.h"
+#include "tests/support/AllocationCounter.h"
+#include "tests/dsp/support/ScopedDspMemory.h"
 #include "tests/dsp/stretch/PsolaTestSignals.h"
 
 #include <gtest/gtest.h>
@@ -211,9 +211,8 @@ TEST_F (PsolaAnalysisTest, RefusesMoreInputThanItsFreeCapacity)
 TEST_F (PsolaAnalysisTest, AnalyseAllocatesNothing)
 {
     const auto signal = psolatest::sine (1.0 / 123.4, 40000);
-    stretchtest::ScopedAllocationCount heap;
-    stretchtest::DspMemoryProbe dsp;
-    dsp.allocationsLeft = 0; // any DSP allocation now fails and throws
+    vendril::test::ScopedAllocationCount heap;
+    vendril::test::ScopedDspMemory dsp;
     for (size_t at = 0; at < signal.size(); at += 512)
     {
         float* in = const_cast<float*> (signal.data()) + at;
@@ -222,8 +221,8 @@ TEST_F (PsolaAnalysisTest, AnalyseAllocatesNothing)
             marks.keepLast (128);
     }
     analysis->flush();
-    EXPECT_EQ (heap.allocations(), 0);
-    EXPECT_EQ (dsp.live, 0);
+    EXPECT_EQ (heap.count(), 0);
+    EXPECT_EQ (dsp.requests(), 0);
 }
 
 struct SizeCase

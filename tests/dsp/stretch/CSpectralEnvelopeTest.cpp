@@ -3,8 +3,8 @@
 #include "dsp/stretch/CSpectralEnvelopeV3.h"
 #include "dsp/stretch/PsolaLimits.h"
 #include "dsp/stretch/StretchStatus.h"
-#include "tests/dsp/stretch/AllocationCounter.h"
-#include "tests/dsp/stretch/DspMemoryProbe.h"
+#include "tests/support/AllocationCounter.h"
+#include "tests/dsp/support/ScopedDspMemory.h"
 #include "tests/dsp/stretch/PsolaTestSignals.h"
 
 #include <gtest/gtest.h>
@@ -114,12 +114,11 @@ TEST (CSpectralEnvelopeTest, ComputeAllocatesNothing)
     for (int k = 0; k < n / 2; ++k)
         m[static_cast<size_t> (k)] = std::fabs (noise[static_cast<size_t> (k)]);
     std::vector<float> e (n);
-    stretchtest::ScopedAllocationCount heap;
-    stretchtest::DspMemoryProbe dsp;
-    dsp.allocationsLeft = 0; // any DSP allocation now fails and throws
+    vendril::test::ScopedAllocationCount heap;
+    vendril::test::ScopedDspMemory dsp;
     envelope->compute (m.data(), e.data());
-    EXPECT_EQ (heap.allocations(), 0);
-    EXPECT_EQ (dsp.live, 0);
+    EXPECT_EQ (heap.count(), 0);
+    EXPECT_EQ (dsp.requests(), 0);
 }
 
 TEST (CSpectralEnvelopeTest, RefusesSizesThatAreNotPowersOfTwo)

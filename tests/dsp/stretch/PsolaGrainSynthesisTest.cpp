@@ -3,8 +3,8 @@
 #include "dsp/stretch/PSOLASynthForKelvaneProV3/CPSOLASynthesis.h"
 #include "dsp/stretch/PsolaLimits.h"
 #include "dsp/stretch/StretchStatus.h"
-#include "tests/dsp/stretch/AllocationCounter.h"
-#include "tests/dsp/stretch/DspMemoryProbe.h"
+#include "tests/support/AllocationCounter.h"
+#include "tests/dsp/support/ScopedDspMemory.h"
 #include "tests/dsp/stretch/PsolaSynthesisDriver.h"
 #include "tests/dsp/stretch/PsolaTestSignals.h"
 
@@ -131,9 +131,8 @@ TYPED_TEST (PsolaGrainSynthesisTest, ProcessAllocatesNothing)
     float* outs[] = { left.data(), right.data() };
     synthesis->setOutputLengthOnly (128);
 
-    stretchtest::ScopedAllocationCount heap;
-    stretchtest::DspMemoryProbe dsp;
-    dsp.allocationsLeft = 0; // any DSP allocation now fails and throws
+    vendril::test::ScopedAllocationCount heap;
+    vendril::test::ScopedDspMemory dsp;
     int consumed = 0;
     for (int block = 0; block < 50; ++block)
     {
@@ -142,8 +141,8 @@ TYPED_TEST (PsolaGrainSynthesisTest, ProcessAllocatesNothing)
         ASSERT_EQ (synthesis->process (ins, need, outs), kStretchOk);
         consumed += need;
     }
-    EXPECT_EQ (heap.allocations(), 0);
-    EXPECT_EQ (dsp.live, 0);
+    EXPECT_EQ (heap.count(), 0);
+    EXPECT_EQ (dsp.requests(), 0);
 }
 
 TYPED_TEST (PsolaGrainSynthesisTest, RefusesInputBeyondItsCapacity)
@@ -227,8 +226,8 @@ TEST (PsolaSynthesisFactoryTest, AnAllocationFailureIsReportedWithANullObject)
 {
     CPitchMarks marks;
     SynthesisIf* out = nullptr;
-    stretchtest::DspMemoryProbe failing;
-    failing.allocationsLeft = 3;
+    vendril::test::ScopedDspMemory failing;
+    failing.failAfter (3);
     EXPECT_EQ (createPsolaSynthesis (&out, &marks, 64, 2, 0), kStretchOutOfMemory);
     EXPECT_EQ (out, nullptr);
     EXPECT_EQ (createPsolaSynthesis (&out, &marks, 64, 2, PsolaLimits::kMaxSynthesisCapacity + 1), kStretchBadArgument);
