@@ -1,13 +1,12 @@
 #include "dsp/stretch/CPitchMarks.h"
 
+#include "dsp/stretch/StretchObjectFactory.h"
 #include "dsp/stretch/StretchStatus.h"
 #include "dsp/vector/DspMemory.h"
-#include "dsp/vector/VectorOps.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 
 CPitchMarks::~CPitchMarks()
 {
@@ -171,8 +170,5 @@ int createPitchMarks (CPitchMarksIf** out)
 {
     if (out == nullptr)
         return kStretchBadArgument;
-    *out = nullptr;
-    selectVectorLevel (-1);
-    *out = new (std::nothrow) CPitchMarks();
-    return *out != nullptr ? kStretchOk : kStretchOutOfMemory;
+    return constructStretchObject<CPitchMarks> (out);
 }

@@ -1,9 +1,9 @@
 #include "dsp/stretch/CSimpleFIRFilter.h"
 
+#include "dsp/stretch/StretchObjectFactory.h"
 #include "dsp/stretch/StretchStatus.h"
 
 #include <cmath>
-#include <new>
 
 CSimpleFIRFilter::CSimpleFIRFilter (float a) : coefficient (a), gain (1.0f - std::fabs (a))
 {
@@ -23,6 +23,5 @@ int createFirFilter (CSimpleFIRFilter** out, float coefficient)
 {
     if (out == nullptr)
         return kStretchBadArgument;
-    *out = new (std::nothrow) CSimpleFIRFilter (coefficient);
-    return *out != nullptr ? kStretchOk : kStretchOutOfMemory;
+    return constructStretchObject<CSimpleFIRFilter> (out, coefficient);
 }

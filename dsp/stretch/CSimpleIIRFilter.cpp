@@ -1,9 +1,8 @@
 #include "dsp/stretch/CSimpleIIRFilter.h"
 
 #include "dsp/stretch/PsolaLimits.h"
+#include "dsp/stretch/StretchObjectFactory.h"
 #include "dsp/stretch/StretchStatus.h"
-
-#include <new>
 
 CSimpleIIRFilter::CSimpleIIRFilter (float a) : feedback (-a), gain (1.0f + a)
 {
@@ -22,6 +21,5 @@ int createIirFilter (CSimpleIIRFilter** out, float coefficient)
 {
     if (out == nullptr)
         return kStretchBadArgument;
-    *out = new (std::nothrow) CSimpleIIRFilter (coefficient);
-    return *out != nullptr ? kStretchOk : kStretchOutOfMemory;
+    return constructStretchObject<CSimpleIIRFilter> (out, coefficient);
 }

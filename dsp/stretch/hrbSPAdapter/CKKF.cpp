@@ -1,5 +1,6 @@
 #include "dsp/stretch/hrbSPAdapter/CKKF.h"
 
+#include "dsp/stretch/StretchObjectFactory.h"
 #include "dsp/stretch/StretchStatus.h"
 #include "dsp/vector/ChrbfCcf_If.h"
 #include "dsp/vector/VectorOps.h"
@@ -91,9 +92,8 @@ int createKkf (hrbSPAdapter::CKKF** out, int n)
 {
     if (out == nullptr)
         return kStretchBadArgument;
-    *out = new (std::nothrow) hrbSPAdapter::CKKF();
-    if (*out == nullptr)
-        return kStretchOutOfMemory;
+    if (const int status = constructStretchObject<hrbSPAdapter::CKKF> (out); status != kStretchOk)
+        return status;
 
     int status = kStretchOutOfMemory;
     try

@@ -1,5 +1,7 @@
 #include "tests/dsp/stretch/BandSplitterRun.h"
 
+#include "tests/dsp/stretch/V3TestSupport.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -37,9 +39,6 @@ std::pair<Channels, Channels> runSplitter (SpectralBandSplitter& splitter, const
 
 double rmsDb (const std::vector<float>& y, std::size_t from, std::size_t to)
 {
-    double sum = 1e-30;
-    for (std::size_t i = from; i < to; ++i)
-        sum += static_cast<double> (y[i]) * y[i];
-    return 10.0 * std::log10 (sum / static_cast<double> (to - from));
+    return 20.0 * std::log10 (v3test::rms (y, from, to) + 1e-15);
 }
 } // namespace psolatest

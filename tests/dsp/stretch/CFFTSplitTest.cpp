@@ -5,6 +5,7 @@
 #include "tests/dsp/support/ScopedDspMemory.h"
 #include "tests/dsp/stretch/BandSplitterRun.h"
 #include "tests/dsp/stretch/PsolaTestSignals.h"
+#include "tests/dsp/stretch/V3TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -28,21 +29,17 @@ std::unique_ptr<CFFTSplit> makeSplitter (int channels, float cutoffHz = 2000.0f)
 TEST (CFFTSplitTest, LowPlusHighIsTheInputDelayedByHalfAFrame)
 {
     const int length = 40 * hop;
-    const Channels input { psolatest::noise (21, length), psolatest::sine (0.031, length) };
+    const Channels input { v3test::whiteNoise (length, 21), v3test::sine (length, 0.031, 1.0) };
     auto splitter = makeSplitter (2);
     const auto bands = psolatest::runSplitter (*splitter, input, 700);
     ASSERT_EQ (bands.first[0].size(), static_cast<size_t> (length - length % hop));
 
     for (size_t c = 0; c < input.size(); ++c)
     {
-        std::vector<float> sum (bands.first[c].size()), delayed (sum.size(), 0.0f);
+        std::vector<float> sum (bands.first[c].size());
         for (size_t i = 0; i < sum.size(); ++i)
-        {
             sum[i] = bands.first[c][i] + bands.second[c][i];
-            if (i >= static_cast<size_t> (hop))
-                delayed[i] = input[c][i - hop];
-        }
-        const double snr = psolatest::snrDb (delayed, sum, 0, sum.size());
+        const double snr = v3test::snrDb (input[c], sum, 0, sum.size() - hop, hop);
         EXPECT_GT (snr, 100.0) << "channel " << c;
         RecordProperty ("snrDb" + std::to_string (c), std::to_string (snr));
     }
@@ -52,7 +49,7 @@ TEST (CFFTSplitTest, ALowToneStaysOutOfTheHighBand)
 {
     const int length = 40 * hop;
     auto splitter = makeSplitter (1);
-    const auto bands = psolatest::runSplitter (*splitter, { psolatest::sine (500.0 / rate, length) }, hop);
+    const auto bands = psolatest::runSplitter (*splitter, { v3test::sine (length, 500.0 / rate, 1.0) }, hop);
     const auto& low = bands.first[0];
     const auto& high = bands.second[0];
     const double lowLevel = psolatest::rmsDb (low, 4 * hop, low.size());
@@ -64,7 +61,7 @@ TEST (CFFTSplitTest, AHighToneGoesToTheHighBand)
 {
     const int length = 40 * hop;
     auto splitter = makeSplitter (1);
-    const auto bands = psolatest::runSplitter (*splitter, { psolatest::sine (8000.0 / rate, length) }, hop);
+    const auto bands = psolatest::runSplitter (*splitter, { v3test::sine (length, 8000.0 / rate, 1.0) }, hop);
     const double lowLevel = psolatest::rmsDb (bands.first[0], 4 * hop, bands.first[0].size());
     const double highLevel = psolatest::rmsDb (bands.second[0], 4 * hop, bands.second[0].size());
     EXPECT_GT (highLevel - lowLevel, 40.0);
@@ -83,7 +80,7 @@ TEST (CFFTSplitTest, SilenceSplitsAtBinFifteenOfCutoffFortySix)
 TEST (CFFTSplitTest, TheSplitNeverExceedsTheCutoff)
 {
     auto splitter = makeSplitter (1);
-    psolatest::runSplitter (*splitter, { psolatest::sine (15000.0 / rate, 8 * hop) }, hop);
+    psolatest::runSplitter (*splitter, { v3test::sine (8 * hop, 15000.0 / rate, 1.0) }, hop);
     EXPECT_EQ (splitter->getSplitBin (0), 46.0f);
     splitter->setCutoff (100000.0f);
     EXPECT_EQ (splitter->getCutoffBin(), fftLength / 2);
@@ -124,7 +121,7 @@ TEST (CFFTSplitTest, ProcessAllocatesNothing)
 {
     auto splitter = makeSplitter (2);
     splitter->setFormantFactor (1.3f);
-    const Channels input { psolatest::noise (1, 8 * hop), psolatest::noise (2, 8 * hop) };
+    const Channels input { v3test::whiteNoise (8 * hop, 1), v3test::whiteNoise (8 * hop, 2) };
     std::vector<std::vector<float>> out (4, std::vector<float> (8 * hop));
     float* in[] = { const_cast<float*> (input[0].data()), const_cast<float*> (input[1].data()) };
     float* low[] = { out[0].data(), out[1].data() };

@@ -3,6 +3,7 @@
 #include "dsp/stretch/StretchStatus.h"
 #include "tests/dsp/stretch/BandSplitterRun.h"
 #include "tests/dsp/stretch/PsolaTestSignals.h"
+#include "tests/dsp/stretch/V3TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -26,16 +27,14 @@ std::unique_ptr<CFFTSplitV3> makeSplitter (int channels)
 TEST (CFFTSplitV3Test, TheWholeSignalIsTheInputDelayedByHalfAFrame)
 {
     const int length = 40 * hop;
-    const Channels input { psolatest::noise (31, length), psolatest::sine (0.0071, length) };
+    const Channels input { v3test::whiteNoise (length, 31), v3test::sine (length, 0.0071, 1.0) };
     auto splitter = makeSplitter (2);
     const auto bands = psolatest::runSplitter (*splitter, input, 333);
     for (size_t c = 0; c < input.size(); ++c)
     {
         const auto& whole = bands.first[c];
         ASSERT_EQ (whole.size(), static_cast<size_t> (length));
-        std::vector<float> delayed (whole.size(), 0.0f);
-        std::copy (input[c].begin(), input[c].end() - hop, delayed.begin() + hop);
-        const double snr = psolatest::snrDb (delayed, whole, 0, whole.size());
+        const double snr = v3test::snrDb (input[c], whole, 0, whole.size() - hop, hop);
         EXPECT_GT (snr, 100.0) << "channel " << c;
         RecordProperty ("snrDb" + std::to_string (c), std::to_string (snr));
     }
@@ -47,14 +46,14 @@ TEST (CFFTSplitV3Test, TheUpperBandKeepsWhatLiesAboveTheSplit)
     auto splitter = makeSplitter (1);
     EXPECT_EQ (splitter->getFixedSplitBin(), 34); // floor(1024 x 1500 / 44100) = floor(34.83)
 
-    const auto low = psolatest::runSplitter (*splitter, { psolatest::sine (500.0 / rate, length) }, hop);
+    const auto low = psolatest::runSplitter (*splitter, { v3test::sine (length, 500.0 / rate, 1.0) }, hop);
     EXPECT_LT (psolatest::rmsDb (low.second[0], 4 * hop, length) - psolatest::rmsDb (low.first[0], 4 * hop, length), -40.0);
 
     splitter->reset();
-    const auto high = psolatest::runSplitter (*splitter, { psolatest::sine (6000.0 / rate, length) }, hop);
+    const auto high = psolatest::runSplitter (*splitter, { v3test::sine (length, 6000.0 / rate, 1.0) }, hop);
     std::vector<float> whole (high.first[0].begin() + 4 * hop, high.first[0].end());
     std::vector<float> upper (high.second[0].begin() + 4 * hop, high.second[0].end());
-    EXPECT_GT (psolatest::snrDb (whole, upper, 0, whole.size()), 60.0);
+    EXPECT_GT (v3test::snrDb (whole, upper, 0, whole.size()), 60.0);
     EXPECT_EQ (splitter->getSplitBin (0), 34.0f);
 }
 

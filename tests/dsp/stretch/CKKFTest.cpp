@@ -2,6 +2,7 @@
 
 #include "dsp/stretch/StretchStatus.h"
 #include "tests/dsp/stretch/PsolaTestSignals.h"
+#include "tests/dsp/stretch/V3TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,7 @@ class CKKFDelayTest : public ::testing::TestWithParam<int>
 TEST_P (CKKFDelayTest, PeaksAtTheDelayOfANoiseCopy)
 {
     const int delay = GetParam();
-    const auto signal = psolatest::noise (17, 1000);
+    const auto signal = v3test::whiteNoise (1000, 17);
     // y runs `delay` samples ahead of x, so x[m + delay] lines up with y[m].
     const float* x = signal.data() + 300;
     const float* y = signal.data() + 300 + delay;
@@ -67,7 +68,7 @@ TEST (CKKFTest, FallsBackToTheCentreWithoutAPositiveValue)
 
 TEST (CKKFTest, AWindowOutsideTheResultFallsBackToTheCentre)
 {
-    const auto signal = psolatest::noise (3, size);
+    const auto signal = v3test::whiteNoise (size, 3);
     auto kkf = makeCorrelator();
     kkf->correlate (signal.data(), signal.data(), size / 2, size / 2);
     // A lag limit beyond the result lets the window lie wholly below index 0.
@@ -77,7 +78,7 @@ TEST (CKKFTest, AWindowOutsideTheResultFallsBackToTheCentre)
 
 TEST (CKKFTest, AWindowIsMovedInsideTheLagLimitKeepingItsWidth)
 {
-    const auto signal = psolatest::noise (9, 1000);
+    const auto signal = v3test::whiteNoise (1000, 9);
     auto kkf = makeCorrelator();
     kkf->correlate (signal.data() + 300, signal.data() + 310, size / 2, size / 2);
     ASSERT_EQ (kkf->findPeak (size / 2, 0, size / 2), 10);
@@ -94,7 +95,7 @@ TEST (CKKFTest, AWindowIsMovedInsideTheLagLimitKeepingItsWidth)
 
 TEST (CKKFTest, LengthsBeyondHalfTheSizeGiveAnEmptyResult)
 {
-    const auto signal = psolatest::noise (4, size);
+    const auto signal = v3test::whiteNoise (size, 4);
     auto kkf = makeCorrelator();
     kkf->correlate (signal.data(), signal.data(), size / 2 + 1, 10);
     for (int i = 0; i < size; ++i)

@@ -5,6 +5,7 @@
 #include "tests/support/AllocationCounter.h"
 #include "tests/dsp/support/ScopedDspMemory.h"
 #include "tests/dsp/stretch/PsolaTestSignals.h"
+#include "tests/dsp/stretch/V3TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -100,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P (Periods, PsolaAnalysisPulseTest,
 
 TEST_F (PsolaAnalysisTest, LoudMarksAreVoicedAndCarryTheirEnergy)
 {
-    feed (psolatest::sine (1.0 / 150.0, 30000, 0.0, 0.5f));
+    feed (v3test::sine (30000, 1.0 / 150.0, 1.0, 0.5f));
     ASSERT_GT (marks.getCount(), 20);
     for (int i = 5; i < marks.getCount(); ++i)
     {
@@ -112,7 +113,7 @@ TEST_F (PsolaAnalysisTest, LoudMarksAreVoicedAndCarryTheirEnergy)
 TEST_F (PsolaAnalysisTest, AnOnsetAfterSilenceIsAStrongMark)
 {
     std::vector<float> signal (20000, 0.0f);
-    const auto tone = psolatest::sine (1.0 / 100.0, 10000, 0.0, 0.8f);
+    const auto tone = v3test::sine (10000, 1.0 / 100.0, 1.0, 0.8f);
     std::copy (tone.begin(), tone.end(), signal.begin() + 8000);
     feed (signal);
 
@@ -164,7 +165,7 @@ TEST_F (PsolaAnalysisTest, ChannelsAreSummed)
 
 TEST_F (PsolaAnalysisTest, FlushEndsTheListExactlyAtTheEndOfTheInput)
 {
-    feed (psolatest::sine (1.0 / 210.0, 12345));
+    feed (v3test::sine (12345, 1.0 / 210.0, 1.0));
     analysis->flush();
     EXPECT_EQ (marks.getLastPosition(), 12345);
     for (int i = 0; i + 1 < marks.getCount(); ++i)
@@ -180,7 +181,7 @@ TEST_F (PsolaAnalysisTest, FlushWithoutInputKeepsOneMarkAtZero)
 
 TEST_F (PsolaAnalysisTest, ResetStartsAgainWithOneMarkAtZero)
 {
-    feed (psolatest::noise (1, 5000));
+    feed (v3test::whiteNoise (5000, 1));
     analysis->reset();
     ASSERT_EQ (marks.getCount(), 1);
     EXPECT_EQ (marks.getPosition (0), 0);
@@ -210,7 +211,7 @@ TEST_F (PsolaAnalysisTest, RefusesMoreInputThanItsFreeCapacity)
 
 TEST_F (PsolaAnalysisTest, AnalyseAllocatesNothing)
 {
-    const auto signal = psolatest::sine (1.0 / 123.4, 40000);
+    const auto signal = v3test::sine (80 * 512, 1.0 / 123.4, 1.0);
     vendril::test::ScopedAllocationCount heap;
     vendril::test::ScopedDspMemory dsp;
     for (size_t at = 0; at < signal.size(); at += 512)

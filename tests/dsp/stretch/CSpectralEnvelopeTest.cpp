@@ -6,6 +6,7 @@
 #include "tests/support/AllocationCounter.h"
 #include "tests/dsp/support/ScopedDspMemory.h"
 #include "tests/dsp/stretch/PsolaTestSignals.h"
+#include "tests/dsp/stretch/V3TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -110,7 +111,7 @@ TEST (CSpectralEnvelopeTest, ComputeAllocatesNothing)
 {
     auto envelope = makeEnvelope (128);
     auto m = magnitudes (0.0f);
-    const auto noise = psolatest::noise (6, n / 2, 1.0f);
+    const auto noise = v3test::whiteNoise (n / 2, 6, 1.0f);
     for (int k = 0; k < n / 2; ++k)
         m[static_cast<size_t> (k)] = std::fabs (noise[static_cast<size_t> (k)]);
     std::vector<float> e (n);

@@ -7,6 +7,7 @@
 #include "tests/dsp/support/ScopedDspMemory.h"
 #include "tests/dsp/stretch/PsolaSynthesisDriver.h"
 #include "tests/dsp/stretch/PsolaTestSignals.h"
+#include "tests/dsp/stretch/V3TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -65,7 +66,7 @@ TYPED_TEST_SUITE (PsolaGrainSynthesisTest, Variants);
 TYPED_TEST (PsolaGrainSynthesisTest, IdentityReproducesEveryChannel)
 {
     const int length = 20000;
-    const Channels input { psolatest::noise (11, length), psolatest::sine (0.013, length) };
+    const Channels input { v3test::whiteNoise (length, 11), v3test::sine (length, 0.013, 1.0) };
     this->addMarks (100.0, length + 200);
     auto synthesis = this->make (256, 2);
 
@@ -73,14 +74,14 @@ TYPED_TEST (PsolaGrainSynthesisTest, IdentityReproducesEveryChannel)
     ASSERT_EQ (result.status, 0);
     ASSERT_GT (result.blocks, 70);
     for (size_t c = 0; c < input.size(); ++c)
-        EXPECT_GT (psolatest::snrDb (input[c], result.output[c], 0, result.output[c].size()), 110.0) << "channel " << c;
+        EXPECT_GT (v3test::snrDb (input[c], result.output[c], 0, result.output[c].size()), 110.0) << "channel " << c;
 }
 
 TYPED_TEST (PsolaGrainSynthesisTest, TimeFactorTwoDoublesTheLengthAndKeepsThePitch)
 {
     const double period = 200.45; // 220 Hz at 44.1 kHz, not a whole number of samples
     const int length = 44100;
-    const Channels input { psolatest::sine (1.0 / period, length) };
+    const Channels input { v3test::sine (length, 1.0 / period, 1.0) };
     this->addMarks (period, length + 400);
     auto synthesis = this->make (512, 1);
     synthesis->setTimeFactor (2.0f);
@@ -98,7 +99,7 @@ TYPED_TEST (PsolaGrainSynthesisTest, TimeFactorTwoDoublesTheLengthAndKeepsThePit
 TYPED_TEST (PsolaGrainSynthesisTest, MarkTrimmingOverThousandsOfMarksNeverBreaksTheOutput)
 {
     const int length = 300000;
-    const Channels input { psolatest::noise (5, length) };
+    const Channels input { v3test::whiteNoise (length, 5) };
     auto synthesis = this->make (256, 1);
     int nextMark = 0;
     auto addAndTrim = [&] (int consumed)
@@ -115,14 +116,14 @@ TYPED_TEST (PsolaGrainSynthesisTest, MarkTrimmingOverThousandsOfMarksNeverBreaks
     const auto result = psolatest::drive (*synthesis, input, 256, 100000, addAndTrim);
     EXPECT_EQ (result.status, 0);
     EXPECT_GT (nextMark / 100, 2900);
-    EXPECT_GT (psolatest::snrDb (input[0], result.output[0], 0, result.output[0].size()), 110.0);
+    EXPECT_GT (v3test::snrDb (input[0], result.output[0], 0, result.output[0].size()), 110.0);
     EXPECT_LE (this->marks.getCount(), 2048);
 }
 
 TYPED_TEST (PsolaGrainSynthesisTest, ProcessAllocatesNothing)
 {
     const int length = 20000;
-    const Channels input { psolatest::noise (3, length), psolatest::noise (4, length) };
+    const Channels input { v3test::whiteNoise (length, 3), v3test::whiteNoise (length, 4) };
     this->addMarks (150.0, length + 300);
     auto synthesis = this->make (128, 2);
     synthesis->setTimeFactor (1.5f);
@@ -201,7 +202,7 @@ TYPED_TEST (PsolaGrainSynthesisTest, StartAtTakesTheNearestMark)
 
 TYPED_TEST (PsolaGrainSynthesisTest, FreezeHoldsTheReadPosition)
 {
-    const Channels input { psolatest::noise (8, 8000) };
+    const Channels input { v3test::whiteNoise (8000, 8) };
     this->addMarks (100.0, 9000);
     auto synthesis = this->make (128, 1);
     psolatest::drive (*synthesis, input, 128, 4);

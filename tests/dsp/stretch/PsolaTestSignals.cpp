@@ -1,28 +1,9 @@
 #include "tests/dsp/stretch/PsolaTestSignals.h"
 
 #include <cmath>
-#include <random>
 
 namespace psolatest
 {
-std::vector<float> sine (double cyclesPerSample, int n, double phase, float amplitude)
-{
-    std::vector<float> y (static_cast<size_t> (n));
-    for (int i = 0; i < n; ++i)
-        y[static_cast<size_t> (i)] = amplitude * static_cast<float> (std::sin (2.0 * M_PI * cyclesPerSample * i + phase));
-    return y;
-}
-
-std::vector<float> noise (std::uint32_t seed, int n, float amplitude)
-{
-    std::mt19937 generator (seed);
-    std::uniform_real_distribution<float> uniform (-amplitude, amplitude);
-    std::vector<float> y (static_cast<size_t> (n));
-    for (float& v : y)
-        v = uniform (generator);
-    return y;
-}
-
 std::vector<float> pulseTrain (double period, int n, int first)
 {
     std::vector<float> y (static_cast<size_t> (n), 0.0f);
@@ -58,18 +39,5 @@ double risingCrossingFrequency (const std::vector<float>& y, std::size_t from, s
 double centsBetween (double measured, double expected)
 {
     return 1200.0 * std::log2 (measured / expected);
-}
-
-double snrDb (const std::vector<float>& expected, const std::vector<float>& actual, std::size_t from, std::size_t to)
-{
-    double signal = 0.0;
-    double error = 0.0;
-    for (std::size_t i = from; i < to; ++i)
-    {
-        signal += static_cast<double> (expected[i]) * expected[i];
-        const double e = static_cast<double> (actual[i]) - expected[i];
-        error += e * e;
-    }
-    return error == 0.0 ? 1000.0 : 10.0 * std::log10 (signal / error);
 }
 } // namespace psolatest

@@ -4,6 +4,7 @@
 #include "dsp/stretch/StretchStatus.h"
 #include "tests/dsp/stretch/PsolaSynthesisDriver.h"
 #include "tests/dsp/stretch/PsolaTestSignals.h"
+#include "tests/dsp/stretch/V3TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +38,7 @@ TEST_P (ProResamplingGrainTest, ShiftsThePitchAndKeepsTheDuration)
     auto synthesis = makeSynthesis (marks, 512);
     synthesis->setPitchFactor (pitch);
 
-    const auto result = psolatest::drive (*synthesis, { psolatest::sine (1.0 / period, length) }, 512, 1000);
+    const auto result = psolatest::drive (*synthesis, { v3test::sine (length, 1.0 / period, 1.0) }, 512, 1000);
     ASSERT_EQ (result.status, 0);
     const auto& y = result.output[0];
     ASSERT_GT (y.size(), 40000u);
@@ -54,7 +55,7 @@ TEST (ProResamplingGrainTest, GrainResamplingOffUsesPlainGrains)
     // Plain grains keep the waveform of each period; resampled grains at pitch 2 compress it, so
     // the two outputs differ.
     const double period = 200.45;
-    const psolatest::Channels input { psolatest::sine (1.0 / period, 20000) };
+    const psolatest::Channels input { v3test::sine (20000, 1.0 / period, 1.0) };
     CPitchMarks marks;
     for (int k = 0; k * period <= 20400; ++k)
         marks.addMark (static_cast<int> (std::lround (k * period)), 12.0f, 0.0f, 0.0f, 0.0f);
@@ -68,6 +69,6 @@ TEST (ProResamplingGrainTest, GrainResamplingOffUsesPlainGrains)
     const auto b = psolatest::drive (*plain, input, 256, 20);
     ASSERT_EQ (a.blocks, 20);
     ASSERT_EQ (b.blocks, 20);
-    EXPECT_LT (psolatest::snrDb (a.output[0], b.output[0], 1024, a.output[0].size()), 20.0);
+    EXPECT_LT (v3test::snrDb (a.output[0], b.output[0], 1024, a.output[0].size()), 20.0);
 }
 } // namespace

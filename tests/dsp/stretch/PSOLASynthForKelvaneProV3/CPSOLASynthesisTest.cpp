@@ -4,6 +4,7 @@
 #include "dsp/stretch/StretchStatus.h"
 #include "tests/dsp/stretch/PsolaSynthesisDriver.h"
 #include "tests/dsp/stretch/PsolaTestSignals.h"
+#include "tests/dsp/stretch/V3TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +43,7 @@ TEST_F (V3SynthesisTest, RefusesToRunWithGrainResamplingOn)
 TEST_F (V3SynthesisTest, AReadPositionMovedBackRestartsTheMarkSearch)
 {
     synthesis->setGrainResamplingOff (true);
-    const auto result = psolatest::drive (*synthesis, { psolatest::noise (2, 9000) }, 256, 8);
+    const auto result = psolatest::drive (*synthesis, { v3test::whiteNoise (9000, 2) }, 256, 8);
     ASSERT_EQ (result.blocks, 8);
     ASSERT_GT (synthesis->getCurrentMarkIndex(), 10);
 
