@@ -28,7 +28,8 @@ public:
     virtual float getNormalizedValue() const = 0;
     virtual float getNormalizedDefault() const = 0;
 
-    /** Writes the parameter from a host value; values outside 0 to 1 are taken as the nearer end. */
+    /** Writes the parameter from a host value; values outside 0 to 1 are taken as the nearer end.
+        Runs on the host's thread, the audio thread included: takes no lock, allocates nothing. */
     virtual void setFromHost (float normalized) = 0;
 
     /** The parameter that holds the automated value. */

@@ -81,6 +81,10 @@ public:
     /** Replaces the strategy; safe while values are being written on other threads. */
     virtual void setChangeListenerStrategy (ChangeListenerStrategy* strategy) = 0;
 
+    /** A new parameter whose value, minimum, maximum and default forward to this parameter's
+        (read and written through them); with a null type, this parameter's type. */
+    virtual juce::ReferenceCountedObjectPtr<ParameterDef> createForwardingCopy (const juce::String& name, ParameterType* type) = 0;
+
     /** An independent parameter of the same type with this one's presented values. */
     virtual juce::ReferenceCountedObjectPtr<ParameterDef> createCopy (const juce::String& name) = 0;
 };

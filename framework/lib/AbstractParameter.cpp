@@ -1,6 +1,7 @@
 #include "framework/lib/AbstractParameter.h"
 
 #include "framework/lib/BasicAutomationHandle.h"
+#include "framework/lib/ForwardingParameterValue.h"
 #include "framework/lib/InformOnChangeStrategy.h"
 
 namespace hrbControllableLib
@@ -39,10 +40,11 @@ bool AbstractParameter::hasListeners() const
 
 void AbstractParameter::notifyListeners (bool fromQueue)
 {
-    const bool onMessageThread = juce::MessageManager::existsAndIsCurrentThread();
-
-    if (! onMessageThread && ! hasListeners())
+    // Without listeners there is nobody to call and nothing to queue, on any thread.
+    if (! hasListeners())
         return;
+
+    const bool onMessageThread = juce::MessageManager::existsAndIsCurrentThread();
 
     if (! fromQueue)
         syncListeners.callListeners (this);
@@ -81,6 +83,45 @@ void AbstractParameter::setChangeListenerStrategy (ChangeListenerStrategy* newSt
 
     // The previous strategy is released here, outside the lock: a postponing strategy notifies
     // its parameter when it goes.
+}
+
+namespace
+{
+template <typename ForwardingValue>
+void forwardValueObjects (Parameter& source, Parameter& copy)
+{
+    const std::pair<ParameterValue*, ParameterValue*> replaced[] = {
+        { copy.getValue(), source.getValue() },
+        { copy.getMinimum(), source.getMinimum() },
+        { copy.getMaximum(), source.getMaximum() },
+        { copy.getDefaultValue(), source.getDefaultValue() },
+    };
+
+    for (const auto& [own, forwarded] : replaced)
+        own->replaceWith (new ForwardingValue (&copy, *forwarded));
+}
+} // namespace
+
+ParameterDefPtr AbstractParameter::createForwardingCopy (const juce::String& newName, ParameterType* type)
+{
+    if (type == nullptr)
+        type = getType();
+
+    if (type == nullptr)
+        return nullptr;
+
+    auto copy = type->createParameter (newName);
+
+    if (type->isFloat())
+        forwardValueObjects<ForwardingFloatParameterValue> (*this, *copy);
+    else if (type->isString())
+        forwardValueObjects<ForwardingStringParameterValue> (*this, *copy);
+    else if (type->isInt())
+        forwardValueObjects<ForwardingIntParameterValue> (*this, *copy);
+    else if (type->isBool())
+        forwardValueObjects<ForwardingBoolParameterValue> (*this, *copy);
+
+    return copy;
 }
 
 ParameterDefPtr AbstractParameter::createCopy (const juce::String& newName)

@@ -42,6 +42,7 @@ public:
     hrbControllableAPI::ChangeListenerStrategyPtr getChangeListenerStrategy() const override;
     void setChangeListenerStrategy (hrbControllableAPI::ChangeListenerStrategy* strategy) override;
 
+    hrbControllableAPI::ParameterDefPtr createForwardingCopy (const juce::String& newName, hrbControllableAPI::ParameterType* type) override;
     hrbControllableAPI::ParameterDefPtr createCopy (const juce::String& newName) override;
 
 private:

@@ -5,7 +5,7 @@
 namespace hrbControllableLib
 {
 /** A value object storing a bool. */
-class BoolParameterValue final : public ConvertingParameterValue<bool>
+class BoolParameterValue : public ConvertingParameterValue<bool>
 {
 public:
     using ConvertingParameterValue<bool>::ConvertingParameterValue;

@@ -33,6 +33,19 @@ bool DeferredReleaseQueue::hand (juce::ReferenceCountedObject& object)
     return true;
 }
 
+void DeferredReleaseQueue::release (juce::ReferenceCountedObject& object)
+{
+    if (! object.decReferenceCountWithoutDeleting())
+        return;
+
+    // Nobody else holds the object, so it can take the queue's reference from zero.
+    if (! hand (object))
+    {
+        object.incReferenceCount();
+        object.decReferenceCount();
+    }
+}
+
 void DeferredReleaseQueue::releasePending()
 {
     // Single reader: the positions of juce::AbstractFifo make the handed entries visible.

@@ -18,6 +18,10 @@ public:
     /** Takes a reference to the object; false (and no reference taken) when the queue is full. */
     bool hand (juce::ReferenceCountedObject& object);
 
+    /** Drops one reference to the object; when it is the last, the object is handed here and
+        deleted on the message thread instead (or at once when the queue is full). */
+    void release (juce::ReferenceCountedObject& object);
+
     /** Releases every handed reference; message thread. */
     void releasePending();
 

@@ -5,7 +5,7 @@
 namespace hrbControllableLib
 {
 /** A value object storing a double; the only kind that snaps to its nearest choice. */
-class FloatParameterValue final : public ConvertingParameterValue<double>
+class FloatParameterValue : public ConvertingParameterValue<double>
 {
 public:
     using ConvertingParameterValue<double>::ConvertingParameterValue;

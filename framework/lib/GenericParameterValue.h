@@ -19,6 +19,20 @@ T readPresentedAs (const hrbControllableAPI::ParameterValue& value)
         return value.getAsString();
 }
 
+/** Writes a value object through its setter of type T; returns the setter's status. */
+template <typename T>
+int writePresentedAs (hrbControllableAPI::ParameterValue& value, const T& newValue)
+{
+    if constexpr (std::is_same_v<T, bool>)
+        return value.setFromBool (newValue);
+    else if constexpr (std::is_same_v<T, int>)
+        return value.setFromInt (newValue);
+    else if constexpr (std::is_same_v<T, double>)
+        return value.setFromDouble (newValue);
+    else
+        return value.setFromString (newValue);
+}
+
 /** A value object storing a raw T (bool, int, double or juce::String). Reading passes the stored
     value through the owner's modifier; writing clamps by the owner's limits, passes the modifier
     backwards and stores. */
@@ -30,7 +44,7 @@ public:
     using AbstractParameterValue::AbstractParameterValue;
 
     /** The presented value. */
-    T get() const
+    virtual T get() const
     {
         const T raw = getRaw();
 
@@ -87,7 +101,14 @@ public:
 
     void setUnmodified (T stored) { setRaw (stored); }
 
-    T getRaw() const { return storage.load(); }
+    virtual T getRaw() const { return storage.load(); }
+
+    /** The word the raw value lives in, for lock-free views of numbers and bools. */
+    std::atomic<T>& storedWord() noexcept
+    {
+        static_assert (std::is_arithmetic_v<T>);
+        return storage.word();
+    }
 
     /** Stores the raw value and clears the undefined mark. Only a different value updates the
         choice index and signals a change; a NaN always counts as different. */

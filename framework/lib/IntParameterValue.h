@@ -5,7 +5,7 @@
 namespace hrbControllableLib
 {
 /** A value object storing an int. */
-class IntParameterValue final : public ConvertingParameterValue<int>
+class IntParameterValue : public ConvertingParameterValue<int>
 {
 public:
     using ConvertingParameterValue<int>::ConvertingParameterValue;

@@ -5,7 +5,7 @@
 namespace hrbControllableLib
 {
 /** A value object storing a text. */
-class StringParameterValue final : public ConvertingParameterValue<juce::String>
+class StringParameterValue : public ConvertingParameterValue<juce::String>
 {
 public:
     using ConvertingParameterValue<juce::String>::ConvertingParameterValue;

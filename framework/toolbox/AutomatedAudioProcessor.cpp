@@ -58,6 +58,7 @@ void AutomatedAudioProcessor::setCurrentProgram (int index)
     suspendProcessing (true);
     commandLineState.restoreFromString (text);
     suspendProcessing (false);
+    tellHostOfPublishedValues();
 }
 
 const juce::String AutomatedAudioProcessor::getProgramName (int index)
@@ -80,6 +81,15 @@ void AutomatedAudioProcessor::setStateInformation (const void* data, int sizeInB
         return;
 
     if (const auto xml = getXmlFromBinary (data, sizeInBytes))
+    {
         xmlState.restoreFromXml (*xml);
+        tellHostOfPublishedValues();
+    }
+}
+
+void AutomatedAudioProcessor::tellHostOfPublishedValues()
+{
+    for (auto* parameter : getParameters())
+        parameter->sendValueChangedMessageToListeners (parameter->getValue());
 }
 } // namespace hrbControllableToolbox

@@ -44,7 +44,7 @@ public:
     int getCurrentProgram() override { return currentProgram; }
 
     /** Makes the program current; when it has a state text and the command-line serializer has
-        registrations, restores that text with processing suspended. */
+        registrations, restores that text with processing suspended and tells the host. */
     void setCurrentProgram (int index) override;
 
     /** The program's name, empty past the end of the table. */
@@ -54,8 +54,8 @@ public:
     /** The XML state wrapped for the host; nothing when no controllable is registered. */
     void getStateInformation (juce::MemoryBlock& destination) override;
 
-    /** Restores a blob written by getStateInformation; anything else, or a processor without
-        registrations, restores nothing. */
+    /** Restores a blob written by getStateInformation and tells the host the restored values;
+        anything else, or a processor without registrations, restores nothing. */
     void setStateInformation (const void* data, int sizeInBytes) override;
 
 protected:
@@ -64,6 +64,11 @@ protected:
 
     /** Program name to command-line state text; names compare without regard to case. */
     juce::StringPairArray& getPrograms() noexcept { return programs; }
+
+    /** Tells the host the current value of every published parameter, after changes that did not
+        come through the handles (a restored state or program). Hosts that keep their own copy of
+        the values (LV2) would otherwise show and automate from stale ones. */
+    void tellHostOfPublishedValues();
 
 private:
     /** A serializer that can tell whether a controllable is registered with it. */

@@ -264,10 +264,14 @@ TEST_F (AutomatedProcessor, StateBlobRoundTrips)
 
     gain->getValue()->setFromDouble (1.0);
     steps->getValue()->setFromInt (1);
+    publishAll (processor);
+    vendril::test::HostRecorder host (processor);
     processor.setStateInformation (blob.getData(), static_cast<int> (blob.getSize()));
 
     EXPECT_DOUBLE_EQ (gain->getValue()->getAsDouble(), 33.0);
     EXPECT_EQ (steps->getValue()->getAsInt(), 7);
+    EXPECT_EQ (host.events, (std::vector<std::string> { "value 0 0.33", "value 1 0.7", "value 2 0", "value 3 0" }))
+        << "the host hears every restored value";
 
     const char garbage[] = "not a state blob";
     processor.setStateInformation (garbage, sizeof (garbage));

@@ -1,10 +1,14 @@
 #include "framework/lib/LinearAutomationNormalizer.h"
 #include "framework/lib/ParameterTypes.h"
+#include "tests/framework/helpers/RecordingListener.h"
 #include "tests/framework/helpers/TestAutomatedProcessor.h"
+#include "tests/support/AllocationCounter.h"
+#include "tests/support/MessagePump.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <thread>
 
 namespace
 {
@@ -213,5 +217,39 @@ TEST_F (AutomationHandleTest, ARepublishedParameterKeepsOnlyItsNewHandle)
     EXPECT_EQ (gain->getAutomationHandle(), second);
     EXPECT_NE (first.get(), second);
     EXPECT_EQ (second->getHostIndex(), 5);
+}
+TEST_F (AutomationHandleTest, HostWritesOnTheAudioThreadAllocateNothing)
+{
+    vendril::test::RecordingListener listener;
+
+    for (auto* parameter : { gain.get(), steps.get(), mute.get(), ratio.get() })
+        parameter->addListener (&listener, false);
+
+    std::size_t allocations = 0;
+    float readBack = 0.0f;
+
+    // A host calls from its audio thread; listeners hear of it later, on the message thread.
+    std::thread audio ([&]
+    {
+        const vendril::test::ScopedAllocationCount counted;
+
+        for (int block = 0; block < 100; ++block)
+            for (auto* parameter : { gain.get(), steps.get(), mute.get(), ratio.get() })
+            {
+                auto* published = processor->getParameters()[parameter->getAutomationHandle()->getHostIndex()];
+                published->setValue (static_cast<float> (block % 10) / 10.0f);
+                readBack += published->getValue();
+            }
+
+        allocations = counted.count();
+    });
+    audio.join();
+
+    EXPECT_EQ (allocations, 0u);
+    EXPECT_GT (readBack, 0.0f);
+    EXPECT_TRUE (vendril::test::pumpMessagesUntil ([&] { return listener.count() > 0; }, 2000));
+
+    for (auto* parameter : { gain.get(), steps.get(), mute.get(), ratio.get() })
+        parameter->removeListener (&listener, false);
 }
 } // namespace

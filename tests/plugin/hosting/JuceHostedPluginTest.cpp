@@ -1,4 +1,5 @@
 #include "tests/plugin/BuiltPlugin.h"
+#include "tests/plugin/HostedPlugin.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -13,19 +14,7 @@ constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
 constexpr int numStereoOutputBuses = 16;
 
-/** One plug-in format as a host sees it: JUCE's format, how it names the built binary, and the
-    folder it has to search first (LV2 finds plug-ins by URI among the bundles it has loaded). */
-struct HostedFormat
-{
-    const char* formatName;
-    const char* identifier;
-    const char* folderToSearch;
-};
-
-void PrintTo (const HostedFormat& format, std::ostream* stream)
-{
-    *stream << format.formatName;
-}
+using vendril::test::HostedFormat;
 
 const HostedFormat hostedFormats[] = {
     { "VST3", vendril::test::built::vst3Bundle, "" },
@@ -33,39 +22,10 @@ const HostedFormat hostedFormats[] = {
 };
 
 /** Loads the built plug-in through JUCE's hosting classes, as a JUCE-based host would. */
-class JuceHostedPlugin : public ::testing::TestWithParam<HostedFormat>
+class JuceHostedPlugin : public vendril::test::HostedPluginTest
 {
 protected:
-    void SetUp() override
-    {
-        formats.addDefaultFormats();
-
-        for (auto* candidate : formats.getFormats())
-            if (candidate->getName() == GetParam().formatName)
-                format = candidate;
-
-        ASSERT_NE (format, nullptr) << "JUCE was built without hosting for " << GetParam().formatName;
-
-        if (const juce::String folder (GetParam().folderToSearch); folder.isNotEmpty())
-            format->searchPathsForPlugins (juce::FileSearchPath (folder), false, false);
-
-        juce::OwnedArray<juce::PluginDescription> found;
-        format->findAllTypesForFile (found, GetParam().identifier);
-        ASSERT_EQ (found.size(), 1) << "no plug-in found at " << GetParam().identifier;
-        description = *found.getFirst();
-    }
-
-    std::unique_ptr<juce::AudioPluginInstance> createInstance()
-    {
-        juce::String error;
-        auto instance = formats.createPluginInstance (description, sampleRate, blockSize, error);
-        EXPECT_NE (instance, nullptr) << error;
-        return instance;
-    }
-
-    juce::AudioPluginFormatManager formats;
-    juce::AudioPluginFormat* format = nullptr;
-    juce::PluginDescription description;
+    std::unique_ptr<juce::AudioPluginInstance> createInstance() { return HostedPluginTest::createInstance (sampleRate, blockSize); }
 };
 
 float peakOfChannels (const juce::AudioBuffer<float>& buffer, int firstChannel, int numChannels)

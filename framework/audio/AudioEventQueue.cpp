@@ -1,0 +1,133 @@
+#include "framework/audio/AudioEventQueue.h"
+
+#include "framework/audio/AudioLimits.h"
+
+namespace hrbControllableAudio
+{
+namespace
+{
+struct EventOrder
+{
+    static int compareElements (const AbstractAudioEvent* a, const AbstractAudioEvent* b) noexcept
+    {
+        if (a->getTime() < b->getTime()) return -1;
+        if (b->getTime() < a->getTime()) return 1;
+        return b->getPriority() - a->getPriority();
+    }
+};
+} // namespace
+
+AudioEventQueue::AudioEventQueue (AudioEventTimeline* eventTimeline)
+    : timeline (eventTimeline != nullptr ? eventTimeline : new SampleEventTimeline())
+{
+    timeline->queue.store (this, std::memory_order_release);
+    fired.ensureStorageAllocated (limits::firedEventsCapacity);
+}
+
+AudioEventQueue::~AudioEventQueue()
+{
+    const juce::ScopedLock sl (lock);
+
+    for (auto* event : events)
+        event->setQueue (nullptr);
+
+    AudioEventQueue* self = this;
+    timeline->queue.compare_exchange_strong (self, nullptr);
+}
+
+void AudioEventQueue::addEvent (AbstractAudioEvent& event)
+{
+    const juce::ScopedLock sl (lock);
+    event.setQueue (this);
+    events.add (&event);
+    sortLocked();
+}
+
+void AudioEventQueue::removeEvent (AbstractAudioEvent& event)
+{
+    const juce::ScopedLock sl (lock);
+    events.removeObject (&event);
+
+    // An event that belongs to another queue stays with it.
+    if (event.getQueue() == this)
+        event.setQueue (nullptr);
+
+    sortLocked();
+}
+
+void AudioEventQueue::sortEvents()
+{
+    const juce::ScopedLock sl (lock);
+    sortLocked();
+}
+
+void AudioEventQueue::sortLocked()
+{
+    EventOrder order;
+    events.sort (order);
+    cursor.store (-1, std::memory_order_release);
+}
+
+AbstractAudioEvent* AudioEventQueue::nextDueEvent (int& offset)
+{
+    const juce::ScopedLock sl (lock);
+    offset = -1;
+    const int n = events.size();
+
+    if (n == 0)
+        return nullptr;
+
+    if (timeline->getChangeCount() != firedMarker)
+        fired.clearQuick();
+
+    for (int i = juce::jmax (cursor.load (std::memory_order_acquire), 0); i <= n; ++i)
+    {
+        auto* event = events.getObjectPointerUnchecked (i % n);
+        const double time = event->getTime();
+
+        if (! timeline->isNotPast (time))
+            continue;
+
+        const int distance = timeline->samplesUntil (time);
+
+        if (distance == 0 && fired.contains (event))
+            continue;
+
+        if (event->isEnabled())
+        {
+            cursor.exchange (i % n, std::memory_order_acq_rel);
+            offset = distance;
+            event->incReferenceCount();
+            return event;
+        }
+    }
+
+    return nullptr;
+}
+
+void AudioEventQueue::recordFired (AudioEvent& event)
+{
+    firedMarker = timeline->getChangeCount();
+    fired.add (&event);
+}
+
+void AudioEventQueue::setTimeline (AudioEventTimeline& newTimeline)
+{
+    AudioEventQueue* self = this;
+    timeline->queue.compare_exchange_strong (self, nullptr);
+    timeline = &newTimeline;
+    timeline->queue.store (this, std::memory_order_release);
+}
+
+int AudioEventQueue::size() const
+{
+    const juce::ScopedLock sl (lock);
+    return events.size();
+}
+
+AbstractAudioEvent* AudioEventQueue::getEvent (int index) const
+{
+    const juce::ScopedLock sl (lock);
+    return events[index].get();
+}
+} // namespace hrbControllableAudio

@@ -1,0 +1,91 @@
+#include "framework/audio/Resampler.h"
+
+#include "framework/audio/AudioLimits.h"
+#include "framework/lib/LogarithmicValueModifier.h"
+#include "framework/lib/ParameterTypes.h"
+
+namespace hrbControllableAudio
+{
+using hrbControllableLib::ParameterTypes;
+
+Resampler::Resampler()
+    : ratio (ParameterTypes::floatType().createParameter ("resamplingRatio"))
+{
+    ratio->getDefaultValue()->setFromDouble (1.0);
+    ratio->getValue()->setFromDouble (1.0);
+    ratio->getMinimum()->setFromDouble (0.03125);
+    ratio->getMaximum()->setFromDouble (32.0);
+
+    for (double choice : { 0.25, 1.0 / 3.0, 0.5, 2.0 / 3.0, 1.0, 1.5, 2.0, 3.0, 4.0 })
+        ratio->getChoices()->addDouble (choice);
+
+    addParameter (ratio.get());
+    ratioShortcut.rebind (*ratio->getValue());
+
+    linear = ratio->createForwardingCopy ("resamplingLinear", nullptr);
+    linear->setValueModifier (new hrbControllableLib::LogarithmicValueModifier (32.0, 1.0, 1.0));
+    addParameter (linear.get(), true);
+}
+
+Resampler::~Resampler() = default;
+
+void Resampler::inputChanged (AudioSourceChain*, AudioSourceProvider*, AudioSourceProvider* newInput)
+{
+    auto* source = newInput != nullptr ? newInput->getAudioSource() : nullptr;
+
+    if (source != nullptr && source == boundInput)
+        return;
+
+    std::unique_ptr<juce::ResamplingAudioSource> replacement;
+
+    if (source != nullptr)
+    {
+        const double currentRatio = resampling != nullptr ? resampling->getResamplingRatio() : 1.0;
+        replacement = std::make_unique<juce::ResamplingAudioSource> (source, false, limits::resamplerChannels);
+        replacement->setResamplingRatio (currentRatio);
+        replacement->prepareToPlay (limits::resamplerPrepareBlockSize, limits::resamplerPrepareSampleRate);
+    }
+
+    {
+        const juce::ScopedLock sl (lock);
+        std::swap (resampling, replacement);
+        boundInput = source;
+    }
+}
+
+void Resampler::prepareToPlay (int samplesPerBlockExpected, double sampleRate)
+{
+    const juce::ScopedLock sl (lock);
+
+    if (resampling == nullptr)
+        return;
+
+    // Sized for the largest ratio, so that no later ratio makes a block grow the buffer.
+    const double current = resampling->getResamplingRatio();
+    resampling->setResamplingRatio (ratio->getMaximum()->getAsDouble());
+    resampling->prepareToPlay (samplesPerBlockExpected, sampleRate);
+    resampling->setResamplingRatio (current);
+}
+
+void Resampler::releaseResources()
+{
+    const juce::ScopedLock sl (lock);
+
+    if (resampling != nullptr)
+        resampling->releaseResources();
+}
+
+void Resampler::getNextAudioBlock (const juce::AudioSourceChannelInfo& info)
+{
+    const juce::ScopedLock sl (lock);
+
+    if (resampling == nullptr)
+    {
+        info.clearActiveBufferRegion();
+        return;
+    }
+
+    resampling->setResamplingRatio (ratioShortcut.get());
+    resampling->getNextAudioBlock (info);
+}
+} // namespace hrbControllableAudio
