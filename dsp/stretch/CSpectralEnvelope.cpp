@@ -1,6 +1,5 @@
 #include "dsp/stretch/CSpectralEnvelope.h"
 
-#include "dsp/stretch/CSpectralEnvelopeV3.h"
 #include "dsp/stretch/PsolaLimits.h"
 #include "dsp/stretch/StretchObjectFactory.h"
 #include "dsp/stretch/StretchStatus.h"
@@ -9,25 +8,6 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
-
-namespace
-{
-bool isEnvelopeSize (int n)
-{
-    return n >= 8 && n <= (1 << 20) && (n & (n - 1)) == 0;
-}
-
-template <typename Envelope>
-int makeEnvelope (Envelope** out, int n)
-{
-    if (out == nullptr)
-        return kStretchBadArgument;
-    *out = nullptr;
-    if (! isEnvelopeSize (n))
-        return kStretchBadArgument;
-    return constructStretchObject<Envelope> (out, n);
-}
-} // namespace
 
 CSpectralEnvelope::CSpectralEnvelope (int size) : n (size), threshold (PsolaLimits::kEnvelopeThreshold)
 {
@@ -94,17 +74,17 @@ int CSpectralEnvelope::compute (float* magnitudes, float* envelope)
     return passes;
 }
 
-CSpectralEnvelopeV3::CSpectralEnvelopeV3 (int size) : CSpectralEnvelope (size)
+bool CSpectralEnvelope::isValidSize (int n) noexcept
 {
-    setOrder (size / 32);
+    return n >= 8 && n <= (1 << 20) && (n & (n - 1)) == 0;
 }
 
 int createSpectralEnvelope (CSpectralEnvelope** out, int n)
 {
-    return makeEnvelope (out, n);
-}
-
-int createSpectralEnvelopeV3 (CSpectralEnvelopeV3** out, int n)
-{
-    return makeEnvelope (out, n);
+    if (out == nullptr)
+        return kStretchBadArgument;
+    *out = nullptr;
+    if (! CSpectralEnvelope::isValidSize (n))
+        return kStretchBadArgument;
+    return constructStretchObject<CSpectralEnvelope> (out, n);
 }

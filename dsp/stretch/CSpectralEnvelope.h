@@ -22,6 +22,8 @@ public:
     // Keeps `order` cepstral coefficients (clamped to 0 .. n/2) under a raised-cosine lifter.
     void setOrder (int order);
     int getOrder() const noexcept { return order; }
+    // A power of two from 8 to 2^20.
+    static bool isValidSize (int n) noexcept;
     int getSize() const noexcept { return n; }
 
     // magnitudes: n/2 bin magnitudes in an array of at least n floats, used as work space.
