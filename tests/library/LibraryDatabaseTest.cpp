@@ -245,8 +245,12 @@ TEST_F (Library, ReadersOnOtherThreadsKeepWorkingWhileBanksComeAndGo)
             if (readAll (library->createInputStream ("vendril:Alpha/top.wav")) == bank.getBytes ("top.wav"))
                 ++opened;
             for (int i = 0; i < library->getNumSoundbanks(); ++i)
+            {
                 if (auto soundbank = library->getSoundbank (i))
+                {
                     EXPECT_TRUE (soundbank->getTitle().isNotEmpty());
+                }
+            }
         }
     });
 

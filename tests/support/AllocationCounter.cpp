@@ -36,6 +36,18 @@ void operator delete[] (void* block) noexcept { std::free (block); }
 void operator delete (void* block, std::size_t) noexcept { std::free (block); }
 void operator delete[] (void* block, std::size_t) noexcept { std::free (block); }
 
+// The nothrow forms answer a failure with null, and share the counting so that the plain and the
+// nothrow forms of new and delete always pair up.
+void* operator new (std::size_t size, const std::nothrow_t&) noexcept
+{
+    try { return allocate (size); }
+    catch (const std::bad_alloc&) { return nullptr; }
+}
+
+void* operator new[] (std::size_t size, const std::nothrow_t& tag) noexcept { return operator new (size, tag); }
+void operator delete (void* block, const std::nothrow_t&) noexcept { std::free (block); }
+void operator delete[] (void* block, const std::nothrow_t&) noexcept { std::free (block); }
+
 namespace vendril::test
 {
 ScopedAllocationCount::ScopedAllocationCount() : startCount (countedAllocations), startBytes (countedBytes)
