@@ -43,7 +43,8 @@ foreach(module IN LISTS VENDRIL_JUCE_MODULES)
     target_compile_definitions(vendril_juce_headers INTERFACE JUCE_MODULE_AVAILABLE_${module}=1)
 endforeach()
 
-# The JUCE modules compiled once, for every executable that is not the plug-in.
+# The JUCE modules compiled once, for every executable that is not a plug-in: tests, benchmarks and
+# tools. Its VST3 and LV2 hosting lets the plug-in tests load the built plug-ins as a JUCE host would.
 add_library(vendril_juce_modules STATIC)
 add_library(Vendril::juce_modules ALIAS vendril_juce_modules)
 foreach(module IN LISTS VENDRIL_JUCE_MODULES)
@@ -51,5 +52,6 @@ foreach(module IN LISTS VENDRIL_JUCE_MODULES)
 endforeach()
 # Not juce::juce_recommended_config_flags: it adds -O3 to Release builds, which build with -O2.
 target_link_libraries(vendril_juce_modules PUBLIC vendril_juce_headers juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
-target_compile_definitions(vendril_juce_modules PUBLIC JUCE_STANDALONE_APPLICATION=1)
+target_compile_definitions(vendril_juce_modules PUBLIC
+    JUCE_STANDALONE_APPLICATION=1 JUCE_PLUGINHOST_VST3=1 JUCE_PLUGINHOST_LV2=1)
 set_target_properties(vendril_juce_modules PROPERTIES CXX_VISIBILITY_PRESET default)

@@ -1,4 +1,4 @@
-#include "framework/lib/ParameterTypes.h"
+#include "framework/lib/parameters/ParameterTypes.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,8 +1,8 @@
-#include "framework/lib/BasicControllable.h"
-#include "framework/lib/ParameterTypes.h"
-#include "framework/lib/PostponedChangeScope.h"
-#include "framework/toolbox/CommandLineStateSerializer.h"
-#include "framework/toolbox/XmlStateSerializer.h"
+#include "framework/lib/parameters/BasicControllable.h"
+#include "framework/lib/parameters/ParameterTypes.h"
+#include "framework/lib/notification/PostponedChangeScope.h"
+#include "framework/toolbox/state/CommandLineStateSerializer.h"
+#include "framework/toolbox/state/XmlStateSerializer.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/lib/BasicControllable.h"
+#include "framework/lib/parameters/BasicControllable.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

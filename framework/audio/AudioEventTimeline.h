@@ -1,8 +1,8 @@
 #pragma once
 
 #include "framework/handle/ParameterHandles.h"
-#include "framework/lib/BasicControllable.h"
-#include "framework/lib/GenericShortcutValue.h"
+#include "framework/lib/parameters/BasicControllable.h"
+#include "framework/lib/values/GenericShortcutValue.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "framework/audio/AudioSourceChain.h"
 
-#include "framework/lib/DeferredReleaseQueue.h"
+#include "framework/lib/notification/DeferredReleaseQueue.h"
 
 namespace hrbControllableAudio
 {

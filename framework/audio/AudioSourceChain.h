@@ -3,7 +3,7 @@
 #include "framework/audio/AudioEventQueue.h"
 #include "framework/audio/AudioSourceProviderAdapter.h"
 #include "framework/handle/ParameterHandles.h"
-#include "framework/lib/DispatchingControllable.h"
+#include "framework/lib/forwarding/DispatchingControllable.h"
 
 namespace hrbControllableAudio
 {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "framework/audio/ChainableAudioSourceProvider.h"
-#include "framework/lib/ForwardingControllable.h"
+#include "framework/lib/forwarding/ForwardingControllable.h"
 
 #include <memory>
 

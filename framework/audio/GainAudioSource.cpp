@@ -1,7 +1,7 @@
 #include "framework/audio/GainAudioSource.h"
 
 #include "framework/audio/GainDbValueConverter.h"
-#include "framework/lib/LogarithmicValueModifier.h"
+#include "framework/lib/converters/LogarithmicValueModifier.h"
 
 #include <cmath>
 

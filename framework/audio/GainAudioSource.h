@@ -2,8 +2,8 @@
 
 #include "framework/audio/CrossfadeableSource.h"
 #include "framework/handle/ParameterHandles.h"
-#include "framework/lib/BasicControllable.h"
-#include "framework/lib/GenericShortcutValue.h"
+#include "framework/lib/parameters/BasicControllable.h"
+#include "framework/lib/values/GenericShortcutValue.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/lib/DefaultValueConverter.h"
+#include "framework/lib/converters/DefaultValueConverter.h"
 
 namespace hrbControllableAudio
 {

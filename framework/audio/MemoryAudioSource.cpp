@@ -1,6 +1,6 @@
 #include "framework/audio/MemoryAudioSource.h"
 
-#include "framework/lib/ForwardingParameterValue.h"
+#include "framework/lib/forwarding/ForwardingParameterValue.h"
 
 namespace hrbControllableAudio
 {

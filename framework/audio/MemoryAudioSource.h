@@ -2,7 +2,7 @@
 
 #include "framework/audio/CrossfadeableSource.h"
 #include "framework/handle/ParameterHandles.h"
-#include "framework/lib/BasicControllable.h"
+#include "framework/lib/parameters/BasicControllable.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

@@ -1,8 +1,8 @@
 #include "framework/audio/Resampler.h"
 
 #include "framework/audio/AudioLimits.h"
-#include "framework/lib/LogarithmicValueModifier.h"
-#include "framework/lib/ParameterTypes.h"
+#include "framework/lib/converters/LogarithmicValueModifier.h"
+#include "framework/lib/parameters/ParameterTypes.h"
 
 namespace hrbControllableAudio
 {

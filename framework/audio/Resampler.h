@@ -1,8 +1,8 @@
 #pragma once
 
 #include "framework/audio/ChainableAudioSourceProvider.h"
-#include "framework/lib/BasicControllable.h"
-#include "framework/lib/GenericShortcutValue.h"
+#include "framework/lib/parameters/BasicControllable.h"
+#include "framework/lib/values/GenericShortcutValue.h"
 
 #include <memory>
 

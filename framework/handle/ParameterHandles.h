@@ -1,8 +1,8 @@
 #pragma once
 
 #include "framework/handle/ValueWrappers.h"
-#include "framework/lib/ParameterTypes.h"
-#include "framework/lib/StoredWord.h"
+#include "framework/lib/parameters/ParameterTypes.h"
+#include "framework/lib/values/StoredWord.h"
 
 namespace hrbControllableHandle
 {

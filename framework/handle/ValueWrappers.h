@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/lib/ForwardingParameterValue.h"
+#include "framework/lib/forwarding/ForwardingParameterValue.h"
 
 namespace hrbControllableHandle
 {

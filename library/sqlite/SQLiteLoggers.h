@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/lib/CategoryLogger.h"
+#include "framework/lib/logging/CategoryLogger.h"
 
 /** The process-wide loggers of the SQLite layer and the table classes, each made on first use. */
 namespace SQLiteLoggers

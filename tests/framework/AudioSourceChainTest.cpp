@@ -1,6 +1,6 @@
 #include "framework/audio/AudioSourceChain.h"
 #include "framework/audio/MemoryAudioSource.h"
-#include "framework/lib/ForwardToFirstStrategy.h"
+#include "framework/lib/forwarding/ForwardToFirstStrategy.h"
 #include "tests/framework/helpers/AudioTestSources.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
-#include "framework/lib/BasicControllable.h"
-#include "framework/lib/DefaultValueConverter.h"
-#include "framework/lib/ParameterTypes.h"
-#include "framework/toolbox/AutomationHandleParameter.h"
-#include "framework/toolbox/HostParameterText.h"
+#include "framework/lib/parameters/BasicControllable.h"
+#include "framework/lib/converters/DefaultValueConverter.h"
+#include "framework/lib/parameters/ParameterTypes.h"
+#include "framework/toolbox/processor/AutomationHandleParameter.h"
+#include "framework/toolbox/processor/HostParameterText.h"
 #include "tests/framework/helpers/TestAutomatedProcessor.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
-#include "framework/lib/BoolAutomationNormalizer.h"
-#include "framework/lib/ChoiceAutomationNormalizer.h"
-#include "framework/lib/LinearAutomationNormalizer.h"
-#include "framework/lib/LogarithmicAutomationNormalizer.h"
-#include "framework/lib/ParameterTypes.h"
-#include "framework/lib/SqrtAutomationNormalizer.h"
+#include "framework/lib/automation/BoolAutomationNormalizer.h"
+#include "framework/lib/automation/ChoiceAutomationNormalizer.h"
+#include "framework/lib/automation/LinearAutomationNormalizer.h"
+#include "framework/lib/automation/LogarithmicAutomationNormalizer.h"
+#include "framework/lib/parameters/ParameterTypes.h"
+#include "framework/lib/automation/SqrtAutomationNormalizer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "framework/lib/CategoryLogger.h"
+#include "framework/lib/logging/CategoryLogger.h"
 
 #include <gtest/gtest.h>
 

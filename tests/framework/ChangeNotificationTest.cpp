@@ -1,5 +1,5 @@
-#include "framework/lib/BasicControllable.h"
-#include "framework/lib/PostponedChangeScope.h"
+#include "framework/lib/parameters/BasicControllable.h"
+#include "framework/lib/notification/PostponedChangeScope.h"
 #include "tests/framework/helpers/AsyncUpdatesFixture.h"
 #include "tests/framework/helpers/RecordingListener.h"
 

@@ -1,6 +1,6 @@
-#include "framework/lib/BasicControllable.h"
-#include "framework/lib/ParameterTypes.h"
-#include "framework/toolbox/CommandLineStateSerializer.h"
+#include "framework/lib/parameters/BasicControllable.h"
+#include "framework/lib/parameters/ParameterTypes.h"
+#include "framework/toolbox/state/CommandLineStateSerializer.h"
 #include "tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>

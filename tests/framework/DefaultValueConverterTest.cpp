@@ -1,4 +1,4 @@
-#include "framework/lib/DefaultValueConverter.h"
+#include "framework/lib/converters/DefaultValueConverter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "framework/lib/BasicControllable.h"
-#include "framework/lib/DelegatingParameter.h"
-#include "framework/lib/DispatchingControllable.h"
-#include "framework/lib/ForwardToFirstStrategy.h"
-#include "framework/lib/ForwardingControllable.h"
-#include "framework/lib/ParameterTypes.h"
-#include "framework/lib/ReferencingControllable.h"
+#include "framework/lib/parameters/BasicControllable.h"
+#include "framework/lib/forwarding/DelegatingParameter.h"
+#include "framework/lib/forwarding/DispatchingControllable.h"
+#include "framework/lib/forwarding/ForwardToFirstStrategy.h"
+#include "framework/lib/forwarding/ForwardingControllable.h"
+#include "framework/lib/parameters/ParameterTypes.h"
+#include "framework/lib/parameters/ReferencingControllable.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "framework/lib/ParameterTypes.h"
+#include "framework/lib/parameters/ParameterTypes.h"
 #include "tests/framework/helpers/RecordingListener.h"
 #include "tests/framework/helpers/TestModifiers.h"
 

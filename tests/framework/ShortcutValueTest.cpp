@@ -1,6 +1,6 @@
 #include "framework/handle/ParameterHandles.h"
-#include "framework/lib/GenericShortcutValue.h"
-#include "framework/lib/LogarithmicValueModifier.h"
+#include "framework/lib/values/GenericShortcutValue.h"
+#include "framework/lib/converters/LogarithmicValueModifier.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/framework/helpers/AsyncUpdatesFixture.h"
 #include "tests/framework/helpers/RecordingListener.h"

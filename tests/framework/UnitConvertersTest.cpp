@@ -1,5 +1,5 @@
 #include "framework/audio/GainDbValueConverter.h"
-#include "framework/lib/DecibelValueConverter.h"
+#include "framework/lib/converters/DecibelValueConverter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "framework/lib/DecibelValueModifier.h"
-#include "framework/lib/InversionValueModifier.h"
-#include "framework/lib/ParameterTypes.h"
+#include "framework/lib/converters/DecibelValueModifier.h"
+#include "framework/lib/converters/InversionValueModifier.h"
+#include "framework/lib/parameters/ParameterTypes.h"
 
 #include <gtest/gtest.h>
 

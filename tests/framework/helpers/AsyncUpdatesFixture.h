@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/lib/ParameterTypes.h"
+#include "framework/lib/parameters/ParameterTypes.h"
 #include "tests/support/MessagePump.h"
 
 #include <gtest/gtest.h>

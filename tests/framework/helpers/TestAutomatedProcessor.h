@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/toolbox/AutomatedAudioProcessor.h"
+#include "framework/toolbox/processor/AutomatedAudioProcessor.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/lib/ValueModifierImpl.h"
+#include "framework/lib/converters/ValueModifierImpl.h"
 
 namespace vendril::test
 {

@@ -4,7 +4,7 @@
 #include "framework/audio/GainAudioSource.h"
 #include "framework/audio/MemoryAudioSource.h"
 #include "framework/audio/Resampler.h"
-#include "framework/lib/ForwardToFirstStrategy.h"
+#include "framework/lib/forwarding/ForwardToFirstStrategy.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "framework/lib/BasicControllable.h"
-#include "framework/toolbox/AutomatedAudioProcessor.h"
+#include "framework/lib/parameters/BasicControllable.h"
+#include "framework/toolbox/processor/AutomatedAudioProcessor.h"
 
 /** A plug-in made of the parameter framework alone: 72 slots of nine parameters each (648 host
     parameters, as many as the product publishes), of every kind and normalizer, named by paths

@@ -1,0 +1,61 @@
+#include "framework/lib/forwarding/AbstractDelegatingParameter.h"
+
+#include "framework/api/AutomationNormalizer.h"
+#include "framework/lib/parameters/DetachedParameter.h"
+
+namespace hrbControllableLib
+{
+using namespace hrbControllableAPI;
+
+AbstractDelegatingParameter::AbstractDelegatingParameter (const juce::String& name) : AbstractParameter (name)
+{
+}
+
+AbstractDelegatingParameter::~AbstractDelegatingParameter() = default;
+
+const Parameter& AbstractDelegatingParameter::answering() const
+{
+    if (auto* target = getTarget())
+        return *target;
+
+    return DetachedParameter::getInstance();
+}
+
+ParameterValueList* AbstractDelegatingParameter::getChoices() const
+{
+    return choicesOverride != nullptr ? choicesOverride.get() : answering().getChoices();
+}
+
+AutomationHandle* AbstractDelegatingParameter::createAutomationHandle (juce::AudioProcessor& processor, int hostIndex,
+                                                                       const juce::String& name, AutomationNormalizer* normalizer)
+{
+    if (auto* target = getTarget())
+        return target->createAutomationHandle (processor, hostIndex, name, normalizer);
+
+    delete normalizer;
+    return nullptr;
+}
+
+void AbstractDelegatingParameter::dropAutomationHandle()
+{
+    if (auto* target = getTarget())
+        target->dropAutomationHandle();
+}
+
+AutomationHandle* AbstractDelegatingParameter::getAutomationHandle() const
+{
+    auto* target = getTarget();
+    return target != nullptr ? target->getAutomationHandle() : nullptr;
+}
+
+void AbstractDelegatingParameter::setChoicesOverride (ParameterValueList* choices)
+{
+    choicesOverride = choices;
+}
+
+void AbstractDelegatingParameter::parameterChanged (ParameterPtr changed)
+{
+    if (changed != nullptr && changed.get() == getTarget())
+        notifyListeners (false);
+}
+} // namespace hrbControllableLib

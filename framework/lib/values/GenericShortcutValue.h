@@ -1,0 +1,140 @@
+#pragma once
+
+#include "framework/lib/values/StoredWord.h"
+
+namespace hrbControllableLib
+{
+/** A direct view of a parameter's stored value for the audio thread. Bound once (on the message
+    thread) through any forwarding values down to the stored value, it then reads and writes that
+    value's word without locks or allocation, passing through the modifiers of every level. A
+    write notifies the stored value's parameter when the value changed; it applies no limits and
+    leaves the undefined mark and the change strategy alone. A chain that ends in a dynamic value,
+    or a value of another type, leaves the view unbound: it reads 0 (false) and ignores writes.
+    Binding must not run while another thread reads or writes the same view. */
+template <typename T>
+class GenericShortcutValue
+{
+    static_assert (std::is_same_v<T, int> || std::is_same_v<T, double> || std::is_same_v<T, bool>);
+
+public:
+    GenericShortcutValue() = default;
+
+    explicit GenericShortcutValue (hrbControllableAPI::ParameterValue& value)
+    {
+        bindTo (value);
+        refreshCache();
+    }
+
+    /** Follows the chain from the value and appends its levels; see rebind. */
+    void bindTo (hrbControllableAPI::ParameterValue& value)
+    {
+        auto* level = &value;
+
+        while (auto* forwarding = dynamic_cast<AbstractForwardingParameterValue<T>*> (level))
+        {
+            append (*level);
+            level = &forwarding->getForwarded();
+        }
+
+        if (auto* word = storedWordOf<T> (*level))
+        {
+            direct = word;
+            append (*level);
+            return;
+        }
+
+        unbind();
+    }
+
+    /** Reads the facts of the chain that get and set use. */
+    void refreshCache()
+    {
+        auto* stored = values.isEmpty() ? nullptr : values.getObjectPointerUnchecked (values.size() - 1);
+        parameter = stored != nullptr ? stored->getParameter() : nullptr;
+        auto* choices = parameter != nullptr ? parameter->getChoices() : nullptr;
+        hasChoices = choices != nullptr && choices->size() > 0;
+        hasModifier = false;
+
+        for (auto* modifier : modifiers)
+            hasModifier = hasModifier || modifier != nullptr;
+    }
+
+    void rebind (hrbControllableAPI::ParameterValue& value)
+    {
+        unbind();
+        bindTo (value);
+        refreshCache();
+    }
+
+    bool isBound() const noexcept { return direct != nullptr; }
+
+    /** The presented value. Lock-free, allocation-free. */
+    T get() const
+    {
+        if (direct == nullptr)
+            return T();
+
+        T value = direct->load (std::memory_order_relaxed);
+
+        if (hasModifier)
+            for (int i = 0; i < modifiers.size(); ++i)
+                if (auto* modifier = modifiers.getObjectPointerUnchecked (i))
+                    modifier->apply (*values.getObjectPointerUnchecked (i), T (value), value);
+
+        return value;
+    }
+
+    /** Stores a presented value and notifies when it changed. Lock-free, allocation-free. */
+    void set (T value)
+    {
+        if (direct == nullptr)
+            return;
+
+        if (hasModifier)
+            for (int i = 0; i < modifiers.size(); ++i)
+                if (auto* modifier = modifiers.getObjectPointerUnchecked (i))
+                    modifier->applyInverse (*values.getObjectPointerUnchecked (i), T (value), value);
+
+        const T previous = direct->exchange (value, std::memory_order_relaxed);
+
+        if (hasChoices)
+            values.getObjectPointerUnchecked (values.size() - 1)->updateChoiceIndex();
+
+        bool changed = ! (previous == value);
+
+        if constexpr (std::is_same_v<T, double>)
+            changed = changed || std::isnan (previous) || std::isnan (value);
+
+        if (changed)
+            parameter->notifyListeners (false);
+    }
+
+private:
+    void append (hrbControllableAPI::ParameterValue& level)
+    {
+        values.add (&level);
+        modifiers.add (level.getParameter()->getValueModifier());
+        converters.add (level.getConverter());
+    }
+
+    void unbind()
+    {
+        direct = nullptr;
+        values.clear();
+        modifiers.clear();
+        converters.clear();
+    }
+
+    std::atomic<T>* direct = nullptr;
+    bool hasChoices = false;
+    bool hasModifier = false;
+    hrbControllableAPI::Parameter* parameter = nullptr;
+    juce::ReferenceCountedArray<hrbControllableAPI::ParameterValue> values;
+    juce::ReferenceCountedArray<hrbControllableAPI::ValueModifier> modifiers;
+    juce::ReferenceCountedArray<hrbControllableAPI::ValueConverter> converters;
+};
+
+using IntShortcutValue = GenericShortcutValue<int>;
+using FloatShortcutValue = GenericShortcutValue<double>;
+using BoolShortcutValue = GenericShortcutValue<bool>;
+} // namespace hrbControllableLib

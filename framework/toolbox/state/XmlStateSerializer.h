@@ -1,0 +1,54 @@
+#pragma once
+
+#include "framework/toolbox/state/ControllableStateSerializer.h"
+
+#include <vector>
+
+namespace hrbControllableToolbox
+{
+/** The XML state: root "state", one "c" per registered controllable (with "prefix" when it has
+    one), one "p" per saved parameter with its "name", its "value" (absent when undefined) and one
+    "v" child per list entry. A restore notifies each changed parameter once, at its end. */
+class XmlStateSerializer : public ControllableStateSerializer
+{
+public:
+    XmlStateSerializer();
+    ~XmlStateSerializer() override;
+
+    int saveToFile (const juce::File& file) override;
+    int restoreFromFile (const juce::File& file) override;
+
+    /** The document with its XML header, UTF-8, lines wrapped at 60 characters. */
+    juce::String getStateText() override;
+    int restoreFromString (const juce::String& text) override;
+
+    /** The written state as an element of the caller's. */
+    std::unique_ptr<juce::XmlElement> createXml();
+
+    int restoreFromXml (const juce::XmlElement& element);
+
+    /** 1 when the text is no XML document; otherwise the restore's status. */
+    int restoreFromDocument (const juce::String& document);
+
+    /** Applies the held document to the registered parameters. */
+    int restoreAll();
+
+protected:
+    void clearOutput() override;
+    void beginControllable (hrbControllableAPI::Controllable& controllable, const juce::String& prefix) override;
+    void writeParameter (hrbControllableAPI::Parameter& parameter, const juce::String& path) override;
+    void endControllable() override;
+    void writeListItem (juce::XmlElement& parameterElement, const hrbControllableAPI::ParameterValue& value);
+
+private:
+    static juce::XmlElement::TextFormat documentFormat();
+    void restoreList (hrbControllableAPI::Parameter& parameter, const juce::XmlElement& element);
+
+    std::unique_ptr<juce::XmlElement> root;
+    juce::XmlElement* currentControllable = nullptr;
+
+    // The "p" elements of the current "c", linked in at its end: appending children one by one
+    // walks the whole child list each time.
+    std::vector<std::unique_ptr<juce::XmlElement>> pendingParameters;
+};
+} // namespace hrbControllableToolbox
