@@ -266,6 +266,11 @@ struct RemovalCase
     bool meets[2][2];
 };
 
+void PrintTo (const RemovalCase& removal, std::ostream* os)
+{
+    *os << removal.name;
+}
+
 class RemovalWhileCalledOnTwoThreads : public ChangeNotification, public ::testing::WithParamInterface<RemovalCase>
 {
 };
