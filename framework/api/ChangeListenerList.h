@@ -19,8 +19,13 @@ public:
 
 /** A set of change listeners, called from the highest address to the lowest. Its lock guards the
     set only; it is never held while a listener runs, so listeners may change the set (themselves
-    included) during a call. Removing a listener waits until every call of that listener that runs
-    on another thread has returned, so that the listener can be destroyed right after. */
+    included) during a call.
+
+    Removing a listener from outside any listener call waits until every call of that listener
+    that runs on another thread has returned, so that the listener can be destroyed right after.
+    A removal made from inside a listener call never waits (the call it would wait for may itself
+    be waiting for this one); when it was made on this list, the wait happens instead as the
+    thread's outermost call of this list returns, once the thread is inside no listener call. */
 class ChangeListenerList : public juce::MessageListener
 {
 public:
@@ -48,9 +53,13 @@ private:
         juce::Thread::ThreadID thread;
         ParameterChangeListener* listener;
         ActiveCall* next;
+        bool removedDuringCall;
     };
 
-    bool isBeingCalledElsewhere (ParameterChangeListener* listener) const;
+    /** Yields until no other thread is calling a listener the predicate names (lock not held). */
+    template <typename Predicate>
+    void waitWhileCalledElsewhere (Predicate isAwaited);
+
     void unlink (ActiveCall& call);
 
     juce::SortedSet<ParameterChangeListener*> listeners;

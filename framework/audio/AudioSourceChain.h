@@ -34,11 +34,13 @@ public:
         source is missing outputs silence. Never allocates. */
     void getNextAudioBlock (const juce::AudioSourceChannelInfo& info) override;
 
-    void setRootProvider (AudioSourceProvider& provider);
-    void setRootAudioSource (juce::AudioSource& source, bool owned);
-    void appendProvider (ChainableAudioSourceProvider& provider);
-    void appendAudioSource (juce::AudioSource& source, bool owned);
-    void createPositionableProxy();
+    // The building operations are virtual so that a chain with stages of its own (a crossfading
+    // chain, say) can wrap or redirect what is appended.
+    virtual void setRootProvider (AudioSourceProvider& provider);
+    virtual void setRootAudioSource (juce::AudioSource& source, bool owned);
+    virtual void appendProvider (ChainableAudioSourceProvider& provider);
+    virtual void appendAudioSource (juce::AudioSource& source, bool owned);
+    virtual void createPositionableProxy();
     virtual void createEventDispatch (hrbControllableLib::ForwardingStrategy& strategy, AudioEventTimeline* timeline);
 
     void addEvent (AbstractAudioEvent& event);

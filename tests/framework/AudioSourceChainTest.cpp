@@ -136,4 +136,73 @@ TEST_F (Chains, SeekingThroughTheProxyAppliesAtTheNextBlock)
     EXPECT_EQ (position->getMaximum()->getAsInt(), 2000);
     memory->setBuffer (nullptr, true);
 }
+
+/** A chain that puts a gain-like stage of its own after everything appended to it and keeps a
+    journal of the building operations it saw, as a crossfading chain would. */
+class WrappingChain final : public AudioSourceChain
+{
+public:
+    using AudioSourceChain::AudioSourceChain;
+
+    void setRootProvider (AudioSourceProvider& provider) override
+    {
+        journal.add ("root");
+        AudioSourceChain::setRootProvider (provider);
+    }
+
+    void setRootAudioSource (juce::AudioSource& source, bool owned) override
+    {
+        journal.add ("rootSource");
+        AudioSourceChain::setRootAudioSource (source, owned);
+    }
+
+    void appendProvider (ChainableAudioSourceProvider& provider) override
+    {
+        journal.add ("append");
+        AudioSourceChain::appendProvider (provider);
+    }
+
+    void appendAudioSource (juce::AudioSource& source, bool owned) override
+    {
+        journal.add ("appendSource");
+        AudioSourceChain::appendAudioSource (source, owned);
+        AudioSourceChain::appendAudioSource (plusTen, false);
+    }
+
+    void createPositionableProxy() override
+    {
+        journal.add ("proxy");
+        AudioSourceChain::createPositionableProxy();
+    }
+
+    juce::StringArray journal;
+    AddingSource plusTen { 10.0f };
+};
+
+TEST_F (Chains, BuildingThroughTheBaseReachesADerivedChainsOverrides)
+{
+    const juce::ReferenceCountedObjectPtr<WrappingChain> wrapping (new WrappingChain (*strategy, nullptr));
+    AudioSourceChain& base = *wrapping;
+
+    auto* memory = new MemoryAudioSource();
+    auto* silence = new juce::AudioBuffer<float> (2, 100);
+    silence->clear();
+    memory->setBuffer (silence, true);
+    AddingSource plusHundred (100.0f);
+    const juce::ReferenceCountedObjectPtr<RecordingStage> stage (new RecordingStage ({ "cutoff" }));
+
+    base.setRootAudioSource (*memory, true);
+    base.appendAudioSource (plusHundred, false);
+
+    buffer.clear();
+    base.getNextAudioBlock (block);
+    EXPECT_EQ (buffer.getSample (0, 0), 110.0f) << "the derived chain's own stage runs after the appended one";
+
+    base.appendProvider (*stage);
+    base.createPositionableProxy();
+    EXPECT_EQ (stage->lastChain, wrapping.get());
+
+    // The adapters of sources go through the overridable setRootProvider and appendProvider too.
+    EXPECT_EQ (wrapping->journal.joinIntoString (" "), "rootSource root appendSource append append append proxy");
+}
 } // namespace

@@ -220,4 +220,114 @@ TEST_F (ChangeNotification, StrategySwapsRaceSafelyWithWritesOnOtherThreads)
     EXPECT_EQ (listener.count(), before + 1);
     gain->removeListener (&listener, true);
 }
+
+/** Listeners registered in any order are called from the highest address to the lowest, in both
+    lists; each case is an order of registration of four listeners kept in one array. */
+class ListenerCallOrder : public ChangeNotification,
+                          public ::testing::WithParamInterface<std::tuple<std::vector<int>, bool>>
+{
+};
+
+TEST_P (ListenerCallOrder, FollowsTheAddressesNotTheRegistration)
+{
+    const auto& [registration, synchronous] = GetParam();
+    RecordingListener::Journal journal;
+    RecordingListener listeners[4] = { RecordingListener ("0", &journal), RecordingListener ("1", &journal),
+                                       RecordingListener ("2", &journal), RecordingListener ("3", &journal) };
+
+    for (int index : registration)
+        gain->addListener (&listeners[index], synchronous);
+
+    gain->addListener (&listeners[registration.front()], synchronous);
+    gain->getValue()->setFromDouble (0.5);
+
+    EXPECT_EQ (journal.tags(), juce::StringArray ({ "3", "2", "1", "0" })) << "a listener added twice is called once";
+
+    for (auto& listener : listeners)
+        gain->removeListener (&listener, synchronous);
+}
+
+INSTANTIATE_TEST_SUITE_P (Registrations, ListenerCallOrder,
+                          ::testing::Combine (::testing::Values (std::vector<int> { 0, 1, 2, 3 }, std::vector<int> { 3, 2, 1, 0 },
+                                                                 std::vector<int> { 2, 0, 3, 1 }, std::vector<int> { 1, 3, 0, 2 }),
+                                              ::testing::Bool()));
+
+// Which of the two writers of a test the current thread is.
+thread_local int writerIndex = -1;
+
+/** What a listener does when it is called on one of two threads that deliver at the same time. */
+struct RemovalCase
+{
+    const char* name;
+    int numListeners;
+    // For listener (0 = lowest address) called on thread t: the listener it removes, or -1; and
+    // whether it first waits until both threads are inside a call.
+    int removes[2][2];
+    bool meets[2][2];
+};
+
+void PrintTo (const RemovalCase& removal, std::ostream* os)
+{
+    *os << removal.name;
+}
+
+class RemovalWhileCalledOnTwoThreads : public ChangeNotification, public ::testing::WithParamInterface<RemovalCase>
+{
+};
+
+TEST_P (RemovalWhileCalledOnTwoThreads, NeitherThreadWaitsForItself)
+{
+    // Shared with the writers, which a failing case leaves behind blocked.
+    struct Shared
+    {
+        ParameterDefPtr parameter = ParameterTypes::floatType().createParameter ("gain");
+        RecordingListener listeners[2];
+        std::atomic<int> entered { 0 }, returned { 0 };
+    };
+
+    const auto& removal = GetParam();
+    auto shared = std::make_shared<Shared>();
+
+    for (int i = 0; i < removal.numListeners; ++i)
+    {
+        shared->listeners[i].onCall = [&shared = *shared, removal, i] (Parameter& changed)
+        {
+            const int threadIndex = writerIndex;
+
+            if (removal.meets[i][threadIndex])
+            {
+                ++shared.entered;
+                const auto deadline = juce::Time::getMillisecondCounter() + 2000;
+
+                while (shared.entered < 2 && juce::Time::getMillisecondCounter() < deadline)
+                    std::this_thread::yield();
+            }
+
+            if (const int removed = removal.removes[i][threadIndex]; removed >= 0)
+                changed.removeListener (&shared.listeners[removed], true);
+        };
+
+        shared->parameter->addListener (&shared->listeners[i], true);
+    }
+
+    for (int t = 0; t < 2; ++t)
+    {
+        std::thread ([shared, t] {
+            writerIndex = t;
+            shared->parameter->getValue()->setFromDouble (t + 1.0);
+            ++shared->returned;
+        }).detach();
+    }
+
+    const bool bothReturned = vendril::test::pumpMessagesUntil ([&] { return shared->returned == 2; }, 3000);
+    ASSERT_TRUE (bothReturned) << shared->entered << " calls entered, " << shared->returned << " returned";
+    EXPECT_FALSE (shared->parameter->hasListeners());
+}
+
+// Listeners sorted by address: with two, 1 is called before 0.
+INSTANTIATE_TEST_SUITE_P (
+    Cases, RemovalWhileCalledOnTwoThreads,
+    ::testing::Values (RemovalCase { "itself", 1, { { 0, 0 }, { -1, -1 } }, { { true, true }, { false, false } } },
+                       RemovalCase { "eachOther", 2, { { -1, 1 }, { 0, -1 } }, { { false, true }, { true, false } } }),
+    [] (const auto& info) { return std::string (info.param.name); });
 } // namespace

@@ -100,4 +100,40 @@ TEST_F (CommandLineState, SavingReplacesTheFileAndAFailedSaveIsReported)
     ASSERT_TRUE (notAFolder.replaceWithText ("x"));
     EXPECT_EQ (serializer->saveToFile (notAFolder.getChildFile ("state.txt")), 1);
 }
+
+/** Hostile texts as a text value and as every entry of a list, with a flag set after them that a
+    text running into the next argument would swallow or overwrite. */
+class CommandLineHostileText : public CommandLineState, public ::testing::WithParamInterface<const char*>
+{
+};
+
+TEST_P (CommandLineHostileText, RoundTripsExactly)
+{
+    const auto text = juce::String::fromUTF8 (GetParam());
+    name->getValue()->setFromString (text);
+    on->getValue()->setFromBool (true);
+
+    for (const auto& entry : { text, juce::String ("x"), text })
+        steps->getValueList()->addString (entry);
+
+    const auto state = serializer->getStateText();
+    name->getValue()->setFromString ("");
+    on->getValue()->setFromBool (false);
+    steps->getValueList()->clear();
+
+    ASSERT_EQ (serializer->restoreFromString (state), 0);
+    EXPECT_EQ (name->getValue()->getAsString(), text) << state;
+    EXPECT_TRUE (on->getValue()->getAsBool()) << state;
+    ASSERT_EQ (steps->getValueList()->size(), 3) << state;
+    EXPECT_EQ (steps->getValueList()->get (0)->getAsString(), text) << state;
+    EXPECT_EQ (steps->getValueList()->get (1)->getAsString(), "x") << state;
+    EXPECT_EQ (steps->getValueList()->get (2)->getAsString(), text) << state;
+}
+
+INSTANTIATE_TEST_SUITE_P (Texts, CommandLineHostileText,
+                          ::testing::Values ("plain", "", " ", "my loop", "12\"", "\"", "\"\"", "\"quoted\"",
+                                             "a \"b\" c", "back\\slash", "C:\\loops\\", "\\", "\\\"", "\\\\\"",
+                                             "a=b", "=", "--", "-- x", "--engine.on=false",
+                                             "\" --engine.on=false \"", "x --engine.on=false", "$HOME",
+                                             "tab\there", "line\nbreak", "Gr\xc3\xb6\xc3\x9f" "e \xe2\x99\xaa \xe6\x97\xa5\xe6\x9c\xac"));
 } // namespace

@@ -143,6 +143,17 @@ TEST_F (XmlState, FilesRoundTripAndUnreadableInputReportsFailure)
     EXPECT_TRUE (serializer->getStateText().contains ("<p name=\"gain\" value=\"0.5\"/>")) << "a failed parse leaves a writable state";
 }
 
+TEST_F (XmlState, RestoringAfterAFailedParseReportsFailureAndChangesNothing)
+{
+    ASSERT_EQ (serializer->restoreFromString ("<state><c prefix=\"engine\"><p name=\"gain\" value=\"0.25\"/>"), 1);
+    const int before = listener.count();
+
+    EXPECT_EQ (serializer->restoreAll(), 1);
+    EXPECT_EQ (gain->getValue()->getAsDouble(), 0.5);
+    EXPECT_EQ (steps->getValueList()->size(), 2);
+    EXPECT_EQ (listener.count(), before) << "nobody is told of a restore that did not happen";
+}
+
 TEST_F (XmlState, DoublesAreWrittenWithAPointInAnyLocale)
 {
     if (std::setlocale (LC_ALL, "de_DE.UTF-8") == nullptr)

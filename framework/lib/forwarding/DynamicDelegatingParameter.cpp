@@ -31,8 +31,8 @@ DynamicDelegatingParameter::~DynamicDelegatingParameter()
 {
     keyListener.reset();
 
-    if (auto* target = currentTarget.load())
-        target->removeListener (const_cast<DynamicDelegatingParameter*> (this), false);
+    if (registeredTarget != nullptr)
+        registeredTarget->removeListener (const_cast<DynamicDelegatingParameter*> (this), false);
 }
 
 AutomationHandle* DynamicDelegatingParameter::createAutomationHandle (juce::AudioProcessor&, int, const juce::String&,
@@ -42,34 +42,81 @@ AutomationHandle* DynamicDelegatingParameter::createAutomationHandle (juce::Audi
     return nullptr;
 }
 
+namespace
+{
+// Without a message manager there is only one thread that matters, the caller's.
+bool isMessageThread()
+{
+    return juce::MessageManager::getInstanceWithoutCreating() == nullptr || juce::MessageManager::existsAndIsCurrentThread();
+}
+} // namespace
+
 Parameter* DynamicDelegatingParameter::getTarget() const
 {
     Controllable* controllable = nullptr;
     provider.getValue (nullptr, controllable);
 
-    if (controllable == nullptr || controllable != currentControllable)
-        bind (controllable);
+    const bool onMessageThread = isMessageThread();
+    Parameter* target = nullptr;
 
-    return currentTarget.load();
+    if (const auto version = bindVersion.load(); (version & 1u) == 0 && currentControllable.load() == controllable)
+    {
+        target = currentTarget.load();
+
+        if (bindVersion.load() != version)
+            target = bind (controllable);
+    }
+    else
+    {
+        target = bind (controllable);
+    }
+
+    if (onMessageThread && registrationStale.load())
+        updateRegistration();
+
+    return target;
 }
 
-void DynamicDelegatingParameter::bind (Controllable* controllable) const
+Parameter* DynamicDelegatingParameter::bind (Controllable* controllable) const
 {
-    auto* self = const_cast<DynamicDelegatingParameter*> (this);
+    // Looked up outside the lock: a dispatching controllable may build its list on a first look-up.
+    auto* target = controllable != nullptr ? controllable->getParameter (targetName) : nullptr;
 
-    if (auto* previous = currentTarget.exchange (nullptr))
-        previous->removeListener (self, false);
+    const juce::SpinLock::ScopedLockType sl (bindLock);
 
-    currentControllable = controllable;
+    if (currentControllable.load() != controllable || currentTarget.load() != target)
+    {
+        bindVersion.fetch_add (1);
+        currentTarget.store (target);
+        currentControllable.store (controllable);
+        bindVersion.fetch_add (1);
+        registrationStale.store (true);
+    }
 
-    if (controllable == nullptr)
+    return target;
+}
+
+void DynamicDelegatingParameter::updateRegistration() const
+{
+    if (! registrationStale.exchange (false))
         return;
 
-    if (auto* target = controllable->getParameter (targetName))
+    auto* target = currentTarget.load();
+
+    if (target == registeredTarget)
+        return;
+
+    auto* self = const_cast<DynamicDelegatingParameter*> (this);
+
+    if (registeredTarget != nullptr)
+        registeredTarget->removeListener (self, false);
+
+    registeredTarget = target;
+
+    if (target != nullptr)
     {
         usedTargets.addIfNotAlreadyThere (target);
         target->addListener (self, false);
-        currentTarget.store (target);
     }
 }
 } // namespace hrbControllableLib

@@ -5,6 +5,7 @@
 #include "framework/lib/values/DynamicValueProvider.h"
 #include "framework/lib/forwarding/ForwardingChangeListener.h"
 
+#include <atomic>
 #include <memory>
 
 namespace hrbControllableLib
@@ -27,8 +28,13 @@ private:
 /** A delegating parameter whose target is the parameter of a fixed name in whichever controllable
     a provider yields at the moment; every read follows the provider. It is never saved in the
     state. When the provider yields nothing, or the controllable has no parameter of that name, it
-    has no target and answers as a detached parameter. Targets it has used are kept alive with it,
-    so a reader on another thread never holds a released one. */
+    has no target and answers as a detached parameter.
+
+    Reads may come from any thread, the audio thread included: the binding (controllable and
+    target) is published atomically, a rebind only looks the target up and publishes it under a
+    short spin lock, and nothing is allocated there. The listener registration with the target and
+    the counted references that keep every target used alive are kept on the message thread (at
+    its next read; the key listener reads at once), because they allocate. */
 class DynamicDelegatingParameter final : public AbstractDelegatingParameter
 {
 public:
@@ -51,12 +57,22 @@ public:
     void dropAutomationHandle() override {}
 
 private:
-    void bind (hrbControllableAPI::Controllable* controllable) const;
+    hrbControllableAPI::Parameter* bind (hrbControllableAPI::Controllable* controllable) const;
+    void updateRegistration() const;
 
     const juce::String targetName;
     ControllableProvider& provider;
-    mutable hrbControllableAPI::Controllable* currentControllable = nullptr;
+
+    // The published binding. A rebind makes the version odd while it writes the pair, so a reader
+    // that sees one even version before and after its reads has read a pair that belongs together.
+    mutable juce::SpinLock bindLock;
+    mutable std::atomic<unsigned> bindVersion { 0 };
+    mutable std::atomic<hrbControllableAPI::Controllable*> currentControllable { nullptr };
     mutable std::atomic<hrbControllableAPI::Parameter*> currentTarget { nullptr };
+    mutable std::atomic<bool> registrationStale { false };
+
+    // Message thread only: the target the listener face is registered with, and every target used.
+    mutable hrbControllableAPI::Parameter* registeredTarget = nullptr;
     mutable juce::ReferenceCountedArray<hrbControllableAPI::Parameter> usedTargets;
     std::unique_ptr<DynamicForwardingChangeListener> keyListener;
 };

@@ -15,7 +15,8 @@ AbstractControllable::~AbstractControllable()
 
         // A parameter the queue cannot take is released here, as one without listeners would be.
         for (auto* parameter : parameters)
-            releaser.hand (*parameter);
+            if (parameter != nullptr)
+                releaser.hand (*parameter);
     }
 
     parameters.clear();
@@ -24,7 +25,7 @@ AbstractControllable::~AbstractControllable()
 bool AbstractControllable::anyParameterHasListeners() const
 {
     for (auto* parameter : parameters)
-        if (parameter->hasListeners())
+        if (parameter != nullptr && parameter->hasListeners())
             return true;
 
     return false;
@@ -32,8 +33,9 @@ bool AbstractControllable::anyParameterHasListeners() const
 
 Parameter* AbstractControllable::getParameter (const juce::String& name)
 {
+    // A referencing controllable may hold null entries; they have no name.
     for (auto* parameter : getParameters())
-        if (parameter->getName() == name)
+        if (parameter != nullptr && parameter->getName() == name)
             return parameter;
 
     return nullptr;
@@ -42,11 +44,18 @@ Parameter* AbstractControllable::getParameter (const juce::String& name)
 juce::String AbstractControllable::describe()
 {
     const ParameterArray snapshot (getParameters());
-    juce::String text ("controllable defines " + juce::String (snapshot.size()) + " parameters:\n");
+    juce::String lines;
+    int described = 0;
 
     for (auto* parameter : snapshot)
-        text << parameter->getName() << "=" << parameter->getValue()->getAsString() << "\n";
+    {
+        if (parameter != nullptr)
+        {
+            lines << parameter->getName() << "=" << parameter->getValue()->getAsString() << "\n";
+            ++described;
+        }
+    }
 
-    return text;
+    return "controllable defines " + juce::String (described) + " parameters:\n" + lines;
 }
 } // namespace hrbControllableLib

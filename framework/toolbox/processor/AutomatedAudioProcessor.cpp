@@ -82,7 +82,12 @@ void AutomatedAudioProcessor::setStateInformation (const void* data, int sizeInB
 
     if (const auto xml = getXmlFromBinary (data, sizeInBytes))
     {
-        xmlState.restoreFromXml (*xml);
+        {
+            // The lock that createXml takes for a save, so that the two never interleave.
+            const juce::ScopedLock sl (xmlState.getLock());
+            xmlState.restoreFromXml (*xml);
+        }
+
         tellHostOfPublishedValues();
     }
 }

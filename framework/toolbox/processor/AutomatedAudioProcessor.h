@@ -55,7 +55,8 @@ public:
     void getStateInformation (juce::MemoryBlock& destination) override;
 
     /** Restores a blob written by getStateInformation and tells the host the restored values;
-        anything else, or a processor without registrations, restores nothing. */
+        anything else, or a processor without registrations, restores nothing. Saving and
+        restoring take the same lock, as hosts call them from different threads. */
     void setStateInformation (const void* data, int sizeInBytes) override;
 
 protected:
@@ -76,6 +77,9 @@ private:
     struct RegistrationAware final : Serializer
     {
         bool hasRegistrations() const { return ! this->controllables.isEmpty(); }
+
+        /** The lock of the serializer's own locked entry points. */
+        juce::CriticalSection& getLock() noexcept { return this->lock; }
     };
 
     juce::ReferenceCountedArray<hrbControllableAPI::AutomationHandle> handles;

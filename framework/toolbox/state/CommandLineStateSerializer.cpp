@@ -14,7 +14,9 @@ struct Token
     bool quoted = false;
 };
 
-/** Splits at blanks outside double quotes; quote characters are dropped. */
+/** Splits at blanks outside double quotes; quote characters are dropped. Inside quotes a
+    backslash takes the character after it literally, so that quotes and backslashes can be
+    written there; outside quotes a backslash is an ordinary character. */
 juce::Array<Token> tokenize (const juce::String& text)
 {
     juce::Array<Token> tokens;
@@ -25,7 +27,11 @@ juce::Array<Token> tokenize (const juce::String& text)
     {
         const auto c = *p;
 
-        if (c == '"')
+        if (c == '\\' && inQuotes && ! (p + 1).isEmpty())
+        {
+            current.text += juce::String::charToString (*++p);
+        }
+        else if (c == '"')
         {
             current.quoted = current.quoted || ! inToken;
             inQuotes = ! inQuotes;
@@ -81,9 +87,11 @@ void CommandLineStateSerializer::appendArgument (const juce::String& path, const
     if (! continuation)
         output << "--" << path << "=";
 
-    // An empty text is quoted too, so that an empty list entry reads back.
-    if (text.isEmpty() || text.containsAnyOf (" \\$"))
-        output << "\"" << text << "\"";
+    // Quoted: an empty text, so that an empty list entry reads back; texts with a separator, a
+    // quote, an escape or a dollar sign (which a shell would expand); and texts that would read
+    // as the next argument. Inside the quotes, quotes and backslashes are escaped.
+    if (text.isEmpty() || text.containsAnyOf (" \\$\"") || text.startsWith ("--"))
+        output << "\"" << text.replace ("\\", "\\\\").replace ("\"", "\\\"") << "\"";
     else
         output << text;
 

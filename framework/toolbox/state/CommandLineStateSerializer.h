@@ -5,9 +5,11 @@
 namespace hrbControllableToolbox
 {
 /** The state as command-line text: "--path=value " for every value that differs from its
-    default, and for a list "--path=first second third ". Texts holding a blank, a backslash or a
-    dollar sign, and empty texts, are written in double quotes. Reading takes quoted texts whole, without their
-    quotes, and restores lists entry by entry; every value notifies as it is set. */
+    default, and for a list "--path=first second third ". Texts holding a blank, a backslash, a
+    double quote or a dollar sign, texts beginning with "--" and empty texts are written in double
+    quotes, with backslashes and quotes inside escaped by a backslash, so that every text reads
+    back unchanged. Reading takes quoted texts whole, without their quotes and escapes, and
+    restores lists entry by entry; every value notifies as it is set. */
 class CommandLineStateSerializer : public ControllableStateSerializer
 {
 public:

@@ -127,6 +127,10 @@ int XmlStateSerializer::restoreFromDocument (const juce::String& document)
 
 int XmlStateSerializer::restoreAll()
 {
+    // After a document that could not be parsed there is nothing to apply.
+    if (root == nullptr)
+        return 1;
+
     PostponedChangeScope scope;
 
     for (auto* controllable : controllables)

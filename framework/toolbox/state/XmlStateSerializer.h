@@ -30,7 +30,8 @@ public:
     /** 1 when the text is no XML document; otherwise the restore's status. */
     int restoreFromDocument (const juce::String& document);
 
-    /** Applies the held document to the registered parameters. */
+    /** Applies the held document to the registered parameters; 1, changing nothing, when no
+        document is held (the last one could not be parsed). */
     int restoreAll();
 
 protected:
