@@ -1,6 +1,6 @@
-#include "framework/lib/BasicControllable.h"
-#include "framework/lib/DynamicDelegatingParameter.h"
-#include "framework/lib/ParameterTypes.h"
+#include "framework/lib/parameters/BasicControllable.h"
+#include "framework/lib/forwarding/DynamicDelegatingParameter.h"
+#include "framework/lib/parameters/ParameterTypes.h"
 #include "tests/framework/helpers/RecordingListener.h"
 #include "tests/support/AllocationCounter.h"
 

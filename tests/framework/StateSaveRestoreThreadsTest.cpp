@@ -1,5 +1,5 @@
-#include "framework/lib/BasicControllable.h"
-#include "framework/lib/ParameterTypes.h"
+#include "framework/lib/parameters/BasicControllable.h"
+#include "framework/lib/parameters/ParameterTypes.h"
 #include "tests/framework/helpers/TestAutomatedProcessor.h"
 
 #include <gtest/gtest.h>
