@@ -1,5 +1,5 @@
 #include "gui/browser/VendrilPluginEditor.h"
-#include "player/VendrilPluginProcessor.h"
+#include "player/processor/VendrilPluginProcessor.h"
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {

@@ -34,8 +34,8 @@ class ChainableAudioSourceProviderAdapter;
 class FilteringAudioSourceWrapper final : public juce::AudioSource
 {
 public:
-    FilteringAudioSourceWrapper (juce::AudioSource& inner, ChainableAudioSourceProviderAdapter& adapter) noexcept
-        : inner (inner), adapter (adapter)
+    FilteringAudioSourceWrapper (juce::AudioSource& wrapped, ChainableAudioSourceProviderAdapter& owner) noexcept
+        : inner (wrapped), adapter (owner)
     {
     }
 

@@ -1,9 +1,9 @@
 #include "gui/browser/VendrilPluginEditor.h"
 
-#include "player/PluginIdentity.h"
+#include "player/processor/PluginIdentity.h"
 
-VendrilPluginEditor::VendrilPluginEditor (VendrilPluginProcessor& processor)
-    : juce::AudioProcessorEditor (processor)
+VendrilPluginEditor::VendrilPluginEditor (VendrilPluginProcessor& pluginProcessor)
+    : juce::AudioProcessorEditor (pluginProcessor)
 {
     setName (PluginIdentity::productName);
     setSize (defaultWidth, defaultHeight);

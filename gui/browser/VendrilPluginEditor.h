@@ -1,6 +1,6 @@
 #pragma once
 
-#include "player/VendrilPluginProcessor.h"
+#include "player/processor/VendrilPluginProcessor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -4,13 +4,13 @@ SoundbankArchive::SoundbankArchive (const juce::File& archiveFile)
     : GNFileArchiveReader (archiveFile)
 {
     const auto& paths = getFilePaths();
-    const auto& entries = getEntries();
+    const auto& archiveEntries = getEntries();
     files.reserve ((size_t) paths.size());
 
     for (int i = 0; i < paths.size(); ++i)
     {
         const auto entryIndex = getEntryIndexOfFile (i);
-        const auto& entry = entries[(size_t) entryIndex];
+        const auto& entry = archiveEntries[(size_t) entryIndex];
         files.push_back ({ paths[i], entry.size, juce::Time (entry.modificationTime), entryIndex });
     }
 }

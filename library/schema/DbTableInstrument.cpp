@@ -69,7 +69,7 @@ void DbTableInstrument::fillInitialContent (SQLiteTransaction& transaction)
 
         const auto fields = juce::StringArray::fromTokens (line, "\t", {});
         const auto family = unquoteField (fields[0]);
-        const auto name = unquoteField (fields[1]);
+        const auto instrumentName = unquoteField (fields[1]);
         const auto abbreviations = unquoteField (fields[2]);
 
         const auto familyIndex = families.indexOf (family, false);
@@ -84,9 +84,9 @@ void DbTableInstrument::fillInitialContent (SQLiteTransaction& transaction)
             nameSortNo = 0;
         }
 
-        if (name != lastName)
+        if (instrumentName != lastName)
         {
-            lastName = name;
+            lastName = instrumentName;
             ++nameSortNo;
         }
 
@@ -98,7 +98,7 @@ void DbTableInstrument::fillInitialContent (SQLiteTransaction& transaction)
 
             insert.reset();
             insert.bindString (1, abbreviation);
-            insert.bindString (2, name);
+            insert.bindString (2, instrumentName);
             insert.bindInt (3, nameSortNo);
             insert.bindString (4, family);
             insert.bindInt (5, familySortNo);

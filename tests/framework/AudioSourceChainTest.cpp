@@ -32,9 +32,9 @@ public:
     AddingSource source { 0.0f };
 
 protected:
-    void inputChanged (AudioSourceChain* chain, AudioSourceProvider*, AudioSourceProvider* newInput) override
+    void inputChanged (AudioSourceChain* changedChain, AudioSourceProvider*, AudioSourceProvider* newInput) override
     {
-        lastChain = chain;
+        lastChain = changedChain;
         lastInput = newInput;
         ++changes;
     }

@@ -164,7 +164,7 @@ const CurrentTextCase currentTextCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P (AutomatedProcessor, CurrentValueTexts, ::testing::ValuesIn (currentTextCases),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          [] (const auto& testCase) { return std::string (testCase.param.name); });
 
 struct ShortenedCase
 {

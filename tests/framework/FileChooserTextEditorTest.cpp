@@ -24,9 +24,9 @@ public:
     std::function<void (const juce::File&)> pending;
 
 protected:
-    void launchChooser (juce::FileChooser&, int flags, std::function<void (const juce::File&)> onFinished) override
+    void launchChooser (juce::FileChooser&, int chooserFlags, std::function<void (const juce::File&)> onFinished) override
     {
-        askedFlags = flags;
+        askedFlags = chooserFlags;
 
         if (answer.has_value())
             onFinished (*answer);

@@ -198,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P (
                          return writeTo (f, writer.toMemoryBlock());
                      },
                      0, 402 }),
-    [] (const auto& info) { return std::string (info.param.name); });
+    [] (const auto& testCase) { return std::string (testCase.param.name); });
 
 //==============================================================================
 struct TreeCase
@@ -247,7 +247,7 @@ INSTANTIATE_TEST_SUITE_P (
         TreeCase { "SurrogatePair", { { { 0xd83c, 0xdfb5, '.', 'w' }, 1, 0 } }, { juce::String (juce::CharPointer_UTF8 ("\xf0\x9f\x8e\xb5.w")) }, { 0 } },
         TreeCase { "UnpairedSurrogatesBecomeReplacementCharacters", { { { 'a', 0xd800, 'b', 0xdc00 }, 1, 0 } },
                    { juce::String (juce::CharPointer_UTF8 ("a\xef\xbf\xbd" "b\xef\xbf\xbd")) }, { 0 } }),
-    [] (const auto& info) { return std::string (info.param.name); });
+    [] (const auto& testCase) { return std::string (testCase.param.name); });
 
 TEST_F (ArchiveFiles, LookupIsCaseSensitive)
 {
@@ -321,7 +321,7 @@ protected:
         return name;
     }
 
-    void fill (SoundbankArchiveWriter::Folder& folder, const juce::String& prefix, int depth, std::mt19937& random,
+    void fill (SoundbankArchiveWriter::Folder& into, const juce::String& prefix, int depth, std::mt19937& random,
                std::vector<std::pair<juce::String, juce::MemoryBlock>>& expected)
     {
         const auto children = std::uniform_int_distribution<int> (0, 4) (random);
@@ -331,7 +331,7 @@ protected:
             const auto name = juce::String (i) + randomName (random);
             if (depth < 4 && std::uniform_int_distribution<int> (0, 2) (random) == 0)
             {
-                fill (folder.addFolder (name), prefix + name + "/", depth + 1, random, expected);
+                fill (into.addFolder (name), prefix + name + "/", depth + 1, random, expected);
                 continue;
             }
 
@@ -340,7 +340,7 @@ protected:
                 data[b] = (char) random();
 
             expected.emplace_back (prefix + name, data);
-            folder.addFile (name, data);
+            into.addFile (name, data);
         }
     }
 };

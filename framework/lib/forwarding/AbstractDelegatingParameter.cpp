@@ -7,7 +7,7 @@ namespace hrbControllableLib
 {
 using namespace hrbControllableAPI;
 
-AbstractDelegatingParameter::AbstractDelegatingParameter (const juce::String& name) : AbstractParameter (name)
+AbstractDelegatingParameter::AbstractDelegatingParameter (const juce::String& parameterName) : AbstractParameter (parameterName)
 {
 }
 
@@ -27,10 +27,10 @@ ParameterValueList* AbstractDelegatingParameter::getChoices() const
 }
 
 AutomationHandle* AbstractDelegatingParameter::createAutomationHandle (juce::AudioProcessor& processor, int hostIndex,
-                                                                       const juce::String& name, AutomationNormalizer* normalizer)
+                                                                       const juce::String& hostName, AutomationNormalizer* normalizer)
 {
     if (auto* target = getTarget())
-        return target->createAutomationHandle (processor, hostIndex, name, normalizer);
+        return target->createAutomationHandle (processor, hostIndex, hostName, normalizer);
 
     delete normalizer;
     return nullptr;

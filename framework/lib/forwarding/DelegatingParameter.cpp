@@ -2,8 +2,8 @@
 
 namespace hrbControllableLib
 {
-DelegatingParameter::DelegatingParameter (const juce::String& name, hrbControllableAPI::Parameter& targetParameter)
-    : AbstractDelegatingParameter (name), target (&targetParameter)
+DelegatingParameter::DelegatingParameter (const juce::String& parameterName, hrbControllableAPI::Parameter& targetParameter)
+    : AbstractDelegatingParameter (parameterName), target (&targetParameter)
 {
     target->addListener (this, false);
 }

@@ -17,9 +17,9 @@ void DynamicForwardingChangeListener::parameterChanged (ParameterPtr changed)
     ForwardingChangeListener::parameterChanged (changed);
 }
 
-DynamicDelegatingParameter::DynamicDelegatingParameter (const juce::String& name, const juce::String& target,
+DynamicDelegatingParameter::DynamicDelegatingParameter (const juce::String& parameterName, const juce::String& target,
                                                         ControllableProvider& controllableProvider, Parameter* key)
-    : AbstractDelegatingParameter (name), targetName (target), provider (controllableProvider)
+    : AbstractDelegatingParameter (parameterName), targetName (target), provider (controllableProvider)
 {
     if (key != nullptr)
         keyListener = std::make_unique<DynamicForwardingChangeListener> (*key, *this);

@@ -89,8 +89,8 @@ public:
     using T = typename StoredClass::ValueType;
     using Forwarding = AbstractForwardingParameterValue<T>;
 
-    ForwardingParameterValue (hrbControllableAPI::Parameter* owner, hrbControllableAPI::ParameterValue& forwarded)
-        : StoredClass (owner, forwarded.getRole()), Forwarding (forwarded)
+    ForwardingParameterValue (hrbControllableAPI::Parameter* ownerParameter, hrbControllableAPI::ParameterValue& forwardedValue)
+        : StoredClass (ownerParameter, forwardedValue.getRole()), Forwarding (forwardedValue)
     {
         this->attach();
     }

@@ -4,8 +4,8 @@ namespace hrbControllableLib
 {
 using namespace hrbControllableAPI;
 
-MultiTargetDelegatingParameter::MultiTargetDelegatingParameter (const juce::String& name, const juce::ReferenceCountedArray<Parameter>& targets)
-    : DelegatingParameter (name, *targets.getFirst())
+MultiTargetDelegatingParameter::MultiTargetDelegatingParameter (const juce::String& parameterName, const juce::ReferenceCountedArray<Parameter>& targets)
+    : DelegatingParameter (parameterName, *targets.getFirst())
 {
     for (int i = 1; i < targets.size(); ++i)
         otherTargets.add (targets[i]);

@@ -39,8 +39,8 @@ class DynamicParameterValue final : public StoredClass,
 public:
     using T = typename StoredClass::ValueType;
 
-    DynamicParameterValue (hrbControllableAPI::Parameter* owner, DynamicValueProvider<T>* provider, bool ownsProvider)
-        : StoredClass (owner, 0), AbstractDynamicParameterValue<T> (provider, ownsProvider)
+    DynamicParameterValue (hrbControllableAPI::Parameter* ownerParameter, DynamicValueProvider<T>* valueProvider, bool ownsValueProvider)
+        : StoredClass (ownerParameter, 0), AbstractDynamicParameterValue<T> (valueProvider, ownsValueProvider)
     {
     }
 

@@ -80,13 +80,13 @@ public:
         {
             if (! isLimit())
             {
-                auto* owner = getParameter();
+                auto* parameter = getParameter();
 
-                if (auto* minimum = owner->getMinimum(); minimum != nullptr && ! minimum->isUndefined())
+                if (auto* minimum = parameter->getMinimum(); minimum != nullptr && ! minimum->isUndefined())
                     if (const T low = readPresentedAs<T> (*minimum); value < low)
                         value = low;
 
-                if (auto* maximum = owner->getMaximum(); maximum != nullptr && ! maximum->isUndefined())
+                if (auto* maximum = parameter->getMaximum(); maximum != nullptr && ! maximum->isUndefined())
                     if (const T high = readPresentedAs<T> (*maximum); high < value)
                         value = high;
             }

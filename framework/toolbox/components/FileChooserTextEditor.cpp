@@ -57,19 +57,19 @@ void FileChooserTextEditor::buttonClicked (juce::Button* clicked)
         return;
 
     chooser = std::make_unique<juce::FileChooser> (dialogTitle, initial, patterns, true);
-    const int flags = juce::FileBrowserComponent::openMode
+    const int chooserFlags = juce::FileBrowserComponent::openMode
                     | (browseFolders ? juce::FileBrowserComponent::canSelectDirectories : juce::FileBrowserComponent::canSelectFiles);
 
-    launchChooser (*chooser, flags, [safeThis = juce::Component::SafePointer<FileChooserTextEditor> (this)] (const juce::File& chosen)
+    launchChooser (*chooser, chooserFlags, [safeThis = juce::Component::SafePointer<FileChooserTextEditor> (this)] (const juce::File& chosen)
     {
         if (safeThis != nullptr)
             safeThis->chooserFinished (chosen);
     });
 }
 
-void FileChooserTextEditor::launchChooser (juce::FileChooser& fileChooser, int flags, std::function<void (const juce::File&)> onFinished)
+void FileChooserTextEditor::launchChooser (juce::FileChooser& fileChooser, int chooserFlags, std::function<void (const juce::File&)> onFinished)
 {
-    fileChooser.launchAsync (flags, [onFinished] (const juce::FileChooser& finished) { onFinished (finished.getResult()); });
+    fileChooser.launchAsync (chooserFlags, [onFinished] (const juce::FileChooser& finished) { onFinished (finished.getResult()); });
 }
 
 void FileChooserTextEditor::chooserFinished (const juce::File& chosen)

@@ -9,8 +9,8 @@ class ParameterValueProvider
 {
 public:
     /** A negative index stands for the parameter's value. */
-    ParameterValueProvider (hrbControllableAPI::Parameter& parameter, int listIndex) noexcept
-        : parameter (&parameter), index (listIndex)
+    ParameterValueProvider (hrbControllableAPI::Parameter& listParameter, int listIndex) noexcept
+        : parameter (&listParameter), index (listIndex)
     {
     }
 

@@ -168,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P (
         AnchorCase { "notchDc", kNotch, 1.0f, 0.0f, 0.0f, 0.0f, 0.01f },
         AnchorCase { "firstOrderAllPass", kFirstOrderAllPass, 1.0f, 0.0f, 3000.0f, 0.0f, 0.01f },
         AnchorCase { "allPass", kAllPass, 1.0f, 0.0f, 700.0f, 0.0f, 0.01f }),
-    [] (const auto& info) { return std::string (info.param.name); });
+    [] (const auto& testCase) { return std::string (testCase.param.name); });
 
 // ---- The magnitude query against what the filter does to a sine ---------------------------------
 

@@ -64,10 +64,10 @@ public:
         double time;
     };
 
-    RecordingEvent (int tag, int priority, double time, std::vector<Firing>& journal, double step = 0.0)
-        : AbstractAudioEvent (priority), tag (tag), journal (journal), step (step)
+    RecordingEvent (int eventTag, int eventPriority, double eventTime, std::vector<Firing>& firings, double repeatStep = 0.0)
+        : AbstractAudioEvent (eventPriority), tag (eventTag), journal (firings), step (repeatStep)
     {
-        setTime (time);
+        setTime (eventTime);
     }
 
     void perform() override

@@ -97,5 +97,5 @@ TEST_P (ArdourRender, ExportsTheNotesThePluginPlayed)
 }
 
 INSTANTIATE_TEST_SUITE_P (BuiltFormats, ArdourRender, ::testing::ValuesIn (ardourFormats),
-                          [] (const auto& info) { return std::string (info.param.formatName); });
+                          [] (const auto& testCase) { return std::string (testCase.param.formatName); });
 } // namespace

@@ -158,5 +158,5 @@ TEST_P (FrameworkPlugin, StateRoundTripsIntoASecondInstance)
 }
 
 INSTANTIATE_TEST_SUITE_P (BuiltFormats, FrameworkPlugin, ::testing::ValuesIn (frameworkFormats),
-                          [] (const auto& info) { return std::string (info.param.formatName); });
+                          [] (const auto& testCase) { return std::string (testCase.param.formatName); });
 } // namespace

@@ -131,5 +131,5 @@ TEST_P (JuceHostedPlugin, StateRoundTripsThroughASecondInstance)
 }
 
 INSTANTIATE_TEST_SUITE_P (BuiltFormats, JuceHostedPlugin, ::testing::ValuesIn (hostedFormats),
-                          [] (const auto& info) { return std::string (info.param.formatName); });
+                          [] (const auto& testCase) { return std::string (testCase.param.formatName); });
 } // namespace

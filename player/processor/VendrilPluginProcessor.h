@@ -1,7 +1,7 @@
 #pragma once
 
-#include "player/EditorFactory.h"
-#include "player/HeldNoteTone.h"
+#include "player/processor/EditorFactory.h"
+#include "player/processor/HeldNoteTone.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -1,4 +1,4 @@
-#include "player/HeldNoteTone.h"
+#include "player/processor/HeldNoteTone.h"
 
 #include <cmath>
 

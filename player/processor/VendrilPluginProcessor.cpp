@@ -1,6 +1,6 @@
-#include "player/VendrilPluginProcessor.h"
+#include "player/processor/VendrilPluginProcessor.h"
 
-#include "player/PluginIdentity.h"
+#include "player/processor/PluginIdentity.h"
 
 namespace
 {
