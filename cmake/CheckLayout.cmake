@@ -9,7 +9,9 @@ cmake_minimum_required(VERSION 3.22)
 # - an angle include of a JUCE module (<juce_gui_basics/...>) names a module the layer declares
 #   (JUCE in headers, JUCE or PRIVATE_JUCE in sources);
 # - every declared edge is used by some include, PUBLIC ones by some header;
-# - a layer depends only on layers declared before it, so no lower layer reaches a higher one.
+# - a layer depends only on layers declared before it, so no lower layer reaches a higher one;
+# - the table of layers in README.md (between "<!-- layers -->" and "<!-- /layers -->") is the one
+#   the declared edges give.
 # Standard and system headers are not checked. Prints every violation and fails if there is one.
 
 include("${MANIFEST}")
@@ -149,6 +151,48 @@ foreach(layer IN LISTS VENDRIL_LAYERS)
         endif()
     endforeach()
 endforeach()
+
+# The README's table of layers, as the declared edges give it.
+function(joined out prefix suffix)
+    set(items "")
+    foreach(item IN LISTS ARGN)
+        if(item STREQUAL "—")
+            continue()
+        endif()
+        list(APPEND items "${prefix}${item}${suffix}")
+    endforeach()
+    list(JOIN items ", " text)
+    if(text STREQUAL "")
+        set(text "—")
+    endif()
+    set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+set(table "| layer | folders | uses | JUCE modules |\n|---|---|---|---|\n")
+foreach(layer IN LISTS VENDRIL_LAYERS)
+    joined(folders "`" "/`" ${VENDRIL_LAYER_${layer}_DIRS})
+    joined(uses "`" "`" ${VENDRIL_LAYER_${layer}_PUBLIC})
+    joined(private_uses "`" "` (private)" ${VENDRIL_LAYER_${layer}_PRIVATE})
+    joined(juce "`" "`" ${VENDRIL_LAYER_${layer}_JUCE})
+    joined(private_juce "`" "` (private)" ${VENDRIL_LAYER_${layer}_PRIVATE_JUCE})
+    joined(uses "" "" ${uses} ${private_uses})
+    joined(juce "" "" ${juce} ${private_juce})
+    string(APPEND table "| `${layer}` | ${folders} | ${uses} | ${juce} |\n")
+endforeach()
+
+file(READ "${SOURCE_DIR}/README.md" readme)
+string(FIND "${readme}" "<!-- layers -->\n" begin)
+string(FIND "${readme}" "<!-- /layers -->" end)
+if(begin EQUAL -1 OR end EQUAL -1)
+    fail("README.md: no table of layers between \"<!-- layers -->\" and \"<!-- /layers -->\"")
+else()
+    math(EXPR begin "${begin} + 16")
+    math(EXPR length "${end} - ${begin}")
+    string(SUBSTRING "${readme}" ${begin} ${length} written)
+    if(NOT written STREQUAL table)
+        fail("README.md: the table of layers differs from the declared edges, it should read:\n${table}")
+    endif()
+endif()
 
 if(errors)
     list(LENGTH errors count)
