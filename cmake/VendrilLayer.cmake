@@ -67,7 +67,8 @@ function(vendril_add_layer name)
 endfunction()
 
 # Writes every layer's declared edges to <build>/layout-manifest.cmake and registers the layout
-# checks with CTest. Called once, after every layer has been added.
+# checks with CTest: the includes (CheckLayout.cmake) and the format of the project's own sources
+# (CheckFormat.cmake). Called once, after every layer has been added.
 function(vendril_add_layout_checks)
     get_property(layers GLOBAL PROPERTY VENDRIL_LAYERS)
     set(manifest "set(VENDRIL_LAYERS \"${layers}\")\n")
@@ -84,4 +85,10 @@ function(vendril_add_layout_checks)
         COMMAND ${CMAKE_COMMAND} -DMANIFEST=${manifest_file} -DSOURCE_DIR=${PROJECT_SOURCE_DIR}
             -P "${PROJECT_SOURCE_DIR}/cmake/CheckLayout.cmake")
     set_tests_properties(layout.includes PROPERTIES LABELS layout)
+
+    find_program(CLANG_FORMAT_PROGRAM clang-format REQUIRED)
+    add_test(NAME layout.format
+        COMMAND ${CMAKE_COMMAND} -DCLANG_FORMAT=${CLANG_FORMAT_PROGRAM} -DSOURCE_DIR=${PROJECT_SOURCE_DIR}
+            -P "${PROJECT_SOURCE_DIR}/cmake/CheckFormat.cmake")
+    set_tests_properties(layout.format PROPERTIES LABELS layout)
 endfunction()
