@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dsp/vector/DspStatus.h"
-#include "dsp/vector/VectorOpTable.h"
+#include "dsp/vector/ops/VectorOpTable.h"
 
 /** The process-wide vector-operation table and its level. */
 

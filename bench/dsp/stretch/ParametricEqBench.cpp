@@ -1,4 +1,4 @@
-#include "dsp/stretch/CParametricEq.h"
+#include "dsp/stretch/eq/CParametricEq.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
-#include "dsp/stretch/CFastResample.h"
-#include "dsp/stretch/CResampleBase.h"
-#include "dsp/stretch/ResamplerFactory.h"
+#include "dsp/stretch/resample/CFastResample.h"
+#include "dsp/stretch/resample/CResampleBase.h"
+#include "dsp/stretch/resample/ResamplerFactory.h"
 
 #include <benchmark/benchmark.h>
 

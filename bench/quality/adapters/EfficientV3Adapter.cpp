@@ -1,7 +1,7 @@
 #include "bench/quality/adapters/EfficientV3Adapter.h"
 
-#include "dsp/stretch/CKelvaneProV3If.h"
-#include "dsp/stretch/V3EngineFactory.h"
+#include "dsp/stretch/engines/CKelvaneProV3If.h"
+#include "dsp/stretch/engines/V3EngineFactory.h"
 
 #include <cmath>
 #include <stdexcept>

@@ -1,4 +1,4 @@
-#include "dsp/vector/ChrbfCcf_If.h"
+#include "dsp/vector/fft/ChrbfCcf_If.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/dsp/vector/AtEveryLevel.h"
 #include "tests/dsp/vector/FloatComparison.h"

@@ -1,4 +1,4 @@
-#include "dsp/vector/ChrbfFFT_If.h"
+#include "dsp/vector/fft/ChrbfFFT_If.h"
 #include "tests/dsp/vector/AtEveryLevel.h"
 #include "tests/dsp/vector/DftOracle.h"
 #include "tests/dsp/vector/FloatComparison.h"

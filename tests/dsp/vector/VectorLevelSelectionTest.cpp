@@ -1,5 +1,5 @@
 #include "dsp/vector/CpuFlags.h"
-#include "dsp/vector/PortableVectorOpTable.h"
+#include "dsp/vector/ops/PortableVectorOpTable.h"
 #include "dsp/vector/VectorLevel.h"
 #include "dsp/vector/VectorLevelRegistry.h"
 #include "dsp/vector/VectorLevelSelector.h"

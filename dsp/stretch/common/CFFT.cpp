@@ -1,0 +1,49 @@
+#include "dsp/stretch/common/CFFT.h"
+
+#include "dsp/stretch/common/StretchStatus.h"
+#include "dsp/vector/fft/ChrbfFFT_If.h"
+#include "dsp/vector/DspStatus.h"
+#include "dsp/vector/VectorOps.h"
+
+namespace
+{
+constexpr int kNoZeroPadding = 1;
+constexpr int kRectangularWindow = 0;
+} // namespace
+
+CFFT::~CFFT()
+{
+    destroy();
+}
+
+int CFFT::init (int fftSize)
+{
+    destroy();
+    selectVectorLevel (-1);
+    const int status = vectorOps().createFft (&fft, fftSize, kNoZeroPadding, kRectangularWindow);
+    if (status != DspStatus::ok)
+    {
+        fft = nullptr;
+        return status == DspStatus::refused ? kStretchBadArgument : kStretchOutOfMemory;
+    }
+    size = fftSize;
+    return kStretchOk;
+}
+
+int CFFT::forward (float* spectrum, const float* time)
+{
+    return fft != nullptr ? fft->forward (spectrum, time) : kStretchBadArgument;
+}
+
+int CFFT::inverse (float* time, const float* spectrum)
+{
+    return fft != nullptr ? fft->inverse (time, spectrum) : kStretchBadArgument;
+}
+
+void CFFT::destroy() noexcept
+{
+    if (fft != nullptr)
+        vectorOps().destroyFft (&fft);
+    fft = nullptr;
+    size = 0;
+}
