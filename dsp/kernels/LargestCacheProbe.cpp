@@ -1,7 +1,7 @@
 #include "dsp/kernels/LargestCacheProbe.h"
 
 #include "dsp/kernels/KernelLimits.h"
-#include "dsp/kernels/KernelStatus.h"
+#include "dsp/kernels/DspStatus.h"
 
 #include <algorithm>
 #include <climits>

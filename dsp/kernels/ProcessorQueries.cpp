@@ -2,7 +2,7 @@
 
 #include "dsp/kernels/CpuFeatureMask.h"
 #include "dsp/kernels/HardwareCpuidSource.h"
-#include "dsp/kernels/KernelStatus.h"
+#include "dsp/kernels/DspStatus.h"
 #include "dsp/kernels/LargestCacheProbe.h"
 
 #include <atomic>

@@ -1,7 +1,7 @@
 #include "dsp/kernels/SinCos.h"
 
 #include "dsp/kernels/KernelLimits.h"
-#include "dsp/kernels/KernelStatus.h"
+#include "dsp/kernels/DspStatus.h"
 
 #include <cmath>
 #include <limits>

@@ -1,7 +1,7 @@
 #include "dsp/stretch/buffers/PowerOfTwoFifo.h"
 
 #include "dsp/stretch/common/StretchLimits.h"
-#include "dsp/stretch/common/StretchStatus.h"
+#include "dsp/kernels/DspStatus.h"
 #include "dsp/vector/DspMemory.h"
 
 #include <cstring>
@@ -14,10 +14,10 @@ constexpr std::size_t kSampleAlignment = 32; // suits every processor level's ve
 int allocateFifo (PowerOfTwoFifo** out, int capacity, bool clear)
 {
     if (out == nullptr)
-        return kStretchBadArgument;
+        return DspStatus::badArgument;
     *out = nullptr;
     if (capacity < 1 || capacity > StretchLimits::kMaxFifoCapacity)
-        return kStretchBadArgument;
+        return DspStatus::badArgument;
 
     auto fifo = std::make_unique<PowerOfTwoFifo>();
     fifo->size = powerOfTwoFifoSize (capacity);
@@ -26,7 +26,7 @@ int allocateFifo (PowerOfTwoFifo** out, int capacity, bool clear)
     if (clear)
         std::memset (fifo->samples, 0, sizeof (float) * static_cast<size_t> (fifo->size));
     *out = fifo.release();
-    return kStretchOk;
+    return DspStatus::ok;
 }
 } // namespace
 

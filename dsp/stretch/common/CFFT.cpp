@@ -1,8 +1,7 @@
 #include "dsp/stretch/common/CFFT.h"
 
-#include "dsp/stretch/common/StretchStatus.h"
+#include "dsp/kernels/DspStatus.h"
 #include "dsp/vector/fft/ChrbfFFT_If.h"
-#include "dsp/vector/DspStatus.h"
 #include "dsp/vector/VectorOps.h"
 
 namespace
@@ -24,20 +23,20 @@ int CFFT::init (int fftSize)
     if (status != DspStatus::ok)
     {
         fft = nullptr;
-        return status == DspStatus::refused ? kStretchBadArgument : kStretchOutOfMemory;
+        return status == DspStatus::badArgument ? DspStatus::badArgument : DspStatus::outOfMemory;
     }
     size = fftSize;
-    return kStretchOk;
+    return DspStatus::ok;
 }
 
 int CFFT::forward (float* spectrum, const float* time)
 {
-    return fft != nullptr ? fft->forward (spectrum, time) : kStretchBadArgument;
+    return fft != nullptr ? fft->forward (spectrum, time) : DspStatus::badArgument;
 }
 
 int CFFT::inverse (float* time, const float* spectrum)
 {
-    return fft != nullptr ? fft->inverse (time, spectrum) : kStretchBadArgument;
+    return fft != nullptr ? fft->inverse (time, spectrum) : DspStatus::badArgument;
 }
 
 void CFFT::destroy() noexcept

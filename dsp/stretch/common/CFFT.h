@@ -13,13 +13,13 @@ public:
     CFFT (const CFFT&) = delete;
     CFFT& operator= (const CFFT&) = delete;
 
-    // Makes the FFT object for `fftSize` points, replacing any earlier one: kStretchOk;
-    // kStretchBadArgument when the table refuses the size; kStretchOutOfMemory when the object
+    // Makes the FFT object for `fftSize` points, replacing any earlier one: DspStatus::ok;
+    // DspStatus::badArgument when the table refuses the size; DspStatus::outOfMemory when the object
     // fails to initialise. Throws DspBadAlloc when memory is exhausted (nothing is then owned).
     int init (int fftSize);
 
     // Unscaled forward transform of getSize() samples into a packed spectrum (spectrum may be
-    // time); kStretchBadArgument before a successful init. Never allocates.
+    // time); DspStatus::badArgument before a successful init. Never allocates.
     int forward (float* spectrum, const float* time);
 
     // Unscaled inverse transform (forward then inverse multiplies by getSize()); may run in place.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/stretch/common/StretchStatus.h"
+#include "dsp/kernels/DspStatus.h"
 #include "dsp/vector/VectorOps.h"
 
 #include <new>
@@ -8,7 +8,7 @@
 
 // The last step of the factories of the pitch-mark, filter, PSOLA, envelope and splitter objects,
 // once their arguments are checked: selects the vector level, then constructs the object (which
-// allocates everything it needs). kStretchOk, or kStretchOutOfMemory with *out null when an
+// allocates everything it needs). DspStatus::ok, or DspStatus::outOfMemory with *out null when an
 // allocation fails.
 template <typename Object, typename Interface, typename... Args>
 int constructStretchObject (Interface** out, Args&&... arguments)
@@ -21,7 +21,7 @@ int constructStretchObject (Interface** out, Args&&... arguments)
     catch (const std::bad_alloc&)
     {
         *out = nullptr;
-        return kStretchOutOfMemory;
+        return DspStatus::outOfMemory;
     }
-    return kStretchOk;
+    return DspStatus::ok;
 }

@@ -43,7 +43,7 @@ public:
     virtual int getStepCount (int outputFrames) = 0;
     virtual int getStepIndex() const { return stepIndex; }
     // Sets stretch and pitch; with adjustPitch the pitch the core realises is written back to
-    // *pitch, else the stretch to *stretch. kStretchBadArgument (nothing changes) for factors
+    // *pitch, else the stretch to *stretch. DspStatus::badArgument (nothing changes) for factors
     // the core refuses.
     virtual int setFactors (float* stretch, float* pitch, bool adjustPitch, bool keepPosition) = 0;
     virtual void setCoreOption (int option) { coreOption = option; }

@@ -1,6 +1,6 @@
 #include "dsp/stretch/engines/CKelvaneEffV3Core.h"
 
-#include "dsp/stretch/common/StretchStatus.h"
+#include "dsp/kernels/DspStatus.h"
 #include "dsp/stretch/engines/V3EngineLimits.h"
 
 #include <algorithm>
@@ -78,7 +78,7 @@ int CKelvaneEffV3Core::init()
     const int status = CKelvaneCoreBase::init();
     if (status != 0)
         return status;
-    if (resampler.setCapacity (frameSize) != kStretchOk)
+    if (resampler.setCapacity (frameSize) != DspStatus::ok)
         return 1;
     resampler.reset();
     frameSteps = kStages * channels;
@@ -194,16 +194,16 @@ int CKelvaneEffV3Core::setFactors (float* stretch, float* pitch, bool adjustPitc
 {
     const float s = *stretch, p = *pitch;
     if (! positiveFinite (s) || ! positiveFinite (p))
-        return kStretchBadArgument;
+        return DspStatus::badArgument;
     const float product = s * p;
     if (! (product >= minFactor) || product > V3EngineLimits::kMaxFactorProduct)
-        return kStretchBadArgument;
+        return DspStatus::badArgument;
 
     const int count = product > maxStageFactor ? repeatCountFor (product) : 1;
     const Hops hops = hopsFor (frameSize, product / static_cast<float> (count), count > 1);
     const float realisedPitch = adjustPitch ? static_cast<float> (count) * hops.realisedFactor / s : p;
     if (! outputFitsBuffers (hops.synthesis, realisedPitch))
-        return kStretchBadArgument;
+        return DspStatus::badArgument;
 
     if (count > 1 ? count != repeatCount : (repeatMode == 0 && repeatCount != 1))
         restartFrames();
@@ -261,7 +261,7 @@ int CKelvaneEffV3Core::setFactors (float* stretch, float* pitch, bool adjustPitc
     firstFactors = 0;
     if (repeatMode != 0)
         repeatCount = 2;
-    return kStretchOk;
+    return DspStatus::ok;
 }
 
 void CKelvaneEffV3Core::setUpperFrequency (float hertz)
@@ -288,7 +288,7 @@ int CKelvaneEffV3Core::setCoreFlags (bool newRepeatMode, bool newAnalyseRepeats)
         if (newRepeatMode && repeatCount > 1)
         {
             repeatMode = analyseRepeats = 0;
-            return kStretchBadArgument;
+            return DspStatus::badArgument;
         }
         if (newRepeatMode)
         {
@@ -304,7 +304,7 @@ int CKelvaneEffV3Core::setCoreFlags (bool newRepeatMode, bool newAnalyseRepeats)
         frameSteps = (kStages - repeatSkip) * channels;
     }
     analyseRepeats = repeatMode != 0 && newAnalyseRepeats ? 1 : 0;
-    return kStretchOk;
+    return DspStatus::ok;
 }
 
 void CKelvaneEffV3Core::scaleHops (float scale)

@@ -47,7 +47,7 @@ public:
     int resampleOutput (float* const* in, int frames, float* const* out, float factor) override;
     void analyseOnly (float* const* in) override;
     int getStepCount (int outputFrames) override;
-    // Refuses (kStretchBadArgument, nothing changes) factors that are not positive finite
+    // Refuses (DspStatus::badArgument, nothing changes) factors that are not positive finite
     // numbers, a product below the minimum factor or above kMaxFactorProduct, and pitches whose
     // frames would produce fewer output frames than the block layer can count on or more than
     // its buffers hold.

@@ -4,7 +4,7 @@
 //
 // Audio crosses the interface as one pointer per channel to non-interleaved float samples.
 // The stretch factor is output duration / input duration, the pitch factor output frequency /
-// input frequency. Operations return the codes of StretchStatus.h. An engine is single-threaded:
+// input frequency. Operations return the DspStatus codes. An engine is single-threaded:
 // the caller serialises every call. Engines allocate at creation only; process, flush and the
 // setters never allocate.
 //
@@ -26,7 +26,7 @@ public:
     virtual int getFramesNeeded() = 0;
 
     // Stores the output block size used by process and flush and returns the frame need.
-    // Sizes outside 1 .. StretchLimits::kMaxBlockSize are refused with kStretchBadArgument.
+    // Sizes outside 1 .. StretchLimits::kMaxBlockSize are refused with DspStatus::badArgument.
     virtual int setOutputBlockSize (int frames) = 0;
 
     // Frame need for the given factors; the factors in force are restored and the engine reset
@@ -34,11 +34,11 @@ public:
     virtual int getMaxFramesNeeded (float stretch, float pitch) = 0;
 
     // Sets both factors: the pitch exactly, *stretch replaced by the nearest realisable stretch.
-    // A refused change (kStretchBadArgument) keeps the factors in force.
+    // A refused change (DspStatus::badArgument) keeps the factors in force.
     virtual int setStretchPitchAdjustStretch (float* stretch, float pitch, bool keepPosition) = 0;
 
     // Sets both factors: the stretch exactly, *pitch replaced by the realised pitch.
-    // A refused change (kStretchBadArgument) keeps the factors in force.
+    // A refused change (DspStatus::badArgument) keeps the factors in force.
     virtual int setStretchPitch (float stretch, float* pitch, bool keepPosition) = 0;
 
     // Clears held audio, counters and positions; the factors stay in force.
@@ -51,7 +51,7 @@ public:
     // Output frames produced and not yet delivered; negative while start-up latency is consumed.
     virtual int getBufferedOutputFrames() = 0;
 
-    // Passes an option to the phase-vocoder core; kStretchOptionRefused when it refuses it.
+    // Passes an option to the phase-vocoder core; DspStatus::optionRefused when it refuses it.
     virtual int setCoreOption (int option) = 0;
 
     // Formant shift factor (1 = unchanged); engines without formant processing return 0.

@@ -11,7 +11,7 @@ class CKelvaneProV3 final : public CKelvaneV3, public CKelvaneProV3If
 public:
     CKelvaneProV3 (std::unique_ptr<CKelvaneCoreBase> core, int maxBlockSize, int channels);
 
-    // Called once by the factory: kStretchOk or kStretchOutOfMemory.
+    // Called once by the factory: DspStatus::ok or DspStatus::outOfMemory.
     int init() { return CKelvaneV3::init(); }
     // Asks the core to free its processing objects (before deletion).
     void release() { getCore().releaseResources(); }

@@ -5,14 +5,14 @@
 // The interface of the V3 time-stretch and pitch-shift engines.
 //
 // Same conventions and calling order as CKelvaneProIf (see there). Differences: process refuses
-// an input block shorter than the frame need with kStretchBadArgument and changes nothing;
+// an input block shorter than the frame need with DspStatus::badArgument and changes nothing;
 // setOutputBlockSize refuses a size above the creation size with -1.
 class CKelvaneProV3If
 {
 public:
     virtual ~CKelvaneProV3If() = default;
 
-    // kStretchBadArgument (nothing consumed, no state change) when inFrames is below the frame
+    // DspStatus::badArgument (nothing consumed, no state change) when inFrames is below the frame
     // need; otherwise consumes all inFrames frames, writes exactly one output block and returns 0.
     // Does not allocate.
     virtual int process (float** in, int inFrames, float** out) = 0;

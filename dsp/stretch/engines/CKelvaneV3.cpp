@@ -1,6 +1,6 @@
 #include "dsp/stretch/engines/CKelvaneV3.h"
 
-#include "dsp/stretch/common/StretchStatus.h"
+#include "dsp/kernels/DspStatus.h"
 #include "dsp/vector/VectorOps.h"
 
 #include <algorithm>
@@ -21,20 +21,20 @@ CKelvaneV3::CKelvaneV3 (std::unique_ptr<CKelvaneCoreBase> core, int maxBlockSize
 
 int CKelvaneV3::init()
 {
-    if (direct.init() != kStretchOk)
-        return kStretchOutOfMemory;
+    if (direct.init() != DspStatus::ok)
+        return DspStatus::outOfMemory;
     const CKelvaneCoreBase& core = direct.getCore();
     maxFramesNeeded = computeMaxFramesNeeded();
     if (maxFramesNeeded < 0)
-        return kStretchOutOfMemory;
+        return DspStatus::outOfMemory;
     // Room for a caller's surplus beyond the need, and for the need estimate's own excess.
     surplusReserve = core.getFrameSize() / 2;
     if (! inputSource.init (channels, maxFramesNeeded + surplusReserve, 0, true)
         || ! outputSource.init (channels, maxOutputBlockSize + core.getFrameOutputCapacity(), 0, true))
-        return kStretchOutOfMemory;
+        return DspStatus::outOfMemory;
     workBuffer.resize (channels, std::max (core.getFrameOutputCapacity(), core.getPrimeFrames()));
     reset();
-    return kStretchOk;
+    return DspStatus::ok;
 }
 
 int CKelvaneV3::computeMaxFramesNeeded()
@@ -59,10 +59,10 @@ int CKelvaneV3::process (float* const* in, int inFrames, float* const* out)
 {
     const int need = getFramesNeeded();
     if (inFrames < need || (in == nullptr && inFrames > 0))
-        return kStretchBadArgument;
+        return DspStatus::badArgument;
     // What the block does not consume is kept; refuse a surplus that could not be kept.
     if (inFrames - need > inputSource.getCapacity() - surplusReserve)
-        return kStretchBadArgument;
+        return DspStatus::badArgument;
 
     float* const* work = workBuffer.data();
     if (in != nullptr)
@@ -89,7 +89,7 @@ int CKelvaneV3::process (float* const* in, int inFrames, float* const* out)
     outputSource.read (out, available);
     for (int channel = 0; channel < channels; ++channel)
         vectorOps().zeroFloats (out[channel] + available, outputBlockSize - available);
-    return kStretchOk;
+    return DspStatus::ok;
 }
 
 bool CKelvaneV3::readInput (int frames)
@@ -151,7 +151,7 @@ int CKelvaneV3::setOutputBlockSize (int frames)
 int CKelvaneV3::setStretchPitch (float newStretch, float* newPitch, bool keepPosition)
 {
     const int status = direct.setStretchPitch (newStretch, newPitch, keepPosition);
-    if (status == kStretchOk)
+    if (status == DspStatus::ok)
         storeFactors (newStretch, *newPitch);
     return status;
 }
@@ -159,7 +159,7 @@ int CKelvaneV3::setStretchPitch (float newStretch, float* newPitch, bool keepPos
 int CKelvaneV3::setStretchPitchAdjustStretch (float* newStretch, float newPitch, bool keepPosition)
 {
     const int status = direct.setStretchPitchAdjustStretch (newStretch, newPitch, keepPosition);
-    if (status == kStretchOk)
+    if (status == DspStatus::ok)
         storeFactors (*newStretch, newPitch);
     return status;
 }
@@ -183,7 +183,7 @@ int CKelvaneV3::reset()
     firstCall = true;
     inputDrained = false;
     direct.reset();
-    return kStretchOk;
+    return DspStatus::ok;
 }
 
 int CKelvaneV3::flush (float* const* out)

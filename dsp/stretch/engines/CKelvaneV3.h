@@ -22,11 +22,11 @@ public:
     CKelvaneV3 (const CKelvaneV3&) = delete;
     CKelvaneV3& operator= (const CKelvaneV3&) = delete;
 
-    // Sizes every source and buffer. kStretchOk or kStretchOutOfMemory.
+    // Sizes every source and buffer. DspStatus::ok or DspStatus::outOfMemory.
     int init();
 
     // Consumes inFrames input frames (all of them: what the block does not need is kept for the
-    // next) and writes exactly one output block. kStretchBadArgument with nothing consumed when
+    // next) and writes exactly one output block. DspStatus::badArgument with nothing consumed when
     // inFrames is below the frame need, or when the surplus beyond it would not fit the input
     // buffer. Never allocates.
     int process (float* const* in, int inFrames, float* const* out);

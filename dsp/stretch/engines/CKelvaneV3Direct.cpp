@@ -1,6 +1,6 @@
 #include "dsp/stretch/engines/CKelvaneV3Direct.h"
 
-#include "dsp/stretch/common/StretchStatus.h"
+#include "dsp/kernels/DspStatus.h"
 #include "dsp/vector/VectorOps.h"
 
 #include <algorithm>
@@ -15,13 +15,13 @@ CKelvaneV3Direct::CKelvaneV3Direct (std::unique_ptr<CKelvaneCoreBase> ownedCore,
 int CKelvaneV3Direct::init()
 {
     if (core->init() != 0)
-        return kStretchOutOfMemory;
+        return DspStatus::outOfMemory;
     const int maxNeed = core->getMaxFramesNeeded();
     if (! inputSource.init (channels, std::max (maxNeed, core->getPrimeFrames()), 0, false))
-        return kStretchOutOfMemory;
+        return DspStatus::outOfMemory;
     stepBuffer.resize (channels, std::max (core->getFrameOutputCapacity(), core->getPrimeFrames()));
     resetState();
-    return kStretchOk;
+    return DspStatus::ok;
 }
 
 int CKelvaneV3Direct::inputNeededForStep (int stepsAhead) const
@@ -135,13 +135,13 @@ void CKelvaneV3Direct::reset()
 int CKelvaneV3Direct::setCoreOption (int option)
 {
     core->setCoreOption (option);
-    return kStretchOk;
+    return DspStatus::ok;
 }
 
 int CKelvaneV3Direct::setUpperFrequency (float hertz)
 {
     core->setUpperFrequency (hertz);
-    return kStretchOk;
+    return DspStatus::ok;
 }
 
 void CKelvaneV3Direct::resetState()

@@ -21,7 +21,7 @@ public:
     CKelvaneV3Direct (const CKelvaneV3Direct&) = delete;
     CKelvaneV3Direct& operator= (const CKelvaneV3Direct&) = delete;
 
-    // Runs the core's init and sizes the step buffers. kStretchOk or kStretchOutOfMemory.
+    // Runs the core's init and sizes the step buffers. DspStatus::ok or DspStatus::outOfMemory.
     int init();
 
     // The first frame of a stream: primes the core's analysis history with n frames of `in`

@@ -1,16 +1,16 @@
 #pragma once
 
-// The argument checks every engine makes before it changes anything; each returns a StretchStatus.
+// The argument checks every engine makes before it changes anything; each returns a DspStatus code.
 namespace EngineArgumentChecks
 {
-// kStretchBadSampleRate outside 8000 .. 384000 Hz (or not a number), kStretchBadChannelCount
-// outside 1 .. 48, else kStretchOk.
+// DspStatus::badSampleRate outside 8000 .. 384000 Hz (or not a number), DspStatus::badChannelCount
+// outside 1 .. 48, else DspStatus::ok.
 int checkFormat (double sampleRate, int channels);
 
-// kStretchBadArgument unless 1 <= frames <= limit (limit itself at most kMaxBlockSize).
+// DspStatus::badArgument unless 1 <= frames <= limit (limit itself at most kMaxBlockSize).
 int checkBlockSize (int frames, int limit);
 
-// kStretchBadArgument when either factor is not a positive finite number or their product lies
-// outside minProduct .. maxProduct; else kStretchOk. V3 engines pass infinity as maxProduct.
+// DspStatus::badArgument when either factor is not a positive finite number or their product lies
+// outside minProduct .. maxProduct; else DspStatus::ok. V3 engines pass infinity as maxProduct.
 int checkFactors (float stretch, float pitch, float minProduct, float maxProduct);
 } // namespace EngineArgumentChecks

@@ -4,7 +4,7 @@
 #include "dsp/stretch/engines/CKelvaneProV3.h"
 #include "dsp/stretch/engines/EngineArgumentChecks.h"
 #include "dsp/stretch/common/StretchLimits.h"
-#include "dsp/stretch/common/StretchStatus.h"
+#include "dsp/kernels/DspStatus.h"
 #include "dsp/vector/VectorOps.h"
 
 #include <memory>
@@ -30,44 +30,44 @@ bool coreAcceptsMinFactor (int type, float sampleRate, float minFactor)
 int makeV3Engine (CKelvaneProV3If** out, int blockSize, int channels, float sampleRate, int type, float minFactor)
 {
     if (out == nullptr)
-        return kStretchBadArgument;
+        return DspStatus::badArgument;
     *out = nullptr;
     selectVectorLevel (-1);
     if (blockSize < 0 || blockSize > StretchLimits::kMaxBlockSize)
-        return kStretchBadArgument;
-    if (const int format = EngineArgumentChecks::checkFormat (sampleRate, channels); format != kStretchOk)
+        return DspStatus::badArgument;
+    if (const int format = EngineArgumentChecks::checkFormat (sampleRate, channels); format != DspStatus::ok)
         return format;
     if (! (minFactor > 0.0f))
-        return kStretchBadArgument;
+        return DspStatus::badArgument;
     if (! coreAcceptsMinFactor (type, sampleRate, minFactor))
-        return kStretchBadArgument;
+        return DspStatus::badArgument;
 
     try
     {
         auto core = makeCore (type, channels, sampleRate, minFactor);
         if (core == nullptr)
-            return kStretchBadArgument;
+            return DspStatus::badArgument;
         auto engine = std::make_unique<CKelvaneProV3> (std::move (core), blockSize, channels);
-        if (engine->init() != kStretchOk)
+        if (engine->init() != DspStatus::ok)
         {
             engine->release();
-            return kStretchOutOfMemory;
+            return DspStatus::outOfMemory;
         }
         *out = engine.release();
-        return kStretchOk;
+        return DspStatus::ok;
     }
     catch (const std::bad_alloc&)
     {
-        return kStretchOutOfMemory;
+        return DspStatus::outOfMemory;
     }
 }
 
 int destroyV3Engine (CKelvaneProV3If* engine)
 {
     if (engine == nullptr)
-        return kStretchBadArgument;
+        return DspStatus::badArgument;
     if (auto* v3 = dynamic_cast<CKelvaneProV3*> (engine))
         v3->release();
     delete engine;
-    return kStretchOk;
+    return DspStatus::ok;
 }

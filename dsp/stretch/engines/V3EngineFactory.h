@@ -11,15 +11,15 @@ enum V3EngineType : int
 };
 
 // Creates a V3 time-stretch engine. Checks, in this order: blockSize outside 0 .. 1024 ->
-// kStretchBadArgument; sampleRate outside 8000 .. 384000 Hz -> kStretchBadSampleRate; channels
-// outside 1 .. 48 -> kStretchBadChannelCount; minFactor not a positive number, or one the
+// DspStatus::badArgument; sampleRate outside 8000 .. 384000 Hz -> DspStatus::badSampleRate; channels
+// outside 1 .. 48 -> DspStatus::badChannelCount; minFactor not a positive number, or one the
 // engine cannot serve at this rate (its synthesis hop would fall below 2 samples, or it exceeds
-// one stage's largest factor) -> kStretchBadArgument; a type this build does not provide ->
-// kStretchBadArgument. Out of memory or a failed initialisation -> kStretchOutOfMemory. *out is
+// one stage's largest factor) -> DspStatus::badArgument; a type this build does not provide ->
+// DspStatus::badArgument. Out of memory or a failed initialisation -> DspStatus::outOfMemory. *out is
 // null on every failure. Allocates; never call it on the audio thread.
 int makeV3Engine (CKelvaneProV3If** out, int blockSize, int channels, float sampleRate, int type, float minFactor);
 
-// Releases and deletes an engine from makeV3Engine: kStretchOk, or kStretchBadArgument for a
+// Releases and deletes an engine from makeV3Engine: DspStatus::ok, or DspStatus::badArgument for a
 // null engine (the player destroys both of its engine slots, one of which is always empty). The
 // caller clears its own pointer.
 int destroyV3Engine (CKelvaneProV3If* engine);

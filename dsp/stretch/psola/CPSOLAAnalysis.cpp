@@ -3,7 +3,7 @@
 #include "dsp/stretch/psola/PsolaLimits.h"
 #include "dsp/stretch/common/StretchLimits.h"
 #include "dsp/stretch/common/StretchObjectFactory.h"
-#include "dsp/stretch/common/StretchStatus.h"
+#include "dsp/kernels/DspStatus.h"
 #include "dsp/vector/VectorOps.h"
 
 #include <algorithm>
@@ -74,7 +74,7 @@ CPSOLAAnalysis::CPSOLAAnalysis (CPitchMarksIf* markList, float rate, int framePa
       capacity (bufferCapacity > 0 ? bufferCapacity : initial.defaultCapacity),
       channels (channelCount)
 {
-    if (const int status = correlator.init (2 * initial.frameSize); status != kStretchOk)
+    if (const int status = correlator.init (2 * initial.frameSize); status != DspStatus::ok)
         throw std::bad_alloc();
 
     monoBuffer.resize (1, capacity);
@@ -110,7 +110,7 @@ void CPSOLAAnalysis::reset()
 int CPSOLAAnalysis::analyse (float** in, int frames)
 {
     if (frames < 0 || frames > getFreeCapacity())
-        return kStretchBadArgument;
+        return DspStatus::badArgument;
     if (in != nullptr && frames > 0)
     {
         float* target = mono + fill;
@@ -123,7 +123,7 @@ int CPSOLAAnalysis::analyse (float** in, int frames)
     while (fill >= 2 * initial.frameSize && placeNextMark())
     {
     }
-    return kStretchOk;
+    return DspStatus::ok;
 }
 
 int CPSOLAAnalysis::findLag()
@@ -246,17 +246,17 @@ int createPsolaAnalysis (CPSOLAAnalysisIf** out, CPitchMarksIf* marks, float rat
                          bool trackerOn, int variant, int capacity)
 {
     if (out == nullptr)
-        return kStretchBadArgument;
+        return DspStatus::badArgument;
     *out = nullptr;
     if (marks == nullptr || ! (rate > 0.0f) || rate >= PsolaLimits::kMaxAnalysisRate || frameParameter < -1
         || frameParameter > PsolaLimits::kMaxAnalysisFrameParameter || variant != 1 || capacity < 0)
-        return kStretchBadArgument;
+        return DspStatus::badArgument;
     if (channels < StretchLimits::kMinChannels || channels > StretchLimits::kMaxChannels)
-        return kStretchBadChannelCount;
+        return DspStatus::badChannelCount;
     if (trackerOn)
-        return kStretchOptionRefused;
+        return DspStatus::optionRefused;
     if (capacity > 0 && capacity < 2 * PsolaAnalysisSizes::forRate (rate, frameParameter).frameSize)
-        return kStretchBadArgument;
+        return DspStatus::badArgument;
 
     return constructStretchObject<CPSOLAAnalysis> (out, marks, rate, frameParameter, channels, capacity);
 }

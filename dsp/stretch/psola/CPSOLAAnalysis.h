@@ -80,7 +80,7 @@ private:
 // Makes an analysis writing to `marks` (not owned). rate must lie in 0 .. 512000 (exclusive),
 // frameParameter at least -1, channels 1 .. 48, capacity 0 (the rate's default) or at least 2F.
 // Variant 1 is the only one built and the pitch tracker is not available: other variants give
-// kStretchBadArgument, trackerOn kStretchOptionRefused. kStretchOutOfMemory with *out null when
+// DspStatus::badArgument, trackerOn DspStatus::optionRefused. DspStatus::outOfMemory with *out null when
 // allocation fails.
 int createPsolaAnalysis (CPSOLAAnalysisIf** out, CPitchMarksIf* marks, float rate, int frameParameter, int channels,
                          bool trackerOn, int variant, int capacity);

@@ -11,7 +11,7 @@ public:
     // at 0.
     virtual void reset() = 0;
     // Sums the channels of `frames` frames into the analysis buffer and appends every mark that
-    // the buffer then allows. kStretchOk, or kStretchBadArgument (nothing consumed) when frames
+    // the buffer then allows. DspStatus::ok, or DspStatus::badArgument (nothing consumed) when frames
     // is negative or above getFreeCapacity(). A null input adds no frames. Allocates nothing.
     virtual int analyse (float** in, int frames) = 0;
     // Moves the buffer start by the advance hop and places a mark there.

@@ -1,7 +1,7 @@
 #include "dsp/stretch/psola/CPitchMarks.h"
 
 #include "dsp/stretch/common/StretchObjectFactory.h"
-#include "dsp/stretch/common/StretchStatus.h"
+#include "dsp/kernels/DspStatus.h"
 #include "dsp/vector/DspMemory.h"
 
 #include <algorithm>
@@ -30,12 +30,12 @@ void CPitchMarks::keepLast (int n)
 int CPitchMarks::reserve (int n)
 {
     if (fixedSize)
-        return kStretchOptionRefused;
+        return DspStatus::optionRefused;
     if (n < 0)
-        return kStretchBadArgument;
+        return DspStatus::badArgument;
     growTo (std::max (n, count));
     fixedSize = true;
-    return kStretchOk;
+    return DspStatus::ok;
 }
 
 int CPitchMarks::getMarks (const PitchMark** out) const
@@ -48,17 +48,17 @@ int CPitchMarks::getMarks (const PitchMark** out) const
 int CPitchMarks::assign (const PitchMark* source, int n)
 {
     if (n < 0 || (n > 0 && source == nullptr))
-        return kStretchBadArgument;
+        return DspStatus::badArgument;
     if (! fixedSize && capacity != 0 && capacity != n)
-        return kStretchBadArgument;
+        return DspStatus::badArgument;
     if (fixedSize && n > capacity)
-        return kStretchBadArgument;
+        return DspStatus::badArgument;
     if (capacity == 0)
         growTo (n);
     std::copy (source, source + n, marks);
     count = n;
     fixedSize = true;
-    return kStretchOk;
+    return DspStatus::ok;
 }
 
 void CPitchMarks::addMarkFull (int position, float voicing, float energy, float strength, float trackerValue,
@@ -169,6 +169,6 @@ void CPitchMarks::growTo (int newCapacity)
 int createPitchMarks (CPitchMarksIf** out)
 {
     if (out == nullptr)
-        return kStretchBadArgument;
+        return DspStatus::badArgument;
     return constructStretchObject<CPitchMarks> (out);
 }

@@ -47,6 +47,6 @@ private:
     bool fixedSize = false;
 };
 
-// Makes an empty list (selecting the vector level first): kStretchOk, or kStretchOutOfMemory
+// Makes an empty list (selecting the vector level first): DspStatus::ok, or DspStatus::outOfMemory
 // with *out null.
 int createPitchMarks (CPitchMarksIf** out);

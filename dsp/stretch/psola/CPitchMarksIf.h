@@ -25,12 +25,12 @@ public:
     virtual void clear() = 0;
     // Moves the last n records to the front; the count becomes n (clamped to 0 .. count).
     virtual void keepLast (int n) = 0;
-    // Allocates room for n records once; kStretchOptionRefused when already reserved or assigned.
+    // Allocates room for n records once; DspStatus::optionRefused when already reserved or assigned.
     virtual int reserve (int n) = 0;
     // Points *marks at the records and returns the count.
     virtual int getMarks (const PitchMark** marks) const = 0;
     virtual int getCount() const = 0;
-    // Replaces the list by a copy of n records; kStretchBadArgument when they do not fit.
+    // Replaces the list by a copy of n records; DspStatus::badArgument when they do not fit.
     virtual int assign (const PitchMark* marks, int n) = 0;
     virtual void addMarkFull (int position, float voicing, float energy, float strength, float trackerValue,
                               float offset) = 0;

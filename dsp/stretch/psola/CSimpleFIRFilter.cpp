@@ -1,7 +1,7 @@
 #include "dsp/stretch/psola/CSimpleFIRFilter.h"
 
 #include "dsp/stretch/common/StretchObjectFactory.h"
-#include "dsp/stretch/common/StretchStatus.h"
+#include "dsp/kernels/DspStatus.h"
 
 #include <cmath>
 
@@ -22,6 +22,6 @@ void CSimpleFIRFilter::process (const float* src, float* dst, int n)
 int createFirFilter (CSimpleFIRFilter** out, float coefficient)
 {
     if (out == nullptr)
-        return kStretchBadArgument;
+        return DspStatus::badArgument;
     return constructStretchObject<CSimpleFIRFilter> (out, coefficient);
 }

@@ -2,7 +2,7 @@
 
 #include "dsp/stretch/psola/PsolaLimits.h"
 #include "dsp/stretch/common/StretchObjectFactory.h"
-#include "dsp/stretch/common/StretchStatus.h"
+#include "dsp/kernels/DspStatus.h"
 
 CSimpleIIRFilter::CSimpleIIRFilter (float a) : feedback (-a), gain (1.0f + a)
 {
@@ -20,6 +20,6 @@ void CSimpleIIRFilter::process (const float* src, float* dst, int n)
 int createIirFilter (CSimpleIIRFilter** out, float coefficient)
 {
     if (out == nullptr)
-        return kStretchBadArgument;
+        return DspStatus::badArgument;
     return constructStretchObject<CSimpleIIRFilter> (out, coefficient);
 }

@@ -19,5 +19,5 @@ private:
     float gain;
 };
 
-// kStretchOk, or kStretchOutOfMemory with *out null.
+// DspStatus::ok, or DspStatus::outOfMemory with *out null.
 int createIirFilter (CSimpleIIRFilter** out, float coefficient);

@@ -1,7 +1,7 @@
 #include "dsp/stretch/psola/PsolaGrainSynthesis.h"
 
 #include "dsp/stretch/psola/PsolaLimits.h"
-#include "dsp/stretch/common/StretchStatus.h"
+#include "dsp/kernels/DspStatus.h"
 #include "dsp/vector/VectorOps.h"
 
 #include <algorithm>
@@ -172,21 +172,21 @@ bool PsolaGrainSynthesis::bufferHolds (long long first, long long end) const
 int PsolaGrainSynthesis::process (float** in, int frames, float** out)
 {
     if (frames < 0 || (in != nullptr && frames > capacity - inputFill))
-        return kStretchBadArgument;
+        return DspStatus::badArgument;
     if (in != nullptr)
         appendInput (in, frames);
 
     if (inputFill == 0)
     {
         deliver (out);
-        return kStretchOk;
+        return DspStatus::ok;
     }
 
     while (outputWritten < outputLength)
     {
         const int next = nextMark (currentMarkIndex, readPosition, repeatCount);
         if (next < 0)
-            return kStretchNeedsInput;
+            return DspStatus::needsInput;
 
         int grainPeriod = marks->getPeriod (next);
         if (grainPeriod < 0)
@@ -194,8 +194,8 @@ int PsolaGrainSynthesis::process (float** in, int frames, float** out)
         const int position = marks->getPosition (next);
         const long long h = position - inputBase + inputFill;
         if (h < INT_MIN / 2 || h > INT_MAX / 2)
-            return kStretchNeedsInput;
-        if (const int status = overlapGrain (static_cast<int> (h), synthesisPeriod, grainPeriod); status != kStretchOk)
+            return DspStatus::needsInput;
+        if (const int status = overlapGrain (static_cast<int> (h), synthesisPeriod, grainPeriod); status != DspStatus::ok)
             return status;
 
         markPosition = position;
@@ -207,7 +207,7 @@ int PsolaGrainSynthesis::process (float** in, int frames, float** out)
 
     trimHistory();
     deliver (out);
-    return kStretchOk;
+    return DspStatus::ok;
 }
 
 int PsolaGrainSynthesis::overlapGrain (int h, int count, int grainPeriod)
@@ -227,7 +227,7 @@ int PsolaGrainSynthesis::overlapPlainGrain (int h, int count, int grainPeriod)
 
     if (! bufferHolds (static_cast<long long> (h) - count, static_cast<long long> (h) + rightLength)
         || ! bufferHolds (start, static_cast<long long> (start) + count + zeroEnd))
-        return kStretchNeedsInput;
+        return DspStatus::needsInput;
 
     const PsolaFadeTable& fade = fades();
     const float inStep = fade.stepFor (count);
@@ -247,7 +247,7 @@ int PsolaGrainSynthesis::overlapPlainGrain (int h, int count, int grainPeriod)
 
     outputWritten = start + count;
     outputEnd = outputWritten + span;
-    return kStretchOk;
+    return DspStatus::ok;
 }
 
 int PsolaGrainSynthesis::planInputNeed() const

@@ -51,7 +51,7 @@ protected:
     void allocate (int outputLength, int channels, int capacity);
 
     // Overlaps one grain around the mark at history index h: `count` samples before it fade in
-    // over the accumulator's tail, the grain period P after it follow. Returns kStretchOk, or -1
+    // over the accumulator's tail, the grain period P after it follow. Returns DspStatus::ok, or -1
     // when the grain's samples lie outside the history or accumulator. The plain grain by default.
     virtual int overlapGrain (int h, int count, int grainPeriod);
     int overlapPlainGrain (int h, int count, int grainPeriod);

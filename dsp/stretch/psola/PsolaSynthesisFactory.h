@@ -5,22 +5,22 @@
 #include "dsp/stretch/psola/PsolaLimits.h"
 #include "dsp/stretch/common/StretchLimits.h"
 #include "dsp/stretch/common/StretchObjectFactory.h"
-#include "dsp/stretch/common/StretchStatus.h"
+#include "dsp/kernels/DspStatus.h"
 
 // The checks and the construction shared by the factories of the Pro and V3 synthesis: a null list
-// is kStretchBadArgument, a channel count outside 1 .. 48 kStretchBadChannelCount, a negative
-// or too large capacity kStretchBadArgument, a failed allocation kStretchOutOfMemory; *out is null on failure.
+// is DspStatus::badArgument, a channel count outside 1 .. 48 DspStatus::badChannelCount, a negative
+// or too large capacity DspStatus::badArgument, a failed allocation DspStatus::outOfMemory; *out is null on failure.
 template <typename Synthesis>
 int makePsolaSynthesis (PSOLASynthForKelvanePro::CPSOLASynthesisIf** out, CPitchMarksIf* marks, int outputLength,
                         int channels, int capacity)
 {
     if (out == nullptr)
-        return kStretchBadArgument;
+        return DspStatus::badArgument;
     *out = nullptr;
     if (marks == nullptr || capacity < 0 || capacity > PsolaLimits::kMaxSynthesisCapacity)
-        return kStretchBadArgument;
+        return DspStatus::badArgument;
     if (channels < StretchLimits::kMinChannels || channels > StretchLimits::kMaxChannels)
-        return kStretchBadChannelCount;
+        return DspStatus::badChannelCount;
 
     return constructStretchObject<Synthesis> (out, marks, outputLength, channels, capacity);
 }

@@ -1,7 +1,7 @@
 #include "dsp/stretch/resample/CFastResample.h"
 
 #include "dsp/stretch/common/StretchLimits.h"
-#include "dsp/stretch/common/StretchStatus.h"
+#include "dsp/kernels/DspStatus.h"
 #include "dsp/vector/VectorOps.h"
 
 #include <algorithm>
@@ -27,9 +27,9 @@ int CFastResample::init()
 {
     ready = false;
     if (channels < StretchLimits::kMinChannels || channels > StretchLimits::kMaxChannels)
-        return kStretchBadChannelCount;
+        return DspStatus::badChannelCount;
     if (capacity < 1 || capacity > StretchLimits::kMaxResampleFrames || mode != kCatmullRom)
-        return kStretchBadArgument;
+        return DspStatus::badArgument;
     try
     {
         buffers.assign (static_cast<size_t> (channels), std::vector<float> (static_cast<size_t> (kHistory + capacity + 1)));
@@ -37,11 +37,11 @@ int CFastResample::init()
     catch (const std::bad_alloc&)
     {
         buffers.clear();
-        return kStretchOutOfMemory;
+        return DspStatus::outOfMemory;
     }
     reset();
     ready = true;
-    return kStretchOk;
+    return DspStatus::ok;
 }
 
 int CFastResample::setCapacity (int frameCapacity)

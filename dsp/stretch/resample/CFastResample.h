@@ -19,9 +19,9 @@ public:
     CFastResample (int channels, int capacity, int mode = kCatmullRom);
     virtual ~CFastResample() = default;
 
-    // Allocates the channel buffers. kStretchOk; kStretchBadChannelCount for channels outside
-    // 1 .. kMaxChannels; kStretchBadArgument for a capacity below 1 or above kMaxResampleFrames
-    // or an unknown mode; kStretchOutOfMemory when memory is exhausted.
+    // Allocates the channel buffers. DspStatus::ok; DspStatus::badChannelCount for channels outside
+    // 1 .. kMaxChannels; DspStatus::badArgument for a capacity below 1 or above kMaxResampleFrames
+    // or an unknown mode; DspStatus::outOfMemory when memory is exhausted.
     int init();
 
     // Stores a new capacity and allocates again (history and position are cleared).

@@ -34,7 +34,7 @@ public:
     // Back to the state after init: empty history, first call pending.
     virtual void reset();
 
-    // Allocates the buffer and builds the filter: kStretchOk or kStretchOutOfMemory.
+    // Allocates the buffer and builds the filter: DspStatus::ok or DspStatus::outOfMemory.
     virtual int init() = 0;
 
     // Frees the buffers.

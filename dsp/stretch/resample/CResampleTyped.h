@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dsp/stretch/resample/CResampleBase.h"
-#include "dsp/stretch/common/StretchStatus.h"
+#include "dsp/kernels/DspStatus.h"
 
 #include <algorithm>
 #include <cstring>
@@ -66,11 +66,11 @@ public:
         catch (const std::bad_alloc&)
         {
             release();
-            return kStretchOutOfMemory;
+            return DspStatus::outOfMemory;
         }
         buildFilter (tableLength);
         reset();
-        return kStretchOk;
+        return DspStatus::ok;
     }
 
     void release() override

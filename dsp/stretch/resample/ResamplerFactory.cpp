@@ -3,7 +3,7 @@
 #include "dsp/stretch/resample/CResampleFloat.h"
 #include "dsp/stretch/resample/CResampleInt.h"
 #include "dsp/stretch/common/StretchLimits.h"
-#include "dsp/stretch/common/StretchStatus.h"
+#include "dsp/kernels/DspStatus.h"
 #include "dsp/vector/VectorOps.h"
 
 #include <memory>
@@ -12,16 +12,16 @@
 int createResampler (CResampleBase** out, int type, int quality, int maxFrames, int channels)
 {
     if (out == nullptr)
-        return kStretchBadArgument;
+        return DspStatus::badArgument;
     *out = nullptr;
     if (type != kResampleFloatType && type != kResampleIntType)
-        return kStretchBadArgument;
+        return DspStatus::badArgument;
     if (quality < StretchLimits::kMinResampleQuality || quality > StretchLimits::kMaxResampleQuality)
-        return kStretchBadArgument;
+        return DspStatus::badArgument;
     if (maxFrames < 1 || maxFrames > StretchLimits::kMaxResampleFrames)
-        return kStretchBadArgument;
+        return DspStatus::badArgument;
     if (channels < StretchLimits::kMinChannels || channels > StretchLimits::kMaxChannels)
-        return kStretchBadChannelCount;
+        return DspStatus::badChannelCount;
 
     std::unique_ptr<CResampleBase> resampler;
     try
@@ -34,12 +34,12 @@ int createResampler (CResampleBase** out, int type, int quality, int maxFrames, 
     }
     catch (const std::bad_alloc&)
     {
-        return kStretchOutOfMemory;
+        return DspStatus::outOfMemory;
     }
-    if (resampler->init() != kStretchOk)
-        return kStretchOutOfMemory;
+    if (resampler->init() != DspStatus::ok)
+        return DspStatus::outOfMemory;
     *out = resampler.release();
-    return kStretchOk;
+    return DspStatus::ok;
 }
 
 int openResampler (CResampleBase** out, int quality, int maxFrames, int channels, int type)
@@ -54,5 +54,5 @@ int closeResampler (CResampleBase** resampler)
         delete *resampler;
         *resampler = nullptr;
     }
-    return kStretchOk;
+    return DspStatus::ok;
 }

@@ -10,10 +10,10 @@ enum ResamplerType : int
 };
 
 // Makes a band-limited resampler of `type` for blocks of up to maxFrames frames of `channels`
-// interleaved channels, allocated and with its filter built. kStretchOk with the object in *out;
-// kStretchBadArgument for an unknown type, a null out, maxFrames outside 1 .. kMaxResampleFrames
-// or quality outside 1 .. 120; kStretchBadChannelCount for channels outside 1 .. 48;
-// kStretchOutOfMemory when memory is exhausted. *out is null unless kStretchOk.
+// interleaved channels, allocated and with its filter built. DspStatus::ok with the object in *out;
+// DspStatus::badArgument for an unknown type, a null out, maxFrames outside 1 .. kMaxResampleFrames
+// or quality outside 1 .. 120; DspStatus::badChannelCount for channels outside 1 .. 48;
+// DspStatus::outOfMemory when memory is exhausted. *out is null unless DspStatus::ok.
 int createResampler (CResampleBase** out, int type, int quality, int maxFrames, int channels);
 
 // createResampler with the arguments in the engines' order.

@@ -3,24 +3,24 @@
 #include "dsp/stretch/psola/PsolaLimits.h"
 #include "dsp/stretch/common/StretchLimits.h"
 #include "dsp/stretch/common/StretchObjectFactory.h"
-#include "dsp/stretch/common/StretchStatus.h"
+#include "dsp/kernels/DspStatus.h"
 
 // The argument checks and the construction shared by the band splitters' factories.
 template <typename Splitter>
 int makeBandSplitter (Splitter** out, int rate, int channels, float splitHz, int fftLength, int capacity)
 {
     if (out == nullptr)
-        return kStretchBadArgument;
+        return DspStatus::badArgument;
     *out = nullptr;
     if (rate < PsolaLimits::kMinSplitterRate)
-        return kStretchBadSampleRate;
+        return DspStatus::badSampleRate;
     if (channels < StretchLimits::kMinChannels || channels > PsolaLimits::kMaxSplitterChannels)
-        return kStretchBadChannelCount;
+        return DspStatus::badChannelCount;
     const bool powerOfTwo = fftLength > 0 && (fftLength & (fftLength - 1)) == 0;
     if (! powerOfTwo || fftLength < PsolaLimits::kMinSplitterLength || fftLength > PsolaLimits::kMaxSplitterLength
         || capacity < 0 || (capacity > 0 && capacity < 2 * fftLength) || capacity > PsolaLimits::kMaxSplitterCapacity
         || ! (splitHz >= 0.0f))
-        return kStretchBadArgument;
+        return DspStatus::badArgument;
 
     return constructStretchObject<Splitter> (out, rate, channels, splitHz, fftLength, capacity);
 }

@@ -21,8 +21,8 @@ private:
     int adaptiveSplitBin();
 };
 
-// Makes a Pro splitter: kStretchOk; kStretchBadSampleRate below 8000 Hz; kStretchBadChannelCount
-// outside 1 .. 48; kStretchBadArgument for an FFT length that is not a power of two from 16 to
-// 65536 or a capacity that is negative, below 2L or above 2^22; kStretchOutOfMemory. *out is null
+// Makes a Pro splitter: DspStatus::ok; DspStatus::badSampleRate below 8000 Hz; DspStatus::badChannelCount
+// outside 1 .. 48; DspStatus::badArgument for an FFT length that is not a power of two from 16 to
+// 65536 or a capacity that is negative, below 2L or above 2^22; DspStatus::outOfMemory. *out is null
 // on failure.
 int createBandSplitter (CFFTSplit** out, int rate, int channels, float cutoffHz, int fftLength, int capacity);

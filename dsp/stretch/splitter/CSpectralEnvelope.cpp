@@ -2,7 +2,7 @@
 
 #include "dsp/stretch/psola/PsolaLimits.h"
 #include "dsp/stretch/common/StretchObjectFactory.h"
-#include "dsp/stretch/common/StretchStatus.h"
+#include "dsp/kernels/DspStatus.h"
 #include "dsp/vector/VectorOps.h"
 
 #include <algorithm>
@@ -15,7 +15,7 @@ CSpectralEnvelope::CSpectralEnvelope (int size) : n (size), threshold (PsolaLimi
     cepstrum = buffers[0];
     previous = buffers[1];
     lifter = buffers[2];
-    if (fft.init (n) != kStretchOk)
+    if (fft.init (n) != DspStatus::ok)
         throw std::bad_alloc();
     setOrder (n / 16);
 }
@@ -82,9 +82,9 @@ bool CSpectralEnvelope::isValidSize (int n) noexcept
 int createSpectralEnvelope (CSpectralEnvelope** out, int n)
 {
     if (out == nullptr)
-        return kStretchBadArgument;
+        return DspStatus::badArgument;
     *out = nullptr;
     if (! CSpectralEnvelope::isValidSize (n))
-        return kStretchBadArgument;
+        return DspStatus::badArgument;
     return constructStretchObject<CSpectralEnvelope> (out, n);
 }

@@ -43,6 +43,6 @@ private:
     CFFT fft;
 };
 
-// Makes an envelope of size n: kStretchOk, kStretchBadArgument for a size that is not a power of
-// two of at least 8, or kStretchOutOfMemory; *out null on failure.
+// Makes an envelope of size n: DspStatus::ok, DspStatus::badArgument for a size that is not a power of
+// two of at least 8, or DspStatus::outOfMemory; *out null on failure.
 int createSpectralEnvelope (CSpectralEnvelope** out, int n);

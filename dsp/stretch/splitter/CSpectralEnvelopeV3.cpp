@@ -1,7 +1,7 @@
 #include "dsp/stretch/splitter/CSpectralEnvelopeV3.h"
 
 #include "dsp/stretch/common/StretchObjectFactory.h"
-#include "dsp/stretch/common/StretchStatus.h"
+#include "dsp/kernels/DspStatus.h"
 
 CSpectralEnvelopeV3::CSpectralEnvelopeV3 (int size) : CSpectralEnvelope (size)
 {
@@ -11,9 +11,9 @@ CSpectralEnvelopeV3::CSpectralEnvelopeV3 (int size) : CSpectralEnvelope (size)
 int createSpectralEnvelopeV3 (CSpectralEnvelopeV3** out, int n)
 {
     if (out == nullptr)
-        return kStretchBadArgument;
+        return DspStatus::badArgument;
     *out = nullptr;
     if (! CSpectralEnvelope::isValidSize (n))
-        return kStretchBadArgument;
+        return DspStatus::badArgument;
     return constructStretchObject<CSpectralEnvelopeV3> (out, n);
 }

@@ -1,6 +1,6 @@
 #include "dsp/stretch/splitter/SpectralBandSplitter.h"
 
-#include "dsp/stretch/common/StretchStatus.h"
+#include "dsp/kernels/DspStatus.h"
 #include "dsp/vector/VectorOps.h"
 
 #include <algorithm>
@@ -29,7 +29,7 @@ SpectralBandSplitter::SpectralBandSplitter (int rate, int channelCount, float sp
     scratch = frameArrays[scratchArray];
     magnitudes = magnitudeBuffer[0];
     envelopeValues = frameArrays[envelopeArray];
-    if (fft.init (length) != kStretchOk)
+    if (fft.init (length) != DspStatus::ok)
         throw std::bad_alloc();
 
     const double scale = std::sqrt (1.0 / length);
@@ -62,7 +62,7 @@ int SpectralBandSplitter::process (float** in, float** firstOut, float** secondO
 {
     const int added = in != nullptr ? frames : hop;
     if (frames < 0 || added > capacity - inputFill)
-        return kStretchBadArgument;
+        return DspStatus::badArgument;
 
     const VectorOpTable& ops = vectorOps();
     if (in != nullptr)

@@ -26,7 +26,7 @@ public:
     // Appends `frames` frames (plus `addend`) of each channel; a null input appends one hop of
     // silence. Then, while a whole frame is buffered, splits it and appends one hop of each band
     // to firstOut and secondOut (one array per channel, room for every hop this call yields).
-    // Returns the frames written to each output, or kStretchBadArgument (nothing consumed) when
+    // Returns the frames written to each output, or DspStatus::badArgument (nothing consumed) when
     // the input does not fit the FIFO. Allocates nothing.
     int process (float** in, float** firstOut, float** secondOut, int frames, float addend);
 

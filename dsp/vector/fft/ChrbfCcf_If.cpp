@@ -2,7 +2,7 @@
 
 #include "dsp/vector/fft/ChrbfFFT_If.h"
 #include "dsp/vector/DspObjectFactory.h"
-#include "dsp/vector/DspStatus.h"
+#include "dsp/kernels/DspStatus.h"
 #include "dsp/vector/fft/FftRequest.h"
 #include "dsp/vector/VectorOps.h"
 
@@ -96,10 +96,10 @@ int ChrbfCcf_If::process (float* out, const float* x, const float* y, const int 
 int createCrossCorrelation_all (ChrbfCcf_If** out, int maxLength, int normalise)
 {
     if (out == nullptr)
-        return DspStatus::refused;
+        return DspStatus::badArgument;
     *out = nullptr;
     if (maxLength < 1 || maxLength > largestFftSize / 2)
-        return DspStatus::refused;
+        return DspStatus::badArgument;
 
     selectVectorLevel (-1);
     return makeInitialisedObject<ChrbfCcf_If> (out, maxLength, normalise);

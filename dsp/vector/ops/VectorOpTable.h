@@ -94,6 +94,6 @@ struct VectorOpTable
     int (*destroyFft) (ChrbfFFT_If** p);
     /** 36: makes a cross-correlator; returns a DspStatus. */
     int (*createCrossCorrelation) (ChrbfCcf_If** out, int maxLength, int normalise);
-    /** 37: deletes a cross-correlator and nulls *p; DspStatus::refused when *p is null. */
+    /** 37: deletes a cross-correlator and nulls *p; DspStatus::badArgument when *p is null. */
     int (*destroyCrossCorrelation) (ChrbfCcf_If** p);
 };

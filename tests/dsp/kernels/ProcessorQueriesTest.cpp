@@ -1,5 +1,5 @@
 #include "dsp/kernels/CpuFeatureMask.h"
-#include "dsp/kernels/KernelStatus.h"
+#include "dsp/kernels/DspStatus.h"
 #include "dsp/kernels/ProcessorQueries.h"
 #include "tests/dsp/kernels/FakeCpu.h"
 

@@ -1,4 +1,4 @@
-#include "dsp/kernels/KernelStatus.h"
+#include "dsp/kernels/DspStatus.h"
 #include "dsp/kernels/SinCos.h"
 
 #include <gtest/gtest.h>

@@ -43,11 +43,11 @@ TEST_P (FftObject, CreationValidatesItsArguments)
     const Request requests[] = {
         { 8, 1, 0, DspStatus::ok },        { 4, 1, 0, DspStatus::ok },
         { 4096, 1, 0, DspStatus::ok },     { 8, 4, 7, DspStatus::ok },
-        { 12, 1, 0, DspStatus::refused },  { 2, 1, 0, DspStatus::refused },
-        { 0, 1, 0, DspStatus::refused },   { -8, 1, 0, DspStatus::refused },
-        { 4, 3, 0, DspStatus::refused },   { 4, 0, 0, DspStatus::refused },
-        { 4, -2, 0, DspStatus::refused },  { 8, 1, -1, DspStatus::refused },
-        { 8, 1, 8, DspStatus::refused },   { 1 << 20, 1 << 20, 0, DspStatus::refused },
+        { 12, 1, 0, DspStatus::badArgument },  { 2, 1, 0, DspStatus::badArgument },
+        { 0, 1, 0, DspStatus::badArgument },   { -8, 1, 0, DspStatus::badArgument },
+        { 4, 3, 0, DspStatus::badArgument },   { 4, 0, 0, DspStatus::badArgument },
+        { 4, -2, 0, DspStatus::badArgument },  { 8, 1, -1, DspStatus::badArgument },
+        { 8, 1, 8, DspStatus::badArgument },   { 1 << 20, 1 << 20, 0, DspStatus::badArgument },
     };
     ChrbfFFT_If* const notNull = make (8);
     for (const auto& r : requests)
@@ -61,7 +61,7 @@ TEST_P (FftObject, CreationValidatesItsArguments)
             EXPECT_EQ (ops().destroyFft (&made), DspStatus::ok);
         }
     }
-    EXPECT_EQ (ops().createFft (nullptr, 8, 1, 0), DspStatus::refused);
+    EXPECT_EQ (ops().createFft (nullptr, 8, 1, 0), DspStatus::badArgument);
 }
 
 TEST_P (FftObject, DestroyingTwiceIsRefusedTheSecondTime)
@@ -69,8 +69,8 @@ TEST_P (FftObject, DestroyingTwiceIsRefusedTheSecondTime)
     make (8);
     EXPECT_EQ (ops().destroyFft (&fft), DspStatus::ok);
     EXPECT_EQ (fft, nullptr);
-    EXPECT_EQ (ops().destroyFft (&fft), DspStatus::refused);
-    EXPECT_EQ (ops().destroyFft (nullptr), DspStatus::refused);
+    EXPECT_EQ (ops().destroyFft (&fft), DspStatus::badArgument);
+    EXPECT_EQ (ops().destroyFft (nullptr), DspStatus::badArgument);
 }
 
 TEST_P (FftObject, ImpulsesGiveTheirKnownSpectra)
@@ -226,7 +226,7 @@ public:
 TEST (FftCreation, AFailedKernelSetUpIsAFailedCreation)
 {
     ChrbfFFT_If* fft = nullptr;
-    EXPECT_EQ (createFftObject<FailingKernelFft> (&fft, 64, 1, 0), DspStatus::initialisationFailed);
+    EXPECT_EQ (createFftObject<FailingKernelFft> (&fft, 64, 1, 0), DspStatus::outOfMemory);
     EXPECT_EQ (fft, nullptr);
     EXPECT_EQ (FailingKernelFft::alive, 0);
 }
@@ -235,7 +235,7 @@ TEST (FftDestruction, RefusesAnObjectOfAnotherLevel)
 {
     ChrbfFFT_If* other = nullptr;
     ASSERT_EQ (createFft_gen (&other, 8, 1, 0), DspStatus::ok);
-    EXPECT_EQ (destroyFftObject<FailingKernelFft> (&other), DspStatus::refused);
+    EXPECT_EQ (destroyFftObject<FailingKernelFft> (&other), DspStatus::badArgument);
     EXPECT_NE (other, nullptr);
     EXPECT_EQ (destroyFft_gen (&other), DspStatus::ok);
 }

@@ -1,4 +1,4 @@
-#include "dsp/kernels/KernelStatus.h"
+#include "dsp/kernels/DspStatus.h"
 #include "tests/dsp/vector/AtEveryLevel.h"
 #include "tests/dsp/vector/FloatComparison.h"
 

@@ -2,7 +2,7 @@
 
 #include "dsp/stretch/psola/PsolaLimits.h"
 #include "dsp/stretch/psola/PsolaSynthesisFactory.h"
-#include "dsp/stretch/common/StretchStatus.h"
+#include "dsp/kernels/DspStatus.h"
 
 #include <cmath>
 
@@ -31,7 +31,7 @@ int CPSOLASynthesis::overlapResamplingGrain (int h, int count, int grainPeriod)
 
     if (! bufferHolds (static_cast<long long> (h) - sourceSpan - reach, rightEnd + reach)
         || ! bufferHolds (start, static_cast<long long> (start) + count + span))
-        return kStretchNeedsInput;
+        return DspStatus::needsInput;
 
     constexpr double fractionOne = 1 << PsolaLimits::kSincFractionBits;
     const PsolaFadeTable& fade = fades();
@@ -58,7 +58,7 @@ int CPSOLASynthesis::overlapResamplingGrain (int h, int count, int grainPeriod)
 
     outputWritten = start + count;
     outputEnd = outputWritten + span;
-    return kStretchOk;
+    return DspStatus::ok;
 }
 } // namespace PSOLASynthForKelvanePro
 

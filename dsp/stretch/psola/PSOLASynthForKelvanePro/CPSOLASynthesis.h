@@ -25,7 +25,7 @@ private:
 } // namespace PSOLASynthForKelvanePro
 
 // Makes a Pro synthesis over `marks` (not owned) for `channels` channels, delivering outputLength
-// frames per process call; capacity 0 gives the default. kStretchOk, kStretchBadArgument for a null
-// list or a channel count outside 1 .. 48, or kStretchOutOfMemory with *out null.
+// frames per process call; capacity 0 gives the default. DspStatus::ok, DspStatus::badArgument for a null
+// list or a channel count outside 1 .. 48, or DspStatus::outOfMemory with *out null.
 int createPsolaSynthesis (PSOLASynthForKelvanePro::CPSOLASynthesisIf** out, CPitchMarksIf* marks, int outputLength,
                           int channels, int capacity);

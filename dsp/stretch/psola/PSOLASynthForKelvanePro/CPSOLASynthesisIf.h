@@ -19,8 +19,8 @@ public:
     // Moves the mark indices by delta after the mark list dropped its oldest entries.
     virtual void shiftMarkIndices (int delta) = 0;
     // Appends `frames` input frames (in may be null for none) and writes one output length to
-    // out. kStretchOk; -1 when no mark (or no input) is there for the read position;
-    // kStretchBadArgument when the input does not fit the history. Allocates nothing.
+    // out. DspStatus::ok; -1 when no mark (or no input) is there for the read position;
+    // DspStatus::badArgument when the input does not fit the history. Allocates nothing.
     virtual int process (float** in, int frames, float** out) = 0;
     // Sets the output length and returns planInputNeed().
     virtual int setOutputLength (int n) = 0;

@@ -2,7 +2,7 @@
 
 #include "dsp/stretch/psola/PsolaLimits.h"
 #include "dsp/stretch/psola/PsolaSynthesisFactory.h"
-#include "dsp/stretch/common/StretchStatus.h"
+#include "dsp/kernels/DspStatus.h"
 
 namespace PSOLASynthForKelvaneProV3
 {
@@ -15,7 +15,7 @@ CPSOLASynthesis::CPSOLASynthesis (CPitchMarksIf* marks, int outputLength, int ch
 int CPSOLASynthesis::process (float** in, int frames, float** out)
 {
     if (grainResampling)
-        return kStretchBadArgument;
+        return DspStatus::badArgument;
     return PsolaGrainSynthesis::process (in, frames, out);
 }
 

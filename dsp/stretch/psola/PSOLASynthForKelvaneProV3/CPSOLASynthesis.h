@@ -14,7 +14,7 @@ public:
     // Builds the fade table and buffers; throws DspBadAlloc when memory is short.
     CPSOLASynthesis (CPitchMarksIf* marks, int outputLength, int channels, int capacity);
 
-    // kStretchBadArgument while grain resampling is on; otherwise as the shared synthesis.
+    // DspStatus::badArgument while grain resampling is on; otherwise as the shared synthesis.
     int process (float** in, int frames, float** out) override;
     // The base last given to setReadPosition, advanced by the grains since.
     double getReadPosition() const override;

@@ -1,7 +1,7 @@
 #include "dsp/stretch/psola/hrbSPAdapter/CKKF.h"
 
 #include "dsp/stretch/common/StretchObjectFactory.h"
-#include "dsp/stretch/common/StretchStatus.h"
+#include "dsp/kernels/DspStatus.h"
 #include "dsp/vector/fft/ChrbfCcf_If.h"
 #include "dsp/vector/VectorOps.h"
 
@@ -21,7 +21,7 @@ CKKF::~CKKF()
 int CKKF::init (int size)
 {
     if (size < 4 || correlator != nullptr)
-        return kStretchBadArgument;
+        return DspStatus::badArgument;
     n = size;
     selectVectorLevel (-1);
     const VectorOpTable& ops = vectorOps();
@@ -29,7 +29,7 @@ int CKKF::init (int size)
         return status;
     resultBuffer.resize (1, n);
     values = resultBuffer[0];
-    return kStretchOk;
+    return DspStatus::ok;
 }
 
 void CKKF::correlate (const float* x, const float* y, int lenX, int lenY)
@@ -91,11 +91,11 @@ int CKKF::findPeak (int maxLag, int centre, int radius) const
 int createKkf (hrbSPAdapter::CKKF** out, int n)
 {
     if (out == nullptr)
-        return kStretchBadArgument;
-    if (const int status = constructStretchObject<hrbSPAdapter::CKKF> (out); status != kStretchOk)
+        return DspStatus::badArgument;
+    if (const int status = constructStretchObject<hrbSPAdapter::CKKF> (out); status != DspStatus::ok)
         return status;
 
-    int status = kStretchOutOfMemory;
+    int status = DspStatus::outOfMemory;
     try
     {
         status = (*out)->init (n);
@@ -103,7 +103,7 @@ int createKkf (hrbSPAdapter::CKKF** out, int n)
     catch (const std::bad_alloc&)
     {
     }
-    if (status != kStretchOk)
+    if (status != DspStatus::ok)
     {
         delete *out;
         *out = nullptr;

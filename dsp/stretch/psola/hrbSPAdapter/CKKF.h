@@ -19,7 +19,7 @@ public:
     CKKF& operator= (const CKKF&) = delete;
 
     // Creates the cross-correlator (maximum length N/2) and the result array of N floats:
-    // kStretchOk, the correlator's refusal, or kStretchOutOfMemory.
+    // DspStatus::ok, the correlator's refusal, or DspStatus::outOfMemory.
     virtual int init (int n);
 
     // Correlates x (lenX samples) with y (lenY samples): result[N/2 + k] = N sum x[i + k] y[i],

@@ -1,6 +1,6 @@
 #include "dsp/stretch/buffers/PowerOfTwoFifo.h"
 #include "dsp/stretch/common/StretchLimits.h"
-#include "dsp/stretch/common/StretchStatus.h"
+#include "dsp/kernels/DspStatus.h"
 #include "tests/dsp/support/ScopedDspMemory.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +17,7 @@ TEST_P (FifoSizes, SizeIsTheSmallestPowerOfTwoAtOrAboveTheCapacityAndSamplesAreZ
 {
     const auto [capacity, expectedSize] = GetParam();
     PowerOfTwoFifo* fifo = nullptr;
-    ASSERT_EQ (allocatePowerOfTwoFifo (&fifo, capacity), kStretchOk);
+    ASSERT_EQ (allocatePowerOfTwoFifo (&fifo, capacity), DspStatus::ok);
     ASSERT_NE (fifo, nullptr);
     EXPECT_EQ (fifo->size, expectedSize);
     EXPECT_EQ (fifo->mask, expectedSize - 1);
@@ -39,10 +39,10 @@ TEST (PowerOfTwoFifo, RefusesCapacitiesItCannotIndexAndLeavesTheOutputNull)
     for (const int capacity : { 0, -5, StretchLimits::kMaxFifoCapacity + 1 })
     {
         PowerOfTwoFifo* fifo = reinterpret_cast<PowerOfTwoFifo*> (0x1);
-        EXPECT_EQ (allocatePowerOfTwoFifo (&fifo, capacity), kStretchBadArgument) << capacity;
+        EXPECT_EQ (allocatePowerOfTwoFifo (&fifo, capacity), DspStatus::badArgument) << capacity;
         EXPECT_EQ (fifo, nullptr);
     }
-    EXPECT_EQ (allocatePowerOfTwoFifo (nullptr, 16), kStretchBadArgument);
+    EXPECT_EQ (allocatePowerOfTwoFifo (nullptr, 16), DspStatus::badArgument);
 }
 
 TEST (PowerOfTwoFifo, OutOfMemoryThrowsLeavesTheOutputNullAndFreesWhatItTook)
@@ -58,7 +58,7 @@ TEST (PowerOfTwoFifo, OutOfMemoryThrowsLeavesTheOutputNullAndFreesWhatItTook)
 TEST (PowerOfTwoFifo, HeldFramesWrapWithTheMask)
 {
     PowerOfTwoFifo* fifo = nullptr;
-    ASSERT_EQ (allocatePowerOfTwoFifoUncleared (&fifo, 8), kStretchOk);
+    ASSERT_EQ (allocatePowerOfTwoFifoUncleared (&fifo, 8), DspStatus::ok);
     fifo->readIndex = 6;
     fifo->writeIndex = 2;
     EXPECT_EQ (fifo->held(), 4);

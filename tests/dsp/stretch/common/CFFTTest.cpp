@@ -1,6 +1,6 @@
 #include "dsp/stretch/common/CFFT.h"
 #include "dsp/stretch/common/CScopedPtr.h"
-#include "dsp/stretch/common/StretchStatus.h"
+#include "dsp/kernels/DspStatus.h"
 #include "tests/dsp/support/ScopedDspMemory.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +15,7 @@ constexpr double kPi = 3.14159265358979323846;
 TEST (FftOwner, ForwardGivesThePackedSpectrumAndInverseRestoresTimesTheSize)
 {
     CFFT owner;
-    ASSERT_EQ (owner.init (1024), kStretchOk);
+    ASSERT_EQ (owner.init (1024), DspStatus::ok);
     EXPECT_EQ (owner.getSize(), 1024);
 
     std::vector<float> time (1024), spectrum (1024);
@@ -38,11 +38,11 @@ TEST (FftOwner, RefusedSizesAndUseBeforeInitAreReported)
 {
     CFFT owner;
     std::vector<float> buffer (64);
-    EXPECT_EQ (owner.forward (buffer.data(), buffer.data()), kStretchBadArgument);
-    EXPECT_EQ (owner.inverse (buffer.data(), buffer.data()), kStretchBadArgument);
+    EXPECT_EQ (owner.forward (buffer.data(), buffer.data()), DspStatus::badArgument);
+    EXPECT_EQ (owner.inverse (buffer.data(), buffer.data()), DspStatus::badArgument);
     for (const int size : { 0, -8, 1000 })
     {
-        EXPECT_EQ (owner.init (size), kStretchBadArgument) << size;
+        EXPECT_EQ (owner.init (size), DspStatus::badArgument) << size;
         EXPECT_EQ (owner.get(), nullptr);
         EXPECT_EQ (owner.getSize(), 0);
     }
@@ -53,15 +53,15 @@ TEST (FftOwner, DestructionAndReinitFreeTheFftObject)
     vendril::test::ScopedDspMemory memory;
     {
         CScopedPtr<CFFT> owner (new CFFT);
-        ASSERT_EQ (owner->init (2048), kStretchOk);
+        ASSERT_EQ (owner->init (2048), DspStatus::ok);
         const int oneFft = memory.liveBlocks();
         EXPECT_GT (oneFft, 0);
-        ASSERT_EQ (owner->init (512), kStretchOk);
+        ASSERT_EQ (owner->init (512), DspStatus::ok);
         EXPECT_LE (memory.liveBlocks(), oneFft);
         owner.reset (nullptr);
         EXPECT_EQ (memory.liveBlocks(), 0);
         owner.reset (new CFFT);
-        ASSERT_EQ (owner->init (256), kStretchOk);
+        ASSERT_EQ (owner->init (256), DspStatus::ok);
     }
     EXPECT_EQ (memory.liveBlocks(), 0);
 }
@@ -70,7 +70,7 @@ TEST (FftOwner, OutOfMemoryThrowsAndOwnsNothing)
 {
     {
         CFFT warmUp; // selects the vector level outside the failing scope
-        ASSERT_EQ (warmUp.init (64), kStretchOk);
+        ASSERT_EQ (warmUp.init (64), DspStatus::ok);
     }
     CFFT owner;
     vendril::test::ScopedDspMemory memory;

@@ -1,5 +1,5 @@
 #include "dsp/stretch/engines/CKelvaneEffV3Core.h"
-#include "dsp/stretch/common/StretchStatus.h"
+#include "dsp/kernels/DspStatus.h"
 #include "tests/dsp/stretch/engines/V3CoreTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -46,7 +46,7 @@ class EfficientCoreRepetition : public EfficientCore, public ::testing::WithPara
 
 TEST_P (EfficientCoreHops, FollowTheTimeFactor)
 {
-    ASSERT_EQ (set (GetParam().factor), kStretchOk);
+    ASSERT_EQ (set (GetParam().factor), DspStatus::ok);
     EXPECT_EQ (core.getAnalysisHop(), GetParam().analysisHop);
     EXPECT_EQ (core.getFrameStep(), GetParam().synthesisHop);
     EXPECT_EQ (core.getStepInputLength(), GetParam().analysisHop);
@@ -62,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P (At44k1, EfficientCoreHops,
 TEST_P (EfficientCoreRepetition, SpreadsLargeFactorsOverRepeatedFrames)
 {
     EXPECT_EQ (CKelvaneEffV3Core::repeatCountFor (GetParam().factor), GetParam().repeatCount);
-    ASSERT_EQ (set (GetParam().factor), kStretchOk);
+    ASSERT_EQ (set (GetParam().factor), DspStatus::ok);
     EXPECT_EQ (core.getRepeatCount(), GetParam().repeatCount);
     EXPECT_LE (core.getTimeFactor(), GetParam().repeatCount > 1 ? 4.0f : 6.0f);
 }
@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P (Factors, EfficientCoreRepetition,
 TEST_F (EfficientCore, RepeatedFramesRunOnlyTheSynthesisStages)
 {
     v3test::CoreFrameRunner runner (core);
-    ASSERT_EQ (set (8.0f), kStretchOk);
+    ASSERT_EQ (set (8.0f), DspStatus::ok);
     // Full frame, then two repeats, then full again.
     for (const int expected : { 10, 4, 4, 10, 4 })
     {
@@ -90,7 +90,7 @@ TEST_F (EfficientCore, RepeatedFramesRunOnlyTheSynthesisStages)
 TEST_F (EfficientCore, BypassDeliversExactlyTheOutputHop)
 {
     v3test::CoreFrameRunner runner (core);
-    ASSERT_EQ (set (1.5f, 1.25f), kStretchOk);
+    ASSERT_EQ (set (1.5f, 1.25f), DspStatus::ok);
     core.setResampleBypass (1);
     for (int frame = 0; frame < 5; ++frame)
         EXPECT_EQ (runner.runFrame (0.1f), core.getOutputHop());
@@ -99,30 +99,30 @@ TEST_F (EfficientCore, BypassDeliversExactlyTheOutputHop)
 
 TEST_F (EfficientCore, LatencyIsHalfAFrameAtThePitch)
 {
-    ASSERT_EQ (set (1.0f), kStretchOk);
+    ASSERT_EQ (set (1.0f), DspStatus::ok);
     EXPECT_EQ (core.getLatency(), 2048 + 2);
-    ASSERT_EQ (set (1.0f, 2.0f), kStretchOk);
+    ASSERT_EQ (set (1.0f, 2.0f), DspStatus::ok);
     EXPECT_EQ (core.getLatency(), 1024 + 2);
 }
 
 TEST_F (EfficientCore, RepeatModeIsRefusedWhileFramesRepeat)
 {
-    ASSERT_EQ (set (8.0f), kStretchOk);
-    EXPECT_EQ (core.setCoreFlags (true, true), kStretchBadArgument);
+    ASSERT_EQ (set (8.0f), DspStatus::ok);
+    EXPECT_EQ (core.setCoreFlags (true, true), DspStatus::badArgument);
     EXPECT_EQ (core.getRepeatMode(), 0);
     EXPECT_EQ (core.getAnalyseRepeats(), 0);
-    ASSERT_EQ (set (2.0f), kStretchOk);
-    EXPECT_EQ (core.setCoreFlags (true, true), kStretchOk);
+    ASSERT_EQ (set (2.0f), DspStatus::ok);
+    EXPECT_EQ (core.setCoreFlags (true, true), DspStatus::ok);
     EXPECT_EQ (core.getRepeatCount(), 2);
     EXPECT_EQ (core.getAnalyseRepeats(), 1);
-    EXPECT_EQ (core.setCoreFlags (false, true), kStretchOk);
+    EXPECT_EQ (core.setCoreFlags (false, true), DspStatus::ok);
     EXPECT_EQ (core.getRepeatCount(), 1);
     EXPECT_EQ (core.getAnalyseRepeats(), 0);
 }
 
 TEST_F (EfficientCore, RefusedFactorsChangeNothing)
 {
-    ASSERT_EQ (set (2.0f), kStretchOk);
+    ASSERT_EQ (set (2.0f), DspStatus::ok);
     const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
     const std::pair<float, float> refused[] = {
         { nan, 1.0f }, { 1.0f, nan }, { inf, 1.0f }, { 0.0f, 1.0f }, { 1.0f, -1.0f }, { 0.09f, 1.0f },
@@ -132,7 +132,7 @@ TEST_F (EfficientCore, RefusedFactorsChangeNothing)
     };
     for (const auto& [stretch, pitch] : refused)
     {
-        EXPECT_EQ (set (stretch, pitch), kStretchBadArgument) << stretch << " x " << pitch;
+        EXPECT_EQ (set (stretch, pitch), DspStatus::badArgument) << stretch << " x " << pitch;
         EXPECT_EQ (core.getFrameStep(), 1024);
         EXPECT_FLOAT_EQ (core.getTimeFactor(), 2.0f);
         EXPECT_FLOAT_EQ (core.getPitchFactor(), 1.0f);
@@ -143,11 +143,11 @@ TEST_F (EfficientCore, WritesBackTheRealisedFactor)
 {
     // 512 x 1.3 = 665.6: the nearest hop is 666 (truncation would leave the pitch 4.7 cents flat).
     float stretch = 1.3f, pitch = 1.0f;
-    ASSERT_EQ (core.setFactors (&stretch, &pitch, true, false), kStretchOk);
+    ASSERT_EQ (core.setFactors (&stretch, &pitch, true, false), DspStatus::ok);
     EXPECT_FLOAT_EQ (pitch, 666.0f / 512.0f / 1.3f);
     stretch = 1.3f;
     pitch = 1.0f;
-    ASSERT_EQ (core.setFactors (&stretch, &pitch, false, false), kStretchOk);
+    ASSERT_EQ (core.setFactors (&stretch, &pitch, false, false), DspStatus::ok);
     EXPECT_FLOAT_EQ (pitch, 1.0f);
     EXPECT_FLOAT_EQ (stretch, 666.0f / 512.0f);
 }
@@ -158,7 +158,7 @@ TEST_F (EfficientCore, FrameNeedsFollowTheMinimumFactor)
     EXPECT_EQ (core.getMaxFramesNeeded(), 26112);
     EXPECT_EQ (core.getAnalysisHop(), 512);
     EXPECT_EQ (core.getPrimeFrames(), 2048);
-    ASSERT_EQ (set (1.0f), kStretchOk);
+    ASSERT_EQ (set (1.0f), DspStatus::ok);
     EXPECT_EQ (core.getStepCount (1000), 2 * 10);
     EXPECT_EQ (core.getStepCount (511), 10);
 }

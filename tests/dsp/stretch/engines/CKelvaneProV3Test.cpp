@@ -1,5 +1,5 @@
 #include "dsp/stretch/engines/CKelvaneProV3If.h"
-#include "dsp/stretch/common/StretchStatus.h"
+#include "dsp/kernels/DspStatus.h"
 #include "dsp/stretch/engines/V3EngineFactory.h"
 #include "tests/dsp/support/ScopedDspMemory.h"
 #include "tests/dsp/stretch/common/V3TestSupport.h"
@@ -24,8 +24,8 @@ using EnginePtr = std::unique_ptr<CKelvaneProV3If, EngineDeleter>;
 EnginePtr makeEfficient (int channels, float stretch = 1.0f, float pitch = 1.0f)
 {
     CKelvaneProV3If* engine = nullptr;
-    EXPECT_EQ (makeV3Engine (&engine, kBlock, channels, kRate, kV3EngineEfficientV3, 0.1f), kStretchOk);
-    EXPECT_EQ (engine->setStretchPitch (stretch, &pitch, false), kStretchOk);
+    EXPECT_EQ (makeV3Engine (&engine, kBlock, channels, kRate, kV3EngineEfficientV3, 0.1f), DspStatus::ok);
+    EXPECT_EQ (engine->setStretchPitch (stretch, &pitch, false), DspStatus::ok);
     return EnginePtr (engine);
 }
 
@@ -90,7 +90,7 @@ TEST (CKelvaneProV3, BlockSizeAboveTheCreationSizeIsRefused)
     const v3test::Channels input { v3test::sine (need, 500.0, kRate) };
     Blocks blocks (input);
     std::fill (blocks.output[0].begin(), blocks.output[0].end(), 7.0f);
-    ASSERT_EQ (engine->process (blocks.at (0), need, blocks.out.data()), kStretchOk);
+    ASSERT_EQ (engine->process (blocks.at (0), need, blocks.out.data()), DspStatus::ok);
     EXPECT_NE (blocks.output[0][kBlock - 1], 7.0f);
 }
 
@@ -102,11 +102,11 @@ TEST (CKelvaneProV3, ShortInputIsRefusedWithoutStateChange)
     Blocks blocks (input), referenceBlocks (input);
     const int need = engine->setOutputBlockSize (kBlock);
     ASSERT_EQ (reference->setOutputBlockSize (kBlock), need);
-    EXPECT_EQ (engine->process (blocks.at (0), need - 1, blocks.out.data()), kStretchBadArgument);
+    EXPECT_EQ (engine->process (blocks.at (0), need - 1, blocks.out.data()), DspStatus::badArgument);
     EXPECT_EQ (engine->getFramesNeeded(), need);
     EXPECT_EQ (engine->getBufferedOutputFrames(), 0);
-    ASSERT_EQ (engine->process (blocks.at (0), need, blocks.out.data()), kStretchOk);
-    ASSERT_EQ (reference->process (referenceBlocks.at (0), need, referenceBlocks.out.data()), kStretchOk);
+    ASSERT_EQ (engine->process (blocks.at (0), need, blocks.out.data()), DspStatus::ok);
+    ASSERT_EQ (reference->process (referenceBlocks.at (0), need, referenceBlocks.out.data()), DspStatus::ok);
     EXPECT_EQ (blocks.output, referenceBlocks.output);
 }
 
@@ -124,8 +124,8 @@ TEST (CKelvaneProV3, SurplusInputCountsAgainstTheNextNeed)
         EXPECT_GE (generousNeed, 0);
         // Block 3 hands over a large surplus; the needs after it are zero until it is used up.
         const int handed = block == 3 ? generousNeed + 9000 : generousNeed;
-        ASSERT_EQ (exact->process (exactBlocks.at (exactPosition), need, exactBlocks.out.data()), kStretchOk);
-        ASSERT_EQ (generous->process (generousBlocks.at (generousPosition), handed, generousBlocks.out.data()), kStretchOk);
+        ASSERT_EQ (exact->process (exactBlocks.at (exactPosition), need, exactBlocks.out.data()), DspStatus::ok);
+        ASSERT_EQ (generous->process (generousBlocks.at (generousPosition), handed, generousBlocks.out.data()), DspStatus::ok);
         exactPosition += need;
         generousPosition += handed;
         EXPECT_EQ (exactBlocks.output, generousBlocks.output) << "block " << block;
@@ -141,9 +141,9 @@ TEST (CKelvaneProV3, SurplusBeyondTheInputBufferIsRefused)
     const int tooMuch = need + engine->getMaxFramesNeeded (1.0f, 1.0f) + 1;
     const v3test::Channels input { v3test::whiteNoise (tooMuch, 6) };
     Blocks blocks (input);
-    EXPECT_EQ (engine->process (blocks.at (0), tooMuch, blocks.out.data()), kStretchBadArgument);
+    EXPECT_EQ (engine->process (blocks.at (0), tooMuch, blocks.out.data()), DspStatus::badArgument);
     EXPECT_EQ (engine->getFramesNeeded(), need);
-    EXPECT_EQ (engine->process (blocks.at (0), need + 1000, blocks.out.data()), kStretchOk);
+    EXPECT_EQ (engine->process (blocks.at (0), need + 1000, blocks.out.data()), DspStatus::ok);
 }
 
 TEST (CKelvaneProV3, FlushDeliversFullBlocksThenThePartialBlockThenMinusOne)
@@ -155,7 +155,7 @@ TEST (CKelvaneProV3, FlushDeliversFullBlocksThenThePartialBlockThenMinusOne)
     for (int block = 0; block < 10; ++block)
     {
         const int need = engine->setOutputBlockSize (kBlock);
-        ASSERT_EQ (engine->process (blocks.at (position), need, blocks.out.data()), kStretchOk);
+        ASSERT_EQ (engine->process (blocks.at (position), need, blocks.out.data()), DspStatus::ok);
         position += need;
     }
     std::vector<int> flushed;
@@ -275,10 +275,10 @@ TEST (CKelvaneProV3, RefusedFactorsKeepTheOldOnes)
     auto engine = makeEfficient (1, 2.0f);
     const int need = engine->setOutputBlockSize (kBlock);
     float pitch = 1.0f;
-    EXPECT_EQ (engine->setStretchPitch (0.05f, &pitch, false), kStretchBadArgument);
-    EXPECT_EQ (engine->setStretchPitch (std::nanf (""), &pitch, false), kStretchBadArgument);
+    EXPECT_EQ (engine->setStretchPitch (0.05f, &pitch, false), DspStatus::badArgument);
+    EXPECT_EQ (engine->setStretchPitch (std::nanf (""), &pitch, false), DspStatus::badArgument);
     float stretch = 1.0f;
-    EXPECT_EQ (engine->setStretchPitchAdjustStretch (&stretch, std::nanf (""), false), kStretchBadArgument);
+    EXPECT_EQ (engine->setStretchPitchAdjustStretch (&stretch, std::nanf (""), false), DspStatus::badArgument);
     EXPECT_EQ (engine->getFramesNeeded(), need);
 }
 
@@ -293,9 +293,9 @@ TEST (CKelvaneProV3, ProcessAndFlushDoNotAllocate)
     for (int block = 0; block < 30; ++block)
     {
         float pitch = block % 10 == 5 ? 1.1f : 0.9f;
-        ASSERT_EQ (engine->setStretchPitch (1.3f, &pitch, true), kStretchOk);
+        ASSERT_EQ (engine->setStretchPitch (1.3f, &pitch, true), DspStatus::ok);
         const int need = engine->setOutputBlockSize (block % 3 == 0 ? kBlock : 300);
-        ASSERT_EQ (engine->process (blocks.at (position), need, blocks.out.data()), kStretchOk);
+        ASSERT_EQ (engine->process (blocks.at (position), need, blocks.out.data()), DspStatus::ok);
         position += need;
     }
     while (engine->flush (blocks.out.data()) > 0)

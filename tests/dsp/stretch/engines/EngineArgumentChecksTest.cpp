@@ -1,5 +1,5 @@
 #include "dsp/stretch/engines/EngineArgumentChecks.h"
-#include "dsp/stretch/common/StretchStatus.h"
+#include "dsp/kernels/DspStatus.h"
 
 #include <gtest/gtest.h>
 
@@ -13,24 +13,24 @@ constexpr float kInf = std::numeric_limits<float>::infinity();
 
 TEST (EngineArgumentChecks, FormatLimits)
 {
-    EXPECT_EQ (checkFormat (44100.0, 2), kStretchOk);
-    EXPECT_EQ (checkFormat (8000.0, 1), kStretchOk);
-    EXPECT_EQ (checkFormat (384000.0, 48), kStretchOk);
-    EXPECT_EQ (checkFormat (7999.0, 2), kStretchBadSampleRate);
-    EXPECT_EQ (checkFormat (384001.0, 2), kStretchBadSampleRate);
-    EXPECT_EQ (checkFormat (NAN, 2), kStretchBadSampleRate);
-    EXPECT_EQ (checkFormat (44100.0, 0), kStretchBadChannelCount);
-    EXPECT_EQ (checkFormat (44100.0, 49), kStretchBadChannelCount);
+    EXPECT_EQ (checkFormat (44100.0, 2), DspStatus::ok);
+    EXPECT_EQ (checkFormat (8000.0, 1), DspStatus::ok);
+    EXPECT_EQ (checkFormat (384000.0, 48), DspStatus::ok);
+    EXPECT_EQ (checkFormat (7999.0, 2), DspStatus::badSampleRate);
+    EXPECT_EQ (checkFormat (384001.0, 2), DspStatus::badSampleRate);
+    EXPECT_EQ (checkFormat (NAN, 2), DspStatus::badSampleRate);
+    EXPECT_EQ (checkFormat (44100.0, 0), DspStatus::badChannelCount);
+    EXPECT_EQ (checkFormat (44100.0, 49), DspStatus::badChannelCount);
 }
 
 TEST (EngineArgumentChecks, BlockSizeLimits)
 {
-    EXPECT_EQ (checkBlockSize (1, 1024), kStretchOk);
-    EXPECT_EQ (checkBlockSize (1024, 1024), kStretchOk);
-    EXPECT_EQ (checkBlockSize (1025, 1024), kStretchBadArgument);
-    EXPECT_EQ (checkBlockSize (0, 1024), kStretchBadArgument);
-    EXPECT_EQ (checkBlockSize (129, 128), kStretchBadArgument);
-    EXPECT_EQ (checkBlockSize (2048, 4096), kStretchBadArgument); // never above the engines' limit
+    EXPECT_EQ (checkBlockSize (1, 1024), DspStatus::ok);
+    EXPECT_EQ (checkBlockSize (1024, 1024), DspStatus::ok);
+    EXPECT_EQ (checkBlockSize (1025, 1024), DspStatus::badArgument);
+    EXPECT_EQ (checkBlockSize (0, 1024), DspStatus::badArgument);
+    EXPECT_EQ (checkBlockSize (129, 128), DspStatus::badArgument);
+    EXPECT_EQ (checkBlockSize (2048, 4096), DspStatus::badArgument); // never above the engines' limit
 }
 
 struct FactorCase
@@ -52,15 +52,15 @@ TEST_P (EngineFactorChecks, RefusesNonNumbersAndProductsOutOfRange)
 
 INSTANTIATE_TEST_SUITE_P (
     ProAndV3Ranges, EngineFactorChecks,
-    ::testing::Values (FactorCase { 1.0f, 1.0f, 10.0f, kStretchOk },
-                       FactorCase { 4.0f, 2.5f, 10.0f, kStretchOk },
-                       FactorCase { 4.0f, 4.0f, 10.0f, kStretchBadArgument },     // product 16, Pro family
-                       FactorCase { 4.0f, 4.0f, kInf, kStretchOk },               // V3: no upper limit
-                       FactorCase { 0.25f, 0.125f, kInf, kStretchBadArgument },   // product 0.03 below minimum
-                       FactorCase { NAN, 1.0f, 10.0f, kStretchBadArgument },
-                       FactorCase { 1.0f, NAN, kInf, kStretchBadArgument },
-                       FactorCase { kInf, 1.0f, kInf, kStretchBadArgument },
-                       FactorCase { -1.0f, -1.0f, 10.0f, kStretchBadArgument },
-                       FactorCase { 0.0f, 1.0f, 10.0f, kStretchBadArgument },
-                       FactorCase { 3e38f, 3e38f, kInf, kStretchOk }));
+    ::testing::Values (FactorCase { 1.0f, 1.0f, 10.0f, DspStatus::ok },
+                       FactorCase { 4.0f, 2.5f, 10.0f, DspStatus::ok },
+                       FactorCase { 4.0f, 4.0f, 10.0f, DspStatus::badArgument },     // product 16, Pro family
+                       FactorCase { 4.0f, 4.0f, kInf, DspStatus::ok },               // V3: no upper limit
+                       FactorCase { 0.25f, 0.125f, kInf, DspStatus::badArgument },   // product 0.03 below minimum
+                       FactorCase { NAN, 1.0f, 10.0f, DspStatus::badArgument },
+                       FactorCase { 1.0f, NAN, kInf, DspStatus::badArgument },
+                       FactorCase { kInf, 1.0f, kInf, DspStatus::badArgument },
+                       FactorCase { -1.0f, -1.0f, 10.0f, DspStatus::badArgument },
+                       FactorCase { 0.0f, 1.0f, 10.0f, DspStatus::badArgument },
+                       FactorCase { 3e38f, 3e38f, kInf, DspStatus::ok }));
 } // namespace

@@ -1,6 +1,6 @@
 #include "dsp/stretch/psola/hrbSPAdapter/CKKF.h"
 
-#include "dsp/stretch/common/StretchStatus.h"
+#include "dsp/kernels/DspStatus.h"
 #include "tests/dsp/stretch/psola/PsolaTestSignals.h"
 #include "tests/dsp/stretch/common/V3TestSupport.h"
 
@@ -16,7 +16,7 @@ constexpr int size = 256;
 std::unique_ptr<hrbSPAdapter::CKKF> makeCorrelator()
 {
     hrbSPAdapter::CKKF* created = nullptr;
-    EXPECT_EQ (createKkf (&created, size), kStretchOk);
+    EXPECT_EQ (createKkf (&created, size), DspStatus::ok);
     return std::unique_ptr<hrbSPAdapter::CKKF> (created);
 }
 
@@ -106,7 +106,7 @@ TEST (CKKFTest, LengthsBeyondHalfTheSizeGiveAnEmptyResult)
 TEST (CKKFTest, CreationRefusesTooSmallSizes)
 {
     hrbSPAdapter::CKKF* created = nullptr;
-    EXPECT_EQ (createKkf (&created, 2), kStretchBadArgument);
+    EXPECT_EQ (createKkf (&created, 2), DspStatus::badArgument);
     EXPECT_EQ (created, nullptr);
 }
 } // namespace

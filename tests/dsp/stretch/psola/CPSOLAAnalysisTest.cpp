@@ -1,7 +1,7 @@
 #include "dsp/stretch/psola/CPSOLAAnalysis.h"
 
 #include "dsp/stretch/psola/CPitchMarks.h"
-#include "dsp/stretch/common/StretchStatus.h"
+#include "dsp/kernels/DspStatus.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/dsp/support/ScopedDspMemory.h"
 #include "tests/dsp/stretch/psola/PsolaTestSignals.h"
@@ -22,7 +22,7 @@ class PsolaAnalysisTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_EQ (marks.reserve (4096), kStretchOk);
+        ASSERT_EQ (marks.reserve (4096), DspStatus::ok);
         make (44100.0f, -1, 1, 0);
     }
 
@@ -30,7 +30,7 @@ protected:
     {
         analysis.reset();
         CPSOLAAnalysisIf* created = nullptr;
-        ASSERT_EQ (createPsolaAnalysis (&created, &marks, rate, frameParameter, channels, false, 1, capacity), kStretchOk);
+        ASSERT_EQ (createPsolaAnalysis (&created, &marks, rate, frameParameter, channels, false, 1, capacity), DspStatus::ok);
         analysis.reset (created);
     }
 
@@ -40,7 +40,7 @@ protected:
         for (size_t at = 0; at < signal.size(); at += 500)
         {
             float* in = const_cast<float*> (signal.data()) + at;
-            ASSERT_EQ (analysis->analyse (&in, static_cast<int> (std::min<size_t> (500, signal.size() - at))), kStretchOk);
+            ASSERT_EQ (analysis->analyse (&in, static_cast<int> (std::min<size_t> (500, signal.size() - at))), DspStatus::ok);
         }
     }
 
@@ -158,7 +158,7 @@ TEST_F (PsolaAnalysisTest, ChannelsAreSummed)
     for (size_t at = 0; at < left.size(); at += 500)
     {
         float* in[] = { const_cast<float*> (left.data()) + at, const_cast<float*> (half.data()) + at };
-        ASSERT_EQ (analysis->analyse (in, static_cast<int> (std::min<size_t> (500, left.size() - at))), kStretchOk);
+        ASSERT_EQ (analysis->analyse (in, static_cast<int> (std::min<size_t> (500, left.size() - at))), DspStatus::ok);
     }
     EXPECT_EQ (spacings(), mono);
 }
@@ -203,9 +203,9 @@ TEST_F (PsolaAnalysisTest, RefusesMoreInputThanItsFreeCapacity)
     EXPECT_EQ (free, 32768);
     std::vector<float> signal (static_cast<size_t> (free) + 1, 0.25f);
     float* in = signal.data();
-    EXPECT_EQ (analysis->analyse (&in, free + 1), kStretchBadArgument);
+    EXPECT_EQ (analysis->analyse (&in, free + 1), DspStatus::badArgument);
     EXPECT_EQ (analysis->getFreeCapacity(), free);
-    EXPECT_EQ (analysis->analyse (&in, -1), kStretchBadArgument);
+    EXPECT_EQ (analysis->analyse (&in, -1), DspStatus::badArgument);
     EXPECT_EQ (marks.getCount(), 1);
 }
 
@@ -265,15 +265,15 @@ TEST (PsolaAnalysisFactoryTest, RefusesWhatItCannotBuild)
 {
     CPitchMarks marks;
     CPSOLAAnalysisIf* out = nullptr;
-    EXPECT_EQ (createPsolaAnalysis (&out, nullptr, 44100.0f, -1, 1, false, 1, 0), kStretchBadArgument);
-    EXPECT_EQ (createPsolaAnalysis (&out, &marks, 512000.0f, -1, 1, false, 1, 0), kStretchBadArgument);
-    EXPECT_EQ (createPsolaAnalysis (&out, &marks, 0.0f, -1, 1, false, 1, 0), kStretchBadArgument);
-    EXPECT_EQ (createPsolaAnalysis (&out, &marks, 44100.0f, -2, 1, false, 1, 0), kStretchBadArgument);
-    EXPECT_EQ (createPsolaAnalysis (&out, &marks, 44100.0f, -1, 0, false, 1, 0), kStretchBadChannelCount);
-    EXPECT_EQ (createPsolaAnalysis (&out, &marks, 44100.0f, -1, 49, false, 1, 0), kStretchBadChannelCount);
-    EXPECT_EQ (createPsolaAnalysis (&out, &marks, 44100.0f, -1, 1, false, 0, 0), kStretchBadArgument);
-    EXPECT_EQ (createPsolaAnalysis (&out, &marks, 44100.0f, -1, 1, true, 1, 0), kStretchOptionRefused);
-    EXPECT_EQ (createPsolaAnalysis (&out, &marks, 44100.0f, -1, 1, false, 1, 1023), kStretchBadArgument);
+    EXPECT_EQ (createPsolaAnalysis (&out, nullptr, 44100.0f, -1, 1, false, 1, 0), DspStatus::badArgument);
+    EXPECT_EQ (createPsolaAnalysis (&out, &marks, 512000.0f, -1, 1, false, 1, 0), DspStatus::badArgument);
+    EXPECT_EQ (createPsolaAnalysis (&out, &marks, 0.0f, -1, 1, false, 1, 0), DspStatus::badArgument);
+    EXPECT_EQ (createPsolaAnalysis (&out, &marks, 44100.0f, -2, 1, false, 1, 0), DspStatus::badArgument);
+    EXPECT_EQ (createPsolaAnalysis (&out, &marks, 44100.0f, -1, 0, false, 1, 0), DspStatus::badChannelCount);
+    EXPECT_EQ (createPsolaAnalysis (&out, &marks, 44100.0f, -1, 49, false, 1, 0), DspStatus::badChannelCount);
+    EXPECT_EQ (createPsolaAnalysis (&out, &marks, 44100.0f, -1, 1, false, 0, 0), DspStatus::badArgument);
+    EXPECT_EQ (createPsolaAnalysis (&out, &marks, 44100.0f, -1, 1, true, 1, 0), DspStatus::optionRefused);
+    EXPECT_EQ (createPsolaAnalysis (&out, &marks, 44100.0f, -1, 1, false, 1, 1023), DspStatus::badArgument);
     EXPECT_EQ (out, nullptr);
     EXPECT_EQ (marks.getCount(), 0);
 }
@@ -283,7 +283,7 @@ TEST (PsolaAnalysisFactoryTest, AddsAMarkAtZeroOnlyToAnEmptyList)
     CPitchMarks marks;
     marks.addMark (77, 0, 0, 0, 0);
     CPSOLAAnalysisIf* out = nullptr;
-    ASSERT_EQ (createPsolaAnalysis (&out, &marks, 44100.0f, -1, 1, false, 1, 0), kStretchOk);
+    ASSERT_EQ (createPsolaAnalysis (&out, &marks, 44100.0f, -1, 1, false, 1, 0), DspStatus::ok);
     std::unique_ptr<CPSOLAAnalysisIf> owner (out);
     ASSERT_EQ (marks.getCount(), 1);
     EXPECT_EQ (marks.getPosition (0), 77);

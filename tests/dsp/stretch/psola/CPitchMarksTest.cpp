@@ -1,6 +1,6 @@
 #include "dsp/stretch/psola/CPitchMarks.h"
 
-#include "dsp/stretch/common/StretchStatus.h"
+#include "dsp/kernels/DspStatus.h"
 
 #include <gtest/gtest.h>
 
@@ -135,10 +135,10 @@ TEST (PitchMarksReserveTest, ReservesOnceAndKeepsExistingMarks)
 {
     CPitchMarks marks;
     marks.addMark (5, 0, 0, 0, 0);
-    EXPECT_EQ (marks.reserve (2048), kStretchOk);
+    EXPECT_EQ (marks.reserve (2048), DspStatus::ok);
     EXPECT_EQ (marks.getCapacity(), 2048);
     EXPECT_EQ (marks.getPosition (0), 5);
-    EXPECT_EQ (marks.reserve (4096), kStretchOptionRefused);
+    EXPECT_EQ (marks.reserve (4096), DspStatus::optionRefused);
     EXPECT_EQ (marks.getCapacity(), 2048);
 }
 
@@ -146,24 +146,24 @@ TEST (PitchMarksReserveTest, AssignCopiesAndFixesTheSize)
 {
     const std::vector<PitchMark> records { { 3, 0.5f, 0.25f, 12.0f, 1.0f, 2.0f }, { 9, 0, 0, 0, 0, 0 } };
     CPitchMarks marks;
-    ASSERT_EQ (marks.assign (records.data(), 2), kStretchOk);
+    ASSERT_EQ (marks.assign (records.data(), 2), DspStatus::ok);
     EXPECT_EQ (marks.getPeriod (0), 6);
     EXPECT_FLOAT_EQ (marks.getEnergy (0), 0.5f);
-    EXPECT_EQ (marks.reserve (10), kStretchOptionRefused);
+    EXPECT_EQ (marks.reserve (10), DspStatus::optionRefused);
 
     const std::vector<PitchMark> tooMany (3);
-    EXPECT_EQ (marks.assign (tooMany.data(), 3), kStretchBadArgument);
+    EXPECT_EQ (marks.assign (tooMany.data(), 3), DspStatus::badArgument);
     EXPECT_EQ (marks.getCount(), 2);
 
     CPitchMarks grown;
     grown.addMark (1, 0, 0, 0, 0);
-    EXPECT_EQ (grown.assign (records.data(), 2), kStretchBadArgument); // a different capacity was set
+    EXPECT_EQ (grown.assign (records.data(), 2), DspStatus::badArgument); // a different capacity was set
 }
 
 TEST (PitchMarksReserveTest, AReservedListAddsWithoutGrowing)
 {
     CPitchMarks marks;
-    ASSERT_EQ (marks.reserve (64), kStretchOk);
+    ASSERT_EQ (marks.reserve (64), DspStatus::ok);
     for (int i = 0; i < 64; ++i)
         marks.addMark (i * 10, 0, 0, 0, 0);
     EXPECT_EQ (marks.getCapacity(), 64);
@@ -176,9 +176,9 @@ TEST (PitchMarksReserveTest, AReservedListAddsWithoutGrowing)
 TEST (PitchMarksFactoryTest, CreatesAnEmptyList)
 {
     CPitchMarksIf* created = nullptr;
-    ASSERT_EQ (createPitchMarks (&created), kStretchOk);
+    ASSERT_EQ (createPitchMarks (&created), DspStatus::ok);
     std::unique_ptr<CPitchMarksIf> owner (created);
     EXPECT_EQ (owner->getCount(), 0);
-    EXPECT_EQ (createPitchMarks (nullptr), kStretchBadArgument);
+    EXPECT_EQ (createPitchMarks (nullptr), DspStatus::badArgument);
 }
 } // namespace

@@ -1,6 +1,6 @@
 #include "dsp/stretch/psola/CSimpleFIRFilter.h"
 #include "dsp/stretch/psola/CSimpleIIRFilter.h"
-#include "dsp/stretch/common/StretchStatus.h"
+#include "dsp/kernels/DspStatus.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@ const std::vector<float> input { 1.0f, 0.0f, -2.0f, 4.0f, 0.5f, 0.0f };
 TEST (CSimpleFIRFilterTest, ComputesTheScaledFirstDifferenceAcrossCalls)
 {
     CSimpleFIRFilter* created = nullptr;
-    ASSERT_EQ (createFirFilter (&created, -0.5f), kStretchOk);
+    ASSERT_EQ (createFirFilter (&created, -0.5f), DspStatus::ok);
     std::unique_ptr<CSimpleFIRFilter> filter (created);
 
     std::vector<float> y (input.size());
@@ -43,7 +43,7 @@ TEST (CSimpleFIRFilterTest, AnyCoefficientWeighsTheCurrentSampleByOneMinusItsMag
 TEST (CSimpleIIRFilterTest, ComputesTheOnePoleLowPassWithItsOffsetAcrossCalls)
 {
     CSimpleIIRFilter* created = nullptr;
-    ASSERT_EQ (createIirFilter (&created, -0.9f), kStretchOk);
+    ASSERT_EQ (createIirFilter (&created, -0.9f), DspStatus::ok);
     std::unique_ptr<CSimpleIIRFilter> filter (created);
 
     std::vector<float> y (input.size());

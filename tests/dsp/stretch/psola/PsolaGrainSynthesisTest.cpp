@@ -2,7 +2,7 @@
 #include "dsp/stretch/psola/PSOLASynthForKelvanePro/CPSOLASynthesis.h"
 #include "dsp/stretch/psola/PSOLASynthForKelvaneProV3/CPSOLASynthesis.h"
 #include "dsp/stretch/psola/PsolaLimits.h"
-#include "dsp/stretch/common/StretchStatus.h"
+#include "dsp/kernels/DspStatus.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/dsp/support/ScopedDspMemory.h"
 #include "tests/dsp/stretch/psola/PsolaSynthesisDriver.h"
@@ -40,12 +40,12 @@ template <typename Variant>
 class PsolaGrainSynthesisTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { ASSERT_EQ (marks.reserve (2048), kStretchOk); }
+    void SetUp() override { ASSERT_EQ (marks.reserve (2048), DspStatus::ok); }
 
     std::unique_ptr<SynthesisIf> make (int length, int channels, int capacity = 0)
     {
         SynthesisIf* created = nullptr;
-        EXPECT_EQ (Variant::create (&created, &marks, length, channels, capacity), kStretchOk);
+        EXPECT_EQ (Variant::create (&created, &marks, length, channels, capacity), DspStatus::ok);
         created->setGrainResamplingOff (true);
         return std::unique_ptr<SynthesisIf> (created);
     }
@@ -139,7 +139,7 @@ TYPED_TEST (PsolaGrainSynthesisTest, ProcessAllocatesNothing)
     {
         const int need = synthesis->planInputNeed();
         float* ins[] = { const_cast<float*> (input[0].data()) + consumed, const_cast<float*> (input[1].data()) + consumed };
-        ASSERT_EQ (synthesis->process (ins, need, outs), kStretchOk);
+        ASSERT_EQ (synthesis->process (ins, need, outs), DspStatus::ok);
         consumed += need;
     }
     EXPECT_EQ (heap.count(), 0);
@@ -153,9 +153,9 @@ TYPED_TEST (PsolaGrainSynthesisTest, RefusesInputBeyondItsCapacity)
     std::vector<float> big (513, 0.0f), out (64);
     float* in[] = { big.data() };
     float* outs[] = { out.data() };
-    EXPECT_EQ (synthesis->process (in, 513, outs), kStretchBadArgument);
-    EXPECT_EQ (synthesis->process (in, -1, outs), kStretchBadArgument);
-    EXPECT_EQ (synthesis->process (in, 512, outs), kStretchOk);
+    EXPECT_EQ (synthesis->process (in, 513, outs), DspStatus::badArgument);
+    EXPECT_EQ (synthesis->process (in, -1, outs), DspStatus::badArgument);
+    EXPECT_EQ (synthesis->process (in, 512, outs), DspStatus::ok);
 }
 
 TYPED_TEST (PsolaGrainSynthesisTest, AnswersNeedsInputWithoutMarks)
@@ -165,7 +165,7 @@ TYPED_TEST (PsolaGrainSynthesisTest, AnswersNeedsInputWithoutMarks)
     std::vector<float> in (64, 0.25f), out (64, 1.0f);
     float* ins[] = { in.data() };
     float* outs[] = { out.data() };
-    EXPECT_EQ (synthesis->process (ins, 64, outs), kStretchNeedsInput);
+    EXPECT_EQ (synthesis->process (ins, 64, outs), DspStatus::needsInput);
 }
 
 TYPED_TEST (PsolaGrainSynthesisTest, WithoutInputDeliversSilence)
@@ -174,7 +174,7 @@ TYPED_TEST (PsolaGrainSynthesisTest, WithoutInputDeliversSilence)
     auto synthesis = this->make (64, 1);
     std::vector<float> out (64, 1.0f);
     float* outs[] = { out.data() };
-    EXPECT_EQ (synthesis->process (nullptr, 0, outs), kStretchOk);
+    EXPECT_EQ (synthesis->process (nullptr, 0, outs), DspStatus::ok);
     EXPECT_EQ (out, std::vector<float> (64, 0.0f));
 }
 
@@ -188,7 +188,7 @@ TYPED_TEST (PsolaGrainSynthesisTest, AMarkOutsideTheHistoryAnswersNeedsInput)
     std::vector<float> in (64, 0.25f), out (64);
     float* ins[] = { in.data() };
     float* outs[] = { out.data() };
-    EXPECT_EQ (synthesis->process (ins, 64, outs), kStretchNeedsInput);
+    EXPECT_EQ (synthesis->process (ins, 64, outs), DspStatus::needsInput);
 }
 
 TYPED_TEST (PsolaGrainSynthesisTest, StartAtTakesTheNearestMark)
@@ -216,10 +216,10 @@ TEST (PsolaSynthesisFactoryTest, RefusesBadArguments)
 {
     CPitchMarks marks;
     SynthesisIf* out = nullptr;
-    EXPECT_EQ (createPsolaSynthesis (nullptr, &marks, 64, 1, 0), kStretchBadArgument);
-    EXPECT_EQ (createPsolaSynthesis (&out, nullptr, 64, 1, 0), kStretchBadArgument);
-    EXPECT_EQ (createPsolaSynthesisV3 (&out, &marks, 64, 0, 0), kStretchBadChannelCount);
-    EXPECT_EQ (createPsolaSynthesisV3 (&out, &marks, 64, 49, 0), kStretchBadChannelCount);
+    EXPECT_EQ (createPsolaSynthesis (nullptr, &marks, 64, 1, 0), DspStatus::badArgument);
+    EXPECT_EQ (createPsolaSynthesis (&out, nullptr, 64, 1, 0), DspStatus::badArgument);
+    EXPECT_EQ (createPsolaSynthesisV3 (&out, &marks, 64, 0, 0), DspStatus::badChannelCount);
+    EXPECT_EQ (createPsolaSynthesisV3 (&out, &marks, 64, 49, 0), DspStatus::badChannelCount);
     EXPECT_EQ (out, nullptr);
 }
 
@@ -229,8 +229,8 @@ TEST (PsolaSynthesisFactoryTest, AnAllocationFailureIsReportedWithANullObject)
     SynthesisIf* out = nullptr;
     vendril::test::ScopedDspMemory failing;
     failing.failAfter (3);
-    EXPECT_EQ (createPsolaSynthesis (&out, &marks, 64, 2, 0), kStretchOutOfMemory);
+    EXPECT_EQ (createPsolaSynthesis (&out, &marks, 64, 2, 0), DspStatus::outOfMemory);
     EXPECT_EQ (out, nullptr);
-    EXPECT_EQ (createPsolaSynthesis (&out, &marks, 64, 2, PsolaLimits::kMaxSynthesisCapacity + 1), kStretchBadArgument);
+    EXPECT_EQ (createPsolaSynthesis (&out, &marks, 64, 2, PsolaLimits::kMaxSynthesisCapacity + 1), DspStatus::badArgument);
 }
 } // namespace

@@ -1,5 +1,5 @@
 #include "dsp/stretch/resample/CFastResample.h"
-#include "dsp/stretch/common/StretchStatus.h"
+#include "dsp/kernels/DspStatus.h"
 #include "tests/support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +27,7 @@ std::vector<float> noise (size_t frames, unsigned seed)
 std::vector<float> resampleInBlocks (const std::vector<float>& input, int blockSize, float factor)
 {
     CFastResample resampler (2, 4096, CFastResample::kCatmullRom);
-    EXPECT_EQ (resampler.init(), kStretchOk);
+    EXPECT_EQ (resampler.init(), DspStatus::ok);
     std::vector<float> result;
     std::vector<float> outLeft (8192), outRight (8192);
     for (size_t start = 0; start < input.size(); start += size_t (blockSize))
@@ -119,28 +119,28 @@ TEST (FastResample, RefusesWhatItCannotProcess)
     EXPECT_EQ (unready.process (&channel, 4, &channel, 1.0f), -1);
 
     CFastResample resampler (1, 16);
-    ASSERT_EQ (resampler.init(), kStretchOk);
+    ASSERT_EQ (resampler.init(), DspStatus::ok);
     EXPECT_EQ (resampler.process (&channel, 17, &channel, 1.0f), -1);
     EXPECT_EQ (resampler.process (&channel, -1, &channel, 1.0f), -1);
     for (const float factor : { 0.0f, -1.0f, NAN, INFINITY })
         EXPECT_EQ (resampler.process (&channel, 4, &channel, factor), -1) << factor;
     EXPECT_EQ (resampler.process (&channel, 16, &channel, 1.0f), 16);
 
-    EXPECT_EQ (CFastResample (0, 16).init(), kStretchBadChannelCount);
-    EXPECT_EQ (CFastResample (49, 16).init(), kStretchBadChannelCount);
-    EXPECT_EQ (CFastResample (1, 0).init(), kStretchBadArgument);
-    EXPECT_EQ (CFastResample (1, 16, 0).init(), kStretchBadArgument);
+    EXPECT_EQ (CFastResample (0, 16).init(), DspStatus::badChannelCount);
+    EXPECT_EQ (CFastResample (49, 16).init(), DspStatus::badChannelCount);
+    EXPECT_EQ (CFastResample (1, 0).init(), DspStatus::badArgument);
+    EXPECT_EQ (CFastResample (1, 16, 0).init(), DspStatus::badArgument);
 }
 
 TEST (FastResample, OutOfMemoryAtInitIsReportedAndProcessRefuses)
 {
     CFastResample resampler (2, 4096);
-    int status = kStretchOk;
+    int status = DspStatus::ok;
     {
         vendril::test::ScopedFailingAllocations failing;
         status = resampler.init();
     }
-    EXPECT_EQ (status, kStretchOutOfMemory);
+    EXPECT_EQ (status, DspStatus::outOfMemory);
     std::vector<float> samples (8);
     float* channels[2] = { samples.data(), samples.data() };
     EXPECT_EQ (resampler.process (channels, 4, channels, 1.0f), -1);
@@ -149,7 +149,7 @@ TEST (FastResample, OutOfMemoryAtInitIsReportedAndProcessRefuses)
 TEST (FastResample, SetCapacityReallocatesAndResetClearsHistory)
 {
     CFastResample resampler (1, 16);
-    ASSERT_EQ (resampler.setCapacity (64), kStretchOk);
+    ASSERT_EQ (resampler.setCapacity (64), DspStatus::ok);
     EXPECT_EQ (resampler.getCapacity(), 64);
     std::vector<float> ones (64, 1.0f), out (128);
     float* in = ones.data();
@@ -164,7 +164,7 @@ TEST (FastResample, SetCapacityReallocatesAndResetClearsHistory)
 TEST (FastResample, ProcessDoesNotAllocate)
 {
     CFastResample resampler (2, 4096);
-    ASSERT_EQ (resampler.init(), kStretchOk);
+    ASSERT_EQ (resampler.init(), DspStatus::ok);
     std::vector<float> left (4096, 0.5f), right (4096, 0.5f), outLeft (8200), outRight (8200);
     float* in[2] = { left.data(), right.data() };
     float* out[2] = { outLeft.data(), outRight.data() };

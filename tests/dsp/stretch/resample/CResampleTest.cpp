@@ -1,7 +1,7 @@
 #include "dsp/stretch/resample/CResampleFloat.h"
 #include "dsp/stretch/resample/CResampleInt.h"
 #include "dsp/stretch/resample/ResamplerFactory.h"
-#include "dsp/stretch/common/StretchStatus.h"
+#include "dsp/kernels/DspStatus.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/dsp/stretch/common/SineFit.h"
 
@@ -25,7 +25,7 @@ using ResamplerPtr = std::unique_ptr<CResampleBase, ResamplerDeleter>;
 ResamplerPtr open (int quality, int maxFrames, int channels, int type = kResampleFloatType)
 {
     CResampleBase* resampler = nullptr;
-    EXPECT_EQ (openResampler (&resampler, quality, maxFrames, channels, type), kStretchOk);
+    EXPECT_EQ (openResampler (&resampler, quality, maxFrames, channels, type), DspStatus::ok);
     return ResamplerPtr (resampler);
 }
 
@@ -68,34 +68,34 @@ TEST_P (ResamplerCreation, ChecksEveryArgument)
     const auto& c = GetParam();
     CResampleBase* resampler = reinterpret_cast<CResampleBase*> (0x1);
     EXPECT_EQ (openResampler (&resampler, c.quality, c.maxFrames, c.channels, c.type), c.expected);
-    EXPECT_EQ (resampler == nullptr, c.expected != kStretchOk);
-    EXPECT_EQ (closeResampler (&resampler), kStretchOk);
+    EXPECT_EQ (resampler == nullptr, c.expected != DspStatus::ok);
+    EXPECT_EQ (closeResampler (&resampler), DspStatus::ok);
     EXPECT_EQ (resampler, nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P (Arguments, ResamplerCreation,
-                          ::testing::Values (OpenCase { 3, 1024, 2, kResampleFloatType, kStretchOk },
-                                             OpenCase { 1, 1024, 2, kResampleFloatType, kStretchOk },
-                                             OpenCase { 120, 1024, 2, kResampleFloatType, kStretchOk },
-                                             OpenCase { 3, 1024, 2, kResampleIntType, kStretchOk },
-                                             OpenCase { 0, 1024, 2, kResampleFloatType, kStretchBadArgument },
-                                             OpenCase { 121, 1024, 2, kResampleFloatType, kStretchBadArgument },
-                                             OpenCase { 3, 1024, 2, 2, kStretchBadArgument },
-                                             OpenCase { 3, 0, 2, kResampleFloatType, kStretchBadArgument },
-                                             OpenCase { 3, 1024, 0, kResampleFloatType, kStretchBadChannelCount },
-                                             OpenCase { 3, 1024, 49, kResampleFloatType, kStretchBadChannelCount }));
+                          ::testing::Values (OpenCase { 3, 1024, 2, kResampleFloatType, DspStatus::ok },
+                                             OpenCase { 1, 1024, 2, kResampleFloatType, DspStatus::ok },
+                                             OpenCase { 120, 1024, 2, kResampleFloatType, DspStatus::ok },
+                                             OpenCase { 3, 1024, 2, kResampleIntType, DspStatus::ok },
+                                             OpenCase { 0, 1024, 2, kResampleFloatType, DspStatus::badArgument },
+                                             OpenCase { 121, 1024, 2, kResampleFloatType, DspStatus::badArgument },
+                                             OpenCase { 3, 1024, 2, 2, DspStatus::badArgument },
+                                             OpenCase { 3, 0, 2, kResampleFloatType, DspStatus::badArgument },
+                                             OpenCase { 3, 1024, 0, kResampleFloatType, DspStatus::badChannelCount },
+                                             OpenCase { 3, 1024, 49, kResampleFloatType, DspStatus::badChannelCount }));
 
 TEST (ResamplerCreationMemory, OutOfMemoryIsReportedAndLeavesNothing)
 {
     for (const int type : { int (kResampleFloatType), int (kResampleIntType) })
     {
         CResampleBase* resampler = reinterpret_cast<CResampleBase*> (0x1);
-        int status = kStretchOk;
+        int status = DspStatus::ok;
         {
             vendril::test::ScopedFailingAllocations failing;
             EXPECT_NO_THROW (status = openResampler (&resampler, 3, 1024, 2, type));
         }
-        EXPECT_EQ (status, kStretchOutOfMemory);
+        EXPECT_EQ (status, DspStatus::outOfMemory);
         EXPECT_EQ (resampler, nullptr);
     }
 }

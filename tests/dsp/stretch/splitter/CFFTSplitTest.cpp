@@ -1,6 +1,6 @@
 #include "dsp/stretch/splitter/CFFTSplit.h"
 
-#include "dsp/stretch/common/StretchStatus.h"
+#include "dsp/kernels/DspStatus.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/dsp/support/ScopedDspMemory.h"
 #include "tests/dsp/stretch/splitter/BandSplitterRun.h"
@@ -22,7 +22,7 @@ constexpr int hop = fftLength / 2;
 std::unique_ptr<CFFTSplit> makeSplitter (int channels, float cutoffHz = 2000.0f)
 {
     CFFTSplit* created = nullptr;
-    EXPECT_EQ (createBandSplitter (&created, rate, channels, cutoffHz, fftLength, 0), kStretchOk);
+    EXPECT_EQ (createBandSplitter (&created, rate, channels, cutoffHz, fftLength, 0), DspStatus::ok);
     return std::unique_ptr<CFFTSplit> (created);
 }
 
@@ -112,7 +112,7 @@ TEST (CFFTSplitTest, StartsWithTheDefaultOrderOrAQuarterOfASmallFrame)
 {
     EXPECT_EQ (makeSplitter (1)->getEnvelopeOrder(), 128);
     CFFTSplit* small = nullptr;
-    ASSERT_EQ (createBandSplitter (&small, rate, 1, 2000.0f, 256, 0), kStretchOk);
+    ASSERT_EQ (createBandSplitter (&small, rate, 1, 2000.0f, 256, 0), DspStatus::ok);
     EXPECT_EQ (small->getEnvelopeOrder(), 64);
     delete small;
 }
@@ -137,13 +137,13 @@ TEST (CFFTSplitTest, ProcessAllocatesNothing)
 TEST (CFFTSplitTest, RefusesInputBeyondItsCapacity)
 {
     CFFTSplit* created = nullptr;
-    ASSERT_EQ (createBandSplitter (&created, rate, 1, 2000.0f, fftLength, 2 * fftLength), kStretchOk);
+    ASSERT_EQ (createBandSplitter (&created, rate, 1, 2000.0f, fftLength, 2 * fftLength), DspStatus::ok);
     std::unique_ptr<CFFTSplit> splitter (created);
     std::vector<float> big (2 * fftLength, 0.1f), out (2 * fftLength);
     float* in[] = { big.data() };
     float* outs[] = { out.data() };
-    EXPECT_EQ (splitter->process (in, outs, outs, 2 * fftLength - hop + 1, 0.0f), kStretchBadArgument);
-    EXPECT_EQ (splitter->process (in, outs, outs, -1, 0.0f), kStretchBadArgument);
+    EXPECT_EQ (splitter->process (in, outs, outs, 2 * fftLength - hop + 1, 0.0f), DspStatus::badArgument);
+    EXPECT_EQ (splitter->process (in, outs, outs, -1, 0.0f), DspStatus::badArgument);
     EXPECT_EQ (splitter->process (in, outs, outs, 2 * fftLength - hop, 0.0f), 3 * hop);
 }
 
@@ -165,18 +165,18 @@ TEST_P (CFFTSplitFactoryTest, ChecksItsArguments)
     const FactoryCase c = GetParam();
     CFFTSplit* created = nullptr;
     EXPECT_EQ (createBandSplitter (&created, c.rate, c.channels, 2000.0f, c.fftLength, c.capacity), c.status);
-    EXPECT_EQ (created == nullptr, c.status != kStretchOk);
+    EXPECT_EQ (created == nullptr, c.status != DspStatus::ok);
     delete created;
 }
 
 INSTANTIATE_TEST_SUITE_P (Arguments, CFFTSplitFactoryTest,
-                          ::testing::Values (FactoryCase { 7999, 1, 1024, 0, kStretchBadSampleRate },
-                                             FactoryCase { 8000, 1, 1024, 0, kStretchOk },
-                                             FactoryCase { 44100, 0, 1024, 0, kStretchBadChannelCount },
-                                             FactoryCase { 44100, 49, 1024, 0, kStretchBadChannelCount },
-                                             FactoryCase { 44100, 48, 1024, 0, kStretchOk },
-                                             FactoryCase { 44100, 1, 1000, 0, kStretchBadArgument },
-                                             FactoryCase { 44100, 1, 8, 0, kStretchBadArgument },
-                                             FactoryCase { 44100, 1, 1024, 1024, kStretchBadArgument },
-                                             FactoryCase { 44100, 1, 1024, -1, kStretchBadArgument }));
+                          ::testing::Values (FactoryCase { 7999, 1, 1024, 0, DspStatus::badSampleRate },
+                                             FactoryCase { 8000, 1, 1024, 0, DspStatus::ok },
+                                             FactoryCase { 44100, 0, 1024, 0, DspStatus::badChannelCount },
+                                             FactoryCase { 44100, 49, 1024, 0, DspStatus::badChannelCount },
+                                             FactoryCase { 44100, 48, 1024, 0, DspStatus::ok },
+                                             FactoryCase { 44100, 1, 1000, 0, DspStatus::badArgument },
+                                             FactoryCase { 44100, 1, 8, 0, DspStatus::badArgument },
+                                             FactoryCase { 44100, 1, 1024, 1024, DspStatus::badArgument },
+                                             FactoryCase { 44100, 1, 1024, -1, DspStatus::badArgument }));
 } // namespace

@@ -1,6 +1,6 @@
 #include "dsp/stretch/splitter/CFFTSplitV3.h"
 
-#include "dsp/stretch/common/StretchStatus.h"
+#include "dsp/kernels/DspStatus.h"
 #include "tests/dsp/stretch/splitter/BandSplitterRun.h"
 #include "tests/dsp/stretch/psola/PsolaTestSignals.h"
 #include "tests/dsp/stretch/common/V3TestSupport.h"
@@ -20,7 +20,7 @@ constexpr int hop = fftLength / 2;
 std::unique_ptr<CFFTSplitV3> makeSplitter (int channels)
 {
     CFFTSplitV3* created = nullptr;
-    EXPECT_EQ (createBandSplitterV3 (&created, rate, channels, 1500.0f, fftLength, 0), kStretchOk);
+    EXPECT_EQ (createBandSplitterV3 (&created, rate, channels, 1500.0f, fftLength, 0), DspStatus::ok);
     return std::unique_ptr<CFFTSplitV3> (created);
 }
 
@@ -93,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P (Orders, CFFTSplitV3OrderTest,
 TEST (CFFTSplitV3Test, AQuarterFrameBelowSixteenWinsTheOrderClamp)
 {
     CFFTSplitV3* created = nullptr;
-    ASSERT_EQ (createBandSplitterV3 (&created, rate, 1, 1500.0f, 32, 0), kStretchOk);
+    ASSERT_EQ (createBandSplitterV3 (&created, rate, 1, 1500.0f, 32, 0), DspStatus::ok);
     std::unique_ptr<CFFTSplitV3> splitter (created);
     splitter->setEnvelopeOrder (100);
     EXPECT_EQ (splitter->getEnvelopeOrder(), 8);

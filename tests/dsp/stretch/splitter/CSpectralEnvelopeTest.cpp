@@ -2,7 +2,7 @@
 
 #include "dsp/stretch/splitter/CSpectralEnvelopeV3.h"
 #include "dsp/stretch/psola/PsolaLimits.h"
-#include "dsp/stretch/common/StretchStatus.h"
+#include "dsp/kernels/DspStatus.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/dsp/support/ScopedDspMemory.h"
 #include "tests/dsp/stretch/psola/PsolaTestSignals.h"
@@ -22,7 +22,7 @@ constexpr int n = 1024;
 std::unique_ptr<CSpectralEnvelope> makeEnvelope (int order)
 {
     CSpectralEnvelope* created = nullptr;
-    EXPECT_EQ (createSpectralEnvelope (&created, n), kStretchOk);
+    EXPECT_EQ (createSpectralEnvelope (&created, n), DspStatus::ok);
     created->setOrder (order);
     return std::unique_ptr<CSpectralEnvelope> (created);
 }
@@ -125,15 +125,15 @@ TEST (CSpectralEnvelopeTest, ComputeAllocatesNothing)
 TEST (CSpectralEnvelopeTest, RefusesSizesThatAreNotPowersOfTwo)
 {
     CSpectralEnvelope* created = nullptr;
-    EXPECT_EQ (createSpectralEnvelope (&created, 1000), kStretchBadArgument);
-    EXPECT_EQ (createSpectralEnvelope (&created, 4), kStretchBadArgument);
+    EXPECT_EQ (createSpectralEnvelope (&created, 1000), DspStatus::badArgument);
+    EXPECT_EQ (createSpectralEnvelope (&created, 4), DspStatus::badArgument);
     EXPECT_EQ (created, nullptr);
 }
 
 TEST (CSpectralEnvelopeV3Test, StartsAtOrderLOver32AndReportsItsLifterLength)
 {
     CSpectralEnvelopeV3* created = nullptr;
-    ASSERT_EQ (createSpectralEnvelopeV3 (&created, n), kStretchOk);
+    ASSERT_EQ (createSpectralEnvelopeV3 (&created, n), DspStatus::ok);
     std::unique_ptr<CSpectralEnvelopeV3> envelope (created);
     EXPECT_EQ (envelope->getOrder(), 32);
     EXPECT_EQ (envelope->getLifterLength(), 64);

@@ -1,6 +1,6 @@
 #include "dsp/stretch/splitter/CFFTSplit.h"
 #include "dsp/stretch/splitter/CFFTSplitV3.h"
-#include "dsp/stretch/common/StretchStatus.h"
+#include "dsp/kernels/DspStatus.h"
 #include "tests/dsp/stretch/splitter/BandSplitterRun.h"
 
 #include <gtest/gtest.h>
@@ -70,7 +70,7 @@ struct ProSplitter
     static std::unique_ptr<SpectralBandSplitter> make()
     {
         CFFTSplit* created = nullptr;
-        EXPECT_EQ (createBandSplitter (&created, rate, 1, 2000.0f, fftLength, 0), kStretchOk);
+        EXPECT_EQ (createBandSplitter (&created, rate, 1, 2000.0f, fftLength, 0), DspStatus::ok);
         return std::unique_ptr<SpectralBandSplitter> (created);
     }
     // low + high
@@ -88,7 +88,7 @@ struct V3Splitter
     static std::unique_ptr<SpectralBandSplitter> make()
     {
         CFFTSplitV3* created = nullptr;
-        EXPECT_EQ (createBandSplitterV3 (&created, rate, 1, 1500.0f, fftLength, 0), kStretchOk);
+        EXPECT_EQ (createBandSplitterV3 (&created, rate, 1, 1500.0f, fftLength, 0), DspStatus::ok);
         return std::unique_ptr<SpectralBandSplitter> (created);
     }
     // the whole signal

@@ -1,7 +1,7 @@
 #include "dsp/stretch/psola/PSOLASynthForKelvanePro/CPSOLASynthesis.h"
 
 #include "dsp/stretch/psola/CPitchMarks.h"
-#include "dsp/stretch/common/StretchStatus.h"
+#include "dsp/kernels/DspStatus.h"
 #include "tests/dsp/stretch/psola/PsolaSynthesisDriver.h"
 #include "tests/dsp/stretch/psola/PsolaTestSignals.h"
 #include "tests/dsp/stretch/common/V3TestSupport.h"
@@ -18,7 +18,7 @@ using SynthesisIf = PSOLASynthForKelvanePro::CPSOLASynthesisIf;
 std::unique_ptr<SynthesisIf> makeSynthesis (CPitchMarks& marks, int length)
 {
     SynthesisIf* created = nullptr;
-    EXPECT_EQ (createPsolaSynthesis (&created, &marks, length, 1, 0), kStretchOk);
+    EXPECT_EQ (createPsolaSynthesis (&created, &marks, length, 1, 0), DspStatus::ok);
     return std::unique_ptr<SynthesisIf> (created);
 }
 
@@ -32,7 +32,7 @@ TEST_P (ProResamplingGrainTest, ShiftsThePitchAndKeepsTheDuration)
     const double period = 200.45;
     const int length = 60000;
     CPitchMarks marks;
-    ASSERT_EQ (marks.reserve (2048), kStretchOk);
+    ASSERT_EQ (marks.reserve (2048), DspStatus::ok);
     for (int k = 0; std::lround (k * period) <= length + 400; ++k)
         marks.addMark (static_cast<int> (std::lround (k * period)), 12.0f, 0.0f, 0.0f, 0.0f);
     auto synthesis = makeSynthesis (marks, 512);

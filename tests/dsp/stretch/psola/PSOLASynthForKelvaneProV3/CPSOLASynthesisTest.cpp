@@ -1,7 +1,7 @@
 #include "dsp/stretch/psola/PSOLASynthForKelvaneProV3/CPSOLASynthesis.h"
 
 #include "dsp/stretch/psola/CPitchMarks.h"
-#include "dsp/stretch/common/StretchStatus.h"
+#include "dsp/kernels/DspStatus.h"
 #include "tests/dsp/stretch/psola/PsolaSynthesisDriver.h"
 #include "tests/dsp/stretch/psola/PsolaTestSignals.h"
 #include "tests/dsp/stretch/common/V3TestSupport.h"
@@ -22,7 +22,7 @@ protected:
         for (int k = 0; k <= 100; ++k)
             marks.addMark (k * 100, 12.0f, 0.0f, 0.0f, 0.0f);
         SynthesisIf* created = nullptr;
-        ASSERT_EQ (createPsolaSynthesisV3 (&created, &marks, 256, 1, 0), kStretchOk);
+        ASSERT_EQ (createPsolaSynthesisV3 (&created, &marks, 256, 1, 0), DspStatus::ok);
         synthesis.reset (created);
     }
 
@@ -35,9 +35,9 @@ TEST_F (V3SynthesisTest, RefusesToRunWithGrainResamplingOn)
     std::vector<float> in (256, 0.1f), out (256);
     float* ins[] = { in.data() };
     float* outs[] = { out.data() };
-    EXPECT_EQ (synthesis->process (ins, 256, outs), kStretchBadArgument);
+    EXPECT_EQ (synthesis->process (ins, 256, outs), DspStatus::badArgument);
     synthesis->setGrainResamplingOff (true);
-    EXPECT_EQ (synthesis->process (ins, 256, outs), kStretchOk);
+    EXPECT_EQ (synthesis->process (ins, 256, outs), DspStatus::ok);
 }
 
 TEST_F (V3SynthesisTest, AReadPositionMovedBackRestartsTheMarkSearch)
