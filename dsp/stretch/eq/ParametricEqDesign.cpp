@@ -1,5 +1,6 @@
 #include "dsp/stretch/eq/ParametricEqDesign.h"
 
+#include "dsp/kernels/MathConstants.h"
 #include "dsp/stretch/eq/CParametricEqIf.h"
 
 #include <cmath>
@@ -8,7 +9,6 @@ namespace hParamEQ
 {
 namespace
 {
-constexpr float kTwoPi = 6.2831855f;
 constexpr float kLn10 = 2.302585093f;
 
 struct Prototype
@@ -19,7 +19,7 @@ struct Prototype
 Prototype makePrototype (float sampleRate, float frequencyHz, float q) noexcept
 {
     Prototype p {};
-    p.omega = frequencyHz * kTwoPi / sampleRate;
+    p.omega = frequencyHz * twoPi<float> / sampleRate;
     p.c = std::cos (p.omega);
     p.s = std::sin (p.omega);
     p.alpha = p.s / (2.0f * q);
@@ -149,7 +149,7 @@ bool designParametricEq (int type, float sampleRate, float frequencyHz, float q,
 
 float biquadMagnitudeDb (const BiquadCoefficients& c, float frequencyHz, float sampleRate) noexcept
 {
-    const double s = std::sin (static_cast<double> (frequencyHz) * kTwoPi / sampleRate * 0.5);
+    const double s = std::sin (static_cast<double> (frequencyHz) * twoPi<float> / sampleRate * 0.5);
     const double phi = 4.0 * s * s;
     const double b0 = c.b0, b1 = c.b1, b2 = c.b2, d1 = c.d1, d2 = c.d2;
     const double sumB = b0 + b1 + b2;

@@ -1,5 +1,6 @@
 #include "dsp/stretch/psola/PsolaFadeTable.h"
 
+#include "dsp/kernels/MathConstants.h"
 #include "dsp/vector/VectorOps.h"
 
 #include <algorithm>
@@ -14,7 +15,7 @@ PsolaFadeTable::PsolaFadeTable (int size)
     float* fade = table[0];
     float* angles = work[0];
 
-    const float toAngle = static_cast<float> (M_PI / 2.0) / static_cast<float> (size - 1);
+    const float toAngle = halfPi<float> / static_cast<float> (size - 1);
     for (int k = 0; k < size; ++k)
         angles[k] = static_cast<float> (k) * toAngle;
     const VectorOpTable& ops = vectorOps();

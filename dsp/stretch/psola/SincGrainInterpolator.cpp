@@ -1,5 +1,6 @@
 #include "dsp/stretch/psola/SincGrainInterpolator.h"
 
+#include "dsp/kernels/MathConstants.h"
 #include "dsp/stretch/psola/PsolaLimits.h"
 
 #include <cmath>
@@ -47,7 +48,7 @@ SincGrainInterpolator::SincGrainInterpolator()
     {
         const double x = static_cast<double> (j) / PsolaLimits::kSincStepsPerCrossing;
         sinc[j] = static_cast<float> (kaiser (j, tableLength, PsolaLimits::kSincKaiserBeta)
-                                      * std::sin (M_PI * x * cutoff) / (M_PI * x));
+                                      * std::sin (pi<double> * x * cutoff) / (pi<double> * x));
         difference[j - 1] = sinc[j] - sinc[j - 1];
     }
     difference[tableLength - 1] = 0.0f;

@@ -1,5 +1,6 @@
 #include "dsp/stretch/resample/CResampleBase.h"
 
+#include "dsp/kernels/MathConstants.h"
 #include "dsp/stretch/common/StretchLimits.h"
 
 #include <algorithm>
@@ -7,8 +8,6 @@
 
 namespace
 {
-constexpr double kPi = 3.14159265358979323846;
-
 int initialHalfLength (int quality) noexcept
 {
     return 2 * quality + 2;
@@ -139,7 +138,7 @@ double CResampleBase::sincAt (double x, double rolloffFactor) noexcept
 {
     if (x == 0.0)
         return 1.0;
-    return std::sin (kPi * x * rolloffFactor) / (kPi * x);
+    return std::sin (pi<double> * x * rolloffFactor) / (pi<double> * x);
 }
 
 double CResampleBase::kaiserAt (int i, int length, double beta) noexcept

@@ -1,5 +1,6 @@
 #include "dsp/stretch/splitter/CSpectralEnvelope.h"
 
+#include "dsp/kernels/MathConstants.h"
 #include "dsp/stretch/psola/PsolaLimits.h"
 #include "dsp/stretch/common/StretchObjectFactory.h"
 #include "dsp/kernels/DspStatus.h"
@@ -26,7 +27,7 @@ void CSpectralEnvelope::setOrder (int newOrder)
     vectorOps().zeroFloats (lifter, n);
     for (int k = 0; k < order; ++k)
     {
-        const double c = std::cos (k * M_PI / (2.0 * order - 1.0));
+        const double c = std::cos (k * pi<double> / (2.0 * order - 1.0));
         lifter[2 * k] = static_cast<float> (c * c);
     }
 }

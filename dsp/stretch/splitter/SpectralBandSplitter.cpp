@@ -1,6 +1,7 @@
 #include "dsp/stretch/splitter/SpectralBandSplitter.h"
 
 #include "dsp/kernels/DspStatus.h"
+#include "dsp/kernels/MathConstants.h"
 #include "dsp/vector/VectorOps.h"
 
 #include <algorithm>
@@ -34,7 +35,7 @@ SpectralBandSplitter::SpectralBandSplitter (int rate, int channelCount, float sp
 
     const double scale = std::sqrt (1.0 / length);
     for (int j = 0; j < length; ++j)
-        window()[j] = static_cast<float> (std::sin (M_PI * j / length) * scale);
+        window()[j] = static_cast<float> (std::sin (pi<double> * j / length) * scale);
     setEnvelopeOrder (length > PsolaLimits::kSmallSplitterLength ? PsolaLimits::kDefaultEnvelopeOrder : length / 4);
     reset();
 }

@@ -1,5 +1,6 @@
 #include "dsp/stretch/vocoder/CPhaseVocoderV3.h"
 
+#include "dsp/kernels/MathConstants.h"
 #include "dsp/stretch/vocoder/SpectralPeakPicker.h"
 #include "dsp/vector/VectorOps.h"
 
@@ -9,8 +10,6 @@
 
 namespace
 {
-constexpr float kPi = 3.14159265358979f;
-constexpr double kTwoPi = 6.283185307179586;
 constexpr float kLateEnergyCentroid = 0.3f; // regions whose energy sits later are kept from the side input
 
 enum PerBin
@@ -297,8 +296,8 @@ void CPhaseVocoderV3::measurePhases (int channel)
         historyHead = (historyHead + kMagnitudeHistory - 1) % kMagnitudeHistory;
         std::memcpy (magnitudeHistoryRow (0), mag, sizeof (float) * static_cast<size_t> (bins + 1));
     }
-    phase[0] = spec[0] >= 0.0f ? 0.0f : kPi;
-    phase[bins] = spec[1] >= 0.0f ? 0.0f : kPi;
+    phase[0] = spec[0] >= 0.0f ? 0.0f : pi<float>;
+    phase[bins] = spec[1] >= 0.0f ? 0.0f : pi<float>;
     std::memcpy (analysisPhase[channel], phase, sizeof (float) * static_cast<size_t> (bins + 1));
 }
 
@@ -449,7 +448,7 @@ void CPhaseVocoderV3::synthesiseBins (int channel, float shift)
     float* outSpec = outputSpectrum[0];
     const State* states = state[0];
     const State* previous = previousState[0];
-    const float rampStep = static_cast<float> (shift * kTwoPi / frameLength); // the onset moves by `shift` samples
+    const float rampStep = static_cast<float> (shift * twoPi<double> / frameLength); // the onset moves by `shift` samples
     const bool marking = channel == 0 && sideInputEnabled;
     int taken = 0;
 
@@ -526,7 +525,7 @@ void CPhaseVocoderV3::emitOutput (int channel, float* out)
 void CPhaseVocoderV3::fillBinPhaseAdvance()
 {
     float* binAdvance = perBin[binAdvanceRow];
-    const double step = kTwoPi * analysisHop / fftSize;
+    const double step = twoPi<double> * analysisHop / fftSize;
     for (int k = 0; k <= fftSize / 2; ++k)
         binAdvance[k] = static_cast<float> (k * step);
 }

@@ -1,12 +1,13 @@
 #include "dsp/stretch/vocoder/PhaseVocoderV3Windows.h"
 
+#include "dsp/kernels/MathConstants.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 namespace
 {
-constexpr double kTwoPi = 6.283185307179586;
 constexpr float kHammingA = 0.53836f;
 constexpr float kHammingB = 0.46164f;
 constexpr int kRisingPower = 10;
@@ -20,7 +21,7 @@ void PhaseVocoderV3Windows::init (int length)
     asymmetricSynthesis = false;
     cosineTable.resize (1, length);
     windows.resize (3, length);
-    const double step = kTwoPi / (length - 1);
+    const double step = twoPi<double> / (length - 1);
     for (int i = 0; i < length; ++i)
         cosineTable[0][i] = static_cast<float> (std::cos (step * i));
 }

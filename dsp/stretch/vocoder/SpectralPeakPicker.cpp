@@ -1,5 +1,7 @@
 #include "dsp/stretch/vocoder/SpectralPeakPicker.h"
 
+#include "dsp/kernels/MathConstants.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -7,8 +9,6 @@
 
 namespace
 {
-constexpr double kTwoPi = 6.283185307179586;
-
 bool keepsItsPeak (const HrbTransientState_t* previousState, int bin)
 {
     if (previousState == nullptr)
@@ -48,7 +48,7 @@ int SpectralPeakPicker::everyBinIsAPeak (int binCount, int* regionMap, int* peak
 void SpectralPeakPicker::estimateFrequencies (const Frame& frame, int* estimate)
 {
     const int topBin = frame.fftSize / 2 - 1;
-    const double binsPerRadian = frame.fftSize / (kTwoPi * frame.analysisHop);
+    const double binsPerRadian = frame.fftSize / (twoPi<double> * frame.analysisHop);
     for (int bin = 0; bin < frame.binCount; ++bin)
     {
         const double e = std::floor (frame.phaseAdvance[bin] * binsPerRadian + 0.5);

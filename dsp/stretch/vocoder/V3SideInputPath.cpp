@@ -1,5 +1,6 @@
 #include "dsp/stretch/vocoder/V3SideInputPath.h"
 
+#include "dsp/kernels/MathConstants.h"
 #include "dsp/stretch/common/CFFT.h"
 #include "dsp/vector/VectorOps.h"
 
@@ -38,7 +39,7 @@ void V3SideInputPath::buildFallingHalf (int hop)
     if (hop < 1 || half - hop <= 0)
         return;
     float* window = sideWindow[0];
-    const double step = 3.141592653589793 / (2 * hop - 1);
+    const double step = pi<double> / (2 * hop - 1);
     for (int g = hop - 1, i = half; g >= 0; --g, ++i)
         window[i] = static_cast<float> (std::sin (g * step));
     std::fill (window + half + hop, window + fftSize, 0.0f);

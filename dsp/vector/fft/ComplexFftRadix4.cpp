@@ -1,5 +1,7 @@
 #include "dsp/vector/fft/ComplexFftRadix4.h"
 
+#include "dsp/kernels/MathConstants.h"
+
 #include <cmath>
 #include <utility>
 
@@ -98,10 +100,9 @@ int complexFftTwiddleFloats (int m) noexcept
 
 void buildComplexFftTwiddles (int m, float* twiddles) noexcept
 {
-    const double twoPi = 6.283185307179586476925;
     for (int l = firstRadix4Span (m); l < m; l *= 4)
     {
-        const double step = twoPi / (4.0 * l);
+        const double step = twoPi<double> / (4.0 * l);
         for (int j = 1; j < l; ++j)
             for (int power = 1; power <= 3; ++power)
             {

@@ -1,13 +1,12 @@
 #include "dsp/vector/fft/FftWindow.h"
 
+#include "dsp/kernels/MathConstants.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
-constexpr float pi = 3.1415927f;
-constexpr float twoPi = 6.2831855f;
-
 void buildTriangle (float* w, int length, bool squared) noexcept
 {
     const float a = static_cast<float> (length - 1) * 0.5f;
@@ -26,12 +25,12 @@ float cosineWindowValue (int type, float j, int length) noexcept
     const float overLengthMinusOne = static_cast<float> (length - 1);
     switch (type)
     {
-        case FftWindowType::sine: return std::sin (pi * (j + 1.0f) / overLengthPlusOne);
-        case FftWindowType::hann: return (1.0f - std::cos (twoPi * (j + 1.0f) / overLengthPlusOne)) * 0.5f;
-        case FftWindowType::hamming: return 0.54f - 0.46f * std::cos (twoPi * j / overLengthMinusOne);
+        case FftWindowType::sine: return std::sin (pi<float> * (j + 1.0f) / overLengthPlusOne);
+        case FftWindowType::hann: return (1.0f - std::cos (twoPi<float> * (j + 1.0f) / overLengthPlusOne)) * 0.5f;
+        case FftWindowType::hamming: return 0.54f - 0.46f * std::cos (twoPi<float> * j / overLengthMinusOne);
         default:
-            return 0.42f - 0.5f * std::cos (twoPi * j / overLengthMinusOne)
-                   + 0.08f * std::cos (2.0f * j * twoPi / overLengthMinusOne);
+            return 0.42f - 0.5f * std::cos (twoPi<float> * j / overLengthMinusOne)
+                   + 0.08f * std::cos (2.0f * j * twoPi<float> / overLengthMinusOne);
     }
 }
 } // namespace

@@ -1,5 +1,6 @@
 #include "dsp/vector/ops/PortableVectorOps.h"
 
+#include "dsp/kernels/MathConstants.h"
 #include "dsp/kernels/SinCos.h"
 #include "dsp/vector/ops/ElementwiseLoops.h"
 
@@ -7,11 +8,8 @@
 
 namespace
 {
-// The floats nearest π, π/2, 1/(2π) and 2π.
-constexpr float pi = 3.1415927f;
-constexpr float halfPi = 1.5707964f;
+// The float nearest 1/(2π).
 constexpr float inverseTwoPi = 0.15915494f;
-constexpr float twoPi = 6.2831855f;
 } // namespace
 
 int multiplyComplexPacked_gen (float* dst, const float* src, int pairs)
@@ -30,12 +28,12 @@ int multiplyComplexPacked_gen (float* dst, const float* src, int pairs)
 
 int phase_gen (float* out, const float* spectrum, int pairs)
 {
-    out[0] = pi;
+    out[0] = pi<float>;
     for (int k = 1; k < pairs; ++k)
     {
         const float re = spectrum[2 * k], im = spectrum[2 * k + 1];
         // A bin on the imaginary axis gets π/2 whatever the sign of its imaginary part.
-        out[k] = (re == 0.0f && im != 0.0f) ? halfPi : std::atan2 (im, re);
+        out[k] = (re == 0.0f && im != 0.0f) ? halfPi<float> : std::atan2 (im, re);
     }
     return 0;
 }
@@ -69,14 +67,14 @@ int wrapPhase_gen (float* out, const float* in, int n)
 {
     elementwise::map (out, in, n, [] (float x)
     {
-        const float b = x + pi;
-        const float wrapped = std::floor (b * -inverseTwoPi) * twoPi + b + pi;
+        const float b = x + pi<float>;
+        const float wrapped = std::floor (b * -inverseTwoPi) * twoPi<float> + b + pi<float>;
         // Rounding lets inputs of a few hundred and more land a few ulps outside (−π, π];
-        // one more turn brings them back (exactly, as twoPi is twice pi).
-        if (wrapped > pi)
-            return wrapped - twoPi;
-        if (wrapped <= -pi)
-            return wrapped + twoPi;
+        // one more turn brings them back (exactly, as twoPi<float> is twice pi<float>).
+        if (wrapped > pi<float>)
+            return wrapped - twoPi<float>;
+        if (wrapped <= -pi<float>)
+            return wrapped + twoPi<float>;
         return wrapped;
     });
     return 0;

@@ -1,4 +1,5 @@
 #include "dsp/stretch/common/CFFT.h"
+#include "dsp/kernels/MathConstants.h"
 #include "dsp/stretch/common/CScopedPtr.h"
 #include "dsp/kernels/DspStatus.h"
 #include "tests/dsp/support/ScopedDspMemory.h"
@@ -10,8 +11,6 @@
 
 namespace
 {
-constexpr double kPi = 3.14159265358979323846;
-
 TEST (FftOwner, ForwardGivesThePackedSpectrumAndInverseRestoresTimesTheSize)
 {
     CFFT owner;
@@ -20,7 +19,7 @@ TEST (FftOwner, ForwardGivesThePackedSpectrumAndInverseRestoresTimesTheSize)
 
     std::vector<float> time (1024), spectrum (1024);
     for (size_t n = 0; n < time.size(); ++n)
-        time[n] = float (0.25 + std::cos (2.0 * kPi * 5.0 * double (n) / 1024.0));
+        time[n] = float (0.25 + std::cos (twoPi<double> * 5.0 * double (n) / 1024.0));
     const auto original = time;
     ASSERT_EQ (owner.forward (spectrum.data(), time.data()), 0);
     EXPECT_EQ (time, original) << "the input is left unchanged";

@@ -1,5 +1,6 @@
 #include "tests/dsp/stretch/common/V3TestSupport.h"
 
+#include "dsp/kernels/MathConstants.h"
 #include "dsp/stretch/engines/CKelvaneProV3If.h"
 
 #include <algorithm>
@@ -21,7 +22,7 @@ std::vector<float> whiteNoise (int frames, std::uint32_t seed, float amplitude)
 std::vector<float> sine (int frames, double frequency, double sampleRate, float amplitude)
 {
     std::vector<float> x (static_cast<size_t> (frames));
-    const double step = 2.0 * M_PI * frequency / sampleRate;
+    const double step = twoPi<double> * frequency / sampleRate;
     for (int i = 0; i < frames; ++i)
         x[static_cast<size_t> (i)] = amplitude * static_cast<float> (std::sin (step * i));
     return x;

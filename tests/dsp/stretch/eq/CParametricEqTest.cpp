@@ -1,4 +1,5 @@
 #include "dsp/stretch/eq/CParametricEq.h"
+#include "dsp/kernels/MathConstants.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/dsp/stretch/common/SineFit.h"
 
@@ -14,7 +15,6 @@ using namespace hParamEQ;
 namespace
 {
 constexpr float kRate = 44100.0f;
-constexpr double kPi = 3.14159265358979323846;
 
 struct EqHandle
 {
@@ -188,7 +188,7 @@ TEST_P (ParametricEqMagnitude, QueryMatchesTheMeasuredSineGainWithinOneHundredth
         eq->setParameter (kGainDb, 7.5f);
         eq->setDenormalNoise (false);
 
-        const double w = 2.0 * kPi * f / kRate;
+        const double w = twoPi<double> * f / kRate;
         std::vector<float> signal (44100);
         for (size_t n = 0; n < signal.size(); ++n)
             signal[n] = static_cast<float> (0.5 * std::sin (w * n));

@@ -1,5 +1,6 @@
 #include "dsp/stretch/psola/SincGrainInterpolator.h"
 
+#include "dsp/kernels/MathConstants.h"
 #include "dsp/stretch/psola/PsolaLimits.h"
 #include "dsp/vector/VectorOps.h"
 
@@ -25,7 +26,7 @@ TEST_F (SincGrainInterpolatorTest, TablesHoldTheWindowedSincAndItsDifferences)
     // One zero crossing of the kernel: sin(pi 0.90234375) / pi, windowed.
     const double i0Beta = std::cyl_bessel_i (0.0, 9.0);
     const double window = std::cyl_bessel_i (0.0, 9.0 * std::sqrt (1.0 - std::pow (256.0 / 767.0, 2))) / i0Beta;
-    EXPECT_NEAR (t[256], window * std::sin (M_PI * 0.90234375) / M_PI, 1e-6);
+    EXPECT_NEAR (t[256], window * std::sin (pi<double> * 0.90234375) / pi<double>, 1e-6);
     for (int j = 0; j + 1 < PsolaLimits::kSincTableLength; ++j)
         ASSERT_FLOAT_EQ (d[j], t[j + 1] - t[j]) << j;
     EXPECT_EQ (d[PsolaLimits::kSincTableLength - 1], 0.0f);
@@ -48,7 +49,7 @@ TEST_F (SincGrainInterpolatorTest, InterpolatesALowSineAtFractionalPositions)
     const double f = 0.01;
     std::vector<float> x (400);
     for (size_t i = 0; i < x.size(); ++i)
-        x[i] = static_cast<float> (std::sin (2 * M_PI * f * static_cast<double> (i)));
+        x[i] = static_cast<float> (std::sin (twoPi<double> * f * static_cast<double> (i)));
 
     const int fullBand = 256 * 128;
     double worst = 0.0;
@@ -56,7 +57,7 @@ TEST_F (SincGrainInterpolatorTest, InterpolatesALowSineAtFractionalPositions)
     {
         const double at = 200.0 + q / 32768.0;
         const float y = interpolator.interpolate (x.data() + 200, q, fullBand);
-        worst = std::max (worst, std::fabs (y - std::sin (2 * M_PI * f * at)));
+        worst = std::max (worst, std::fabs (y - std::sin (twoPi<double> * f * at)));
     }
     // A three-zero-crossing kernel: a few tenths of a percent.
     EXPECT_LT (worst, 0.01);

@@ -1,5 +1,6 @@
 #include "dsp/stretch/resample/CFastResample.h"
 #include "dsp/kernels/DspStatus.h"
+#include "dsp/kernels/MathConstants.h"
 #include "tests/support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
@@ -98,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P (Factors, FastResampleBlocks,
 TEST (FastResample, InterpolatesASlowSineClosely)
 {
     // Catmull-Rom reproduces a well-oversampled sine to a few parts in ten thousand.
-    const double w = 2.0 * M_PI * 200.0 / 44100.0;
+    const double w = twoPi<double> * 200.0 / 44100.0;
     std::vector<float> input (4096);
     for (size_t n = 0; n < input.size(); ++n)
         input[n] = float (std::sin (w * n));

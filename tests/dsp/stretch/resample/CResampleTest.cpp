@@ -1,4 +1,5 @@
 #include "dsp/stretch/resample/CResampleFloat.h"
+#include "dsp/kernels/MathConstants.h"
 #include "dsp/stretch/resample/CResampleInt.h"
 #include "dsp/stretch/resample/ResamplerFactory.h"
 #include "dsp/kernels/DspStatus.h"
@@ -14,8 +15,6 @@
 
 namespace
 {
-constexpr double kPi = 3.14159265358979323846;
-
 struct ResamplerDeleter
 {
     void operator() (CResampleBase* r) const { closeResampler (&r); }
@@ -33,7 +32,7 @@ std::vector<float> sine (size_t frames, double cyclesPerSample, double amplitude
 {
     std::vector<float> v (frames);
     for (size_t n = 0; n < frames; ++n)
-        v[n] = float (amplitude * std::sin (2.0 * kPi * cyclesPerSample * double (n)));
+        v[n] = float (amplitude * std::sin (twoPi<double> * cyclesPerSample * double (n)));
     return v;
 }
 
@@ -189,7 +188,7 @@ TEST_P (SincResamplerConversion, SpuriousProductsStayBelowTheRecordedLevel)
     auto resampler = open (3, 1024, 1);
     const auto output = stream (*resampler, sine (44100, c.toneHz / c.inputRate), 1024, float (c.inputRate),
                                 float (c.outputRate));
-    const auto fit = stretchtest::fitSine (output, 256, 2.0 * kPi * c.toneHz / c.outputRate);
+    const auto fit = stretchtest::fitSine (output, 256, twoPi<double> * c.toneHz / c.outputRate);
     const double spuriousDb = 20.0 * std::log10 (fit.residualRms * std::sqrt (2.0) / fit.amplitude);
     RecordProperty ("spuriousDb", std::to_string (spuriousDb));
     std::printf ("%s: spurious products %.1f dB below the tone\n", c.name, -spuriousDb);

@@ -1,4 +1,5 @@
 #include "dsp/stretch/splitter/CFFTSplit.h"
+#include "dsp/kernels/MathConstants.h"
 #include "dsp/stretch/splitter/CFFTSplitV3.h"
 #include "dsp/kernels/DspStatus.h"
 #include "tests/dsp/stretch/splitter/BandSplitterRun.h"
@@ -36,7 +37,7 @@ std::vector<float> vowel (int n)
     {
         const double a = 0.05 * vowelAmplitude (h * f0);
         for (int i = 0; i < n; ++i)
-            y[static_cast<size_t> (i)] += static_cast<float> (a * std::cos (2.0 * M_PI * h * f0 * i / rate + 0.7 * h * h));
+            y[static_cast<size_t> (i)] += static_cast<float> (a * std::cos (twoPi<double> * h * f0 * i / rate + 0.7 * h * h));
     }
     return y;
 }
@@ -47,7 +48,7 @@ double amplitudeAt (const std::vector<float>& y, size_t from, int periods, doubl
     std::complex<double> sum = 0.0;
     const int n = periods * period;
     for (int i = 0; i < n; ++i)
-        sum += static_cast<double> (y[from + static_cast<size_t> (i)]) * std::polar (1.0, -2.0 * M_PI * hz * i / rate);
+        sum += static_cast<double> (y[from + static_cast<size_t> (i)]) * std::polar (1.0, -twoPi<double> * hz * i / rate);
     return 2.0 * std::abs (sum) / n;
 }
 

@@ -1,4 +1,5 @@
 #include "dsp/stretch/vocoder/CPhaseVocoderV3.h"
+#include "dsp/kernels/MathConstants.h"
 #include "tests/dsp/stretch/common/V3TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -81,8 +82,8 @@ double amplitudeAt (const std::vector<float>& x, size_t from, size_t to, double 
     double re = 0.0, im = 0.0;
     for (size_t i = from; i < to; ++i)
     {
-        re += x[i] * std::cos (2.0 * M_PI * f * static_cast<double> (i) / kRate);
-        im += x[i] * std::sin (2.0 * M_PI * f * static_cast<double> (i) / kRate);
+        re += x[i] * std::cos (twoPi<double> * f * static_cast<double> (i) / kRate);
+        im += x[i] * std::sin (twoPi<double> * f * static_cast<double> (i) / kRate);
     }
     return 2.0 * std::hypot (re, im) / static_cast<double> (to - from);
 }

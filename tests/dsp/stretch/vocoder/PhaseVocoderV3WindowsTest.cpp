@@ -1,5 +1,7 @@
 #include "dsp/stretch/vocoder/PhaseVocoderV3Windows.h"
 
+#include "dsp/kernels/MathConstants.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -23,7 +25,7 @@ class PhaseVocoderV3WindowSwitching : public ::testing::TestWithParam<WindowSwit
 
 double hammingPower (int i, int power)
 {
-    return std::pow (0.53836 - 0.46164 * std::cos (2.0 * M_PI * i / (kLength - 1)), power);
+    return std::pow (0.53836 - 0.46164 * std::cos (twoPi<double> * i / (kLength - 1)), power);
 }
 } // namespace
 
@@ -63,7 +65,7 @@ TEST (PhaseVocoderV3Windows, AsymmetricSynthesisRisesSteeplyAndFallsShort)
     const float* w = windows.synthesis();
     for (int i : { 1, 300, 1000, 2047 })
     {
-        const double raised = 0.5 - 0.5 * std::cos (2.0 * M_PI * i / (kLength - 1));
+        const double raised = 0.5 - 0.5 * std::cos (twoPi<double> * i / (kLength - 1));
         const double rising = std::pow (raised, 10);
         EXPECT_NEAR (w[i], rising < 1e-20 ? 0.0 : rising, 1e-6) << "sample " << i;
         EXPECT_NEAR (w[kLength - 1 - i], std::pow (raised, 3), 1e-6) << "sample " << kLength - 1 - i;

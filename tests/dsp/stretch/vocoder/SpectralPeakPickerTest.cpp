@@ -1,5 +1,7 @@
 #include "dsp/stretch/vocoder/SpectralPeakPicker.h"
 
+#include "dsp/kernels/MathConstants.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -56,7 +58,7 @@ public:
 private:
     void setBin (int bin, int estimate, float level)
     {
-        advance[static_cast<size_t> (bin)] = static_cast<float> (2.0 * M_PI * kHop * estimate / kFftSize);
+        advance[static_cast<size_t> (bin)] = static_cast<float> (twoPi<double> * kHop * estimate / kFftSize);
         magnitude[static_cast<size_t> (bin)] = level;
     }
 
