@@ -21,9 +21,9 @@ CBuffSrc::~CBuffSrc()
 
 bool CBuffSrc::init (int channelCount, int fifoCapacity, int initialFill, bool clear)
 {
-    if (channelCount < StretchLimits::kMinChannels || channelCount > StretchLimits::kMaxChannels)
+    if (channelCount < StretchLimits::minChannels || channelCount > StretchLimits::maxChannels)
         return false;
-    if (fifoCapacity < 1 || fifoCapacity >= StretchLimits::kMaxFifoCapacity)
+    if (fifoCapacity < 1 || fifoCapacity >= StretchLimits::maxFifoCapacity)
         return false;
     const int size = powerOfTwoFifoSize (fifoCapacity);
     if (initialFill < 0 || initialFill > std::min (fifoCapacity, size - 1))

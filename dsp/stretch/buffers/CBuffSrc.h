@@ -25,7 +25,7 @@ public:
     // Allocates one FIFO per channel able to hold `capacity` frames (together with absorbed
     // input), cleared when `clear` is set; each FIFO starts with initialFill frames held.
     // Releases an earlier allocation first. False (nothing allocated) for channels outside
-    // 1 .. kMaxChannels, capacity outside 1 .. kMaxFifoCapacity - 1 or initialFill outside
+    // 1 .. maxChannels, capacity outside 1 .. maxFifoCapacity - 1 or initialFill outside
     // 0 .. capacity. Throws std::bad_alloc when memory is exhausted.
     bool init (int channels, int capacity, int initialFill, bool clear);
 

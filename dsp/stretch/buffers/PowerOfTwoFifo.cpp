@@ -9,20 +9,20 @@
 
 namespace
 {
-constexpr std::size_t kSampleAlignment = 32; // suits every processor level's vector loads
+constexpr std::size_t sampleAlignment = 32; // suits every processor level's vector loads
 
 int allocateFifo (PowerOfTwoFifo** out, int capacity, bool clear)
 {
     if (out == nullptr)
         return DspStatus::badArgument;
     *out = nullptr;
-    if (capacity < 1 || capacity > StretchLimits::kMaxFifoCapacity)
+    if (capacity < 1 || capacity > StretchLimits::maxFifoCapacity)
         return DspStatus::badArgument;
 
     auto fifo = std::make_unique<PowerOfTwoFifo>();
     fifo->size = powerOfTwoFifoSize (capacity);
     fifo->mask = fifo->size - 1;
-    fifo->samples = static_cast<float*> (dspAlloc (sizeof (float) * static_cast<size_t> (fifo->size), kSampleAlignment));
+    fifo->samples = static_cast<float*> (dspAlloc (sizeof (float) * static_cast<size_t> (fifo->size), sampleAlignment));
     if (clear)
         std::memset (fifo->samples, 0, sizeof (float) * static_cast<size_t> (fifo->size));
     *out = fifo.release();
@@ -33,7 +33,7 @@ int allocateFifo (PowerOfTwoFifo** out, int capacity, bool clear)
 int powerOfTwoFifoSize (int capacity) noexcept
 {
     int size = 1;
-    while (size < capacity && size < StretchLimits::kMaxFifoCapacity)
+    while (size < capacity && size < StretchLimits::maxFifoCapacity)
         size <<= 1;
     return size;
 }

@@ -23,7 +23,7 @@ int powerOfTwoFifoSize (int capacity) noexcept;
 // Sets *out to null, then allocates a FIFO for at least `capacity` slots with zero-filled samples,
 // read and scratch indexes 0; the caller sets the write index. Returns DspStatus::ok, or
 // DspStatus::badArgument (nothing allocated) when out is null or capacity lies outside
-// 1 .. StretchLimits::kMaxFifoCapacity. Throws std::bad_alloc (DspBadAlloc, "bad allocation")
+// 1 .. StretchLimits::maxFifoCapacity. Throws std::bad_alloc (DspBadAlloc, "bad allocation")
 // when memory is exhausted, after freeing what it had allocated (*out stays null).
 int allocatePowerOfTwoFifo (PowerOfTwoFifo** out, int capacity);
 

@@ -6,8 +6,8 @@
 
 namespace
 {
-constexpr int kNoZeroPadding = 1;
-constexpr int kRectangularWindow = 0;
+constexpr int noZeroPadding = 1;
+constexpr int rectangularWindow = 0;
 } // namespace
 
 CFFT::~CFFT()
@@ -19,7 +19,7 @@ int CFFT::init (int fftSize)
 {
     destroy();
     selectVectorLevel (-1);
-    const int status = vectorOps().createFft (&fft, fftSize, kNoZeroPadding, kRectangularWindow);
+    const int status = vectorOps().createFft (&fft, fftSize, noZeroPadding, rectangularWindow);
     if (status != DspStatus::ok)
     {
         fft = nullptr;

@@ -8,13 +8,13 @@
 
 namespace
 {
-constexpr float kLeftWeight = 0.6f;
-constexpr float kRightWeight = 0.4f;
-constexpr double kCatchUpMargin = 1.0 / V3EngineLimits::kCatchUpLimit; // m >= 1.25 |d|
+constexpr float leftWeight = 0.6f;
+constexpr float rightWeight = 0.4f;
+constexpr double catchUpMargin = 1.0 / V3EngineLimits::catchUpLimit; // m >= 1.25 |d|
 } // namespace
 
 CKelvaneCoreBase::CKelvaneCoreBase (int channelCount, float rate, float smallestFactor)
-    : minFactor (smallestFactor), sampleRate (rate), maxStageFactor (V3EngineLimits::kMaxStageFactor),
+    : minFactor (smallestFactor), sampleRate (rate), maxStageFactor (V3EngineLimits::maxStageFactor),
       channels (channelCount)
 {
     selectVectorLevel (-1);
@@ -22,8 +22,8 @@ CKelvaneCoreBase::CKelvaneCoreBase (int channelCount, float rate, float smallest
 
 int CKelvaneCoreBase::frameSizeForRate (float rate) noexcept
 {
-    int size = V3EngineLimits::kSmallestFrameSize;
-    for (const float limit : V3EngineLimits::kFrameSizeRates)
+    int size = V3EngineLimits::smallestFrameSize;
+    for (const float limit : V3EngineLimits::frameSizeRates)
         if (rate >= limit)
             size *= 2;
     return size;
@@ -64,8 +64,8 @@ void CKelvaneCoreBase::encodeChannels (float* const* buffers, int frames)
     if (channels == 2 && coreOption == 0)
     {
         // first = 0.6 L + 0.4 R, second = 0.6 L - 0.4 R
-        ops.scale (buffers[0], kLeftWeight, frames);
-        ops.scale (buffers[1], kRightWeight, frames);
+        ops.scale (buffers[0], leftWeight, frames);
+        ops.scale (buffers[1], rightWeight, frames);
         ops.add (buffers[0], buffers[1], frames);
         ops.scale (buffers[1], -2.0f, frames);
         ops.add (buffers[1], buffers[0], frames);
@@ -91,8 +91,8 @@ void CKelvaneCoreBase::decodeChannels (float* const* buffers)
         ops.add (buffers[0], buffers[1], frames);
         ops.scale (buffers[1], -2.0f, frames);
         ops.add (buffers[1], buffers[0], frames);
-        ops.scale (buffers[0], 1.0f / (2.0f * kLeftWeight), frames);
-        ops.scale (buffers[1], 1.0f / (2.0f * kRightWeight), frames);
+        ops.scale (buffers[0], 1.0f / (2.0f * leftWeight), frames);
+        ops.scale (buffers[1], 1.0f / (2.0f * rightWeight), frames);
     }
     else if (channels >= 3)
     {
@@ -106,13 +106,13 @@ void CKelvaneCoreBase::decodeChannels (float* const* buffers)
 
 int CKelvaneCoreBase::getFrameOutputCapacity() const noexcept
 {
-    return V3EngineLimits::kFrameOutputInFrameSizes * frameSize;
+    return V3EngineLimits::frameOutputInFrameSizes * frameSize;
 }
 
 float CKelvaneCoreBase::catchUpFactor() const noexcept
 {
     const double distance = actualPosition - targetPosition;
-    const double span = std::max (frameSize / 2.0, kCatchUpMargin * std::fabs (distance));
+    const double span = std::max (frameSize / 2.0, catchUpMargin * std::fabs (distance));
     return static_cast<float> (pitchFactor * (span + distance) / span);
 }
 

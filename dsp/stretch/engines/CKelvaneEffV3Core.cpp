@@ -9,8 +9,8 @@
 
 namespace
 {
-constexpr int kStages = V3EngineLimits::kStagesPerChannel;
-constexpr int kMaxStepSimulation = 1 << 20;
+constexpr int stages = V3EngineLimits::stagesPerChannel;
+constexpr int maxStepSimulation = 1 << 20;
 
 bool positiveFinite (float x)
 {
@@ -20,21 +20,21 @@ bool positiveFinite (float x)
 
 CKelvaneEffV3Core::CKelvaneEffV3Core (int channelCount, float rate, float smallestFactor)
     : CKelvaneCoreBase (channelCount, rate, smallestFactor),
-      resampler (channelCount, V3EngineLimits::kInitialResamplerCapacity, CFastResample::kCatmullRom),
-      repeatStages (V3EngineLimits::kRepeatSkippedStages)
+      resampler (channelCount, V3EngineLimits::initialResamplerCapacity, CFastResample::catmullRom),
+      repeatStages (V3EngineLimits::repeatSkippedStages)
 {
     vocoder.setSideInputEnabled (0);
 }
 
 int CKelvaneEffV3Core::repeatCountFor (float product) noexcept
 {
-    if (! (product > V3EngineLimits::kMaxStageFactor))
+    if (! (product > V3EngineLimits::maxStageFactor))
         return 1;
-    int count = std::max (2, static_cast<int> (std::ceil (product / V3EngineLimits::kRepeatStageFactor)));
+    int count = std::max (2, static_cast<int> (std::ceil (product / V3EngineLimits::repeatStageFactor)));
     for (;; ++count)
     {
         const float perStage = product / static_cast<float> (count);
-        if (perStage <= V3EngineLimits::kRepeatStageFactor && perStage != std::floor (perStage))
+        if (perStage <= V3EngineLimits::repeatStageFactor && perStage != std::floor (perStage))
             return count;
     }
 }
@@ -66,11 +66,11 @@ CKelvaneEffV3Core::Hops CKelvaneEffV3Core::hopsFor (int frameSize, float factor,
 
 bool CKelvaneEffV3Core::acceptsMinFactor (float sampleRate, float minFactor) noexcept
 {
-    if (! positiveFinite (minFactor) || minFactor > V3EngineLimits::kMaxStageFactor)
+    if (! positiveFinite (minFactor) || minFactor > V3EngineLimits::maxStageFactor)
         return false;
     // The unrounded hop counts, so that rounding up never admits a smaller minimum factor.
     const Hops hops = hopsFor (frameSizeForRate (sampleRate), minFactor, false);
-    return static_cast<float> (hops.analysis) * minFactor >= static_cast<float> (V3EngineLimits::kMinSynthesisHop);
+    return static_cast<float> (hops.analysis) * minFactor >= static_cast<float> (V3EngineLimits::minSynthesisHop);
 }
 
 int CKelvaneEffV3Core::init()
@@ -81,7 +81,7 @@ int CKelvaneEffV3Core::init()
     if (resampler.setCapacity (frameSize) != DspStatus::ok)
         return 1;
     resampler.reset();
-    frameSteps = kStages * channels;
+    frameSteps = stages * channels;
     return 0;
 }
 
@@ -103,7 +103,7 @@ void CKelvaneEffV3Core::reset()
 {
     CKelvaneCoreBase::reset();
     resampler.reset();
-    frameSteps = kStages * channels;
+    frameSteps = stages * channels;
 }
 
 int CKelvaneEffV3Core::processStep (float* const* in, float* const* sideIn, float* const* out, int s)
@@ -120,14 +120,14 @@ int CKelvaneEffV3Core::processStep (float* const* in, float* const* sideIn, floa
         analyseOnly (in);
     vocoder.step (in, sideIn, out, s);
 
-    const int stepsPerFrame = kStages * channels;
+    const int stepsPerFrame = stages * channels;
     if (s == stepsPerFrame - 1)
         repeatPhase = repeatMode != 0 ? 1 : (repeatPhase + 1) % repeatCount;
     if (repeatPhase != 0)
     {
         // A repeated frame runs only the synthesis stages: from stage 4 go on at the next
         // channel's stage 3.
-        if (s % kStages == kStages - 1)
+        if (s % stages == stages - 1)
             s += repeatStages;
         repeatSkip = repeatStages;
     }
@@ -139,7 +139,7 @@ int CKelvaneEffV3Core::processStep (float* const* in, float* const* sideIn, floa
     if (stepIndex != repeatSkip)
         return 0;
 
-    frameSteps = (kStages - repeatSkip) * channels;
+    frameSteps = (stages - repeatSkip) * channels;
     advanceTimeAccounting();
     decodeChannels (out);
     if (resampleBypass != 0)
@@ -171,13 +171,13 @@ int CKelvaneEffV3Core::getStepCount (int outputFrames)
         return frameSteps;
     double target = targetPosition, actual = actualPosition, produced = 0.0;
     int steps = 0;
-    for (int frame = 0; frame < kMaxStepSimulation; ++frame)
+    for (int frame = 0; frame < maxStepSimulation; ++frame)
     {
         const double distance = actual - target;
         double factor = pitchFactor;
         if (std::trunc (distance) != 0.0)
         {
-            const double span = std::max (frameSize / 2.0, std::fabs (distance) / V3EngineLimits::kCatchUpLimit);
+            const double span = std::max (frameSize / 2.0, std::fabs (distance) / V3EngineLimits::catchUpLimit);
             factor = pitchFactor * (span + distance) / span;
         }
         produced += outputHop / factor;
@@ -196,7 +196,7 @@ int CKelvaneEffV3Core::setFactors (float* stretch, float* pitch, bool adjustPitc
     if (! positiveFinite (s) || ! positiveFinite (p))
         return DspStatus::badArgument;
     const float product = s * p;
-    if (! (product >= minFactor) || product > V3EngineLimits::kMaxFactorProduct)
+    if (! (product >= minFactor) || product > V3EngineLimits::maxFactorProduct)
         return DspStatus::badArgument;
 
     const int count = product > maxStageFactor ? repeatCountFor (product) : 1;
@@ -233,7 +233,7 @@ int CKelvaneEffV3Core::setFactors (float* stretch, float* pitch, bool adjustPitc
     }
     vocoder.reconfigure (frameSize, analysisHop, synthesisHop, timeFactor);
     setUpperFrequency (sampleRate / 2.0f * inversePitch);
-    vocoder.setTransientMode (repeatCount > V3EngineLimits::kTransientRepeatCount || repeatMode != 0 ? 1 : 0);
+    vocoder.setTransientMode (repeatCount > V3EngineLimits::transientRepeatCount || repeatMode != 0 ? 1 : 0);
     inputHop = analysisHop;
     outputHop = synthesisHop;
 
@@ -301,7 +301,7 @@ int CKelvaneEffV3Core::setCoreFlags (bool newRepeatMode, bool newAnalyseRepeats)
             repeatCount = 1;
             repeatPhase = repeatSkip = stepIndex = 0;
         }
-        frameSteps = (kStages - repeatSkip) * channels;
+        frameSteps = (stages - repeatSkip) * channels;
     }
     analyseRepeats = repeatMode != 0 && newAnalyseRepeats ? 1 : 0;
     return DspStatus::ok;
@@ -344,12 +344,12 @@ void CKelvaneEffV3Core::chooseHops (float* factor)
 
 int CKelvaneEffV3Core::getRepeatStepCount() const
 {
-    return (kStages - repeatStages) * channels;
+    return (stages - repeatStages) * channels;
 }
 
 int CKelvaneEffV3Core::getFullStepCount() const
 {
-    return kStages * channels;
+    return stages * channels;
 }
 
 bool CKelvaneEffV3Core::stepConsumesInput (int stepsAhead) const
@@ -370,13 +370,13 @@ bool CKelvaneEffV3Core::isTransientPassed() const
 void CKelvaneEffV3Core::restartFrames() noexcept
 {
     repeatPhase = stepIndex = 0;
-    frameSteps = kStages * channels;
+    frameSteps = stages * channels;
 }
 
 bool CKelvaneEffV3Core::outputFitsBuffers (int hop, float pitch) const noexcept
 {
     const double nominal = hop / static_cast<double> (pitch);
-    const double fastest = nominal / (1.0 + V3EngineLimits::kCatchUpLimit);
-    const double slowest = nominal / (1.0 - V3EngineLimits::kCatchUpLimit) + 3.0;
-    return fastest >= V3EngineLimits::kMinOutputPerFrame && slowest <= getFrameOutputCapacity();
+    const double fastest = nominal / (1.0 + V3EngineLimits::catchUpLimit);
+    const double slowest = nominal / (1.0 - V3EngineLimits::catchUpLimit) + 3.0;
+    return fastest >= V3EngineLimits::minOutputPerFrame && slowest <= getFrameOutputCapacity();
 }

@@ -48,7 +48,7 @@ public:
     void analyseOnly (float* const* in) override;
     int getStepCount (int outputFrames) override;
     // Refuses (DspStatus::badArgument, nothing changes) factors that are not positive finite
-    // numbers, a product below the minimum factor or above kMaxFactorProduct, and pitches whose
+    // numbers, a product below the minimum factor or above maxFactorProduct, and pitches whose
     // frames would produce fewer output frames than the block layer can count on or more than
     // its buffers hold.
     int setFactors (float* stretch, float* pitch, bool adjustPitch, bool keepPosition) override;

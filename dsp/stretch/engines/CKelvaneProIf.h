@@ -26,7 +26,7 @@ public:
     virtual int getFramesNeeded() = 0;
 
     // Stores the output block size used by process and flush and returns the frame need.
-    // Sizes outside 1 .. StretchLimits::kMaxBlockSize are refused with DspStatus::badArgument.
+    // Sizes outside 1 .. StretchLimits::maxBlockSize are refused with DspStatus::badArgument.
     virtual int setOutputBlockSize (int frames) = 0;
 
     // Frame need for the given factors; the factors in force are restored and the engine reset

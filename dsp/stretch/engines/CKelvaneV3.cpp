@@ -10,7 +10,7 @@
 namespace
 {
 // Once the latency is skipped every produced frame passes; the surplus count stops growing here.
-constexpr int kPassEverything = 1 << 30;
+constexpr int passEverything = 1 << 30;
 } // namespace
 
 CKelvaneV3::CKelvaneV3 (std::unique_ptr<CKelvaneCoreBase> core, int maxBlockSize, int channelCount)
@@ -115,7 +115,7 @@ void CKelvaneV3::appendProduced (int frames)
             std::memmove (work[channel], work[channel] + frames - passing, sizeof (float) * static_cast<size_t> (passing));
     outputSource.setInput (work, passing);
     outputSource.absorbInput();
-    skipCount = std::min (skipCount, kPassEverything);
+    skipCount = std::min (skipCount, passEverything);
 }
 
 int CKelvaneV3::getFramesNeeded()

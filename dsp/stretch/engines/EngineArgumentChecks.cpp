@@ -10,16 +10,16 @@ namespace EngineArgumentChecks
 {
 int checkFormat (double sampleRate, int channels)
 {
-    if (! (sampleRate >= StretchLimits::kMinSampleRate && sampleRate <= StretchLimits::kMaxSampleRate))
+    if (! (sampleRate >= StretchLimits::minSampleRate && sampleRate <= StretchLimits::maxSampleRate))
         return DspStatus::badSampleRate;
-    if (channels < StretchLimits::kMinChannels || channels > StretchLimits::kMaxChannels)
+    if (channels < StretchLimits::minChannels || channels > StretchLimits::maxChannels)
         return DspStatus::badChannelCount;
     return DspStatus::ok;
 }
 
 int checkBlockSize (int frames, int limit)
 {
-    const int largest = std::min (limit, StretchLimits::kMaxBlockSize);
+    const int largest = std::min (limit, StretchLimits::maxBlockSize);
     return frames >= 1 && frames <= largest ? DspStatus::ok : DspStatus::badArgument;
 }
 

@@ -7,7 +7,7 @@ namespace EngineArgumentChecks
 // outside 1 .. 48, else DspStatus::ok.
 int checkFormat (double sampleRate, int channels);
 
-// DspStatus::badArgument unless 1 <= frames <= limit (limit itself at most kMaxBlockSize).
+// DspStatus::badArgument unless 1 <= frames <= limit (limit itself at most maxBlockSize).
 int checkBlockSize (int frames, int limit);
 
 // DspStatus::badArgument when either factor is not a positive finite number or their product lies

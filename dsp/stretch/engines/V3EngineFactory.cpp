@@ -14,14 +14,14 @@ namespace
 {
 std::unique_ptr<CKelvaneCoreBase> makeCore (int type, int channels, float sampleRate, float minFactor)
 {
-    if (type == kV3EngineEfficientV3)
+    if (type == v3EngineEfficientV3)
         return std::make_unique<CKelvaneEffV3Core> (channels, sampleRate, minFactor);
     return nullptr;
 }
 
 bool coreAcceptsMinFactor (int type, float sampleRate, float minFactor)
 {
-    if (type == kV3EngineEfficientV3)
+    if (type == v3EngineEfficientV3)
         return CKelvaneEffV3Core::acceptsMinFactor (sampleRate, minFactor);
     return false;
 }
@@ -33,7 +33,7 @@ int makeV3Engine (CKelvaneProV3If** out, int blockSize, int channels, float samp
         return DspStatus::badArgument;
     *out = nullptr;
     selectVectorLevel (-1);
-    if (blockSize < 0 || blockSize > StretchLimits::kMaxBlockSize)
+    if (blockSize < 0 || blockSize > StretchLimits::maxBlockSize)
         return DspStatus::badArgument;
     if (const int format = EngineArgumentChecks::checkFormat (sampleRate, channels); format != DspStatus::ok)
         return format;

@@ -5,9 +5,9 @@ class CKelvaneProV3If;
 // The V3 engine types of makeV3Engine.
 enum V3EngineType : int
 {
-    kV3EngineProV3 = 0,
-    kV3EngineEfficientV3 = 1,
-    kV3EngineSoloV3 = 3
+    v3EngineProV3 = 0,
+    v3EngineEfficientV3 = 1,
+    v3EngineSoloV3 = 3
 };
 
 // Creates a V3 time-stretch engine. Checks, in this order: blockSize outside 0 .. 1024 ->

@@ -15,7 +15,7 @@ namespace
 class FifteenBitRandom
 {
 public:
-    static constexpr int kMax = 32767;
+    static constexpr int maxValue = 32767;
 
     int next() noexcept
     {
@@ -31,9 +31,9 @@ bool isInRange (int index, float value) noexcept
 {
     switch (index)
     {
-        case kFrequencyHz: return value >= CParametricEq::kMinFrequencyHz && value <= CParametricEq::kMaxFrequencyHz;
-        case kQ:           return value >= CParametricEq::kMinQ && value <= CParametricEq::kMaxQ;
-        case kGainDb:      return value >= CParametricEq::kMinGainDb && value <= CParametricEq::kMaxGainDb;
+        case frequencyHzParameter: return value >= CParametricEq::minFrequencyHz && value <= CParametricEq::maxFrequencyHz;
+        case qParameter:           return value >= CParametricEq::minQ && value <= CParametricEq::maxQ;
+        case gainDbParameter:      return value >= CParametricEq::minGainDb && value <= CParametricEq::maxGainDb;
         default:           return false;
     }
 }
@@ -42,15 +42,15 @@ bool isInRange (int index, float value) noexcept
 CParametricEq::CParametricEq (float rate, int channelCount)
     : sampleRate (rate), channels (channelCount), filterState (2 * static_cast<size_t> (channelCount), 0.0f)
 {
-    // Two draws summed give a triangular distribution over [0, 2 * kMax]; shifted down by its
-    // maximum and scaled, every entry lies in [-2 * kNoiseLevel, 0].
+    // Two draws summed give a triangular distribution over [0, 2 * maxValue]; shifted down by its
+    // maximum and scaled, every entry lies in [-2 * noiseLevel, 0].
     FifteenBitRandom random;
     for (float& entry : noiseTable)
     {
         const int r1 = random.next();
         const int r2 = random.next();
-        entry = static_cast<float> (r1 + r2 - 2 * FifteenBitRandom::kMax) * kNoiseLevel
-                / static_cast<float> (FifteenBitRandom::kMax);
+        entry = static_cast<float> (r1 + r2 - 2 * FifteenBitRandom::maxValue) * noiseLevel
+                / static_cast<float> (FifteenBitRandom::maxValue);
     }
 }
 
@@ -58,10 +58,10 @@ int CParametricEq::process (float** in, float** out, int frames)
 {
     designIfDirty();
     if (in == nullptr || out == nullptr || frames < 1)
-        return kEqBadArgument;
+        return eqBadArgument;
     for (int ch = 0; ch < channels; ++ch)
         if (in[ch] == nullptr || out[ch] == nullptr)
-            return kEqBadArgument;
+            return eqBadArgument;
 
     if (bypass)
     {
@@ -69,12 +69,12 @@ int CParametricEq::process (float** in, float** out, int frames)
             for (int ch = 0; ch < channels; ++ch)
                 if (out[ch] != in[ch])
                     std::memmove (out[ch], in[ch], sizeof (float) * static_cast<size_t> (frames));
-        return kEqOk;
+        return eqOk;
     }
 
     for (int ch = 0; ch < channels; ++ch)
         filterChannel (in[ch], out[ch], frames, filterState.data() + 2 * static_cast<size_t> (ch));
-    return kEqOk;
+    return eqOk;
 }
 
 void CParametricEq::filterChannel (const float* in, float* out, int frames, float* state) const noexcept
@@ -85,7 +85,7 @@ void CParametricEq::filterChannel (const float* in, float* out, int frames, floa
     {
         float x = in[n];
         if (denormalNoise)
-            x += noiseTable[static_cast<size_t> (n % kNoiseTableSize)];
+            x += noiseTable[static_cast<size_t> (n % noiseTableSize)];
         const float y = c.b0 * x + s1;
         s1 = c.b1 * x + c.d1 * y + s2;
         s2 = c.b2 * x + c.d2 * y;
@@ -99,21 +99,21 @@ int CParametricEq::setFilterType (int type)
 {
     filterType = type;
     coefficientsDirty = true;
-    return kEqOk;
+    return eqOk;
 }
 
 int CParametricEq::setParameter (int index, float value)
 {
     if (! isInRange (index, value))
-        return kEqBadArgument;
+        return eqBadArgument;
     parameters[static_cast<size_t> (index)] = value;
     coefficientsDirty = true;
-    return kEqOk;
+    return eqOk;
 }
 
 float CParametricEq::getParameter (int index)
 {
-    return index >= 0 && index < kNumParameters ? parameters[static_cast<size_t> (index)] : 0.0f;
+    return index >= 0 && index < numParameters ? parameters[static_cast<size_t> (index)] : 0.0f;
 }
 
 float CParametricEq::getMagnitudeDb (float frequencyHz)
@@ -125,27 +125,27 @@ float CParametricEq::getMagnitudeDb (float frequencyHz)
 int CParametricEq::setDenormalNoise (bool on)
 {
     denormalNoise = on;
-    return kEqOk;
+    return eqOk;
 }
 
 int CParametricEq::setBypass (bool on)
 {
     bypass = on;
-    return kEqOk;
+    return eqOk;
 }
 
 int CParametricEq::reset()
 {
     std::fill (filterState.begin(), filterState.end(), 0.0f);
     coefficientsDirty = true;
-    return kEqOk;
+    return eqOk;
 }
 
 void CParametricEq::designIfDirty() noexcept
 {
     if (! coefficientsDirty)
         return;
-    designParametricEq (filterType, sampleRate, parameters[kFrequencyHz], parameters[kQ], parameters[kGainDb],
+    designParametricEq (filterType, sampleRate, parameters[frequencyHzParameter], parameters[qParameter], parameters[gainDbParameter],
                         coefficients);
     coefficientsDirty = false;
 }
@@ -153,31 +153,31 @@ void CParametricEq::designIfDirty() noexcept
 int createParametricEq (CParametricEq** out, float sampleRate, int channels)
 {
     if (out == nullptr)
-        return kEqBadArgument;
+        return eqBadArgument;
     *out = nullptr;
     if (channels < 1 || ! std::isfinite (sampleRate) || sampleRate <= 0.0f)
-        return kEqBadArgument;
+        return eqBadArgument;
     try
     {
         *out = new CParametricEq (sampleRate, channels);
     }
     catch (const std::bad_alloc&)
     {
-        return kEqOutOfMemory;
+        return eqOutOfMemory;
     }
     catch (const std::length_error&)
     {
-        return kEqOutOfMemory;
+        return eqOutOfMemory;
     }
-    return kEqOk;
+    return eqOk;
 }
 
 int destroyParametricEq (CParametricEq** eq)
 {
     if (eq == nullptr || *eq == nullptr)
-        return kEqBadArgument;
+        return eqBadArgument;
     delete *eq;
     *eq = nullptr;
-    return kEqOk;
+    return eqOk;
 }
 } // namespace hParamEQ

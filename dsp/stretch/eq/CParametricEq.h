@@ -15,14 +15,14 @@ namespace hParamEQ
 class CParametricEq : public CParametricEqIf
 {
 public:
-    static constexpr float kMinFrequencyHz = 10.0f;
-    static constexpr float kMaxFrequencyHz = 20000.0f;
-    static constexpr float kMinQ = 0.1f;
-    static constexpr float kMaxQ = 24.0f;
-    static constexpr float kMinGainDb = -24.0f;
-    static constexpr float kMaxGainDb = 24.0f;
-    static constexpr int kNoiseTableSize = 512;
-    static constexpr float kNoiseLevel = 1.0e-20f; // noise entries lie in [-2 * level, 0]
+    static constexpr float minFrequencyHz = 10.0f;
+    static constexpr float maxFrequencyHz = 20000.0f;
+    static constexpr float minQ = 0.1f;
+    static constexpr float maxQ = 24.0f;
+    static constexpr float minGainDb = -24.0f;
+    static constexpr float maxGainDb = 24.0f;
+    static constexpr int noiseTableSize = 512;
+    static constexpr float noiseLevel = 1.0e-20f; // noise entries lie in [-2 * level, 0]
 
     // Allocates the filter memory of every channel; use createParametricEq.
     CParametricEq (float sampleRate, int channels);
@@ -39,7 +39,7 @@ public:
     int isBypassed() override { return bypass ? 1 : 0; }
     int reset() override;
 
-    const std::array<float, kNoiseTableSize>& getNoiseTable() const noexcept { return noiseTable; }
+    const std::array<float, noiseTableSize>& getNoiseTable() const noexcept { return noiseTable; }
 
 private:
     void designIfDirty() noexcept;
@@ -47,21 +47,21 @@ private:
 
     float sampleRate;
     int channels;
-    std::array<float, kNumParameters> parameters { 1000.0f, 1.0f, 0.0f };
+    std::array<float, numParameters> parameters { 1000.0f, 1.0f, 0.0f };
     BiquadCoefficients coefficients; // all 0 until the first design
     std::vector<float> filterState; // s1, s2 per channel
-    std::array<float, kNoiseTableSize> noiseTable {};
+    std::array<float, noiseTableSize> noiseTable {};
     bool coefficientsDirty = true;
     bool denormalNoise = true;
     bool bypass = false;
-    int filterType = kLowPass;
+    int filterType = lowPass;
 };
 
-// Creates an EQ: kEqOk with the new object in *out; kEqBadArgument (out null) when channels < 1
-// or sampleRate is not a positive finite number; kEqOutOfMemory (out null) when memory is
+// Creates an EQ: eqOk with the new object in *out; eqBadArgument (out null) when channels < 1
+// or sampleRate is not a positive finite number; eqOutOfMemory (out null) when memory is
 // exhausted. Nothing is thrown.
 int createParametricEq (CParametricEq** out, float sampleRate, int channels);
 
-// Deletes the EQ and sets *eq to null; kEqBadArgument when eq or *eq is null.
+// Deletes the EQ and sets *eq to null; eqBadArgument when eq or *eq is null.
 int destroyParametricEq (CParametricEq** eq);
 } // namespace hParamEQ

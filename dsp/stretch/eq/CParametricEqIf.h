@@ -5,37 +5,37 @@ namespace hParamEQ
 // Status codes of the parametric EQ.
 enum ParametricEqStatus : int
 {
-    kEqOk = 0,
-    kEqOutOfMemory = 1,
-    kEqBadArgument = 2
+    eqOk = 0,
+    eqOutOfMemory = 1,
+    eqBadArgument = 2
 };
 
 // Filter types of the parametric EQ.
 enum ParametricEqType : int
 {
-    kOnePoleLowPass = 0,
-    kLowPass = 1,
-    kOnePoleHighPass = 2,
-    kHighPass = 3,
-    kBandPass = 4, // 0 dB peak
-    kFirstOrderLowShelf = 5,
-    kLowShelf = 6,
-    kFirstOrderHighShelf = 7,
-    kHighShelf = 8,
-    kPeaking = 9,
-    kNotch = 10,
-    kFirstOrderAllPass = 11,
-    kAllPass = 12,
-    kNumFilterTypes = 13
+    onePoleLowPass = 0,
+    lowPass = 1,
+    onePoleHighPass = 2,
+    highPass = 3,
+    bandPass = 4, // 0 dB peak
+    firstOrderLowShelf = 5,
+    lowShelf = 6,
+    firstOrderHighShelf = 7,
+    highShelf = 8,
+    peaking = 9,
+    notch = 10,
+    firstOrderAllPass = 11,
+    allPass = 12,
+    numFilterTypes = 13
 };
 
 // Indexes of the three filter parameters.
 enum ParametricEqParameter : int
 {
-    kFrequencyHz = 0,
-    kQ = 1,
-    kGainDb = 2,
-    kNumParameters = 3
+    frequencyHzParameter = 0,
+    qParameter = 1,
+    gainDbParameter = 2,
+    numParameters = 3
 };
 
 // A one-band filter applied alike to every channel of a block. Operations return the codes of
@@ -44,7 +44,7 @@ class CParametricEqIf
 {
 public:
     // Filters `frames` samples of every channel from in to out (in == out allowed). Designs the
-    // coefficients first when a setting changed. kEqBadArgument when a buffer is null or frames
+    // coefficients first when a setting changed. eqBadArgument when a buffer is null or frames
     // < 1. Never allocates.
     virtual int process (float** in, float** out, int frames) = 0;
 
@@ -54,7 +54,7 @@ public:
     virtual int getFilterType() = 0;
 
     // Frequency 10 .. 20000 Hz, Q 0.1 .. 24, gain -24 .. 24 dB (inclusive); a value outside its
-    // range or an unknown index is refused with kEqBadArgument and nothing is stored.
+    // range or an unknown index is refused with eqBadArgument and nothing is stored.
     virtual int setParameter (int index, float value) = 0;
     // The stored value, 0 for an unknown index.
     virtual float getParameter (int index) = 0;

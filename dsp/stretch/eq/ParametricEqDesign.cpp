@@ -9,7 +9,7 @@ namespace hParamEQ
 {
 namespace
 {
-constexpr float kLn10 = 2.302585093f;
+constexpr float ln10 = 2.302585093f;
 
 struct Prototype
 {
@@ -36,7 +36,7 @@ BiquadCoefficients fromDirect (float b0, float b1, float b2, float a1, float a2)
 
 BiquadCoefficients shelf (const Prototype& p, float gainDb, bool high) noexcept
 {
-    const float a = std::exp (0.025f * kLn10 * gainDb);
+    const float a = std::exp (0.025f * ln10 * gainDb);
     const float twoSqrtAAlpha = 2.0f * std::sqrt (a) * p.alpha;
     const float plus = a + 1.0f, minus = a - 1.0f;
     if (! high)
@@ -58,27 +58,27 @@ BiquadCoefficients shelf (const Prototype& p, float gainDb, bool high) noexcept
 
 // First-order low shelf: H = (1 - e^-u z^-1) / (1 - e^-v z^-1), DC gain 10^(G/20), unity at the
 // top. Its numerator is positive so that the shelf keeps the signal's polarity.
-BiquadCoefficients firstOrderLowShelf (float omega, float gainDb) noexcept
+BiquadCoefficients firstOrderLowShelfCoefficients (float omega, float gainDb) noexcept
 {
-    const float m = std::exp (-0.05f * kLn10 * std::fabs (gainDb));
+    const float m = std::exp (-0.05f * ln10 * std::fabs (gainDb));
     const float u = gainDb > 0.0f ? omega : m * omega;
     const float v = gainDb > 0.0f ? omega * m : omega;
     return fromDirect (1.0f, -std::exp (-u), 0.0f, -std::exp (-v), 0.0f);
 }
 
 // First-order high shelf: unity at DC, 10^(G/20) towards the top.
-BiquadCoefficients firstOrderHighShelf (float omega, float gainDb) noexcept
+BiquadCoefficients firstOrderHighShelfCoefficients (float omega, float gainDb) noexcept
 {
-    const float m = std::exp (0.05f * kLn10 * std::fabs (gainDb));
+    const float m = std::exp (0.05f * ln10 * std::fabs (gainDb));
     const float p = gainDb > 0.0f ? std::exp (-m * omega) : std::exp (-omega);
     const float q = gainDb > 0.0f ? std::exp (-omega) : std::exp (-m * omega);
     const float t = (1.0f - p) / (q - 1.0f);
     return fromDirect (-t, q * t, 0.0f, -p, 0.0f);
 }
 
-BiquadCoefficients peaking (const Prototype& p, float gainDb) noexcept
+BiquadCoefficients peakingCoefficients (const Prototype& p, float gainDb) noexcept
 {
-    const float a = std::exp (0.025f * kLn10 * gainDb);
+    const float a = std::exp (0.025f * ln10 * gainDb);
     const float k = 1.0f / (1.0f + p.alpha / a);
     return fromDirect ((1.0f + p.alpha * a) * k, -2.0f * p.c * k, (1.0f - p.alpha * a) * k,
                        -2.0f * p.c * k, (1.0f - p.alpha / a) * k);
@@ -91,55 +91,55 @@ bool designParametricEq (int type, float sampleRate, float frequencyHz, float q,
     const Prototype p = makePrototype (sampleRate, frequencyHz, q);
     switch (type)
     {
-        case kOnePoleLowPass:
+        case onePoleLowPass:
         {
             const float pole = std::exp (-p.omega);
             const float b0 = (1.0f - pole) / 1.12f;
             out = fromDirect (b0, 0.12f * b0, 0.0f, -pole, 0.0f);
             return true;
         }
-        case kLowPass:
+        case lowPass:
             out = fromDirect ((1.0f - p.c) * p.k / 2.0f, (1.0f - p.c) * p.k, (1.0f - p.c) * p.k / 2.0f,
                               p.a1, p.a2);
             return true;
-        case kOnePoleHighPass:
+        case onePoleHighPass:
         {
             const float pole = std::exp (-p.omega);
             out = fromDirect ((1.0f + pole) / 2.0f, -(1.0f + pole) / 2.0f, 0.0f, -pole, 0.0f);
             return true;
         }
-        case kHighPass:
+        case highPass:
             out = fromDirect ((1.0f + p.c) * p.k / 2.0f, -(1.0f + p.c) * p.k, (1.0f + p.c) * p.k / 2.0f,
                               p.a1, p.a2);
             return true;
-        case kBandPass:
+        case bandPass:
             out = fromDirect (p.alpha * p.k, 0.0f, -p.alpha * p.k, p.a1, p.a2);
             return true;
-        case kFirstOrderLowShelf:
-            out = firstOrderLowShelf (p.omega, gainDb);
+        case firstOrderLowShelf:
+            out = firstOrderLowShelfCoefficients (p.omega, gainDb);
             return true;
-        case kLowShelf:
+        case lowShelf:
             out = shelf (p, gainDb, false);
             return true;
-        case kFirstOrderHighShelf:
-            out = firstOrderHighShelf (p.omega, gainDb);
+        case firstOrderHighShelf:
+            out = firstOrderHighShelfCoefficients (p.omega, gainDb);
             return true;
-        case kHighShelf:
+        case highShelf:
             out = shelf (p, gainDb, true);
             return true;
-        case kPeaking:
-            out = peaking (p, gainDb);
+        case peaking:
+            out = peakingCoefficients (p, gainDb);
             return true;
-        case kNotch:
+        case notch:
             out = fromDirect (p.k, p.a1, p.k, p.a1, p.a2);
             return true;
-        case kFirstOrderAllPass:
+        case firstOrderAllPass:
         {
             const float pole = std::exp (-p.omega);
             out = fromDirect (pole, -1.0f, 0.0f, -pole, 0.0f);
             return true;
         }
-        case kAllPass:
+        case allPass:
             out = fromDirect (p.a2, p.a1, (1.0f + p.alpha) * p.k, p.a1, p.a2);
             return true;
         default:

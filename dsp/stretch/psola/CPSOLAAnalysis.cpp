@@ -68,8 +68,8 @@ PsolaAnalysisSizes PsolaAnalysisSizes::forRate (float rate, int n)
 CPSOLAAnalysis::CPSOLAAnalysis (CPitchMarksIf* markList, float rate, int frameParameter, int channelCount,
                                 int bufferCapacity)
     : marks (markList),
-      lowPass (PsolaLimits::kLowPassCoefficient),
-      difference (PsolaLimits::kDifferenceCoefficient),
+      lowPass (PsolaLimits::lowPassCoefficient),
+      difference (PsolaLimits::differenceCoefficient),
       initial (PsolaAnalysisSizes::forRate (rate, frameParameter)),
       capacity (bufferCapacity > 0 ? bufferCapacity : initial.defaultCapacity),
       channels (channelCount)
@@ -129,7 +129,7 @@ int CPSOLAAnalysis::analyse (float** in, int frames)
 int CPSOLAAnalysis::findLag()
 {
     const int half = window / 2;
-    if (largestMagnitude (mono, window) < PsolaLimits::kSilenceLevel)
+    if (largestMagnitude (mono, window) < PsolaLimits::silenceLevel)
         return 0;
 
     correlator.correlate (mono, mono + half, window, window);
@@ -154,7 +154,7 @@ bool CPSOLAAnalysis::placeNextMark()
         // is one, so that the analysis always moves on).
         distance = lastDistance > 0 ? lastDistance : half;
         position = bufferStart + distance;
-        if (initial.frameSize >= PsolaLimits::kMinLargeFrame)
+        if (initial.frameSize >= PsolaLimits::minLargeFrame)
         {
             window = initial.frameSize;
             searchRadius = window / 2;
@@ -166,8 +166,8 @@ bool CPSOLAAnalysis::placeNextMark()
 
     float lowPassPeak = 0.0f;
     const float strength = onsetStrength (distance, lowPassPeak);
-    const float voicing = lowPassPeak < PsolaLimits::kQuietLowPassPeak ? PsolaLimits::kUnvoicedVoicing
-                                                                       : PsolaLimits::kVoicedVoicing;
+    const float voicing = lowPassPeak < PsolaLimits::quietLowPassPeak ? PsolaLimits::unvoicedVoicing
+                                                                       : PsolaLimits::voicedVoicing;
     float energy = 0.0f;
     for (int i = 0; i < distance; ++i)
         energy += mono[i] * mono[i];
@@ -178,7 +178,7 @@ bool CPSOLAAnalysis::placeNextMark()
     bufferStart = position;
     lastDistance = distance;
     previousTransient = transient;
-    transient = strength > PsolaLimits::kTransientStrength;
+    transient = strength > PsolaLimits::transientStrength;
     return true;
 }
 
@@ -189,14 +189,14 @@ float CPSOLAAnalysis::onsetStrength (int distance, float& lowPassPeak)
     difference.process (mono, filtered, distance);
     const float differencePeak = largestMagnitude (filtered, distance);
     const float fromDifference = differencePeak > previousDifferencePeak
-                                         && differencePeak > PsolaLimits::kDifferencePeakFloor && ! afterTransient
+                                         && differencePeak > PsolaLimits::differencePeakFloor && ! afterTransient
                                      ? peakGrowth (differencePeak, previousDifferencePeak)
                                      : 0.0f;
     previousDifferencePeak = differencePeak;
 
     lowPass.process (mono, filtered, distance);
     lowPassPeak = largestMagnitude (filtered, distance);
-    const float fromLowPass = lowPassPeak > previousLowPassPeak && lowPassPeak > PsolaLimits::kLowPassPeakFloor
+    const float fromLowPass = lowPassPeak > previousLowPassPeak && lowPassPeak > PsolaLimits::lowPassPeakFloor
                                       && ! afterTransient
                                   ? peakGrowth (lowPassPeak, previousLowPassPeak)
                                   : 0.0f;
@@ -248,10 +248,10 @@ int createPsolaAnalysis (CPSOLAAnalysisIf** out, CPitchMarksIf* marks, float rat
     if (out == nullptr)
         return DspStatus::badArgument;
     *out = nullptr;
-    if (marks == nullptr || ! (rate > 0.0f) || rate >= PsolaLimits::kMaxAnalysisRate || frameParameter < -1
-        || frameParameter > PsolaLimits::kMaxAnalysisFrameParameter || variant != 1 || capacity < 0)
+    if (marks == nullptr || ! (rate > 0.0f) || rate >= PsolaLimits::maxAnalysisRate || frameParameter < -1
+        || frameParameter > PsolaLimits::maxAnalysisFrameParameter || variant != 1 || capacity < 0)
         return DspStatus::badArgument;
-    if (channels < StretchLimits::kMinChannels || channels > StretchLimits::kMaxChannels)
+    if (channels < StretchLimits::minChannels || channels > StretchLimits::maxChannels)
         return DspStatus::badChannelCount;
     if (trackerOn)
         return DspStatus::optionRefused;

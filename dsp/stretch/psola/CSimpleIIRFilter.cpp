@@ -12,7 +12,7 @@ void CSimpleIIRFilter::process (const float* src, float* dst, int n)
 {
     for (int i = 0; i < n; ++i)
     {
-        previousOutput = gain * src[i] + feedback * previousOutput + PsolaLimits::kDenormalOffset;
+        previousOutput = gain * src[i] + feedback * previousOutput + PsolaLimits::denormalOffset;
         dst[i] = previousOutput;
     }
 }

@@ -11,18 +11,18 @@
 
 namespace
 {
-constexpr int headroom = PsolaLimits::kHistoryHeadroom;
+constexpr int headroom = PsolaLimits::historyHeadroom;
 } // namespace
 
 PsolaGrainSynthesis::PsolaGrainSynthesis (CPitchMarksIf* markList, Variant v)
-    : strengthThreshold (PsolaLimits::kDefaultStrengthThreshold), marks (markList), variant (v)
+    : strengthThreshold (PsolaLimits::defaultStrengthThreshold), marks (markList), variant (v)
 {
 }
 
 void PsolaGrainSynthesis::allocate (int length, int channelCount, int bufferCapacity)
 {
     channels = channelCount;
-    capacity = bufferCapacity > 0 ? bufferCapacity : PsolaLimits::kDefaultSynthesisCapacity;
+    capacity = bufferCapacity > 0 ? bufferCapacity : PsolaLimits::defaultSynthesisCapacity;
     outputLength = std::clamp (length, 0, capacity);
     fadeTable = std::make_unique<PsolaFadeTable> (variant.fadeTableLength);
     historyBuffers.resize (channels, capacity + headroom);
@@ -93,20 +93,20 @@ void PsolaGrainSynthesis::setPitchFactor (float pitch)
     if (! (pitch > 0.0f) || ! std::isfinite (pitch))
         return;
 
-    const int steps = PsolaLimits::kSincStepsPerCrossing;
+    const int steps = PsolaLimits::sincStepsPerCrossing;
     pitchFactor = pitch;
     periodScale = 1.0f / pitch;
     interpolatorStep = std::max (1, static_cast<int> (std::min (steps * periodScale, static_cast<float> (steps))
-                                                          * PsolaLimits::kSincPhaseSubsteps + 0.5f));
+                                                          * PsolaLimits::sincPhaseSubsteps + 0.5f));
     if (periodScale > 1.0f)
     {
         grainStretchLimit = periodScale;
-        interpolatorGain = PsolaLimits::kResamplingGrainGain;
+        interpolatorGain = PsolaLimits::resamplingGrainGain;
     }
     else
     {
         grainStretchLimit = 1.0f;
-        interpolatorGain = PsolaLimits::kResamplingGrainGain * periodScale;
+        interpolatorGain = PsolaLimits::resamplingGrainGain * periodScale;
     }
 }
 

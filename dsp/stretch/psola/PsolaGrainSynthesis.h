@@ -13,7 +13,7 @@
 // grain they overlap (see overlapGrain).
 //
 // Buffers: every channel's history and accumulator hold `capacity` samples plus a headroom of
-// PsolaLimits::kHistoryHeadroom in front of index 0, so that a grain may reach back before the
+// PsolaLimits::historyHeadroom in front of index 0, so that a grain may reach back before the
 // retained history. History samples at and beyond the fill are kept zero, so a grain that reaches
 // past the input (the last mark after a flush) reads silence.
 class PsolaGrainSynthesis : public PSOLASynthForKelvanePro::CPSOLASynthesisIf

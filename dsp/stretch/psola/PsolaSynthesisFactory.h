@@ -17,9 +17,9 @@ int makePsolaSynthesis (PSOLASynthForKelvanePro::CPSOLASynthesisIf** out, CPitch
     if (out == nullptr)
         return DspStatus::badArgument;
     *out = nullptr;
-    if (marks == nullptr || capacity < 0 || capacity > PsolaLimits::kMaxSynthesisCapacity)
+    if (marks == nullptr || capacity < 0 || capacity > PsolaLimits::maxSynthesisCapacity)
         return DspStatus::badArgument;
-    if (channels < StretchLimits::kMinChannels || channels > StretchLimits::kMaxChannels)
+    if (channels < StretchLimits::minChannels || channels > StretchLimits::maxChannels)
         return DspStatus::badChannelCount;
 
     return constructStretchObject<Synthesis> (out, marks, outputLength, channels, capacity);

@@ -7,9 +7,9 @@
 
 namespace
 {
-constexpr int tableLength = PsolaLimits::kSincTableLength;
-constexpr int substeps = PsolaLimits::kSincPhaseSubsteps;
-constexpr int fractionBits = PsolaLimits::kSincFractionBits;
+constexpr int tableLength = PsolaLimits::sincTableLength;
+constexpr int substeps = PsolaLimits::sincPhaseSubsteps;
+constexpr int fractionBits = PsolaLimits::sincFractionBits;
 constexpr int fractionOne = 1 << fractionBits;
 constexpr int leftPhaseEnd = tableLength * substeps;
 // The right wing stops one entry earlier.
@@ -42,12 +42,12 @@ SincGrainInterpolator::SincGrainInterpolator()
     tables.resize (2, tableLength);
     float* sinc = tables[0];
     float* difference = tables[1];
-    const double cutoff = PsolaLimits::kSincCutoff;
+    const double cutoff = PsolaLimits::sincCutoff;
     sinc[0] = static_cast<float> (cutoff);
     for (int j = 1; j < tableLength; ++j)
     {
-        const double x = static_cast<double> (j) / PsolaLimits::kSincStepsPerCrossing;
-        sinc[j] = static_cast<float> (kaiser (j, tableLength, PsolaLimits::kSincKaiserBeta)
+        const double x = static_cast<double> (j) / PsolaLimits::sincStepsPerCrossing;
+        sinc[j] = static_cast<float> (kaiser (j, tableLength, PsolaLimits::sincKaiserBeta)
                                       * std::sin (pi<double> * x * cutoff) / (pi<double> * x));
         difference[j - 1] = sinc[j] - sinc[j - 1];
     }

@@ -11,10 +11,10 @@
 
 namespace
 {
-constexpr int kFractionBits = 32;
-constexpr double kFixedOne = 4294967296.0; // 2^32
+constexpr int fractionBits = 32;
+constexpr double fixedOne = 4294967296.0; // 2^32
 // Factors beyond this would step over whole blocks; no pitch shift comes near it.
-constexpr float kMaxFactor = 1024.0f;
+constexpr float maxFactor = 1024.0f;
 } // namespace
 
 CFastResample::CFastResample (int channelCount, int frameCapacity, int interpolationMode)
@@ -26,13 +26,13 @@ CFastResample::CFastResample (int channelCount, int frameCapacity, int interpola
 int CFastResample::init()
 {
     ready = false;
-    if (channels < StretchLimits::kMinChannels || channels > StretchLimits::kMaxChannels)
+    if (channels < StretchLimits::minChannels || channels > StretchLimits::maxChannels)
         return DspStatus::badChannelCount;
-    if (capacity < 1 || capacity > StretchLimits::kMaxResampleFrames || mode != kCatmullRom)
+    if (capacity < 1 || capacity > StretchLimits::maxResampleFrames || mode != catmullRom)
         return DspStatus::badArgument;
     try
     {
-        buffers.assign (static_cast<size_t> (channels), std::vector<float> (static_cast<size_t> (kHistory + capacity + 1)));
+        buffers.assign (static_cast<size_t> (channels), std::vector<float> (static_cast<size_t> (historyFrames + capacity + 1)));
     }
     catch (const std::bad_alloc&)
     {
@@ -54,20 +54,20 @@ int CFastResample::process (float* const* in, int inFrames, float* const* out, f
 {
     if (! ready || in == nullptr || out == nullptr || inFrames < 0 || inFrames > capacity)
         return -1;
-    if (! std::isfinite (factor) || factor <= 0.0f || factor > kMaxFactor)
+    if (! std::isfinite (factor) || factor <= 0.0f || factor > maxFactor)
         return -1;
 
-    const auto step = static_cast<std::uint64_t> (std::llround (static_cast<double> (factor) * kFixedOne));
-    const std::uint64_t end = static_cast<std::uint64_t> (inFrames) << kFractionBits;
+    const auto step = static_cast<std::uint64_t> (std::llround (static_cast<double> (factor) * fixedOne));
+    const std::uint64_t end = static_cast<std::uint64_t> (inFrames) << fractionBits;
     for (int ch = 0; ch < channels; ++ch)
-        std::memcpy (buffers[size_t (ch)].data() + kHistory, in[ch], sizeof (float) * static_cast<size_t> (inFrames));
+        std::memcpy (buffers[size_t (ch)].data() + historyFrames, in[ch], sizeof (float) * static_cast<size_t> (inFrames));
 
     int written = 0;
     std::uint64_t pos = position;
     for (; pos < end; pos += step, ++written)
     {
-        const auto index = static_cast<int> (pos >> kFractionBits);
-        const float t = static_cast<float> (static_cast<double> (pos & 0xffffffffu) / kFixedOne);
+        const auto index = static_cast<int> (pos >> fractionBits);
+        const float t = static_cast<float> (static_cast<double> (pos & 0xffffffffu) / fixedOne);
         const float t2 = t * t, t3 = t2 * t;
         const float h00 = 2.0f * t3 - 3.0f * t2 + 1.0f;
         const float h10 = t3 - 2.0f * t2 + t;
@@ -76,7 +76,7 @@ int CFastResample::process (float* const* in, int inFrames, float* const* out, f
         for (int ch = 0; ch < channels; ++ch)
         {
             // y[-3 .. -1] is the previous block's tail; the curve runs from y[i-2] to y[i-1].
-            const float* y = buffers[size_t (ch)].data() + kHistory + index;
+            const float* y = buffers[size_t (ch)].data() + historyFrames + index;
             const float m0 = ((y[-2] - y[-3]) + (y[-1] - y[-2])) * 0.5f;
             const float m1 = ((y[-1] - y[-2]) + (y[0] - y[-1])) * 0.5f;
             out[ch][written] = y[-2] * h00 + m0 * h10 + m1 * h11 + y[-1] * h01;
@@ -89,7 +89,7 @@ int CFastResample::process (float* const* in, int inFrames, float* const* out, f
         // The last three input samples become the next block's history (with fewer than three
         // new samples, older history shifts along).
         float* block = buffer.data();
-        std::memmove (block, block + inFrames, sizeof (float) * kHistory);
+        std::memmove (block, block + inFrames, sizeof (float) * historyFrames);
     }
     return written;
 }

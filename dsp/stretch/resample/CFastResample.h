@@ -14,13 +14,13 @@ class CFastResample
 {
 public:
     // The only interpolation this resampler provides.
-    static constexpr int kCatmullRom = 1;
+    static constexpr int catmullRom = 1;
 
-    CFastResample (int channels, int capacity, int mode = kCatmullRom);
+    CFastResample (int channels, int capacity, int mode = catmullRom);
     virtual ~CFastResample() = default;
 
     // Allocates the channel buffers. DspStatus::ok; DspStatus::badChannelCount for channels outside
-    // 1 .. kMaxChannels; DspStatus::badArgument for a capacity below 1 or above kMaxResampleFrames
+    // 1 .. maxChannels; DspStatus::badArgument for a capacity below 1 or above maxResampleFrames
     // or an unknown mode; DspStatus::outOfMemory when memory is exhausted.
     int init();
 
@@ -40,12 +40,12 @@ public:
     int getCapacity() const noexcept { return capacity; }
 
 private:
-    static constexpr int kHistory = 3;
+    static constexpr int historyFrames = 3;
 
     int channels;
     int capacity;
     int mode;
     bool ready = false;
     std::uint64_t position = 0; // read position within the current block, 32.32 fixed point
-    std::vector<std::vector<float>> buffers; // kHistory + capacity + 1 samples per channel
+    std::vector<std::vector<float>> buffers; // historyFrames + capacity + 1 samples per channel
 };

@@ -29,8 +29,8 @@ CResampleBase::CResampleBase (int q, int frames, int channelCount)
     : quality (q),
       maxFrames (frames),
       channels (channelCount),
-      tableLength (StretchLimits::kResampleTablePointsPerCrossing * q),
-      maxHalfLength (StretchLimits::kResampleFrontReservePerMargin * (q + 1) + 1),
+      tableLength (StretchLimits::resampleTablePointsPerCrossing * q),
+      maxHalfLength (StretchLimits::resampleFrontReservePerMargin * (q + 1) + 1),
       rolloff (0.9f + static_cast<float> (q) * 0.025f / 32.0f),
       halfLength (initialHalfLength (q))
 {

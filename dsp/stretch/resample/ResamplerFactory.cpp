@@ -14,20 +14,20 @@ int createResampler (CResampleBase** out, int type, int quality, int maxFrames, 
     if (out == nullptr)
         return DspStatus::badArgument;
     *out = nullptr;
-    if (type != kResampleFloatType && type != kResampleIntType)
+    if (type != resampleFloatType && type != resampleIntType)
         return DspStatus::badArgument;
-    if (quality < StretchLimits::kMinResampleQuality || quality > StretchLimits::kMaxResampleQuality)
+    if (quality < StretchLimits::minResampleQuality || quality > StretchLimits::maxResampleQuality)
         return DspStatus::badArgument;
-    if (maxFrames < 1 || maxFrames > StretchLimits::kMaxResampleFrames)
+    if (maxFrames < 1 || maxFrames > StretchLimits::maxResampleFrames)
         return DspStatus::badArgument;
-    if (channels < StretchLimits::kMinChannels || channels > StretchLimits::kMaxChannels)
+    if (channels < StretchLimits::minChannels || channels > StretchLimits::maxChannels)
         return DspStatus::badChannelCount;
 
     std::unique_ptr<CResampleBase> resampler;
     try
     {
         selectVectorLevel (-1);
-        if (type == kResampleFloatType)
+        if (type == resampleFloatType)
             resampler = std::make_unique<CResampleFloat> (quality, maxFrames, channels);
         else
             resampler = std::make_unique<CResampleInt> (quality, maxFrames, channels);

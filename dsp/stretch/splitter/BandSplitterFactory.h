@@ -12,13 +12,13 @@ int makeBandSplitter (Splitter** out, int rate, int channels, float splitHz, int
     if (out == nullptr)
         return DspStatus::badArgument;
     *out = nullptr;
-    if (rate < PsolaLimits::kMinSplitterRate)
+    if (rate < PsolaLimits::minSplitterRate)
         return DspStatus::badSampleRate;
-    if (channels < StretchLimits::kMinChannels || channels > PsolaLimits::kMaxSplitterChannels)
+    if (channels < StretchLimits::minChannels || channels > PsolaLimits::maxSplitterChannels)
         return DspStatus::badChannelCount;
     const bool powerOfTwo = fftLength > 0 && (fftLength & (fftLength - 1)) == 0;
-    if (! powerOfTwo || fftLength < PsolaLimits::kMinSplitterLength || fftLength > PsolaLimits::kMaxSplitterLength
-        || capacity < 0 || (capacity > 0 && capacity < 2 * fftLength) || capacity > PsolaLimits::kMaxSplitterCapacity
+    if (! powerOfTwo || fftLength < PsolaLimits::minSplitterLength || fftLength > PsolaLimits::maxSplitterLength
+        || capacity < 0 || (capacity > 0 && capacity < 2 * fftLength) || capacity > PsolaLimits::maxSplitterCapacity
         || ! (splitHz >= 0.0f))
         return DspStatus::badArgument;
 

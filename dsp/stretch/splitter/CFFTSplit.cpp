@@ -22,8 +22,8 @@ int CFFTSplit::adaptiveSplitBin()
 {
     // Magnitudes for the envelope (pair 0 counts as one bin) and the centroid of the packed
     // indices, weighted by energy.
-    float weighted = PsolaLimits::kSplitBinSumFloor;
-    float total = PsolaLimits::kSplitBinSumFloor;
+    float weighted = PsolaLimits::splitBinSumFloor;
+    float total = PsolaLimits::splitBinSumFloor;
     for (int i = 0; i < length; i += 2)
     {
         const float energy = work[i] * work[i] + work[i + 1] * work[i + 1];
@@ -34,7 +34,7 @@ int CFFTSplit::adaptiveSplitBin()
     if (initialSplitBin <= 0)
         return 0;
     const auto cutoff = static_cast<float> (initialSplitBin);
-    const float bin = std::ceil (cutoff * std::pow (weighted / total / cutoff, PsolaLimits::kSplitBinExponent));
+    const float bin = std::ceil (cutoff * std::pow (weighted / total / cutoff, PsolaLimits::splitBinExponent));
     return static_cast<int> (std::clamp (bin, 0.0f, cutoff));
 }
 

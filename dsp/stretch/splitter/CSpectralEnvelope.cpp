@@ -10,7 +10,7 @@
 #include <cmath>
 #include <new>
 
-CSpectralEnvelope::CSpectralEnvelope (int size) : n (size), threshold (PsolaLimits::kEnvelopeThreshold)
+CSpectralEnvelope::CSpectralEnvelope (int size) : n (size), threshold (PsolaLimits::envelopeThreshold)
 {
     buffers.resize (3, n);
     cepstrum = buffers[0];
@@ -39,7 +39,7 @@ int CSpectralEnvelope::compute (float* magnitudes, float* envelope)
     const int half = n / 2;
 
     // The log spectrum, mirrored into an even sequence of n values.
-    ops.logClamped (logSpectrum, PsolaLimits::kEnvelopeFloor, PsolaLimits::kEnvelopeFloor, half);
+    ops.logClamped (logSpectrum, PsolaLimits::envelopeFloor, PsolaLimits::envelopeFloor, half);
     for (int i = 1; i < half; ++i)
         logSpectrum[n - i] = logSpectrum[i];
     logSpectrum[half] = logSpectrum[half - 1];
@@ -65,7 +65,7 @@ int CSpectralEnvelope::compute (float* magnitudes, float* envelope)
         int at = 0;
         ops.maxWithIndex (cepstrum, &excess, &at, n);
         ++passes;
-    } while (excess > threshold && passes < PsolaLimits::kMaxEnvelopePasses);
+    } while (excess > threshold && passes < PsolaLimits::maxEnvelopePasses);
 
     // Bin k's value into both elements of pair k (downwards, so no value is read after it is
     // overwritten), then back from the log domain.

@@ -28,7 +28,7 @@ public:
 
     // magnitudes: n/2 bin magnitudes in an array of at least n floats, used as work space.
     // envelope: receives n floats in the packed spectrum layout, bin k's value in both elements of
-    // pair k. Returns the refinement passes run (at most PsolaLimits::kMaxEnvelopePasses).
+    // pair k. Returns the refinement passes run (at most PsolaLimits::maxEnvelopePasses).
     // Allocates nothing.
     int compute (float* magnitudes, float* envelope);
 

@@ -18,7 +18,7 @@ SpectralBandSplitter::SpectralBandSplitter (int rate, int channelCount, float sp
       initialSplitBin (std::clamp (static_cast<int> (std::floor (static_cast<float> (fftLength) * splitHz
                                                                   / static_cast<float> (rate))),
                                    0, fftLength / 2)),
-      capacity (bufferCapacity > 0 ? bufferCapacity : PsolaLimits::kSplitterCapacityFrames * fftLength),
+      capacity (bufferCapacity > 0 ? bufferCapacity : PsolaLimits::splitterCapacityFrames * fftLength),
       envelope (std::move (spectralEnvelope))
 {
     fifos.resize (channels, capacity);
@@ -36,13 +36,13 @@ SpectralBandSplitter::SpectralBandSplitter (int rate, int channelCount, float sp
     const double scale = std::sqrt (1.0 / length);
     for (int j = 0; j < length; ++j)
         window()[j] = static_cast<float> (std::sin (pi<double> * j / length) * scale);
-    setEnvelopeOrder (length > PsolaLimits::kSmallSplitterLength ? PsolaLimits::kDefaultEnvelopeOrder : length / 4);
+    setEnvelopeOrder (length > PsolaLimits::smallSplitterLength ? PsolaLimits::defaultEnvelopeOrder : length / 4);
     reset();
 }
 
 void SpectralBandSplitter::setEnvelopeOrder (int order)
 {
-    order = std::min (std::max (order, PsolaLimits::kMinEnvelopeOrder), length / 4);
+    order = std::min (std::max (order, PsolaLimits::minEnvelopeOrder), length / 4);
     envelope->setOrder (order);
     unwarpedBins = order >= 1 ? length / order : 0;
 }
@@ -132,7 +132,7 @@ void SpectralBandSplitter::warpFormants()
 
 void SpectralBandSplitter::removeBelow (float* spectrum, int splitBin) const
 {
-    const int ramp = std::min (length / 64, PsolaLimits::kMaxRampLength);
+    const int ramp = std::min (length / 64, PsolaLimits::maxRampLength);
     const int end = std::min (2 * splitBin, length);
     const int start = end - ramp;
     if (start > 0)
@@ -147,7 +147,7 @@ void SpectralBandSplitter::overlapAdd (float* target, float* spectrum, bool flus
     fft.inverse (spectrum, spectrum);
     if (flushTiny)
         for (int j = 0; j < length; ++j)
-            if (std::fabs (spectrum[j]) < PsolaLimits::kHighBandFlushLevel)
+            if (std::fabs (spectrum[j]) < PsolaLimits::highBandFlushLevel)
                 spectrum[j] = 0.0f;
     ops.multiply (spectrum, window(), length);
     ops.add (target, spectrum, length);

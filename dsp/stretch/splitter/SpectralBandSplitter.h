@@ -72,7 +72,7 @@ protected:
 
     float sampleRate;
     float formantFactor = 1.0f;
-    float splitBins[PsolaLimits::kMaxSplitterChannels] {};
+    float splitBins[PsolaLimits::maxSplitterChannels] {};
     int channels;
     int length;
     int hop;

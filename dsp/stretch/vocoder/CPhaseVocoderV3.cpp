@@ -10,7 +10,7 @@
 
 namespace
 {
-constexpr float kLateEnergyCentroid = 0.3f; // regions whose energy sits later are kept from the side input
+constexpr float lateEnergyCentroid = 0.3f; // regions whose energy sits later are kept from the side input
 
 enum PerBin
 {
@@ -75,7 +75,7 @@ int CPhaseVocoderV3::init (int length, int ha, int hs, float ratio, int channelC
     synthesisPhase.resize (channels, bins + 1);
     heldMagnitude.resize (channels, bins + 1);
     magnitude.resize (channels, bins + 1);
-    magnitudeHistory.resize (kMagnitudeHistory, bins + 1);
+    magnitudeHistory.resize (magnitudeHistoryLength, bins + 1);
     outputSpectrum.resize (1, fftSize);
     state.resize (1, bins);
     previousState.resize (1, bins);
@@ -126,7 +126,7 @@ void CPhaseVocoderV3::reset()
     }
     sidePath.reset();
     normaliser.reset();
-    for (int row = 0; row < kMagnitudeHistory; ++row)
+    for (int row = 0; row < magnitudeHistoryLength; ++row)
         ops.zeroFloats (magnitudeHistory[row], bins + 1);
     std::fill_n (state[0], bins, HrbTransientState_t::steady);
     std::fill_n (previousState[0], bins, HrbTransientState_t::steady);
@@ -180,22 +180,22 @@ void CPhaseVocoderV3::updateReducedTransientPosition() noexcept
 
 int CPhaseVocoderV3::step (float* const* in, float* const* sideIn, float* const* out, int subStep)
 {
-    if (subStep < kLowestPrimingStep)
+    if (subStep < lowestPrimingStep)
         return outputHop;
     if (subStep < 0)
     {
         const int channel = -1 - subStep;
         if (channel < channels)
             pushInput (channel, in[channel]);
-        previousStage = kPrimingStage;
+        previousStage = primingStage;
         return outputHop;
     }
-    const int channel = subStep / kStagesPerChannel;
+    const int channel = subStep / stagesPerChannel;
     if (channel >= channels)
         return outputHop;
     currentStage = subStep;
     const bool sideActive = sideIn != nullptr && sideInputEnabled;
-    switch (subStep % kStagesPerChannel)
+    switch (subStep % stagesPerChannel)
     {
         case 0:
             pushInput (channel, in[channel]);
@@ -293,7 +293,7 @@ void CPhaseVocoderV3::measurePhases (int channel)
         ops.wrapPhase (advance, advance, bins);
         ops.add (advance, binAdvance, bins);
         advance[0] = 0.0f;
-        historyHead = (historyHead + kMagnitudeHistory - 1) % kMagnitudeHistory;
+        historyHead = (historyHead + magnitudeHistoryLength - 1) % magnitudeHistoryLength;
         std::memcpy (magnitudeHistoryRow (0), mag, sizeof (float) * static_cast<size_t> (bins + 1));
     }
     phase[0] = spec[0] >= 0.0f ? 0.0f : pi<float>;
@@ -329,7 +329,7 @@ void CPhaseVocoderV3::synthesisePhases (int channel)
     {
         V3TransientClassifier::Frame frame;
         frame.magnitude = magnitude[0];
-        frame.reference = magnitudeHistoryRow (std::min ((frameLength / analysisHop) / 4 + 1, kMagnitudeHistory - 1));
+        frame.reference = magnitudeHistoryRow (std::min ((frameLength / analysisHop) / 4 + 1, magnitudeHistoryLength - 1));
         frame.timeProduct = timeProduct[0];
         frame.peaks = intBuffers[peaksRow];
         frame.peakCount = peakCount;
@@ -485,7 +485,7 @@ void CPhaseVocoderV3::synthesiseBins (int channel, float shift)
                     held[i] = mag[i];
                 outSpec[2 * i] = re * rotationCos[g] - im * rotationSin[g];
                 outSpec[2 * i + 1] = re * rotationSin[g] + im * rotationCos[g];
-                if (marking && i >= crossoverBin && previous[i] != State::onset && centroid[g] < kLateEnergyCentroid
+                if (marking && i >= crossoverBin && previous[i] != State::onset && centroid[g] < lateEnergyCentroid
                     && states[g] != State::protect)
                 {
                     sidePath.take (i);
@@ -532,5 +532,5 @@ void CPhaseVocoderV3::fillBinPhaseAdvance()
 
 float* CPhaseVocoderV3::magnitudeHistoryRow (int age) noexcept
 {
-    return magnitudeHistory[(historyHead + age) % kMagnitudeHistory];
+    return magnitudeHistory[(historyHead + age) % magnitudeHistoryLength];
 }

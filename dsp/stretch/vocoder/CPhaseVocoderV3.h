@@ -27,10 +27,10 @@
 class CPhaseVocoderV3
 {
 public:
-    static constexpr int kMagnitudeHistory = 32;
-    static constexpr int kStagesPerChannel = 5;
-    static constexpr int kPrimingStage = 512;
-    static constexpr int kLowestPrimingStep = -511;
+    static constexpr int magnitudeHistoryLength = 32;
+    static constexpr int stagesPerChannel = 5;
+    static constexpr int primingStage = 512;
+    static constexpr int lowestPrimingStep = -511;
 
     CPhaseVocoderV3() = default;
     virtual ~CPhaseVocoderV3() = default;

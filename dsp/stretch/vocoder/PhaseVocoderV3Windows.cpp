@@ -8,10 +8,10 @@
 
 namespace
 {
-constexpr float kHammingA = 0.53836f;
-constexpr float kHammingB = 0.46164f;
-constexpr int kRisingPower = 10;
-constexpr float kNegligible = 1.0e-20f;
+constexpr float hammingA = 0.53836f;
+constexpr float hammingB = 0.46164f;
+constexpr int risingPower = 10;
+constexpr float negligible = 1.0e-20f;
 } // namespace
 
 void PhaseVocoderV3Windows::init (int length)
@@ -30,12 +30,12 @@ bool PhaseVocoderV3Windows::update (float x, float ratioInUse)
 {
     const float r = ratioInUse;
     bool rebuilt = false;
-    if (x < kSharperAnalysisRatio ? ! (r > 0.0f && r < kSharperAnalysisRatio) : ! (r >= kSharperAnalysisRatio))
+    if (x < sharperAnalysisRatio ? ! (r > 0.0f && r < sharperAnalysisRatio) : ! (r >= sharperAnalysisRatio))
     {
-        buildAnalysis (x < kSharperAnalysisRatio ? kLongAnalysisPower : kShortAnalysisPower);
+        buildAnalysis (x < sharperAnalysisRatio ? longAnalysisPower : shortAnalysisPower);
         rebuilt = true;
     }
-    if (x < kAsymmetricSynthesisRatio)
+    if (x < asymmetricSynthesisRatio)
     {
         if (! (r > 0.0f && r < 1.0f))
         {
@@ -43,7 +43,7 @@ bool PhaseVocoderV3Windows::update (float x, float ratioInUse)
             rebuilt = true;
         }
     }
-    else if (! (r >= kAsymmetricSynthesisRatio))
+    else if (! (r >= asymmetricSynthesisRatio))
     {
         std::memcpy (windows[1], windows[0], sizeof (float) * static_cast<size_t> (frameLength));
         asymmetricSynthesis = false;
@@ -72,7 +72,7 @@ void PhaseVocoderV3Windows::buildAnalysis (int power)
     float* window = windows[0];
     for (int i = 0; i < frameLength; ++i)
     {
-        const float hamming = kHammingA - kHammingB * cosineTable[0][i];
+        const float hamming = hammingA - hammingB * cosineTable[0][i];
         float value = hamming;
         for (int p = 1; p < power; ++p)
             value *= hamming;
@@ -88,10 +88,10 @@ void PhaseVocoderV3Windows::buildAsymmetricSynthesis()
     {
         const float raised = 0.5f - 0.5f * cosineTable[0][i];
         float rising = raised;
-        for (int p = 1; p < kRisingPower && rising != 0.0f; ++p)
+        for (int p = 1; p < risingPower && rising != 0.0f; ++p)
         {
             rising *= raised;
-            if (rising < kNegligible)
+            if (rising < negligible)
                 rising = 0.0f;
         }
         window[i] = rising;

@@ -14,10 +14,10 @@
 class PhaseVocoderV3Windows
 {
 public:
-    static constexpr float kSharperAnalysisRatio = 1.5f;
-    static constexpr float kAsymmetricSynthesisRatio = 0.75f;
-    static constexpr int kLongAnalysisPower = 4;
-    static constexpr int kShortAnalysisPower = 3;
+    static constexpr float sharperAnalysisRatio = 1.5f;
+    static constexpr float asymmetricSynthesisRatio = 0.75f;
+    static constexpr int longAnalysisPower = 4;
+    static constexpr int shortAnalysisPower = 3;
 
     // Allocates and builds the cosine table for frames of frameLength samples.
     void init (int frameLength);

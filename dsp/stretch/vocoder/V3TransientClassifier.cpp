@@ -6,15 +6,15 @@
 
 namespace
 {
-constexpr double kTiny = 1.0e-24;
-constexpr double kNegligibleChange = 1.0e-14;
-constexpr double kChangeThreshold = 0.75;    // below: the region is steady
-constexpr double kOnsetChange = 5.0;         // a fresh onset needs this much change
-constexpr double kGlobalShare = 0.4;         // share of the weighted energy that decides globally
-constexpr double kGlobalHoldFactor = 0.75;
-constexpr float kProtectRatio = 0.5f;        // strong compression protects its regions
-constexpr double kLow = -0.2, kHigh = 0.1;   // centroid thresholds per eighth-frame hop
-constexpr double kTransientModeLow = -0.5, kTransientModeHigh = 0.5;
+constexpr double tiny = 1.0e-24;
+constexpr double negligibleChange = 1.0e-14;
+constexpr double changeThreshold = 0.75;    // below: the region is steady
+constexpr double onsetChange = 5.0;         // a fresh onset needs this much change
+constexpr double globalShare = 0.4;         // share of the weighted energy that decides globally
+constexpr double globalHoldFactor = 0.75;
+constexpr float protectRatio = 0.5f;        // strong compression protects its regions
+constexpr double centroidLow = -0.2, centroidHigh = 0.1;   // centroid thresholds per eighth-frame hop
+constexpr double transientModeLow = -0.5, transientModeHigh = 0.5;
 } // namespace
 
 void V3TransientClassifier::init (int fftSize)
@@ -26,7 +26,7 @@ void V3TransientClassifier::init (int fftSize)
 int V3TransientClassifier::classify (const Frame& frame)
 {
     const Sums sums = measureRegions (frame);
-    const double globalCentroid = sums.globalCentre / (sums.total + kTiny);
+    const double globalCentroid = sums.globalCentre / (sums.total + tiny);
     const Weights weights = decide (frame, globalCentroid);
     int shift = weights.anyOnset ? findShift (frame) : 0;
 
@@ -46,12 +46,12 @@ int V3TransientClassifier::classify (const Frame& frame)
     }
 
     const double hopFraction = frame.analysisHop / (frame.frameLength / 8.0);
-    const double low = frame.transientMode ? kTransientModeLow : kLow;
-    if (weights.onset / sums.total > kGlobalShare)
+    const double low = frame.transientMode ? transientModeLow : centroidLow;
+    if (weights.onset / sums.total > globalShare)
         replaceStates (frame, HrbTransientState_t::hold, HrbTransientState_t::onset);
-    else if (weights.hold / sums.total > kGlobalShare && globalCentroid < hopFraction * low)
+    else if (weights.hold / sums.total > globalShare && globalCentroid < hopFraction * low)
         replaceStates (frame, HrbTransientState_t::onset, HrbTransientState_t::hold);
-    else if (weights.protect / sums.total > kGlobalShare)
+    else if (weights.protect / sums.total > globalShare)
         replaceStates (frame, HrbTransientState_t::steady, HrbTransientState_t::protect);
     return shift;
 }
@@ -72,14 +72,14 @@ V3TransientClassifier::Sums V3TransientClassifier::measureRegions (const Frame& 
     for (int bin = 1; bin < std::min (lowBins, bins); ++bin)
     {
         const double difference = static_cast<double> (m[bin]) - r[bin];
-        if (difference * difference > kNegligibleChange)
+        if (difference * difference > negligibleChange)
             lowChange += difference * difference;
         lowEnergy += static_cast<double> (m[bin]) * m[bin];
         lowReference += static_cast<double> (r[bin]) * r[bin];
         lowTime += t[bin];
     }
-    lowEnergy += kTiny;
-    lowReference += kTiny;
+    lowEnergy += tiny;
+    lowReference += tiny;
     const int lowPeaks = std::min (std::max (lowBins - 2, 0), frame.peakCount);
     for (int k = 0; k < lowPeaks; ++k)
     {
@@ -97,21 +97,21 @@ V3TransientClassifier::Sums V3TransientClassifier::measureRegions (const Frame& 
         for (; bin < bins && frame.regionMap[bin] <= peak; ++bin)
         {
             const double difference = static_cast<double> (m[bin]) - r[bin];
-            if (difference * difference > kNegligibleChange)
+            if (difference * difference > negligibleChange)
                 regionChange += difference * difference;
             reference += static_cast<double> (r[bin]) * r[bin];
             regionEnergy += static_cast<double> (m[bin]) * m[bin];
             regionTime += t[bin];
         }
-        regionEnergy += kTiny;
-        change[k] = static_cast<float> (regionChange / (reference + kTiny));
+        regionEnergy += tiny;
+        change[k] = static_cast<float> (regionChange / (reference + tiny));
         energy[k] = static_cast<float> (regionEnergy);
         centroid[peak] = static_cast<float> (-regionTime / regionEnergy);
         timeSum += regionTime;
         regionEnergySum += regionEnergy;
     }
     Sums sums;
-    sums.total = lowEnergy + kTiny + regionEnergySum;
+    sums.total = lowEnergy + tiny + regionEnergySum;
     sums.globalCentre = -timeSum;
     return sums;
 }
@@ -123,9 +123,9 @@ V3TransientClassifier::Weights V3TransientClassifier::decide (const Frame& frame
     const float* centroid = measures[1];
     const float* energy = measures[2];
     const double hopFraction = frame.analysisHop / (frame.frameLength / 8.0);
-    const double low = frame.transientMode ? kTransientModeLow : kLow;
-    const double high = frame.transientMode ? kTransientModeHigh : kHigh;
-    const double globalHoldLimit = std::max (1.0, hopFraction) * low * kGlobalHoldFactor;
+    const double low = frame.transientMode ? transientModeLow : centroidLow;
+    const double high = frame.transientMode ? transientModeHigh : centroidHigh;
+    const double globalHoldLimit = std::max (1.0, hopFraction) * low * globalHoldFactor;
 
     Weights weights;
     for (int k = 0; k < frame.peakCount; ++k)
@@ -134,7 +134,7 @@ V3TransientClassifier::Weights V3TransientClassifier::decide (const Frame& frame
         const State previous = frame.previousState[bin];
         const double weight = static_cast<double> (bin) * energy[k];
         State next = State::steady;
-        if (change[k] <= kChangeThreshold)
+        if (change[k] <= changeThreshold)
             next = State::steady;
         else if (centroid[bin] <= low * hopFraction || globalCentroid <= globalHoldLimit)
         {
@@ -143,7 +143,7 @@ V3TransientClassifier::Weights V3TransientClassifier::decide (const Frame& frame
         }
         else if (centroid[bin] < high * hopFraction || previous == State::hold)
         {
-            if ((change[k] > kOnsetChange && previous != State::onset) || previous == State::hold)
+            if ((change[k] > onsetChange && previous != State::onset) || previous == State::hold)
             {
                 next = State::onset;
                 weights.onset += weight;
@@ -155,7 +155,7 @@ V3TransientClassifier::Weights V3TransientClassifier::decide (const Frame& frame
             next = State::hold;
             weights.hold += weight;
         }
-        else if (frame.ratioInUse < kProtectRatio)
+        else if (frame.ratioInUse < protectRatio)
         {
             next = State::protect;
             weights.protect += weight;

@@ -9,7 +9,7 @@
 namespace PSOLASynthForKelvanePro
 {
 CPSOLASynthesis::CPSOLASynthesis (CPitchMarksIf* marks, int outputLength, int channelCount, int bufferCapacity)
-    : PsolaGrainSynthesis (marks, { PsolaLimits::kProFadeTableLength, PsolaLimits::kProHistoryRetention })
+    : PsolaGrainSynthesis (marks, { PsolaLimits::proFadeTableLength, PsolaLimits::proHistoryRetention })
 {
     allocate (outputLength, channelCount, bufferCapacity);
 }
@@ -33,7 +33,7 @@ int CPSOLASynthesis::overlapResamplingGrain (int h, int count, int grainPeriod)
         || ! bufferHolds (start, static_cast<long long> (start) + count + span))
         return DspStatus::needsInput;
 
-    constexpr double fractionOne = 1 << PsolaLimits::kSincFractionBits;
+    constexpr double fractionOne = 1 << PsolaLimits::sincFractionBits;
     const PsolaFadeTable& fade = fades();
     const float inStep = fade.stepFor (count);
     for (int c = 0; c < channels; ++c)

@@ -7,7 +7,7 @@
 namespace PSOLASynthForKelvaneProV3
 {
 CPSOLASynthesis::CPSOLASynthesis (CPitchMarksIf* marks, int outputLength, int channelCount, int bufferCapacity)
-    : PsolaGrainSynthesis (marks, { PsolaLimits::kV3FadeTableLength, PsolaLimits::kV3HistoryRetention })
+    : PsolaGrainSynthesis (marks, { PsolaLimits::v3FadeTableLength, PsolaLimits::v3HistoryRetention })
 {
     allocate (outputLength, channelCount, bufferCapacity);
 }

@@ -8,7 +8,7 @@
 
 namespace
 {
-constexpr float kUnwritten = -12345.0f;
+constexpr float unwritten = -12345.0f;
 
 // Two channels whose samples tell where they came from: frames first held in the FIFOs are
 // 1000 + i, frames of the pending block are i; channel 1 carries the negated values.
@@ -54,7 +54,7 @@ public:
 
 struct Output
 {
-    explicit Output (int frames) : left (size_t (frames), kUnwritten), right (size_t (frames), kUnwritten) {}
+    explicit Output (int frames) : left (size_t (frames), unwritten), right (size_t (frames), unwritten) {}
     float* const* channels() { return pointers; }
 
     std::vector<float> left, right;
@@ -124,7 +124,7 @@ TEST_P (RingSourceReads, TakesFifoFramesFirstThenThePendingBlockInPlace)
     EXPECT_EQ (std::vector<float> (out.left.begin(), out.left.begin() + long (written)), c.expectedLeft);
     for (size_t i = 0; i < written; ++i)
         ASSERT_EQ (out.right[i], -out.left[i]) << "channel 1 frame " << i;
-    EXPECT_EQ (out.left[written], kUnwritten) << "wrote beyond the frames it reported";
+    EXPECT_EQ (out.left[written], unwritten) << "wrote beyond the frames it reported";
 
     EXPECT_EQ (ring.source.getHeldFrames(), c.heldAfter);
     EXPECT_EQ (ring.source.getPendingFrames(), c.pendingAfter);
@@ -159,7 +159,7 @@ TEST (RingSource, InitialFillStartsTheFifosWithZeroedFrames)
     CBuffSrc source;
     ASSERT_TRUE (source.init (1, 64, 5, true));
     EXPECT_EQ (source.getHeldFrames(), 5);
-    std::vector<float> out (5, kUnwritten);
+    std::vector<float> out (5, unwritten);
     float* channel = out.data();
     EXPECT_EQ (source.readAvailable (&channel), 5);
     EXPECT_EQ (out, std::vector<float> (5, 0.0f));

@@ -36,7 +36,7 @@ INSTANTIATE_TEST_SUITE_P (Capacities, FifoSizes,
 
 TEST (PowerOfTwoFifo, RefusesCapacitiesItCannotIndexAndLeavesTheOutputNull)
 {
-    for (const int capacity : { 0, -5, StretchLimits::kMaxFifoCapacity + 1 })
+    for (const int capacity : { 0, -5, StretchLimits::maxFifoCapacity + 1 })
     {
         PowerOfTwoFifo* fifo = reinterpret_cast<PowerOfTwoFifo*> (0x1);
         EXPECT_EQ (allocatePowerOfTwoFifo (&fifo, capacity), DspStatus::badArgument) << capacity;

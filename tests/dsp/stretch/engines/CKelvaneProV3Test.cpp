@@ -12,8 +12,8 @@
 
 namespace
 {
-constexpr int kBlock = 1024;
-constexpr float kRate = 44100.0f;
+constexpr int blockFrames = 1024;
+constexpr float rate = 44100.0f;
 
 struct EngineDeleter
 {
@@ -24,7 +24,7 @@ using EnginePtr = std::unique_ptr<CKelvaneProV3If, EngineDeleter>;
 EnginePtr makeEfficient (int channels, float stretch = 1.0f, float pitch = 1.0f)
 {
     CKelvaneProV3If* engine = nullptr;
-    EXPECT_EQ (makeV3Engine (&engine, kBlock, channels, kRate, kV3EngineEfficientV3, 0.1f), DspStatus::ok);
+    EXPECT_EQ (makeV3Engine (&engine, blockFrames, channels, rate, v3EngineEfficientV3, 0.1f), DspStatus::ok);
     EXPECT_EQ (engine->setStretchPitch (stretch, &pitch, false), DspStatus::ok);
     return EnginePtr (engine);
 }
@@ -32,7 +32,7 @@ EnginePtr makeEfficient (int channels, float stretch = 1.0f, float pitch = 1.0f)
 // Planar blocks handed to and taken from an engine.
 struct Blocks
 {
-    explicit Blocks (const v3test::Channels& input) : input (input), output (input.size(), std::vector<float> (kBlock))
+    explicit Blocks (const v3test::Channels& input) : input (input), output (input.size(), std::vector<float> (blockFrames))
     {
         for (auto& channel : output)
             out.push_back (channel.data());
@@ -65,7 +65,7 @@ double estimateFrequency (const std::vector<float>& x, size_t from, size_t to)
                 ++crossings;
             last = t;
         }
-    return crossings / (last - first) * kRate;
+    return crossings / (last - first) * rate;
 }
 } // namespace
 
@@ -73,7 +73,7 @@ TEST (CKelvaneProV3, IdentityIsAlignedWithTheInput)
 {
     auto engine = makeEfficient (2);
     const v3test::Channels input { v3test::whiteNoise (44100, 1), v3test::whiteNoise (44100, 2) };
-    const auto run = v3test::runEngine (*engine, input, kBlock);
+    const auto run = v3test::runEngine (*engine, input, blockFrames);
     ASSERT_EQ (run.status, 0);
     for (size_t c = 0; c < 2; ++c)
         EXPECT_GE (v3test::snrDb (input[c], run.output[c], 0, 40000), 80.0) << "channel " << c;
@@ -82,16 +82,16 @@ TEST (CKelvaneProV3, IdentityIsAlignedWithTheInput)
 TEST (CKelvaneProV3, BlockSizeAboveTheCreationSizeIsRefused)
 {
     auto engine = makeEfficient (1);
-    const int need = engine->setOutputBlockSize (kBlock);
+    const int need = engine->setOutputBlockSize (blockFrames);
     EXPECT_GT (need, 0);
-    EXPECT_EQ (engine->setOutputBlockSize (kBlock + 1), -1);
+    EXPECT_EQ (engine->setOutputBlockSize (blockFrames + 1), -1);
     EXPECT_EQ (engine->setOutputBlockSize (-1), -1);
     EXPECT_EQ (engine->getFramesNeeded(), need);
-    const v3test::Channels input { v3test::sine (need, 500.0, kRate) };
+    const v3test::Channels input { v3test::sine (need, 500.0, rate) };
     Blocks blocks (input);
     std::fill (blocks.output[0].begin(), blocks.output[0].end(), 7.0f);
     ASSERT_EQ (engine->process (blocks.at (0), need, blocks.out.data()), DspStatus::ok);
-    EXPECT_NE (blocks.output[0][kBlock - 1], 7.0f);
+    EXPECT_NE (blocks.output[0][blockFrames - 1], 7.0f);
 }
 
 TEST (CKelvaneProV3, ShortInputIsRefusedWithoutStateChange)
@@ -100,8 +100,8 @@ TEST (CKelvaneProV3, ShortInputIsRefusedWithoutStateChange)
     auto reference = makeEfficient (2, 1.5f, 1.2f);
     const v3test::Channels input { v3test::whiteNoise (20000, 3), v3test::whiteNoise (20000, 4) };
     Blocks blocks (input), referenceBlocks (input);
-    const int need = engine->setOutputBlockSize (kBlock);
-    ASSERT_EQ (reference->setOutputBlockSize (kBlock), need);
+    const int need = engine->setOutputBlockSize (blockFrames);
+    ASSERT_EQ (reference->setOutputBlockSize (blockFrames), need);
     EXPECT_EQ (engine->process (blocks.at (0), need - 1, blocks.out.data()), DspStatus::badArgument);
     EXPECT_EQ (engine->getFramesNeeded(), need);
     EXPECT_EQ (engine->getBufferedOutputFrames(), 0);
@@ -119,8 +119,8 @@ TEST (CKelvaneProV3, SurplusInputCountsAgainstTheNextNeed)
     int exactPosition = 0, generousPosition = 0;
     for (int block = 0; block < 20; ++block)
     {
-        const int need = exact->setOutputBlockSize (kBlock);
-        const int generousNeed = generous->setOutputBlockSize (kBlock);
+        const int need = exact->setOutputBlockSize (blockFrames);
+        const int generousNeed = generous->setOutputBlockSize (blockFrames);
         EXPECT_GE (generousNeed, 0);
         // Block 3 hands over a large surplus; the needs after it are zero until it is used up.
         const int handed = block == 3 ? generousNeed + 9000 : generousNeed;
@@ -137,7 +137,7 @@ TEST (CKelvaneProV3, SurplusInputCountsAgainstTheNextNeed)
 TEST (CKelvaneProV3, SurplusBeyondTheInputBufferIsRefused)
 {
     auto engine = makeEfficient (1);
-    const int need = engine->setOutputBlockSize (kBlock);
+    const int need = engine->setOutputBlockSize (blockFrames);
     const int tooMuch = need + engine->getMaxFramesNeeded (1.0f, 1.0f) + 1;
     const v3test::Channels input { v3test::whiteNoise (tooMuch, 6) };
     Blocks blocks (input);
@@ -154,7 +154,7 @@ TEST (CKelvaneProV3, FlushDeliversFullBlocksThenThePartialBlockThenMinusOne)
     int position = 0;
     for (int block = 0; block < 10; ++block)
     {
-        const int need = engine->setOutputBlockSize (kBlock);
+        const int need = engine->setOutputBlockSize (blockFrames);
         ASSERT_EQ (engine->process (blocks.at (position), need, blocks.out.data()), DspStatus::ok);
         position += need;
     }
@@ -165,18 +165,18 @@ TEST (CKelvaneProV3, FlushDeliversFullBlocksThenThePartialBlockThenMinusOne)
     EXPECT_EQ (flushed.back(), -1);
     const int partial = flushed[flushed.size() - 2];
     EXPECT_GT (partial, 0);
-    EXPECT_LT (partial, kBlock);
+    EXPECT_LT (partial, blockFrames);
     for (size_t i = 0; i + 2 < flushed.size(); ++i)
-        EXPECT_EQ (flushed[i], kBlock);
+        EXPECT_EQ (flushed[i], blockFrames);
     EXPECT_EQ (engine->flush (blocks.out.data()), -1);
     // The tail covers the input's last half frame at the stretch.
-    const int total = kBlock * static_cast<int> (flushed.size() - 2) + partial;
+    const int total = blockFrames * static_cast<int> (flushed.size() - 2) + partial;
     EXPECT_GE (total, 2 * 2048);
 }
 
 TEST (CKelvaneProV3, OutputDoesNotDependOnTheBlockSize)
 {
-    const v3test::Channels input { v3test::whiteNoise (60000, 9), v3test::sine (60000, 330.0, kRate) };
+    const v3test::Channels input { v3test::whiteNoise (60000, 9), v3test::sine (60000, 330.0, rate) };
     v3test::Channels reference;
     for (const int blockSize : { 1024, 128, 32 })
     {
@@ -188,7 +188,7 @@ TEST (CKelvaneProV3, OutputDoesNotDependOnTheBlockSize)
             reference = run.output;
             continue;
         }
-        const size_t common = std::min (reference[0].size(), run.output[0].size()) - 2 * kBlock;
+        const size_t common = std::min (reference[0].size(), run.output[0].size()) - 2 * blockFrames;
         for (size_t c = 0; c < 2; ++c)
             EXPECT_TRUE (std::equal (reference[c].begin(), reference[c].begin() + static_cast<long> (common), run.output[c].begin()))
                 << "block size " << blockSize << " channel " << c;
@@ -199,9 +199,9 @@ TEST (CKelvaneProV3, ResetWithoutNewFactorsSkipsNoLatency)
 {
     auto engine = makeEfficient (1);
     const v3test::Channels input { v3test::whiteNoise (44100, 10) };
-    const auto aligned = v3test::runEngine (*engine, input, kBlock);
+    const auto aligned = v3test::runEngine (*engine, input, blockFrames);
     engine->reset();
-    const auto delayed = v3test::runEngine (*engine, input, kBlock);
+    const auto delayed = v3test::runEngine (*engine, input, blockFrames);
     EXPECT_GE (v3test::snrDb (input[0], aligned.output[0], 0, 30000), 80.0);
     EXPECT_GE (v3test::snrDb (input[0], delayed.output[0], 0, 30000, 2048 + 2), 80.0);
 }
@@ -210,7 +210,7 @@ TEST (CKelvaneProV3, LeftOnlyInputLeavesTheRightChannelSilent)
 {
     auto engine = makeEfficient (2, 1.3f, 1.12f);
     const v3test::Channels input { v3test::whiteNoise (44100, 11), std::vector<float> (44100, 0.0f) };
-    const auto run = v3test::runEngine (*engine, input, kBlock);
+    const auto run = v3test::runEngine (*engine, input, blockFrames);
     const double left = v3test::rms (run.output[0], 0, run.output[0].size());
     const double right = v3test::rms (run.output[1], 0, run.output[1].size());
     EXPECT_GT (left, 0.1);
@@ -226,15 +226,15 @@ TEST_P (CKelvaneProV3Factors, KeepPitchAndDuration)
     const auto [stretch, pitch] = GetParam();
     auto engine = makeEfficient (1, stretch, pitch);
     const int frames = 4 * 44100;
-    const v3test::Channels input { v3test::sine (frames, 440.0, kRate) };
-    const auto run = v3test::runEngine (*engine, input, kBlock);
+    const v3test::Channels input { v3test::sine (frames, 440.0, rate) };
+    const auto run = v3test::runEngine (*engine, input, blockFrames);
     ASSERT_EQ (run.status, 0);
     long consumed = 0;
     for (const int need : run.blockNeeds)
         consumed += need;
     // Blocks delivered against input consumed: the ratio is the stretch, up to the input held
     // back for the frames in flight (at most the prime frames and one hop per block).
-    const double delivered = static_cast<double> (run.blockNeeds.size()) * kBlock;
+    const double delivered = static_cast<double> (run.blockNeeds.size()) * blockFrames;
     EXPECT_NEAR (delivered / stretch, static_cast<double> (consumed), 2048.0 + 2048.0 / stretch + 600.0);
     const size_t n = static_cast<size_t> (delivered);
     const double f = estimateFrequency (run.output[0], n / 4, n * 3 / 4);
@@ -252,7 +252,7 @@ TEST (CKelvaneProV3, ClickTrainKeepsItsOnsetsWhenStretched)
     std::vector<float> clicks = v3test::clickTrain (44100 * 3, 11025, 3000);
     clicks.resize (clicks.size() + 44100, 0.0f); // room for the last click's tail
     const v3test::Channels input { clicks };
-    const auto run = v3test::runEngine (*engine, input, kBlock);
+    const auto run = v3test::runEngine (*engine, input, blockFrames);
     const auto expected = v3test::findOnsets (clicks, 256, 30.0, 2000);
     const auto found = v3test::findOnsets (run.output[0], 256, 30.0, 2000);
     ASSERT_EQ (found.size(), expected.size());
@@ -263,7 +263,7 @@ TEST (CKelvaneProV3, ClickTrainKeepsItsOnsetsWhenStretched)
 TEST (CKelvaneProV3, MaxFramesNeededIgnoresItsArguments)
 {
     auto engine = makeEfficient (2, 1.5f);
-    const int need = engine->setOutputBlockSize (kBlock);
+    const int need = engine->setOutputBlockSize (blockFrames);
     const int bound = engine->getMaxFramesNeeded (1.0f, 1.0f);
     EXPECT_EQ (engine->getMaxFramesNeeded (0.1f, 4.0f), bound);
     EXPECT_GE (bound, need);
@@ -273,7 +273,7 @@ TEST (CKelvaneProV3, MaxFramesNeededIgnoresItsArguments)
 TEST (CKelvaneProV3, RefusedFactorsKeepTheOldOnes)
 {
     auto engine = makeEfficient (1, 2.0f);
-    const int need = engine->setOutputBlockSize (kBlock);
+    const int need = engine->setOutputBlockSize (blockFrames);
     float pitch = 1.0f;
     EXPECT_EQ (engine->setStretchPitch (0.05f, &pitch, false), DspStatus::badArgument);
     EXPECT_EQ (engine->setStretchPitch (std::nanf (""), &pitch, false), DspStatus::badArgument);
@@ -294,7 +294,7 @@ TEST (CKelvaneProV3, ProcessAndFlushDoNotAllocate)
     {
         float pitch = block % 10 == 5 ? 1.1f : 0.9f;
         ASSERT_EQ (engine->setStretchPitch (1.3f, &pitch, true), DspStatus::ok);
-        const int need = engine->setOutputBlockSize (block % 3 == 0 ? kBlock : 300);
+        const int need = engine->setOutputBlockSize (block % 3 == 0 ? blockFrames : 300);
         ASSERT_EQ (engine->process (blocks.at (position), need, blocks.out.data()), DspStatus::ok);
         position += need;
     }

@@ -9,7 +9,7 @@
 namespace
 {
 using namespace EngineArgumentChecks;
-constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr float inf = std::numeric_limits<float>::infinity();
 
 TEST (EngineArgumentChecks, FormatLimits)
 {
@@ -55,12 +55,12 @@ INSTANTIATE_TEST_SUITE_P (
     ::testing::Values (FactorCase { 1.0f, 1.0f, 10.0f, DspStatus::ok },
                        FactorCase { 4.0f, 2.5f, 10.0f, DspStatus::ok },
                        FactorCase { 4.0f, 4.0f, 10.0f, DspStatus::badArgument },     // product 16, Pro family
-                       FactorCase { 4.0f, 4.0f, kInf, DspStatus::ok },               // V3: no upper limit
-                       FactorCase { 0.25f, 0.125f, kInf, DspStatus::badArgument },   // product 0.03 below minimum
+                       FactorCase { 4.0f, 4.0f, inf, DspStatus::ok },               // V3: no upper limit
+                       FactorCase { 0.25f, 0.125f, inf, DspStatus::badArgument },   // product 0.03 below minimum
                        FactorCase { NAN, 1.0f, 10.0f, DspStatus::badArgument },
-                       FactorCase { 1.0f, NAN, kInf, DspStatus::badArgument },
-                       FactorCase { kInf, 1.0f, kInf, DspStatus::badArgument },
+                       FactorCase { 1.0f, NAN, inf, DspStatus::badArgument },
+                       FactorCase { inf, 1.0f, inf, DspStatus::badArgument },
                        FactorCase { -1.0f, -1.0f, 10.0f, DspStatus::badArgument },
                        FactorCase { 0.0f, 1.0f, 10.0f, DspStatus::badArgument },
-                       FactorCase { 3e38f, 3e38f, kInf, DspStatus::ok }));
+                       FactorCase { 3e38f, 3e38f, inf, DspStatus::ok }));
 } // namespace

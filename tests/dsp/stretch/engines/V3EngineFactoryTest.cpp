@@ -74,7 +74,7 @@ TEST (V3EngineFactory, TinyMinimumFactorIsRefusedPromptly)
 {
     CKelvaneProV3If* engine = nullptr;
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ (makeV3Engine (&engine, 1024, 2, 44100.0f, kV3EngineEfficientV3, 0.001f), DspStatus::badArgument);
+    EXPECT_EQ (makeV3Engine (&engine, 1024, 2, 44100.0f, v3EngineEfficientV3, 0.001f), DspStatus::badArgument);
     EXPECT_EQ (engine, nullptr);
     EXPECT_LT (std::chrono::steady_clock::now() - start, std::chrono::seconds (1));
 }
@@ -82,7 +82,7 @@ TEST (V3EngineFactory, TinyMinimumFactorIsRefusedPromptly)
 TEST (V3EngineFactory, NullArgumentsAreRefused)
 {
     EXPECT_EQ (destroyV3Engine (nullptr), DspStatus::badArgument);
-    EXPECT_EQ (makeV3Engine (nullptr, 1024, 2, 44100.0f, kV3EngineEfficientV3, 0.1f), DspStatus::badArgument);
+    EXPECT_EQ (makeV3Engine (nullptr, 1024, 2, 44100.0f, v3EngineEfficientV3, 0.1f), DspStatus::badArgument);
 }
 
 TEST (V3EngineFactory, OutOfMemoryLeavesNoEngine)
@@ -92,15 +92,15 @@ TEST (V3EngineFactory, OutOfMemoryLeavesNoEngine)
     {
         vendril::test::ScopedDspMemory memory;
         memory.failAfter (successes);
-        EXPECT_EQ (makeV3Engine (&engine, 1024, 2, 44100.0f, kV3EngineEfficientV3, 0.1f), DspStatus::outOfMemory);
+        EXPECT_EQ (makeV3Engine (&engine, 1024, 2, 44100.0f, v3EngineEfficientV3, 0.1f), DspStatus::outOfMemory);
         EXPECT_EQ (memory.liveBlocks(), 0) << "after " << successes << " blocks";
     }
     EXPECT_EQ (engine, nullptr);
     {
         vendril::test::ScopedFailingAllocations failing;
-        EXPECT_EQ (makeV3Engine (&engine, 1024, 2, 44100.0f, kV3EngineEfficientV3, 0.1f), DspStatus::outOfMemory);
+        EXPECT_EQ (makeV3Engine (&engine, 1024, 2, 44100.0f, v3EngineEfficientV3, 0.1f), DspStatus::outOfMemory);
     }
     EXPECT_EQ (engine, nullptr);
-    EXPECT_EQ (makeV3Engine (&engine, 1024, 2, 44100.0f, kV3EngineEfficientV3, 0.1f), DspStatus::ok);
+    EXPECT_EQ (makeV3Engine (&engine, 1024, 2, 44100.0f, v3EngineEfficientV3, 0.1f), DspStatus::ok);
     EXPECT_EQ (destroyV3Engine (engine), DspStatus::ok);
 }

@@ -14,13 +14,13 @@ using namespace hParamEQ;
 
 namespace
 {
-constexpr float kRate = 44100.0f;
+constexpr float rate = 44100.0f;
 
 struct EqHandle
 {
     explicit EqHandle (int channels = 1)
     {
-        EXPECT_EQ (createParametricEq (&eq, kRate, channels), kEqOk);
+        EXPECT_EQ (createParametricEq (&eq, rate, channels), eqOk);
     }
     ~EqHandle() { destroyParametricEq (&eq); }
     CParametricEq* operator->() const { return eq; }
@@ -47,65 +47,65 @@ TEST_P (ParametricEqRanges, AcceptsInclusiveLimitsAndRefusesOutsideWithoutStorin
     const auto& c = GetParam();
     const float before = eq->getParameter (c.index);
     EXPECT_EQ (eq->setParameter (c.index, c.value), c.expected);
-    EXPECT_EQ (eq->getParameter (c.index), c.expected == kEqOk ? c.value : before);
+    EXPECT_EQ (eq->getParameter (c.index), c.expected == eqOk ? c.value : before);
 }
 
 INSTANTIATE_TEST_SUITE_P (Limits, ParametricEqRanges,
-                          ::testing::Values (RangeCase { kFrequencyHz, 10.0f, kEqOk },
-                                             RangeCase { kFrequencyHz, 20000.0f, kEqOk },
-                                             RangeCase { kQ, 0.1f, kEqOk },
-                                             RangeCase { kQ, 24.0f, kEqOk },
-                                             RangeCase { kGainDb, -24.0f, kEqOk },
-                                             RangeCase { kGainDb, 24.0f, kEqOk },
-                                             RangeCase { kFrequencyHz, 9.99f, kEqBadArgument },
-                                             RangeCase { kFrequencyHz, 20001.0f, kEqBadArgument },
-                                             RangeCase { kQ, 0.09f, kEqBadArgument },
-                                             RangeCase { kGainDb, 24.1f, kEqBadArgument },
-                                             RangeCase { kGainDb, -24.1f, kEqBadArgument },
-                                             RangeCase { kFrequencyHz, NAN, kEqBadArgument },
-                                             RangeCase { 3, 1.0f, kEqBadArgument },
-                                             RangeCase { -1, 1.0f, kEqBadArgument }));
+                          ::testing::Values (RangeCase { frequencyHzParameter, 10.0f, eqOk },
+                                             RangeCase { frequencyHzParameter, 20000.0f, eqOk },
+                                             RangeCase { qParameter, 0.1f, eqOk },
+                                             RangeCase { qParameter, 24.0f, eqOk },
+                                             RangeCase { gainDbParameter, -24.0f, eqOk },
+                                             RangeCase { gainDbParameter, 24.0f, eqOk },
+                                             RangeCase { frequencyHzParameter, 9.99f, eqBadArgument },
+                                             RangeCase { frequencyHzParameter, 20001.0f, eqBadArgument },
+                                             RangeCase { qParameter, 0.09f, eqBadArgument },
+                                             RangeCase { gainDbParameter, 24.1f, eqBadArgument },
+                                             RangeCase { gainDbParameter, -24.1f, eqBadArgument },
+                                             RangeCase { frequencyHzParameter, NAN, eqBadArgument },
+                                             RangeCase { 3, 1.0f, eqBadArgument },
+                                             RangeCase { -1, 1.0f, eqBadArgument }));
 
 // ---- Creation and defaults ---------------------------------------------------------------------
 
 TEST (ParametricEqFactory, RefusesBadArgumentsAndNullsThePointer)
 {
     CParametricEq* eq = reinterpret_cast<CParametricEq*> (0x1);
-    EXPECT_EQ (createParametricEq (&eq, kRate, 0), kEqBadArgument);
+    EXPECT_EQ (createParametricEq (&eq, rate, 0), eqBadArgument);
     EXPECT_EQ (eq, nullptr);
     eq = reinterpret_cast<CParametricEq*> (0x1);
-    EXPECT_EQ (createParametricEq (&eq, 0.0f, 2), kEqBadArgument);
+    EXPECT_EQ (createParametricEq (&eq, 0.0f, 2), eqBadArgument);
     EXPECT_EQ (eq, nullptr);
-    EXPECT_EQ (createParametricEq (&eq, NAN, 2), kEqBadArgument);
-    EXPECT_EQ (createParametricEq (nullptr, kRate, 2), kEqBadArgument);
+    EXPECT_EQ (createParametricEq (&eq, NAN, 2), eqBadArgument);
+    EXPECT_EQ (createParametricEq (nullptr, rate, 2), eqBadArgument);
 
-    EXPECT_EQ (destroyParametricEq (&eq), kEqBadArgument);
-    EXPECT_EQ (destroyParametricEq (nullptr), kEqBadArgument);
-    ASSERT_EQ (createParametricEq (&eq, kRate, 2), kEqOk);
+    EXPECT_EQ (destroyParametricEq (&eq), eqBadArgument);
+    EXPECT_EQ (destroyParametricEq (nullptr), eqBadArgument);
+    ASSERT_EQ (createParametricEq (&eq, rate, 2), eqOk);
     ASSERT_NE (eq, nullptr);
-    EXPECT_EQ (destroyParametricEq (&eq), kEqOk);
+    EXPECT_EQ (destroyParametricEq (&eq), eqOk);
     EXPECT_EQ (eq, nullptr);
 }
 
 TEST (ParametricEqFactory, OutOfMemoryIsReportedNotThrown)
 {
     CParametricEq* eq = reinterpret_cast<CParametricEq*> (0x1);
-    int status = kEqOk;
+    int status = eqOk;
     {
         vendril::test::ScopedFailingAllocations failing;
-        EXPECT_NO_THROW (status = createParametricEq (&eq, kRate, 2));
+        EXPECT_NO_THROW (status = createParametricEq (&eq, rate, 2));
     }
-    EXPECT_EQ (status, kEqOutOfMemory);
+    EXPECT_EQ (status, eqOutOfMemory);
     EXPECT_EQ (eq, nullptr);
 }
 
 TEST (ParametricEqDefaults, FreshEqIsALowPassAt1kHzWithQ1)
 {
     EqHandle eq;
-    EXPECT_EQ (eq->getFilterType(), kLowPass);
-    EXPECT_EQ (eq->getParameter (kFrequencyHz), 1000.0f);
-    EXPECT_EQ (eq->getParameter (kQ), 1.0f);
-    EXPECT_EQ (eq->getParameter (kGainDb), 0.0f);
+    EXPECT_EQ (eq->getFilterType(), lowPass);
+    EXPECT_EQ (eq->getParameter (frequencyHzParameter), 1000.0f);
+    EXPECT_EQ (eq->getParameter (qParameter), 1.0f);
+    EXPECT_EQ (eq->getParameter (gainDbParameter), 0.0f);
     EXPECT_EQ (eq->hasDenormalNoise(), 1);
     EXPECT_EQ (eq->isBypassed(), 0);
 
@@ -136,38 +136,38 @@ TEST_P (ParametricEqAnchors, GainAtCharacteristicFrequencies)
     const auto& c = GetParam();
     EqHandle eq;
     eq->setFilterType (c.type);
-    ASSERT_EQ (eq->setParameter (kFrequencyHz, 1000.0f), kEqOk);
-    ASSERT_EQ (eq->setParameter (kQ, c.q), kEqOk);
-    ASSERT_EQ (eq->setParameter (kGainDb, c.gainDb), kEqOk);
+    ASSERT_EQ (eq->setParameter (frequencyHzParameter, 1000.0f), eqOk);
+    ASSERT_EQ (eq->setParameter (qParameter, c.q), eqOk);
+    ASSERT_EQ (eq->setParameter (gainDbParameter, c.gainDb), eqOk);
     EXPECT_NEAR (eq->getMagnitudeDb (c.frequencyHz), c.expectedDb, c.toleranceDb);
 }
 
 INSTANTIATE_TEST_SUITE_P (
     Types, ParametricEqAnchors,
     ::testing::Values (
-        AnchorCase { "onePoleLowPassDc", kOnePoleLowPass, 1.0f, 0.0f, 0.0f, 0.0f, 0.01f },
-        AnchorCase { "lowPassDc", kLowPass, 0.7071f, 0.0f, 0.0f, 0.0f, 0.01f },
-        AnchorCase { "lowPassCutoff", kLowPass, 0.7071f, 0.0f, 1000.0f, -3.01f, 0.02f },
-        AnchorCase { "onePoleHighPassNyquist", kOnePoleHighPass, 1.0f, 0.0f, 22050.0f, 0.0f, 0.01f },
-        AnchorCase { "highPassNyquist", kHighPass, 0.7071f, 0.0f, 22050.0f, 0.0f, 0.01f },
-        AnchorCase { "highPassCutoff", kHighPass, 0.7071f, 0.0f, 1000.0f, -3.01f, 0.02f },
-        AnchorCase { "bandPassCentre", kBandPass, 2.0f, 0.0f, 1000.0f, 0.0f, 0.01f },
+        AnchorCase { "onePoleLowPassDc", onePoleLowPass, 1.0f, 0.0f, 0.0f, 0.0f, 0.01f },
+        AnchorCase { "lowPassDc", lowPass, 0.7071f, 0.0f, 0.0f, 0.0f, 0.01f },
+        AnchorCase { "lowPassCutoff", lowPass, 0.7071f, 0.0f, 1000.0f, -3.01f, 0.02f },
+        AnchorCase { "onePoleHighPassNyquist", onePoleHighPass, 1.0f, 0.0f, 22050.0f, 0.0f, 0.01f },
+        AnchorCase { "highPassNyquist", highPass, 0.7071f, 0.0f, 22050.0f, 0.0f, 0.01f },
+        AnchorCase { "highPassCutoff", highPass, 0.7071f, 0.0f, 1000.0f, -3.01f, 0.02f },
+        AnchorCase { "bandPassCentre", bandPass, 2.0f, 0.0f, 1000.0f, 0.0f, 0.01f },
         // The first-order shelves place their pole and zero by matching (e^-w), so their shelf gain
         // reaches the set gain only for corner frequencies far below the sample rate.
-        AnchorCase { "firstOrderLowShelfBoostDc", kFirstOrderLowShelf, 1.0f, 12.0f, 0.0f, 12.0f, 0.5f },
-        AnchorCase { "firstOrderLowShelfCutDc", kFirstOrderLowShelf, 1.0f, -12.0f, 0.0f, -12.0f, 0.5f },
-        AnchorCase { "firstOrderLowShelfTop", kFirstOrderLowShelf, 1.0f, 12.0f, 20000.0f, 0.0f, 1.0f },
-        AnchorCase { "lowShelfDc", kLowShelf, 0.7071f, 9.0f, 0.0f, 9.0f, 0.01f },
-        AnchorCase { "lowShelfMidpoint", kLowShelf, 0.7071f, 9.0f, 1000.0f, 4.5f, 0.05f },
-        AnchorCase { "firstOrderHighShelfDc", kFirstOrderHighShelf, 1.0f, 12.0f, 0.0f, 0.0f, 0.01f },
-        AnchorCase { "highShelfNyquist", kHighShelf, 0.7071f, -9.0f, 22050.0f, -9.0f, 0.01f },
-        AnchorCase { "highShelfMidpoint", kHighShelf, 0.7071f, -9.0f, 1000.0f, -4.5f, 0.05f },
-        AnchorCase { "peakingCentre", kPeaking, 3.0f, 6.0f, 1000.0f, 6.0f, 0.01f },
-        AnchorCase { "peakingFarAway", kPeaking, 3.0f, 6.0f, 15000.0f, 0.0f, 0.05f },
-        AnchorCase { "notchCentre", kNotch, 1.0f, 0.0f, 1000.0f, -80.0f, 40.0f },
-        AnchorCase { "notchDc", kNotch, 1.0f, 0.0f, 0.0f, 0.0f, 0.01f },
-        AnchorCase { "firstOrderAllPass", kFirstOrderAllPass, 1.0f, 0.0f, 3000.0f, 0.0f, 0.01f },
-        AnchorCase { "allPass", kAllPass, 1.0f, 0.0f, 700.0f, 0.0f, 0.01f }),
+        AnchorCase { "firstOrderLowShelfBoostDc", firstOrderLowShelf, 1.0f, 12.0f, 0.0f, 12.0f, 0.5f },
+        AnchorCase { "firstOrderLowShelfCutDc", firstOrderLowShelf, 1.0f, -12.0f, 0.0f, -12.0f, 0.5f },
+        AnchorCase { "firstOrderLowShelfTop", firstOrderLowShelf, 1.0f, 12.0f, 20000.0f, 0.0f, 1.0f },
+        AnchorCase { "lowShelfDc", lowShelf, 0.7071f, 9.0f, 0.0f, 9.0f, 0.01f },
+        AnchorCase { "lowShelfMidpoint", lowShelf, 0.7071f, 9.0f, 1000.0f, 4.5f, 0.05f },
+        AnchorCase { "firstOrderHighShelfDc", firstOrderHighShelf, 1.0f, 12.0f, 0.0f, 0.0f, 0.01f },
+        AnchorCase { "highShelfNyquist", highShelf, 0.7071f, -9.0f, 22050.0f, -9.0f, 0.01f },
+        AnchorCase { "highShelfMidpoint", highShelf, 0.7071f, -9.0f, 1000.0f, -4.5f, 0.05f },
+        AnchorCase { "peakingCentre", peaking, 3.0f, 6.0f, 1000.0f, 6.0f, 0.01f },
+        AnchorCase { "peakingFarAway", peaking, 3.0f, 6.0f, 15000.0f, 0.0f, 0.05f },
+        AnchorCase { "notchCentre", notch, 1.0f, 0.0f, 1000.0f, -80.0f, 40.0f },
+        AnchorCase { "notchDc", notch, 1.0f, 0.0f, 0.0f, 0.0f, 0.01f },
+        AnchorCase { "firstOrderAllPass", firstOrderAllPass, 1.0f, 0.0f, 3000.0f, 0.0f, 0.01f },
+        AnchorCase { "allPass", allPass, 1.0f, 0.0f, 700.0f, 0.0f, 0.01f }),
     [] (const auto& info) { return std::string (info.param.name); });
 
 // ---- The magnitude query against what the filter does to a sine ---------------------------------
@@ -183,34 +183,34 @@ TEST_P (ParametricEqMagnitude, QueryMatchesTheMeasuredSineGainWithinOneHundredth
     {
         EqHandle eq;
         eq->setFilterType (type);
-        eq->setParameter (kFrequencyHz, 1000.0f);
-        eq->setParameter (kQ, 0.8f);
-        eq->setParameter (kGainDb, 7.5f);
+        eq->setParameter (frequencyHzParameter, 1000.0f);
+        eq->setParameter (qParameter, 0.8f);
+        eq->setParameter (gainDbParameter, 7.5f);
         eq->setDenormalNoise (false);
 
-        const double w = twoPi<double> * f / kRate;
+        const double w = twoPi<double> * f / rate;
         std::vector<float> signal (44100);
         for (size_t n = 0; n < signal.size(); ++n)
             signal[n] = static_cast<float> (0.5 * std::sin (w * n));
         float* channel = signal.data();
-        ASSERT_EQ (eq->process (&channel, &channel, static_cast<int> (signal.size())), kEqOk);
+        ASSERT_EQ (eq->process (&channel, &channel, static_cast<int> (signal.size())), eqOk);
 
         const double measuredDb = 20.0 * std::log10 (stretchtest::fitSine (signal, 8820, w).amplitude / 0.5);
         EXPECT_NEAR (eq->getMagnitudeDb (f), measuredDb, 0.01) << "type " << type << " at " << f << " Hz";
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (AllTypes, ParametricEqMagnitude, ::testing::Range (0, int (kNumFilterTypes)));
+INSTANTIATE_TEST_SUITE_P (AllTypes, ParametricEqMagnitude, ::testing::Range (0, int (numFilterTypes)));
 
 TEST (ParametricEqDesign, UnknownTypesKeepThePreviousCoefficients)
 {
     for (const int unknown : { 13, -1 })
     {
         EqHandle eq;
-        eq->setFilterType (kHighPass);
+        eq->setFilterType (highPass);
         const float before = eq->getMagnitudeDb (300.0f);
         eq->setFilterType (unknown);
-        eq->setParameter (kFrequencyHz, 5000.0f);
+        eq->setParameter (frequencyHzParameter, 5000.0f);
         EXPECT_EQ (eq->getFilterType(), unknown);
         EXPECT_EQ (eq->getMagnitudeDb (300.0f), before) << unknown;
     }
@@ -219,8 +219,8 @@ TEST (ParametricEqDesign, UnknownTypesKeepThePreviousCoefficients)
 TEST (ParametricEqDesign, FirstOrderLowShelfKeepsPolarity)
 {
     EqHandle eq;
-    eq->setFilterType (kFirstOrderLowShelf);
-    eq->setParameter (kGainDb, 6.0f);
+    eq->setFilterType (firstOrderLowShelf);
+    eq->setParameter (gainDbParameter, 6.0f);
     std::vector<float> step (4000, 1.0f);
     float* channel = step.data();
     eq->process (&channel, &channel, static_cast<int> (step.size()));
@@ -237,10 +237,10 @@ TEST (ParametricEqProcess, RefusesNullBuffersAndEmptyBlocks)
     float sample = 1.0f;
     float* channel = &sample;
     float* missing[1] = { nullptr };
-    EXPECT_EQ (eq->process (nullptr, &channel, 1), kEqBadArgument);
-    EXPECT_EQ (eq->process (&channel, nullptr, 1), kEqBadArgument);
-    EXPECT_EQ (eq->process (&channel, &channel, 0), kEqBadArgument);
-    EXPECT_EQ (eq->process (missing, &channel, 1), kEqBadArgument);
+    EXPECT_EQ (eq->process (nullptr, &channel, 1), eqBadArgument);
+    EXPECT_EQ (eq->process (&channel, nullptr, 1), eqBadArgument);
+    EXPECT_EQ (eq->process (&channel, &channel, 0), eqBadArgument);
+    EXPECT_EQ (eq->process (missing, &channel, 1), eqBadArgument);
     EXPECT_EQ (sample, 1.0f);
 }
 
@@ -251,13 +251,13 @@ TEST (ParametricEqProcess, BypassLeavesInPlaceBuffersUntouchedAndCopiesOtherwise
     std::vector<float> left { 1.0f, -2.0f, NAN, 3.5f }, right { 0.25f, 0.0f, -0.0f, 1e-30f };
     const auto leftBefore = left, rightBefore = right;
     float* in[2] = { left.data(), right.data() };
-    ASSERT_EQ (eq->process (in, in, 4), kEqOk);
+    ASSERT_EQ (eq->process (in, in, 4), eqOk);
     EXPECT_EQ (0, std::memcmp (left.data(), leftBefore.data(), sizeof (float) * 4));
     EXPECT_EQ (0, std::memcmp (right.data(), rightBefore.data(), sizeof (float) * 4));
 
     std::vector<float> outLeft (4, 9.0f), outRight (4, 9.0f);
     float* out[2] = { outLeft.data(), outRight.data() };
-    ASSERT_EQ (eq->process (in, out, 4), kEqOk);
+    ASSERT_EQ (eq->process (in, out, 4), eqOk);
     EXPECT_EQ (0, std::memcmp (outLeft.data(), leftBefore.data(), sizeof (float) * 4));
     EXPECT_EQ (0, std::memcmp (outRight.data(), rightBefore.data(), sizeof (float) * 4));
 }
@@ -350,9 +350,9 @@ TEST (ParametricEqProcess, ProcessAndParameterChangesDoNotAllocate)
     vendril::test::ScopedAllocationCount count;
     for (int block = 0; block < 8; ++block)
     {
-        eq->setParameter (kFrequencyHz, 200.0f + 100.0f * block);
-        eq->setParameter (kQ, 0.5f + 0.1f * block);
-        eq->setFilterType (block % kNumFilterTypes);
+        eq->setParameter (frequencyHzParameter, 200.0f + 100.0f * block);
+        eq->setParameter (qParameter, 0.5f + 0.1f * block);
+        eq->setFilterType (block % numFilterTypes);
         eq->process (channels, channels, 512);
     }
     EXPECT_EQ (count.count(), 0u);

@@ -231,6 +231,6 @@ TEST (PsolaSynthesisFactoryTest, AnAllocationFailureIsReportedWithANullObject)
     failing.failAfter (3);
     EXPECT_EQ (createPsolaSynthesis (&out, &marks, 64, 2, 0), DspStatus::outOfMemory);
     EXPECT_EQ (out, nullptr);
-    EXPECT_EQ (createPsolaSynthesis (&out, &marks, 64, 2, PsolaLimits::kMaxSynthesisCapacity + 1), DspStatus::badArgument);
+    EXPECT_EQ (createPsolaSynthesis (&out, &marks, 64, 2, PsolaLimits::maxSynthesisCapacity + 1), DspStatus::badArgument);
 }
 } // namespace

@@ -27,9 +27,9 @@ TEST_F (SincGrainInterpolatorTest, TablesHoldTheWindowedSincAndItsDifferences)
     const double i0Beta = std::cyl_bessel_i (0.0, 9.0);
     const double window = std::cyl_bessel_i (0.0, 9.0 * std::sqrt (1.0 - std::pow (256.0 / 767.0, 2))) / i0Beta;
     EXPECT_NEAR (t[256], window * std::sin (pi<double> * 0.90234375) / pi<double>, 1e-6);
-    for (int j = 0; j + 1 < PsolaLimits::kSincTableLength; ++j)
+    for (int j = 0; j + 1 < PsolaLimits::sincTableLength; ++j)
         ASSERT_FLOAT_EQ (d[j], t[j + 1] - t[j]) << j;
-    EXPECT_EQ (d[PsolaLimits::kSincTableLength - 1], 0.0f);
+    EXPECT_EQ (d[PsolaLimits::sincTableLength - 1], 0.0f);
 }
 
 TEST_F (SincGrainInterpolatorTest, WeightsBetweenEntriesAreLinear)

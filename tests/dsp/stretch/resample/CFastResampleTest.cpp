@@ -11,7 +11,7 @@
 
 namespace
 {
-constexpr unsigned kSeed = 20261214u;
+constexpr unsigned testSeed = 20261214u;
 
 std::vector<float> noise (size_t frames, unsigned seed)
 {
@@ -27,7 +27,7 @@ std::vector<float> noise (size_t frames, unsigned seed)
 // and returns channel 0's output.
 std::vector<float> resampleInBlocks (const std::vector<float>& input, int blockSize, float factor)
 {
-    CFastResample resampler (2, 4096, CFastResample::kCatmullRom);
+    CFastResample resampler (2, 4096, CFastResample::catmullRom);
     EXPECT_EQ (resampler.init(), DspStatus::ok);
     std::vector<float> result;
     std::vector<float> outLeft (8192), outRight (8192);
@@ -51,13 +51,13 @@ std::vector<float> resampleInBlocks (const std::vector<float>& input, int blockS
 
 TEST (FastResample, FactorOneIsTheInputDelayedByTwoSamplesBitExact)
 {
-    const auto input = noise (1000, kSeed);
+    const auto input = noise (1000, testSeed);
     const auto output = resampleInBlocks (input, 128, 1.0f);
-    ASSERT_EQ (output.size(), input.size()) << "seed " << kSeed;
+    ASSERT_EQ (output.size(), input.size()) << "seed " << testSeed;
     EXPECT_EQ (output[0], 0.0f);
     EXPECT_EQ (output[1], 0.0f);
     for (size_t i = 2; i < output.size(); ++i)
-        ASSERT_EQ (output[i], input[i - 2]) << "frame " << i << ", seed " << kSeed;
+        ASSERT_EQ (output[i], input[i - 2]) << "frame " << i << ", seed " << testSeed;
 }
 
 struct CountCase
@@ -86,10 +86,10 @@ class FastResampleBlocks : public ::testing::TestWithParam<float>
 
 TEST_P (FastResampleBlocks, OneCallAndBlocksOfSevenGiveIdenticalOutput)
 {
-    const auto input = noise (2048, kSeed + 1);
+    const auto input = noise (2048, testSeed + 1);
     const auto whole = resampleInBlocks (input, 2048, GetParam());
     const auto blocks = resampleInBlocks (input, 7, GetParam());
-    EXPECT_EQ (whole, blocks) << "factor " << GetParam() << ", seed " << kSeed + 1;
+    EXPECT_EQ (whole, blocks) << "factor " << GetParam() << ", seed " << testSeed + 1;
     EXPECT_NEAR (double (whole.size()), 2048.0 / GetParam(), 1.0);
 }
 

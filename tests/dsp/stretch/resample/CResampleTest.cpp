@@ -21,7 +21,7 @@ struct ResamplerDeleter
 };
 using ResamplerPtr = std::unique_ptr<CResampleBase, ResamplerDeleter>;
 
-ResamplerPtr open (int quality, int maxFrames, int channels, int type = kResampleFloatType)
+ResamplerPtr open (int quality, int maxFrames, int channels, int type = resampleFloatType)
 {
     CResampleBase* resampler = nullptr;
     EXPECT_EQ (openResampler (&resampler, quality, maxFrames, channels, type), DspStatus::ok);
@@ -73,20 +73,20 @@ TEST_P (ResamplerCreation, ChecksEveryArgument)
 }
 
 INSTANTIATE_TEST_SUITE_P (Arguments, ResamplerCreation,
-                          ::testing::Values (OpenCase { 3, 1024, 2, kResampleFloatType, DspStatus::ok },
-                                             OpenCase { 1, 1024, 2, kResampleFloatType, DspStatus::ok },
-                                             OpenCase { 120, 1024, 2, kResampleFloatType, DspStatus::ok },
-                                             OpenCase { 3, 1024, 2, kResampleIntType, DspStatus::ok },
-                                             OpenCase { 0, 1024, 2, kResampleFloatType, DspStatus::badArgument },
-                                             OpenCase { 121, 1024, 2, kResampleFloatType, DspStatus::badArgument },
+                          ::testing::Values (OpenCase { 3, 1024, 2, resampleFloatType, DspStatus::ok },
+                                             OpenCase { 1, 1024, 2, resampleFloatType, DspStatus::ok },
+                                             OpenCase { 120, 1024, 2, resampleFloatType, DspStatus::ok },
+                                             OpenCase { 3, 1024, 2, resampleIntType, DspStatus::ok },
+                                             OpenCase { 0, 1024, 2, resampleFloatType, DspStatus::badArgument },
+                                             OpenCase { 121, 1024, 2, resampleFloatType, DspStatus::badArgument },
                                              OpenCase { 3, 1024, 2, 2, DspStatus::badArgument },
-                                             OpenCase { 3, 0, 2, kResampleFloatType, DspStatus::badArgument },
-                                             OpenCase { 3, 1024, 0, kResampleFloatType, DspStatus::badChannelCount },
-                                             OpenCase { 3, 1024, 49, kResampleFloatType, DspStatus::badChannelCount }));
+                                             OpenCase { 3, 0, 2, resampleFloatType, DspStatus::badArgument },
+                                             OpenCase { 3, 1024, 0, resampleFloatType, DspStatus::badChannelCount },
+                                             OpenCase { 3, 1024, 49, resampleFloatType, DspStatus::badChannelCount }));
 
 TEST (ResamplerCreationMemory, OutOfMemoryIsReportedAndLeavesNothing)
 {
-    for (const int type : { int (kResampleFloatType), int (kResampleIntType) })
+    for (const int type : { int (resampleFloatType), int (resampleIntType) })
     {
         CResampleBase* resampler = reinterpret_cast<CResampleBase*> (0x1);
         int status = DspStatus::ok;
@@ -268,8 +268,8 @@ TEST (SincResampler, GrowingHalfLengthWhenTheRatioDropsKeepsTheStreamGoing)
 
 TEST (SincResampler, IntegerVariantTracksTheFloatVariant)
 {
-    auto floats = open (3, 1024, 1, kResampleFloatType);
-    auto ints = open (3, 1024, 1, kResampleIntType);
+    auto floats = open (3, 1024, 1, resampleFloatType);
+    auto ints = open (3, 1024, 1, resampleIntType);
     const auto input = sine (8192, 440.0 / 44100.0, 0.7);
     std::vector<std::int16_t> input16 (input.size());
     std::vector<float> inputQuantised (input.size());

@@ -52,7 +52,7 @@ TEST (CSpectralEnvelopeTest, SilenceGivesTheFloor)
     std::vector<float> e (n);
     envelope->compute (m.data(), e.data());
     for (int i = 0; i < n; ++i)
-        ASSERT_NEAR (e[static_cast<size_t> (i)] / PsolaLimits::kEnvelopeFloor, 1.0f, 1e-4f) << i;
+        ASSERT_NEAR (e[static_cast<size_t> (i)] / PsolaLimits::envelopeFloor, 1.0f, 1e-4f) << i;
 }
 
 class CSpectralEnvelopeRandomTest : public ::testing::TestWithParam<int>
@@ -77,7 +77,7 @@ TEST_P (CSpectralEnvelopeRandomTest, LiesWithinTheThresholdBelowEveryBinOfRandom
 
         std::vector<float> e (n);
         const int passes = envelope->compute (m.data(), e.data());
-        EXPECT_LT (passes, PsolaLimits::kMaxEnvelopePasses) << "seed " << seed;
+        EXPECT_LT (passes, PsolaLimits::maxEnvelopePasses) << "seed " << seed;
         for (int k = 0; k < n / 2; ++k)
         {
             ASSERT_GE (std::log (e[static_cast<size_t> (2 * k)]), std::log (original[static_cast<size_t> (k)]) - 1.0f - 1e-4f)
@@ -94,7 +94,7 @@ TEST (CSpectralEnvelopeTest, OrderZeroTerminatesAtThePassLimit)
     auto envelope = makeEnvelope (0);
     auto m = magnitudes (100.0f); // ln 100 > 1: the flat zero curve never catches up
     std::vector<float> e (n);
-    EXPECT_EQ (envelope->compute (m.data(), e.data()), PsolaLimits::kMaxEnvelopePasses);
+    EXPECT_EQ (envelope->compute (m.data(), e.data()), PsolaLimits::maxEnvelopePasses);
     EXPECT_FLOAT_EQ (e[5], 1.0f);
 }
 

@@ -8,7 +8,7 @@
 
 namespace
 {
-constexpr int kLength = 4096;
+constexpr int windowLength = 4096;
 
 struct WindowSwitch
 {
@@ -25,7 +25,7 @@ class PhaseVocoderV3WindowSwitching : public ::testing::TestWithParam<WindowSwit
 
 double hammingPower (int i, int power)
 {
-    return std::pow (0.53836 - 0.46164 * std::cos (twoPi<double> * i / (kLength - 1)), power);
+    return std::pow (0.53836 - 0.46164 * std::cos (twoPi<double> * i / (windowLength - 1)), power);
 }
 } // namespace
 
@@ -33,12 +33,12 @@ TEST_P (PhaseVocoderV3WindowSwitching, FollowsTheRatioWithHysteresis)
 {
     const auto& c = GetParam();
     PhaseVocoderV3Windows windows;
-    windows.init (kLength);
+    windows.init (windowLength);
     ASSERT_TRUE (windows.update (c.previous, 0.0f));
     EXPECT_EQ (windows.update (c.next, c.previous), c.rebuilt);
     EXPECT_EQ (windows.analysisPower(), c.analysisPower);
     EXPECT_EQ (windows.synthesisIsAsymmetric(), c.asymmetricSynthesis);
-    for (int i : { 0, 700, kLength / 2, 3000, kLength - 1 })
+    for (int i : { 0, 700, windowLength / 2, 3000, windowLength - 1 })
     {
         EXPECT_NEAR (windows.analysis()[i], hammingPower (i, c.analysisPower), 1e-6) << "sample " << i;
         EXPECT_FLOAT_EQ (windows.product()[i], windows.analysis()[i] * windows.synthesis()[i]);
@@ -59,16 +59,16 @@ INSTANTIATE_TEST_SUITE_P (RatioChanges, PhaseVocoderV3WindowSwitching,
 TEST (PhaseVocoderV3Windows, AsymmetricSynthesisRisesSteeplyAndFallsShort)
 {
     PhaseVocoderV3Windows windows;
-    windows.init (kLength);
+    windows.init (windowLength);
     windows.update (0.5f, 0.0f);
     ASSERT_TRUE (windows.synthesisIsAsymmetric());
     const float* w = windows.synthesis();
     for (int i : { 1, 300, 1000, 2047 })
     {
-        const double raised = 0.5 - 0.5 * std::cos (twoPi<double> * i / (kLength - 1));
+        const double raised = 0.5 - 0.5 * std::cos (twoPi<double> * i / (windowLength - 1));
         const double rising = std::pow (raised, 10);
         EXPECT_NEAR (w[i], rising < 1e-20 ? 0.0 : rising, 1e-6) << "sample " << i;
-        EXPECT_NEAR (w[kLength - 1 - i], std::pow (raised, 3), 1e-6) << "sample " << kLength - 1 - i;
+        EXPECT_NEAR (w[windowLength - 1 - i], std::pow (raised, 3), 1e-6) << "sample " << windowLength - 1 - i;
     }
     EXPECT_EQ (w[0], 0.0f);
     EXPECT_EQ (w[1], 0.0f); // below 1e-20 after a few powers
@@ -77,14 +77,14 @@ TEST (PhaseVocoderV3Windows, AsymmetricSynthesisRisesSteeplyAndFallsShort)
 TEST (PhaseVocoderV3Windows, OnsetGainRestoresTheFallingHalfsWeight)
 {
     PhaseVocoderV3Windows windows;
-    windows.init (kLength);
+    windows.init (windowLength);
     windows.update (1.0f, 0.0f);
     double whole = 0.0, firstHop = 0.0;
-    for (int i = kLength / 2; i < kLength; ++i)
+    for (int i = windowLength / 2; i < windowLength; ++i)
         whole += windows.analysis()[i];
-    for (int i = kLength / 2; i < kLength / 2 + 512; ++i)
+    for (int i = windowLength / 2; i < windowLength / 2 + 512; ++i)
         firstHop += windows.analysis()[i];
     EXPECT_NEAR (windows.onsetGain (512), whole / firstHop, 1e-4);
     EXPECT_GT (windows.onsetGain (512), 1.0f);
-    EXPECT_NEAR (windows.onsetGain (kLength / 2), 1.0f, 1e-6);
+    EXPECT_NEAR (windows.onsetGain (windowLength / 2), 1.0f, 1e-6);
 }

@@ -10,9 +10,9 @@
 
 namespace
 {
-constexpr int kFftSize = 4096;
-constexpr int kBins = kFftSize / 2;
-constexpr int kHop = 512;
+constexpr int fftLength = 4096;
+constexpr int bins = fftLength / 2;
+constexpr int hop = 512;
 
 // A frame of two partials on a noise floor: the bins of each partial's lobe all estimate its
 // frequency, floor bins alternately estimate themselves and their upper neighbour (so the floor
@@ -22,7 +22,7 @@ class PeakFrame
 public:
     PeakFrame()
     {
-        for (int bin = 0; bin < kBins; ++bin)
+        for (int bin = 0; bin < bins; ++bin)
             setBin (bin, bin % 2 == 0 ? bin : bin + 1, 0.001f + 0.0001f * static_cast<float> (bin % 7));
         addPartial (300, 1.0f);
         addPartial (701, 0.8f);
@@ -39,9 +39,9 @@ public:
         SpectralPeakPicker::Frame f;
         f.phaseAdvance = advance.data();
         f.magnitude = magnitude.data();
-        f.fftSize = kFftSize;
-        f.binCount = kBins;
-        f.analysisHop = kHop;
+        f.fftSize = fftLength;
+        f.binCount = bins;
+        f.analysisHop = hop;
         f.previousState = previousState;
         return f;
     }
@@ -53,17 +53,17 @@ public:
 
     bool isPeak (int bin, int count) const { return std::find (peaks.begin(), peaks.begin() + count, bin) != peaks.begin() + count; }
 
-    std::vector<int> regionMap = std::vector<int> (kBins), candidates = std::vector<int> (kBins), peaks = std::vector<int> (kBins);
+    std::vector<int> regionMap = std::vector<int> (bins), candidates = std::vector<int> (bins), peaks = std::vector<int> (bins);
 
 private:
     void setBin (int bin, int estimate, float level)
     {
-        advance[static_cast<size_t> (bin)] = static_cast<float> (twoPi<double> * kHop * estimate / kFftSize);
+        advance[static_cast<size_t> (bin)] = static_cast<float> (twoPi<double> * hop * estimate / fftLength);
         magnitude[static_cast<size_t> (bin)] = level;
     }
 
-    std::vector<float> advance = std::vector<float> (kBins);
-    std::vector<float> magnitude = std::vector<float> (kBins);
+    std::vector<float> advance = std::vector<float> (bins);
+    std::vector<float> magnitude = std::vector<float> (bins);
 };
 } // namespace
 
@@ -84,11 +84,11 @@ TEST (SpectralPeakPicker, PeakListAscendsFromTheLowBinsToTheTopBin)
 {
     PeakFrame frame;
     const int count = frame.pick();
-    for (int bin = 1; bin < kFftSize / 256; ++bin)
+    for (int bin = 1; bin < fftLength / 256; ++bin)
         EXPECT_EQ (frame.peaks[static_cast<size_t> (bin - 1)], bin);
-    EXPECT_EQ (frame.peaks[static_cast<size_t> (count - 1)], kBins - 1);
+    EXPECT_EQ (frame.peaks[static_cast<size_t> (count - 1)], bins - 1);
     EXPECT_TRUE (std::is_sorted (frame.peaks.begin(), frame.peaks.begin() + count));
-    for (int bin = 0; bin < kBins; ++bin)
+    for (int bin = 0; bin < bins; ++bin)
         EXPECT_TRUE (frame.isPeak (frame.regionMap[static_cast<size_t> (bin)], count)) << "bin " << bin;
 }
 
@@ -100,19 +100,19 @@ TEST (SpectralPeakPicker, OnsetAndProtectedRegionsStayPeaks)
     {
         PeakFrame frame;
         EXPECT_FALSE (frame.isPeak (1001, frame.pick()));
-        std::vector<HrbTransientState_t> previous (kBins, HrbTransientState_t::steady);
+        std::vector<HrbTransientState_t> previous (bins, HrbTransientState_t::steady);
         previous[1001] = state;
         EXPECT_TRUE (frame.isPeak (1001, frame.pick (previous.data())));
     }
     PeakFrame frame;
-    std::vector<HrbTransientState_t> previous (kBins, HrbTransientState_t::hold);
+    std::vector<HrbTransientState_t> previous (bins, HrbTransientState_t::hold);
     previous[1001] = HrbTransientState_t::hold;
     EXPECT_FALSE (frame.isPeak (1001, frame.pick (previous.data())));
 }
 
 TEST (SpectralPeakPicker, EveryBinIsAPeakInTransientMode)
 {
-    std::vector<int> regionMap (kBins), peaks (kBins);
+    std::vector<int> regionMap (bins), peaks (bins);
     EXPECT_EQ (SpectralPeakPicker::everyBinIsAPeak (1500, regionMap.data(), peaks.data()), 1500);
     for (int bin = 0; bin < 1500; ++bin)
     {
@@ -129,7 +129,7 @@ TEST (SpectralPeakPicker, UpperBinLimitsThePeaks)
     const int count = SpectralPeakPicker::findPeaks (limited, frame.regionMap.data(), frame.candidates.data(), frame.peaks.data());
     EXPECT_EQ (frame.peaks[static_cast<size_t> (count - 1)], 511);
     EXPECT_TRUE (frame.isPeak (300, count));
-    EXPECT_EQ (SpectralPeakPicker::findPeaks ({ limited.phaseAdvance, limited.magnitude, kFftSize, 1, kHop, nullptr },
+    EXPECT_EQ (SpectralPeakPicker::findPeaks ({ limited.phaseAdvance, limited.magnitude, fftLength, 1, hop, nullptr },
                                               frame.regionMap.data(), frame.candidates.data(), frame.peaks.data()),
                0);
 }

@@ -4,7 +4,7 @@
 
 namespace
 {
-constexpr int kLength = 4096;
+constexpr int windowLength = 4096;
 
 struct QuarterRuleCase
 {
@@ -20,7 +20,7 @@ class V3SideInputQuarterRule : public ::testing::TestWithParam<QuarterRuleCase>
 TEST_P (V3SideInputQuarterRule, NearlyCompleteRangesAreCompleted)
 {
     V3SideInputPath side;
-    side.init (1, kLength, kLength, 512);
+    side.init (1, windowLength, windowLength, 512);
     side.clearMasks();
     for (int bin = 1000; bin < 1000 + GetParam().taken; ++bin)
         side.take (bin);
@@ -46,14 +46,14 @@ TEST (V3SideInputPath, CrossfadeWindowIsPowerComplementaryOverOneHop)
 {
     constexpr int hop = 512;
     V3SideInputPath side;
-    side.init (1, kLength, kLength, hop);
+    side.init (1, windowLength, windowLength, hop);
     const float* w = side.window();
-    EXPECT_EQ (w[kLength / 2 - hop - 1], 0.0f);
-    EXPECT_EQ (w[kLength / 2 + hop], 0.0f);
+    EXPECT_EQ (w[windowLength / 2 - hop - 1], 0.0f);
+    EXPECT_EQ (w[windowLength / 2 + hop], 0.0f);
     for (int i = 0; i < hop; ++i)
     {
         // The window is applied twice; the two hops it spans overlap-add to one.
-        const float rising = w[kLength / 2 - hop + i], falling = w[kLength / 2 + i];
+        const float rising = w[windowLength / 2 - hop + i], falling = w[windowLength / 2 + i];
         EXPECT_NEAR (rising * rising + falling * falling, 1.0f, 2e-3) << "sample " << i;
     }
 }

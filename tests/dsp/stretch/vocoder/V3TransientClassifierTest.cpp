@@ -7,9 +7,9 @@
 namespace
 {
 using State = HrbTransientState_t;
-constexpr int kSize = 4096;
-constexpr int kBins = kSize / 2;
-constexpr int kHop = 512; // an eighth of the frame: thresholds at face value
+constexpr int frameSize = 4096;
+constexpr int bins = frameSize / 2;
+constexpr int hop = 512; // an eighth of the frame: thresholds at face value
 
 // Regions: the low bins (steady), peak 100 over bins 16..150, peak 300 over 151..450 and the
 // top peak 2047 over 451..2047, whose large steady energy keeps the global centroid near 0.
@@ -20,14 +20,14 @@ class ClassifierFixture : public ::testing::Test
 protected:
     ClassifierFixture()
     {
-        classifier.init (kSize);
+        classifier.init (frameSize);
         for (int bin = 1; bin < 16; ++bin)
             peaks.push_back (bin);
         peaks.insert (peaks.end(), { 100, 300, 2047 });
-        for (int bin = 0; bin < kBins; ++bin)
+        for (int bin = 0; bin < bins; ++bin)
             regionMap[static_cast<size_t> (bin)] = bin < 16 ? bin : bin <= 150 ? 100 : bin <= 450 ? 300 : 2047;
         setRegion (0, 16, 1.0f, 1.0f, 0.0f);
-        setRegion (451, kBins, 3.0f, 3.0f, 0.0f);
+        setRegion (451, bins, 3.0f, 3.0f, 0.0f);
     }
 
     // level against reference, centroid g (energy late in the frame is negative).
@@ -50,10 +50,10 @@ protected:
         frame.peaks = peaks.data();
         frame.peakCount = static_cast<int> (peaks.size());
         frame.regionMap = regionMap.data();
-        frame.binCount = kBins;
-        frame.frameLength = kSize;
-        frame.fftSize = kSize;
-        frame.analysisHop = kHop;
+        frame.binCount = bins;
+        frame.frameLength = frameSize;
+        frame.fftSize = frameSize;
+        frame.analysisHop = hop;
         frame.transientMode = transientMode;
         frame.ratioInUse = ratioInUse;
         frame.pendingRatio = pendingRatio;
@@ -69,13 +69,13 @@ protected:
 
     V3TransientClassifier classifier;
     std::vector<int> peaks;
-    std::vector<int> regionMap = std::vector<int> (kBins);
-    std::vector<float> magnitude = std::vector<float> (kBins + 1, 0.0f);
-    std::vector<float> reference = std::vector<float> (kBins + 1, 0.0f);
-    std::vector<float> timeProduct = std::vector<float> (kSize, 0.0f);
-    std::vector<float> windowedFrame = std::vector<float> (kSize, 0.0f);
-    std::vector<State> previous = std::vector<State> (kBins, State::steady);
-    std::vector<State> state = std::vector<State> (kBins, State::steady);
+    std::vector<int> regionMap = std::vector<int> (bins);
+    std::vector<float> magnitude = std::vector<float> (bins + 1, 0.0f);
+    std::vector<float> reference = std::vector<float> (bins + 1, 0.0f);
+    std::vector<float> timeProduct = std::vector<float> (frameSize, 0.0f);
+    std::vector<float> windowedFrame = std::vector<float> (frameSize, 0.0f);
+    std::vector<State> previous = std::vector<State> (bins, State::steady);
+    std::vector<State> state = std::vector<State> (bins, State::steady);
     bool transientMode = false;
     float ratioInUse = 1.0f, pendingRatio = 1.0f;
     int transientPosition = -100000, reducedTransientPosition = 0;
@@ -97,7 +97,7 @@ TEST_F (ClassifierFixture, RegionsAreClassifiedByChangeAndCentroid)
 TEST_F (ClassifierFixture, ShiftPositionIsTheLoudestSampleNearTheCentre)
 {
     setRegion (16, 151, 0.01f, 0.001f, 0.0f);
-    for (const auto& [index, shift] : std::vector<std::pair<int, int>> { { 512, 512 }, { kSize - 50, -50 }, { 2000, 0 } })
+    for (const auto& [index, shift] : std::vector<std::pair<int, int>> { { 512, 512 }, { frameSize - 50, -50 }, { 2000, 0 } })
     {
         std::fill (windowedFrame.begin(), windowedFrame.end(), 0.01f);
         windowedFrame[static_cast<size_t> (index)] = 0.9f;
