@@ -6,12 +6,12 @@
 #include <cstring>
 #include <type_traits>
 
-// A typed multichannel buffer: one block of `length` elements per channel, in which the V3
-// engine, its cores and the phase vocoders keep their signals and per-bin data. Float blocks come
-// from the vector table's allocFloats (aligned for the processor level), others from dspAlloc.
-//
-// resize allocates; nothing else does. New blocks are zero-filled, so an owner that forgets to
-// clear one still runs deterministically.
+/** A typed multichannel buffer: one block of `length` elements per channel, in which the V3
+    engine, its cores and the phase vocoders keep their signals and per-bin data. Float blocks come
+    from the vector table's allocFloats (aligned for the processor level), others from dspAlloc.
+
+    resize allocates; nothing else does. New blocks are zero-filled, so an owner that forgets to
+    clear one still runs deterministically. */
 template <typename T>
 class CTBuffer
 {
@@ -24,9 +24,9 @@ public:
     CTBuffer (const CTBuffer&) = delete;
     CTBuffer& operator= (const CTBuffer&) = delete;
 
-    // Frees the previous blocks, then allocates `channels` blocks of `length` zeroed elements.
-    // False (the buffer left empty) for negative counts.
-    // Throws DspBadAlloc when memory is exhausted, after freeing what it had allocated.
+    /** Frees the previous blocks, then allocates `channels` blocks of `length` zeroed elements.
+        False (the buffer left empty) for negative counts.
+        Throws DspBadAlloc when memory is exhausted, after freeing what it had allocated. */
     bool resize (int channelCount, int elementCount)
     {
         release();
@@ -52,7 +52,7 @@ public:
         return true;
     }
 
-    // Frees every block and the table; the counts become 0. Safe on an empty buffer.
+    /** Frees every block and the table; the counts become 0. Safe on an empty buffer. */
     void release() noexcept
     {
         for (int ch = 0; ch < channels; ++ch)
@@ -63,7 +63,7 @@ public:
         length = 0;
     }
 
-    // Zeroes every element of every channel.
+    /** Zeroes every element of every channel. */
     void clear() noexcept
     {
         for (int ch = 0; ch < channels; ++ch)

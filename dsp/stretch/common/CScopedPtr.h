@@ -1,16 +1,16 @@
 #pragma once
 
-// The owning-pointer interface through which a phase vocoder holds its FFT owner.
+/** The owning-pointer interface through which a phase vocoder holds its FFT owner. */
 template <typename T>
 class CScopedPtrIf
 {
 public:
     virtual ~CScopedPtrIf() = default;
-    // Owns p from now on; deletes the object owned before unless it is p itself.
+    /** Owns p from now on; deletes the object owned before unless it is p itself. */
     virtual void reset (T* p) = 0;
 };
 
-// Owns one object and deletes it when destroyed or replaced.
+/** Owns one object and deletes it when destroyed or replaced. */
 template <typename T>
 class CScopedPtr final : public CScopedPtrIf<T>
 {

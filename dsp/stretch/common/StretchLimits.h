@@ -1,6 +1,6 @@
 #pragma once
 
-// Capacities and limits of the time-stretch engines and their building blocks, in one place.
+/** Capacities and limits of the time-stretch engines and their building blocks, in one place. */
 namespace StretchLimits
 {
 // Engines
@@ -12,7 +12,7 @@ inline constexpr int maxChannels = 48;
 inline constexpr float minFactorProduct = 0.1f;    // stretch x pitch, Pro family and V3 minimum
 inline constexpr float maxFactorProduct = 10.0f;   // stretch x pitch, Pro family only
 
-// Power-of-two FIFOs: the largest size whose mask and index arithmetic stays in 32 bits.
+/** Power-of-two FIFOs: the largest size whose mask and index arithmetic stays in 32 bits. */
 inline constexpr int maxFifoCapacity = 1 << 30;
 
 // Fast (Catmull-Rom) resampler

@@ -6,10 +6,10 @@
 #include <new>
 #include <utility>
 
-// The last step of the factories of the pitch-mark, filter, PSOLA, envelope and splitter objects,
-// once their arguments are checked: selects the vector level, then constructs the object (which
-// allocates everything it needs). DspStatus::ok, or DspStatus::outOfMemory with *out null when an
-// allocation fails.
+/** The last step of the factories of the pitch-mark, filter, PSOLA, envelope and splitter objects,
+    once their arguments are checked: selects the vector level, then constructs the object (which
+    allocates everything it needs). DspStatus::ok, or DspStatus::outOfMemory with *out null when an
+    allocation fails. */
 template <typename Object, typename Interface, typename... Args>
 int constructStretchObject (Interface** out, Args&&... arguments)
 {

@@ -9,7 +9,7 @@
 
 namespace
 {
-// Once the latency is skipped every produced frame passes; the surplus count stops growing here.
+/** Once the latency is skipped every produced frame passes; the surplus count stops growing here. */
 constexpr int passEverything = 1 << 30;
 } // namespace
 

@@ -7,11 +7,11 @@
 #include <cstdint>
 #include <memory>
 
-// The frame driver of a V3 engine: primes the core at the start of a stream, feeds it one input
-// hop per frame, runs the core's sub-steps of each frame and hands on what the frame's last
-// sub-step produced. It owns the core.
-//
-// init allocates; nothing else does. No locks: the engine serialises calls.
+/** The frame driver of a V3 engine: primes the core at the start of a stream, feeds it one input
+    hop per frame, runs the core's sub-steps of each frame and hands on what the frame's last
+    sub-step produced. It owns the core.
+
+    init allocates; nothing else does. No locks: the engine serialises calls. */
 class CKelvaneV3Direct
 {
 public:
@@ -21,24 +21,24 @@ public:
     CKelvaneV3Direct (const CKelvaneV3Direct&) = delete;
     CKelvaneV3Direct& operator= (const CKelvaneV3Direct&) = delete;
 
-    // Runs the core's init and sizes the step buffers. DspStatus::ok or DspStatus::outOfMemory.
+    /** Runs the core's init and sizes the step buffers. DspStatus::ok or DspStatus::outOfMemory. */
     int init();
 
-    // The first frame of a stream: primes the core's analysis history with n frames of `in`
-    // (the prime frames) and synthesises the first frame into out. Returns its output frames.
+    /** The first frame of a stream: primes the core's analysis history with n frames of `in`
+        (the prime frames) and synthesises the first frame into out. Returns its output frames. */
     int processFirstFrame (float* const* in, int n, float* const* out);
-    // One frame with n new input frames (0 for a repeated frame). Returns its output frames.
+    /** One frame with n new input frames (0 for a repeated frame). Returns its output frames. */
     int processStep (float* const* in, int n, float* const* out);
-    // After the end of input: one frame of whatever input is left, else silence, until the
-    // frames the stream's tail needs are done. Returns the output frames, -1 when done.
+    /** After the end of input: one frame of whatever input is left, else silence, until the
+        frames the stream's tail needs are done. Returns the output frames, -1 when done. */
     int flushStep (float* const* out);
-    // Hands the last partial hop of input to the driver before flushing.
+    /** Hands the last partial hop of input to the driver before flushing. */
     void appendFlushInput (float* const* in, int n);
 
     int getLatency() const { return core->getLatency(); }
     int getPrimeFrames() const { return inputStarted ? 0 : core->getPrimeFrames(); }
     int getNextInputFrames() const { return inputNeededForStep (0); }
-    // Input frames of the frame `stepsAhead` frames from now.
+    /** Input frames of the frame `stepsAhead` frames from now. */
     int inputNeededForStep (int stepsAhead) const;
     int getStepsPerFrame() const { return core->getStepCount (0); }
     int getLastOutputFrames() const noexcept { return lastOutputFrames; }

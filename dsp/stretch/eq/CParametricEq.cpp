@@ -10,8 +10,8 @@ namespace hParamEQ
 {
 namespace
 {
-// A small linear congruential generator with a 15-bit output (0 .. 32767). The noise table's
-// scale is derived from this range, whatever the C library's rand() would return.
+/** A small linear congruential generator with a 15-bit output (0 .. 32767). The noise table's
+    scale is derived from this range, whatever the C library's rand() would return. */
 class FifteenBitRandom
 {
 public:

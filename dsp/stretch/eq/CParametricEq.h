@@ -8,10 +8,10 @@
 
 namespace hParamEQ
 {
-// One biquad (transposed direct form II) per channel, all channels sharing one set of
-// coefficients; designed lazily from type, frequency, Q and gain on the next process or
-// magnitude query. Created by createParametricEq with type low-pass, 1000 Hz, Q 1, 0 dB,
-// denormal noise on and bypass off.
+/** One biquad (transposed direct form II) per channel, all channels sharing one set of
+    coefficients; designed lazily from type, frequency, Q and gain on the next process or
+    magnitude query. Created by createParametricEq with type low-pass, 1000 Hz, Q 1, 0 dB,
+    denormal noise on and bypass off. */
 class CParametricEq : public CParametricEqIf
 {
 public:
@@ -24,7 +24,7 @@ public:
     static constexpr int noiseTableSize = 512;
     static constexpr float noiseLevel = 1.0e-20f; // noise entries lie in [-2 * level, 0]
 
-    // Allocates the filter memory of every channel; use createParametricEq.
+    /** Allocates the filter memory of every channel; use createParametricEq. */
     CParametricEq (float sampleRate, int channels);
 
     int process (float** in, float** out, int frames) override;
@@ -57,11 +57,11 @@ private:
     int filterType = lowPass;
 };
 
-// Creates an EQ: eqOk with the new object in *out; eqBadArgument (out null) when channels < 1
-// or sampleRate is not a positive finite number; eqOutOfMemory (out null) when memory is
-// exhausted. Nothing is thrown.
+/** Creates an EQ: eqOk with the new object in *out; eqBadArgument (out null) when channels < 1
+    or sampleRate is not a positive finite number; eqOutOfMemory (out null) when memory is
+    exhausted. Nothing is thrown. */
 int createParametricEq (CParametricEq** out, float sampleRate, int channels);
 
-// Deletes the EQ and sets *eq to null; eqBadArgument when eq or *eq is null.
+/** Deletes the EQ and sets *eq to null; eqBadArgument when eq or *eq is null. */
 int destroyParametricEq (CParametricEq** eq);
 } // namespace hParamEQ

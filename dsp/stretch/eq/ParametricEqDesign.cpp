@@ -56,8 +56,8 @@ BiquadCoefficients shelf (const Prototype& p, float gainDb, bool high) noexcept
                        (plus - minus * p.c - twoSqrtAAlpha) / a0);
 }
 
-// First-order low shelf: H = (1 - e^-u z^-1) / (1 - e^-v z^-1), DC gain 10^(G/20), unity at the
-// top. Its numerator is positive so that the shelf keeps the signal's polarity.
+/** First-order low shelf: H = (1 - e^-u z^-1) / (1 - e^-v z^-1), DC gain 10^(G/20), unity at the
+    top. Its numerator is positive so that the shelf keeps the signal's polarity. */
 BiquadCoefficients firstOrderLowShelfCoefficients (float omega, float gainDb) noexcept
 {
     const float m = std::exp (-0.05f * ln10 * std::fabs (gainDb));
@@ -66,7 +66,7 @@ BiquadCoefficients firstOrderLowShelfCoefficients (float omega, float gainDb) no
     return fromDirect (1.0f, -std::exp (-u), 0.0f, -std::exp (-v), 0.0f);
 }
 
-// First-order high shelf: unity at DC, 10^(G/20) towards the top.
+/** First-order high shelf: unity at DC, 10^(G/20) towards the top. */
 BiquadCoefficients firstOrderHighShelfCoefficients (float omega, float gainDb) noexcept
 {
     const float m = std::exp (0.05f * ln10 * std::fabs (gainDb));

@@ -13,7 +13,7 @@
 
 namespace
 {
-// 0 below 32 kHz, then one step per octave up to 4 from 256 kHz on.
+/** 0 below 32 kHz, then one step per octave up to 4 from 256 kHz on. */
 int rateClass (float rate)
 {
     int c = 0;
@@ -30,7 +30,7 @@ float largestMagnitude (const float* x, int n)
     return largest;
 }
 
-// The growth of a filter's peak over the previous mark's, squashed into 0 .. 1.
+/** The growth of a filter's peak over the previous mark's, squashed into 0 .. 1. */
 float peakGrowth (float peak, float previousPeak)
 {
     constexpr float tiny = 1e-31f;

@@ -7,7 +7,7 @@
 #include "dsp/stretch/buffers/CTBuffer.h"
 #include "dsp/stretch/psola/hrbSPAdapter/CKKF.h"
 
-// The sizes of an analysis for one sample rate and frame parameter.
+/** The sizes of an analysis for one sample rate and frame parameter. */
 struct PsolaAnalysisSizes
 {
     int frameSize;      // F: marks are produced while 2F samples are buffered
@@ -18,23 +18,23 @@ struct PsolaAnalysisSizes
     int flushBlock;     // silence added per step of flush
     int defaultCapacity;
 
-    // The sizes for a rate and frame parameter n: n > 0 gives F = n (scaled up above 64 kHz);
-    // n = 0 and n = -1 give a fixed frame per rate with Pmin = F and F/4. For every n the window
-    // is W = F. Rates must be positive and n at least -1.
+    /** The sizes for a rate and frame parameter n: n > 0 gives F = n (scaled up above 64 kHz);
+        n = 0 and n = -1 give a fixed frame per rate with Pmin = F and F/4. For every n the window
+        is W = F. Rates must be positive and n at least -1. */
     static PsolaAnalysisSizes forRate (float rate, int frameParameter);
 };
 
-// The PSOLA analysis without pitch tracker: it sums the channels into a mono buffer and, for each
-// mark, cross-correlates the first W buffered samples with the W samples from W/2 on. The lag of the
-// correlation peak nearest the previous lag places the next mark one whole number of periods after
-// the previous one (W/2 after it in silence). Each mark carries the mean square of the interval it
-// ends, a voicing (12, or 0 when quiet) and an onset strength from the peaks of a first difference
-// and a one-pole low-pass of the interval.
+/** The PSOLA analysis without pitch tracker: it sums the channels into a mono buffer and, for each
+    mark, cross-correlates the first W buffered samples with the W samples from W/2 on. The lag of the
+    correlation peak nearest the previous lag places the next mark one whole number of periods after
+    the previous one (W/2 after it in silence). Each mark carries the mean square of the interval it
+    ends, a voicing (12, or 0 when quiet) and an onset strength from the peaks of a first difference
+    and a one-pole low-pass of the interval. */
 class CPSOLAAnalysis final : public CPSOLAAnalysisIf
 {
 public:
-    // Allocates the buffers and the correlator (throws std::bad_alloc); adds a mark at 0 to an
-    // empty list.
+    /** Allocates the buffers and the correlator (throws std::bad_alloc); adds a mark at 0 to an
+        empty list. */
     CPSOLAAnalysis (CPitchMarksIf* marks, float rate, int frameParameter, int channels, int capacity);
 
     void reset() override;
@@ -48,7 +48,7 @@ public:
     int getSearchRadius() const noexcept { return searchRadius; }
 
 private:
-    // Appends the next mark when the buffer allows; false when it does not.
+    /** Appends the next mark when the buffer allows; false when it does not. */
     bool placeNextMark();
     int findLag();
     float onsetStrength (int distance, float& lowPassPeak);
@@ -77,10 +77,10 @@ private:
     bool previousTransient = false;
 };
 
-// Makes an analysis writing to `marks` (not owned). rate must lie in 0 .. 512000 (exclusive),
-// frameParameter at least -1, channels 1 .. 48, capacity 0 (the rate's default) or at least 2F.
-// Variant 1 is the only one built and the pitch tracker is not available: other variants give
-// DspStatus::badArgument, trackerOn DspStatus::optionRefused. DspStatus::outOfMemory with *out null when
-// allocation fails.
+/** Makes an analysis writing to `marks` (not owned). rate must lie in 0 .. 512000 (exclusive),
+    frameParameter at least -1, channels 1 .. 48, capacity 0 (the rate's default) or at least 2F.
+    Variant 1 is the only one built and the pitch tracker is not available: other variants give
+    DspStatus::badArgument, trackerOn DspStatus::optionRefused. DspStatus::outOfMemory with *out null when
+    allocation fails. */
 int createPsolaAnalysis (CPSOLAAnalysisIf** out, CPitchMarksIf* marks, float rate, int frameParameter, int channels,
                          bool trackerOn, int variant, int capacity);

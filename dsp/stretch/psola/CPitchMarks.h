@@ -2,9 +2,9 @@
 
 #include "dsp/stretch/psola/CPitchMarksIf.h"
 
-// The pitch-mark list: an array of records from the DSP allocator. Engines reserve it once at
-// set-up and trim it with keepLast, so that adding a mark never allocates while they process; an
-// unreserved list (or a reserved one that fills up) doubles its capacity when full.
+/** The pitch-mark list: an array of records from the DSP allocator. Engines reserve it once at
+    set-up and trim it with keepLast, so that adding a mark never allocates while they process; an
+    unreserved list (or a reserved one that fills up) doubles its capacity when full. */
 class CPitchMarks final : public CPitchMarksIf
 {
 public:
@@ -47,6 +47,6 @@ private:
     bool fixedSize = false;
 };
 
-// Makes an empty list (selecting the vector level first): DspStatus::ok, or DspStatus::outOfMemory
-// with *out null.
+/** Makes an empty list (selecting the vector level first): DspStatus::ok, or DspStatus::outOfMemory
+    with *out null. */
 int createPitchMarks (CPitchMarksIf** out);

@@ -7,15 +7,15 @@
 
 #include <memory>
 
-// The grain walk shared by the Pro and the V3 PSOLA synthesis: the input history, the output
-// accumulator, the walk over the pitch marks, the plain grain, input planning, history trimming and
-// delivery. The variants differ in their fade table, in how much history they retain and in the
-// grain they overlap (see overlapGrain).
-//
-// Buffers: every channel's history and accumulator hold `capacity` samples plus a headroom of
-// PsolaLimits::historyHeadroom in front of index 0, so that a grain may reach back before the
-// retained history. History samples at and beyond the fill are kept zero, so a grain that reaches
-// past the input (the last mark after a flush) reads silence.
+/** The grain walk shared by the Pro and the V3 PSOLA synthesis: the input history, the output
+    accumulator, the walk over the pitch marks, the plain grain, input planning, history trimming and
+    delivery. The variants differ in their fade table, in how much history they retain and in the
+    grain they overlap (see overlapGrain).
+
+    Buffers: every channel's history and accumulator hold `capacity` samples plus a headroom of
+    PsolaLimits::historyHeadroom in front of index 0, so that a grain may reach back before the
+    retained history. History samples at and beyond the fill are kept zero, so a grain that reaches
+    past the input (the last mark after a flush) reads silence. */
 class PsolaGrainSynthesis : public PSOLASynthForKelvanePro::CPSOLASynthesisIf
 {
 public:
@@ -37,8 +37,8 @@ public:
     int getCurrentMarkIndex() const override { return currentMarkIndex; }
 
 protected:
-    // What distinguishes a variant: its fade table length and the samples of history it keeps
-    // before the earliest sample a grain may still need.
+    /** What distinguishes a variant: its fade table length and the samples of history it keeps
+        before the earliest sample a grain may still need. */
     struct Variant
     {
         int fadeTableLength;
@@ -47,23 +47,23 @@ protected:
 
     PsolaGrainSynthesis (CPitchMarksIf* marks, Variant variant);
 
-    // Allocates the buffers (throws DspBadAlloc); capacity 0 means the default.
+    /** Allocates the buffers (throws DspBadAlloc); capacity 0 means the default. */
     void allocate (int outputLength, int channels, int capacity);
 
-    // Overlaps one grain around the mark at history index h: `count` samples before it fade in
-    // over the accumulator's tail, the grain period P after it follow. Returns DspStatus::ok, or -1
-    // when the grain's samples lie outside the history or accumulator. The plain grain by default.
+    /** Overlaps one grain around the mark at history index h: `count` samples before it fade in
+        over the accumulator's tail, the grain period P after it follow. Returns DspStatus::ok, or -1
+        when the grain's samples lie outside the history or accumulator. The plain grain by default. */
     virtual int overlapGrain (int h, int count, int grainPeriod);
     int overlapPlainGrain (int h, int count, int grainPeriod);
 
-    // The output samples one grain of period P spans at the current pitch (at least 1).
+    /** The output samples one grain of period P spans at the current pitch (at least 1). */
     int grainSpan (int grainPeriod) const;
-    // True when [first, end) lies within a history or accumulator buffer (headroom included).
+    /** True when [first, end) lies within a history or accumulator buffer (headroom included). */
     bool bufferHolds (long long first, long long end) const;
 
     const PsolaFadeTable& fades() const { return *fadeTable; }
 
-    // Channel c's history and accumulator at index 0 (the headroom lies in front).
+    /** Channel c's history and accumulator at index 0 (the headroom lies in front). */
     float* history (int channel) const;
     float* accumulator (int channel) const;
 
@@ -92,14 +92,14 @@ protected:
     int markPosition = 0;
 
 private:
-    // The mark for the next grain (searched forward from the current one), or -1.
+    /** The mark for the next grain (searched forward from the current one), or -1. */
     int nextMark (int currentIndex, double position, int repeats) const;
     int readPositionAsSample (double position) const;
     void appendInput (float** in, int frames);
     void trimHistory();
     void deliver (float** out);
     void clearBuffers();
-    // Empties the history and accumulator and clears the read position and fills.
+    /** Empties the history and accumulator and clears the read position and fills. */
     void clearStream();
 
     CPitchMarksIf* marks;

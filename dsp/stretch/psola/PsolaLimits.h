@@ -1,7 +1,7 @@
 #pragma once
 
-// Capacities, table sizes and thresholds of the pitch-synchronous building blocks (pitch marks,
-// PSOLA analysis and synthesis), the band splitters and the spectral envelopes, in one place.
+/** Capacities, table sizes and thresholds of the pitch-synchronous building blocks (pitch marks,
+    PSOLA analysis and synthesis), the band splitters and the spectral envelopes, in one place. */
 namespace PsolaLimits
 {
 // Pitch marks

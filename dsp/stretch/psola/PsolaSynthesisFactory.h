@@ -7,9 +7,9 @@
 #include "dsp/stretch/common/StretchObjectFactory.h"
 #include "dsp/kernels/DspStatus.h"
 
-// The checks and the construction shared by the factories of the Pro and V3 synthesis: a null list
-// is DspStatus::badArgument, a channel count outside 1 .. 48 DspStatus::badChannelCount, a negative
-// or too large capacity DspStatus::badArgument, a failed allocation DspStatus::outOfMemory; *out is null on failure.
+/** The checks and the construction shared by the factories of the Pro and V3 synthesis: a null list
+    is DspStatus::badArgument, a channel count outside 1 .. 48 DspStatus::badChannelCount, a negative
+    or too large capacity DspStatus::badArgument, a failed allocation DspStatus::outOfMemory; *out is null on failure. */
 template <typename Synthesis>
 int makePsolaSynthesis (PSOLASynthForKelvanePro::CPSOLASynthesisIf** out, CPitchMarksIf* marks, int outputLength,
                         int channels, int capacity)

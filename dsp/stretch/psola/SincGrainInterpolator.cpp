@@ -12,11 +12,11 @@ constexpr int substeps = PsolaLimits::sincPhaseSubsteps;
 constexpr int fractionBits = PsolaLimits::sincFractionBits;
 constexpr int fractionOne = 1 << fractionBits;
 constexpr int leftPhaseEnd = tableLength * substeps;
-// The right wing stops one entry earlier.
+/** The right wing stops one entry earlier. */
 constexpr int rightPhaseEnd = tableLength * substeps - substeps;
 
-// Zeroth-order modified Bessel function of the first kind, summed until a term is below 1e-21
-// of the sum.
+/** Zeroth-order modified Bessel function of the first kind, summed until a term is below 1e-21
+    of the sum. */
 double besselI0 (double x)
 {
     double sum = 1.0;

@@ -13,7 +13,7 @@ namespace
 {
 constexpr int fractionBits = 32;
 constexpr double fixedOne = 4294967296.0; // 2^32
-// Factors beyond this would step over whole blocks; no pitch shift comes near it.
+/** Factors beyond this would step over whole blocks; no pitch shift comes near it. */
 constexpr float maxFactor = 1024.0f;
 } // namespace
 

@@ -13,7 +13,7 @@ int initialHalfLength (int quality) noexcept
     return 2 * quality + 2;
 }
 
-// The half length a ratio f needs: (quality + 1) zero crossings, stretched by 1/f below f = 1.
+/** The half length a ratio f needs: (quality + 1) zero crossings, stretched by 1/f below f = 1. */
 double requiredHalfLength (int quality, double ratio) noexcept
 {
     return std::floor ((quality + 1) * std::max (1.0, 1.0 / ratio) + 1.0);

@@ -17,7 +17,7 @@ struct FloatSincTraits
     static Sample output (Accumulator left, Accumulator right, float scale) noexcept { return (left + right) * scale; }
 };
 
-// The band-limited resampler over float samples (the engines' resampler).
+/** The band-limited resampler over float samples (the engines' resampler). */
 class CResampleFloat final : public CResampleTyped<FloatSincTraits>
 {
 public:

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <cstdint>
 
-// Fixed-point arithmetic: taps in Q15, terms summed in 32 bits with 8 bits of headroom taken
-// off each product, the output saturated to 16 bits.
+/** Fixed-point arithmetic: taps in Q15, terms summed in 32 bits with 8 bits of headroom taken
+    off each product, the output saturated to 16 bits. */
 struct Int16SincTraits
 {
     using Sample = std::int16_t;
@@ -29,7 +29,7 @@ struct Int16SincTraits
     }
 };
 
-// The band-limited resampler over signed 16-bit samples.
+/** The band-limited resampler over signed 16-bit samples. */
 class CResampleInt final : public CResampleTyped<Int16SincTraits>
 {
 public:

@@ -8,13 +8,13 @@
 #include <new>
 #include <vector>
 
-// The buffer, filter table and filter loop of a band-limited resampler over one sample type.
-// Traits give the sample, tap and accumulator types and the arithmetic of one filter term:
-//   Sample, Tap, Accumulator;
-//   static Tap makeTap (double value);           // a tabulated tap
-//   static Tap makeCentreTap (float rolloff);    // table[0]
-//   static Accumulator term (Tap tap, Tap difference, int fraction7, Sample x);
-//   static Sample output (Accumulator left, Accumulator right, float scale);
+/** The buffer, filter table and filter loop of a band-limited resampler over one sample type.
+    Traits give the sample, tap and accumulator types and the arithmetic of one filter term:
+      Sample, Tap, Accumulator;
+      static Tap makeTap (double value);           // a tabulated tap
+      static Tap makeCentreTap (float rolloff);    // table[0]
+      static Accumulator term (Tap tap, Tap difference, int fraction7, Sample x);
+      static Sample output (Accumulator left, Accumulator right, float scale); */
 template <typename Traits>
 class CResampleTyped : public CResampleBase
 {
@@ -80,7 +80,7 @@ public:
         differences = {};
     }
 
-    // Tabulates one filter wing of `length` taps at 256 taps per zero crossing.
+    /** Tabulates one filter wing of `length` taps at 256 taps per zero crossing. */
     void buildFilter (int length)
     {
         table[0] = Traits::makeCentreTap (rolloff);
@@ -96,7 +96,7 @@ public:
 private:
     Sample* frameAt (int frame) noexcept { return buffer.data() + static_cast<size_t> (frame) * size_t (channels); }
 
-    // Moves the stored frames up and puts silence in front, for a half length that grew.
+    /** Moves the stored frames up and puts silence in front, for a half length that grew. */
     void insertSilence (int frames) noexcept
     {
         if (frames <= 0)

@@ -5,7 +5,7 @@
 #include "dsp/stretch/common/StretchObjectFactory.h"
 #include "dsp/kernels/DspStatus.h"
 
-// The argument checks and the construction shared by the band splitters' factories.
+/** The argument checks and the construction shared by the band splitters' factories. */
 template <typename Splitter>
 int makeBandSplitter (Splitter** out, int rate, int channels, float splitHz, int fftLength, int capacity)
 {

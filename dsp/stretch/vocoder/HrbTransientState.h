@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-// What the V3 phase vocoder does with one region of influence (one spectral peak and the bins it
-// governs) in one frame.
+/** What the V3 phase vocoder does with one region of influence (one spectral peak and the bins it
+    governs) in one frame. */
 enum class HrbTransientState_t : std::int32_t
 {
     steady = 0,  // phase-locked propagation

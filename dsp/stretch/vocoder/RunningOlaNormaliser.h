@@ -2,28 +2,28 @@
 
 #include "dsp/stretch/buffers/CTBuffer.h"
 
-// Overlap-add normalisation of the V3 phase vocoder that follows hop changes.
-//
-// Each synthesised frame adds the product of the analysis and synthesis windows to a running sum
-// that moves with the output, so the gains for the next hop are exactly the reciprocal of the
-// window weight that the overlap-add buffer holds there, through any change of hop or window.
-// Once a whole frame length has passed since the last change the sum is periodic and the gains
-// stay as they are, until restart.
+/** Overlap-add normalisation of the V3 phase vocoder that follows hop changes.
+
+    Each synthesised frame adds the product of the analysis and synthesis windows to a running sum
+    that moves with the output, so the gains for the next hop are exactly the reciprocal of the
+    window weight that the overlap-add buffer holds there, through any change of hop or window.
+    Once a whole frame length has passed since the last change the sum is periodic and the gains
+    stay as they are, until restart. */
 class RunningOlaNormaliser
 {
 public:
-    // Allocates for frames of frameLength samples.
+    /** Allocates for frames of frameLength samples. */
     void init (int frameLength);
 
-    // Gains zero; the running sum holds the smallest normal float everywhere, so that the first
-    // gains stay finite; the countdown stops.
+    /** Gains zero; the running sum holds the smallest normal float everywhere, so that the first
+        gains stay finite; the countdown stops. */
     void reset();
 
-    // Starts following a new hop: the sums are updated for the next hop + frameLength / 2
-    // samples and one more frame length of decay.
+    /** Starts following a new hop: the sums are updated for the next hop + frameLength / 2
+        samples and one more frame length of decay. */
     void restart (int synthesisHop);
 
-    // Called once per synthesised frame before its output is scaled by gains().
+    /** Called once per synthesised frame before its output is scaled by gains(). */
     void advance (const float* windowProduct, int synthesisHop);
 
     const float* gains() const noexcept { return buffers[0]; }

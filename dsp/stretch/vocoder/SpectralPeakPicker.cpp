@@ -17,7 +17,7 @@ bool keepsItsPeak (const HrbTransientState_t* previousState, int bin)
     return state == HrbTransientState_t::onset || state == HrbTransientState_t::protect;
 }
 
-// True when the estimate lies strictly nearer to bin `own` than to bin `other`.
+/** True when the estimate lies strictly nearer to bin `own` than to bin `other`. */
 bool nearer (int estimate, int own, long long other)
 {
     return std::llabs (static_cast<long long> (estimate) - own) < std::llabs (static_cast<long long> (estimate) - other);

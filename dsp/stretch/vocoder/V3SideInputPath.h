@@ -4,42 +4,42 @@
 
 class CFFT;
 
-// The side input of the V3 phase vocoder: a second signal, supplied by the owner one synthesis
-// hop per frame and already aligned with the output, that replaces the vocoder's own bins above
-// a crossover wherever the regions there are steady and their energy is not late in the frame.
-//
-// The side signal is windowed with a short crossfade window of two hops centred in the frame,
-// transformed, masked bin by bin against the vocoder's own spectrum and overlap-added into the
-// output. init allocates; everything else works in place.
+/** The side input of the V3 phase vocoder: a second signal, supplied by the owner one synthesis
+    hop per frame and already aligned with the output, that replaces the vocoder's own bins above
+    a crossover wherever the regions there are steady and their energy is not late in the frame.
+
+    The side signal is windowed with a short crossfade window of two hops centred in the frame,
+    transformed, masked bin by bin against the vocoder's own spectrum and overlap-added into the
+    output. init allocates; everything else works in place. */
 class V3SideInputPath
 {
 public:
     void init (int channels, int frameLength, int fftSize, int synthesisHop);
 
-    // Clears the side signal and its accumulator.
+    /** Clears the side signal and its accumulator. */
     void reset();
 
-    // The crossfade window for hop Hs: the falling half at once, the rising half only when
-    // mirrorRisingHalf is called (one frame later, so that the hop still fading in keeps the
-    // window it started with). Does nothing when the FFT frame is too short for the hop.
+    /** The crossfade window for hop Hs: the falling half at once, the rising half only when
+        mirrorRisingHalf is called (one frame later, so that the hop still fading in keeps the
+        window it started with). Does nothing when the FFT frame is too short for the hop. */
     void buildFallingHalf (int synthesisHop);
     void mirrorRisingHalf();
 
-    // Masks: every bin from the vocoder, DC and Nyquist from both.
+    /** Masks: every bin from the vocoder, DC and Nyquist from both. */
     void clearMasks();
-    // Bin `bin` from the side input only.
+    /** Bin `bin` from the side input only. */
     void take (int bin);
-    // Takes every bin of [first, end) when no more than a quarter of them were left to the
-    // vocoder, so that a nearly complete substitution does not leave isolated holes.
+    /** Takes every bin of [first, end) when no more than a quarter of them were left to the
+        vocoder, so that a nearly complete substitution does not leave isolated holes. */
     void completeRange (int first, int end, int taken);
 
-    // Stage 1: appends one hop of side input to channel `channel` and transforms the last two
-    // hops into work (fftSize floats).
+    /** Stage 1: appends one hop of side input to channel `channel` and transforms the last two
+        hops into work (fftSize floats). */
     void analyse (int channel, const float* side, int hop, float* work, CFFT& fft);
-    // Stage 3: masks the side spectrum in work and the vocoder's output spectrum.
+    /** Stage 3: masks the side spectrum in work and the vocoder's output spectrum. */
     void applyMasks (float* work, float* outputSpectrum) const;
-    // Stage 4: synthesises the side spectrum in work and, unless passThrough, adds the next hop
-    // of the side signal to overlap (already normalised).
+    /** Stage 4: synthesises the side spectrum in work and, unless passThrough, adds the next hop
+        of the side signal to overlap (already normalised). */
     void synthesiseAndMix (int channel, float* work, CFFT& fft, float* overlap, int hop, bool passThrough);
 
     const float* window() const noexcept { return sideWindow[0]; }

@@ -3,15 +3,15 @@
 #include "dsp/stretch/buffers/CTBuffer.h"
 #include "dsp/stretch/vocoder/HrbTransientState.h"
 
-// Decides, once per analysed frame, what the V3 phase vocoder does with every region of
-// influence: propagate it (steady), keep its magnitude from before an approaching transient
-// (hold), reset its phase at a transient (onset) or keep it out of the side input (protect).
-//
-// Per region it measures the spectral change against a reference frame some hops back and the
-// energy's time centroid within the frame (from the spectrum of the time-weighted frame): energy
-// late in the frame means a transient is still coming, energy around the centre means it is
-// here. Global rules then make the decision coherent across regions, and a transient position
-// given by the owner overrides the detection.
+/** Decides, once per analysed frame, what the V3 phase vocoder does with every region of
+    influence: propagate it (steady), keep its magnitude from before an approaching transient
+    (hold), reset its phase at a transient (onset) or keep it out of the side input (protect).
+
+    Per region it measures the spectral change against a reference frame some hops back and the
+    energy's time centroid within the frame (from the spectrum of the time-weighted frame): energy
+    late in the frame means a transient is still coming, energy around the centre means it is
+    here. Global rules then make the decision coherent across regions, and a transient position
+    given by the owner overrides the detection. */
 class V3TransientClassifier
 {
 public:
@@ -37,15 +37,15 @@ public:
         int reducedTransientPosition = 0;
     };
 
-    // Allocates the per-peak measures for frames of fftSize.
+    /** Allocates the per-peak measures for frames of fftSize. */
     void init (int fftSize);
 
-    // Classifies every peak of the frame and returns the shift position: where within the frame
-    // (samples from its centre) the onset lies, 0 without one.
+    /** Classifies every peak of the frame and returns the shift position: where within the frame
+        (samples from its centre) the onset lies, 0 without one. */
     int classify (const Frame& frame);
 
-    // Per peak bin (written at the peaks of the last classified frame): the energy time centroid
-    // of its region, negative for energy late in the frame.
+    /** Per peak bin (written at the peaks of the last classified frame): the energy time centroid
+        of its region, negative for energy late in the frame. */
     const float* centroids() const noexcept { return measures[1]; }
 
 private:

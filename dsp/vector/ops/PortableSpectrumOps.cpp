@@ -8,7 +8,7 @@
 
 namespace
 {
-// The float nearest 1/(2π).
+/** The float nearest 1/(2π). */
 constexpr float inverseTwoPi = 0.15915494f;
 } // namespace
 

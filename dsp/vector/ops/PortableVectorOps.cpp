@@ -9,7 +9,7 @@
 
 namespace
 {
-// The start of the plain maximum and minimum searches: the floats nearest ∓1e37.
+/** The start of the plain maximum and minimum searches: the floats nearest ∓1e37. */
 constexpr float maxSearchStart = -1e37f;
 constexpr float minSearchStart = 1e37f;
 } // namespace
