@@ -1,7 +1,7 @@
 #include "dsp/stretch/engines/CKelvaneProV3.h"
 
-CKelvaneProV3::CKelvaneProV3 (std::unique_ptr<CKelvaneCoreBase> core, int maxBlockSize, int channels)
-    : CKelvaneV3 (std::move (core), maxBlockSize, channels)
+CKelvaneProV3::CKelvaneProV3 (std::unique_ptr<CKelvaneCoreBase> core, int maxBlockSize, int channelCount)
+    : CKelvaneV3 (std::move (core), maxBlockSize, channelCount)
 {
 }
 
@@ -25,14 +25,14 @@ int CKelvaneProV3::getMaxFramesNeeded (float, float)
     return CKelvaneV3::getMaxFramesNeeded();
 }
 
-int CKelvaneProV3::setStretchPitchAdjustStretch (float* stretch, float pitch, bool keepPosition)
+int CKelvaneProV3::setStretchPitchAdjustStretch (float* newStretch, float newPitch, bool keepPosition)
 {
-    return CKelvaneV3::setStretchPitchAdjustStretch (stretch, pitch, keepPosition);
+    return CKelvaneV3::setStretchPitchAdjustStretch (newStretch, newPitch, keepPosition);
 }
 
-int CKelvaneProV3::setStretchPitch (float stretch, float* pitch, bool keepPosition)
+int CKelvaneProV3::setStretchPitch (float newStretch, float* newPitch, bool keepPosition)
 {
-    return CKelvaneV3::setStretchPitch (stretch, pitch, keepPosition);
+    return CKelvaneV3::setStretchPitch (newStretch, newPitch, keepPosition);
 }
 
 int CKelvaneProV3::setFormantFactor (float factor)

@@ -9,7 +9,7 @@
 class CKelvaneProV3 final : public CKelvaneV3, public CKelvaneProV3If
 {
 public:
-    CKelvaneProV3 (std::unique_ptr<CKelvaneCoreBase> core, int maxBlockSize, int channels);
+    CKelvaneProV3 (std::unique_ptr<CKelvaneCoreBase> core, int maxBlockSize, int channelCount);
 
     /** Called once by the factory: DspStatus::ok or DspStatus::outOfMemory. */
     int init() { return CKelvaneV3::init(); }
@@ -20,8 +20,8 @@ public:
     int getFramesNeeded() override;
     int setOutputBlockSize (int frames) override;
     int getMaxFramesNeeded (float stretch, float pitch) override;
-    int setStretchPitchAdjustStretch (float* stretch, float pitch, bool keepPosition) override;
-    int setStretchPitch (float stretch, float* pitch, bool keepPosition) override;
+    int setStretchPitchAdjustStretch (float* newStretch, float newPitch, bool keepPosition) override;
+    int setStretchPitch (float newStretch, float* newPitch, bool keepPosition) override;
     int setFormantFactor (float factor) override;
     int setEnvelopeOrder (int order) override;
     int reset() override;

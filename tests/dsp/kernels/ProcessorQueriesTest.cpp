@@ -93,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P (
         MaskCase { "avxStateNotSaved", familySix, ecxAvx | ecxOsxsave, 0, xcrSseStateOnly, CpuFeature::avx, true },
         MaskCase { "avxWithoutOsxsave", familySix, ecxAvx, 0, xcrSseAndAvxState, CpuFeature::avx, false },
         MaskCase { "familyB", familyB, 0, 0, 0, CpuFeature::familyBExtension, true }),
-    [] (const auto& info) { return std::string (info.param.name); });
+    [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 //==============================================================================
 class CpuFeatures : public ::testing::Test
@@ -217,7 +217,7 @@ INSTANTIATE_TEST_SUITE_P (
                     KernelStatus::ok, 1 * mb },
         CacheCase { "deterministicLeafEmpty", [] (FakeCpu& c) { c.vendor (4, "GenuineIntel"); },
                     KernelStatus::cacheSizeNotFound, 0 }),
-    [] (const auto& info) { return std::string (info.param.name); });
+    [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 TEST (LargestCacheQuery, NullOutputIsRefused)
 {

@@ -107,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P (
                       VectorLevel::sse3 },
         FakeCpuCase { "sse2Only", 0, sseEdx, 0, sse2Flags, VectorLevel::sse2 },
         FakeCpuCase { "noSse2", 0, edxSse, 0, CpuFlag::sse, VectorLevel::plain }),
-    [] (const auto& info) { return std::string (info.param.name); });
+    [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 //==============================================================================
 class LevelSelector : public ::testing::Test

@@ -8,10 +8,10 @@
 
 namespace PSOLASynthForKelvanePro
 {
-CPSOLASynthesis::CPSOLASynthesis (CPitchMarksIf* marks, int outputLength, int channelCount, int bufferCapacity)
-    : PsolaGrainSynthesis (marks, { PsolaLimits::proFadeTableLength, PsolaLimits::proHistoryRetention })
+CPSOLASynthesis::CPSOLASynthesis (CPitchMarksIf* markList, int blockLength, int channelCount, int bufferCapacity)
+    : PsolaGrainSynthesis (markList, { PsolaLimits::proFadeTableLength, PsolaLimits::proHistoryRetention })
 {
-    allocate (outputLength, channelCount, bufferCapacity);
+    allocate (blockLength, channelCount, bufferCapacity);
 }
 
 int CPSOLASynthesis::overlapGrain (int h, int count, int grainPeriod)

@@ -6,10 +6,10 @@
 
 namespace PSOLASynthForKelvaneProV3
 {
-CPSOLASynthesis::CPSOLASynthesis (CPitchMarksIf* marks, int outputLength, int channelCount, int bufferCapacity)
-    : PsolaGrainSynthesis (marks, { PsolaLimits::v3FadeTableLength, PsolaLimits::v3HistoryRetention })
+CPSOLASynthesis::CPSOLASynthesis (CPitchMarksIf* markList, int blockLength, int channelCount, int bufferCapacity)
+    : PsolaGrainSynthesis (markList, { PsolaLimits::v3FadeTableLength, PsolaLimits::v3HistoryRetention })
 {
-    allocate (outputLength, channelCount, bufferCapacity);
+    allocate (blockLength, channelCount, bufferCapacity);
 }
 
 int CPSOLASynthesis::process (float** in, int frames, float** out)

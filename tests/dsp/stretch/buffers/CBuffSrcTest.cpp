@@ -143,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P (
         ReadCase { "advanceNegativeIsRefused", 10, 100, Op::advance, -1, 0, {}, 10, 100 },
         ReadCase { "readAvailableWithEmptyFifo", 0, 100, Op::readAvailable, 0, 0, {}, 0, 100 },
         ReadCase { "readAvailableTakesFifoOnly", 10, 100, Op::readAvailable, 0, 10, held (0, 10), 0, 100 }),
-    [] (const auto& info) { return std::string (info.param.name); });
+    [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 TEST (RingSource, CapacityRoundsTheFifosUpToAPowerOfTwo)
 {

@@ -32,11 +32,11 @@ EnginePtr makeEfficient (int channels, float stretch = 1.0f, float pitch = 1.0f)
 // Planar blocks handed to and taken from an engine.
 struct Blocks
 {
-    explicit Blocks (const v3test::Channels& input) : input (input), output (input.size(), std::vector<float> (blockFrames))
+    explicit Blocks (const v3test::Channels& source) : input (source), output (source.size(), std::vector<float> (blockFrames))
     {
         for (auto& channel : output)
             out.push_back (channel.data());
-        in.resize (input.size());
+        in.resize (source.size());
     }
 
     float** at (int position)

@@ -10,9 +10,9 @@ namespace v3test
 class CoreFrameRunner
 {
 public:
-    explicit CoreFrameRunner (CKelvaneCoreBase& core)
-        : core (core), storage (static_cast<size_t> (core.getChannels()),
-                                std::vector<float> (static_cast<size_t> (core.getFrameOutputCapacity()), 0.0f))
+    explicit CoreFrameRunner (CKelvaneCoreBase& frameCore)
+        : core (frameCore), storage (static_cast<size_t> (frameCore.getChannels()),
+                                     std::vector<float> (static_cast<size_t> (frameCore.getFrameOutputCapacity()), 0.0f))
     {
         for (auto& channel : storage)
             pointers.push_back (channel.data());

@@ -168,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P (
         AnchorCase { "notchDc", notch, 1.0f, 0.0f, 0.0f, 0.0f, 0.01f },
         AnchorCase { "firstOrderAllPass", firstOrderAllPass, 1.0f, 0.0f, 3000.0f, 0.0f, 0.01f },
         AnchorCase { "allPass", allPass, 1.0f, 0.0f, 700.0f, 0.0f, 0.01f }),
-    [] (const auto& info) { return std::string (info.param.name); });
+    [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 // ---- The magnitude query against what the filter does to a sine ---------------------------------
 

@@ -21,11 +21,11 @@ struct Hops
 class VocoderRun
 {
 public:
-    explicit VocoderRun (int channels, Hops hops) : hops (hops), channels (channels)
+    explicit VocoderRun (int channelCount, Hops frameHops) : hops (frameHops), channels (channelCount)
     {
-        vocoder.init (windowLength, windowLength / 8, windowLength / 8, 1.0f, channels);
+        vocoder.init (windowLength, windowLength / 8, windowLength / 8, 1.0f, channelCount);
         vocoder.reset();
-        vocoder.reconfigure (windowLength, hops.analysis, hops.synthesis, hops.ratio());
+        vocoder.reconfigure (windowLength, frameHops.analysis, frameHops.synthesis, frameHops.ratio());
     }
 
     // Steps whole frames over the input; the side input, when given, is read one synthesis hop
