@@ -18,7 +18,7 @@ constexpr int optionRefused = 5000002;
 /** An argument was refused: a bad size, block size, mode or factor, a null object or engine, an
     object of another level or an input block size. */
 constexpr int badArgument = 5000003;
-/** A sample rate outside StretchLimits::minSampleRate .. maxSampleRate. */
+/** A sample rate outside the limits of the time-stretch engines (StretchLimits). */
 constexpr int badSampleRate = 5000004;
 constexpr int badChannelCount = 5000005;
 } // namespace DspStatus
