@@ -1,5 +1,7 @@
 #include "bench/quality/PowerSpectrum.h"
 
+#include "dsp/kernels/MathConstants.h"
+
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
@@ -31,7 +33,7 @@ const std::vector<double>& PowerSpectrum::compute (const double* samples, int co
     {
         window.resize (static_cast<size_t> (count));
         for (int i = 0; i < count; ++i)
-            window[static_cast<size_t> (i)] = 0.5 - 0.5 * std::cos (6.283185307179586 * (i + 0.5) / count);
+            window[static_cast<size_t> (i)] = 0.5 - 0.5 * std::cos (twoPi<double> * (i + 0.5) / count);
     }
 
     for (int i = 0; i < count; ++i)

@@ -1,6 +1,7 @@
 #include "bench/quality/TestSignals.h"
 
 #include "bench/quality/BenchConfig.h"
+#include "dsp/kernels/MathConstants.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,8 +11,6 @@ namespace vendril::quality
 {
 namespace
 {
-    constexpr double twoPi = 6.283185307179586;
-
     /** Uniform noise in [-1, 1) from the standard Mersenne Twister, so the samples do not depend
         on the library's distribution classes. */
     class Noise
@@ -54,8 +53,8 @@ void TestSignals::addTone (float* out, int numFrames, double fundamentalHz, unsi
     const int fade = frames (0.02);
     for (int k = 1; k <= toneHarmonics; ++k)
     {
-        const double phase = twoPi * phases.next();
-        const double step = twoPi * fundamentalHz * k / sampleRate;
+        const double phase = twoPi<double> * phases.next();
+        const double step = twoPi<double> * fundamentalHz * k / sampleRate;
         for (int i = 0; i < numFrames; ++i)
         {
             const double edge = std::min ({ 1.0, static_cast<double> (i) / fade, static_cast<double> (numFrames - 1 - i) / fade });
@@ -134,11 +133,11 @@ TestSignal TestSignals::drumLoop() const
             switch (drum)
             {
                 case Drum::kick:
-                    phase += twoPi * (50.0 + 100.0 * std::exp (-t / 0.03)) / sampleRate;
+                    phase += twoPi<double> * (50.0 + 100.0 * std::exp (-t / 0.03)) / sampleRate;
                     value = 0.9 * std::exp (-t / 0.04) * std::sin (phase) + 0.3 * white * std::exp (-t / 0.001);
                     break;
                 case Drum::snare:
-                    value = 0.5 * white * std::exp (-t / 0.05) + 0.4 * std::sin (twoPi * 185.0 * t) * std::exp (-t / 0.03);
+                    value = 0.5 * white * std::exp (-t / 0.05) + 0.4 * std::sin (twoPi<double> * 185.0 * t) * std::exp (-t / 0.03);
                     break;
                 case Drum::hat:
                     value = 0.4 * (white - previousNoise) * std::exp (-t / 0.015);

@@ -1,7 +1,7 @@
 #include "dsp/kernels/LargestCacheProbe.h"
 
 #include "dsp/kernels/KernelLimits.h"
-#include "dsp/kernels/KernelStatus.h"
+#include "dsp/kernels/DspStatus.h"
 
 #include <algorithm>
 #include <climits>
@@ -19,8 +19,8 @@ struct CacheDescriptor
     int bytes;
 };
 
-// The L2 and L3 descriptors of cpuid leaf 2, largest first. The order decides: the first entry
-// whose code the processor reports gives the size.
+/** The L2 and L3 descriptors of cpuid leaf 2, largest first. The order decides: the first entry
+    whose code the processor reports gives the size. */
 constexpr CacheDescriptor cacheDescriptors[] = {
     { 0xEC, 24 * mb },  { 0xEB, 18 * mb },  { 0x4D, 16 * mb },  { 0xEA, 12 * mb },
     { 0x4C, 12 * mb },  { 0xE4, 8 * mb },   { 0xDE, 8 * mb },   { 0x4B, 8 * mb },
@@ -79,7 +79,7 @@ CacheSizeAnswer probeDeterministicCacheLeaf (const CpuidSource& cpu)
     return found (largest);
 }
 
-// A leaf-2 register with bit 31 set holds no descriptors.
+/** A leaf-2 register with bit 31 set holds no descriptors. */
 bool registerValid (std::uint32_t reg)
 {
     return (reg & 0x80000000u) == 0;

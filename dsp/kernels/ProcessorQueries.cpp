@@ -2,7 +2,7 @@
 
 #include "dsp/kernels/CpuFeatureMask.h"
 #include "dsp/kernels/HardwareCpuidSource.h"
-#include "dsp/kernels/KernelStatus.h"
+#include "dsp/kernels/DspStatus.h"
 #include "dsp/kernels/LargestCacheProbe.h"
 
 #include <atomic>
@@ -12,12 +12,12 @@ namespace
 const HardwareCpuidSource hardware;
 std::atomic<const CpuidSource*> installedSource { &hardware };
 
-// Computed once and never changed afterwards; two threads that compute them at the same time
-// store the same values.
+/** Computed once and never changed afterwards; two threads that compute them at the same time
+    store the same values. */
 std::atomic<bool> featureMaskKnown { false };
 std::atomic<std::uint64_t> featureMask { 0 };
 
-// Status in the high half, size in bytes in the low half, so that both change together.
+/** Status in the high half, size in bytes in the low half, so that both change together. */
 std::atomic<std::uint64_t> cacheAnswer { std::uint64_t (KernelStatus::notYetComputed) << 32 };
 
 const CpuidSource& source()

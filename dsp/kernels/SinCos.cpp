@@ -1,7 +1,7 @@
 #include "dsp/kernels/SinCos.h"
 
 #include "dsp/kernels/KernelLimits.h"
-#include "dsp/kernels/KernelStatus.h"
+#include "dsp/kernels/DspStatus.h"
 
 #include <cmath>
 #include <limits>
@@ -9,14 +9,14 @@
 namespace
 {
 constexpr float twoOverPi = 0.63661975f;
-// 1.5 · 2^23: adding and subtracting it rounds a float of magnitude below 2^22 to an integer.
+/** 1.5 · 2^23: adding and subtracting it rounds a float of magnitude below 2^22 to an integer. */
 constexpr float roundingShift = 12582912.0f;
-// π/2 in two parts; the first has trailing zero bits, so q times it is exact for every quadrant
-// the fast path meets.
+/** π/2 in two parts; the first has trailing zero bits, so q times it is exact for every quadrant
+    the fast path meets. */
 constexpr double halfPiHigh = 1.5707963267923333;
 constexpr double halfPiLow = 2.563344151594519e-12;
 
-// NaN compares false, so NaNs take the accurate path together with the infinities.
+/** NaN compares false, so NaNs take the accurate path together with the infinities. */
 bool takesFastPath (float x) noexcept
 {
     return std::fabs (x) <= KernelLimits::sinCosFastPathLimit;

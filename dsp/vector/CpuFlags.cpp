@@ -8,7 +8,7 @@
 
 namespace
 {
-// The source of every flag besides AVX: cpuid leaf 1.
+/** The source of every flag besides AVX: cpuid leaf 1. */
 struct Leaf1Flag
 {
     bool fromEcx;

@@ -8,7 +8,7 @@
 
 namespace
 {
-// Stored in the bytes just in front of every block.
+/** Stored in the bytes just in front of every block. */
 struct BlockHeader
 {
     void* raw;
@@ -18,7 +18,7 @@ struct BlockHeader
 std::atomic<void* (*) (std::size_t)> allocateHook { &std::malloc };
 std::atomic<void (*) (void*)> releaseHook { &std::free };
 
-// Larger alignments than a page are refused rather than rounded without bound.
+/** Larger alignments than a page are refused rather than rounded without bound. */
 constexpr std::size_t largestAlignment = 4096;
 
 std::size_t normalisedAlignment (std::size_t alignment)

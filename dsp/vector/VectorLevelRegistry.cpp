@@ -1,6 +1,6 @@
 #include "dsp/vector/VectorLevelRegistry.h"
 
-#include "dsp/vector/PortableVectorOpTable.h"
+#include "dsp/vector/ops/PortableVectorOpTable.h"
 #include "dsp/vector/VectorLevel.h"
 
 const std::vector<VectorLevelBinding>& builtVectorLevels()

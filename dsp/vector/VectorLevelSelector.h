@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/vector/VectorOpTable.h"
+#include "dsp/vector/ops/VectorOpTable.h"
 
 #include <atomic>
 #include <mutex>

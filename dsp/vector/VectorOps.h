@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dsp/vector/DspStatus.h"
-#include "dsp/vector/VectorOpTable.h"
+#include "dsp/kernels/DspStatus.h"
+#include "dsp/vector/ops/VectorOpTable.h"
 
 /** The process-wide vector-operation table and its level. */
 
@@ -29,7 +29,7 @@ template <typename Object>
 int destroyProEngine (Object** object)
 {
     if (object == nullptr || *object == nullptr)
-        return DspStatus::refused;
+        return DspStatus::badArgument;
     delete *object;
     *object = nullptr;
     return DspStatus::ok;

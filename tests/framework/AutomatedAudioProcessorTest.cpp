@@ -164,7 +164,7 @@ const CurrentTextCase currentTextCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P (AutomatedProcessor, CurrentValueTexts, ::testing::ValuesIn (currentTextCases),
-                          [] (const auto& testCase) { return std::string (testCase.param.name); });
+                          [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 struct ShortenedCase
 {

@@ -158,7 +158,7 @@ const NormalizerCase normalizerCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P (Normalizers, NormalizerTable, ::testing::ValuesIn (normalizerCases),
-                          [] (const auto& testCase) { return std::string (testCase.param.name); });
+                          [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 struct UsableRangeCase
 {
@@ -199,7 +199,7 @@ const UsableRangeCase usableRangeCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P (Normalizers, UsableRangeTable, ::testing::ValuesIn (usableRangeCases),
-                          [] (const auto& testCase) { return std::string (testCase.param.name); });
+                          [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 class LogarithmicNormalizer : public NormalizerFixture, public ::testing::Test
 {

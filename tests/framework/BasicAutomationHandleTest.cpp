@@ -120,7 +120,7 @@ const HostWriteCase hostWriteCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P (AutomationHandle, HostWrites, ::testing::ValuesIn (hostWriteCases),
-                          [] (const auto& testCase) { return std::string (testCase.param.name); });
+                          [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 using AutomationHandleTest = AutomationHandleFixture;
 

@@ -329,5 +329,5 @@ INSTANTIATE_TEST_SUITE_P (
     Cases, RemovalWhileCalledOnTwoThreads,
     ::testing::Values (RemovalCase { "itself", 1, { { 0, 0 }, { -1, -1 } }, { { true, true }, { false, false } } },
                        RemovalCase { "eachOther", 2, { { -1, 1 }, { 0, -1 } }, { { false, true }, { true, false } } }),
-    [] (const auto& testCase) { return std::string (testCase.param.name); });
+    [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 } // namespace

@@ -431,7 +431,7 @@ const ResetCase resetCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P (Connector, SliderReset, ::testing::ValuesIn (resetCases),
-                          [] (const auto& testCase) { return std::string (testCase.param.name); });
+                          [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 TEST_F (Connector, AnUndefinedDefaultResetsNothing)
 {

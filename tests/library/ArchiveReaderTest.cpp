@@ -198,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P (
                          return writeTo (f, writer.toMemoryBlock());
                      },
                      0, 402 }),
-    [] (const auto& testCase) { return std::string (testCase.param.name); });
+    [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 //==============================================================================
 struct TreeCase
@@ -247,7 +247,7 @@ INSTANTIATE_TEST_SUITE_P (
         TreeCase { "SurrogatePair", { { { 0xd83c, 0xdfb5, '.', 'w' }, 1, 0 } }, { juce::String (juce::CharPointer_UTF8 ("\xf0\x9f\x8e\xb5.w")) }, { 0 } },
         TreeCase { "UnpairedSurrogatesBecomeReplacementCharacters", { { { 'a', 0xd800, 'b', 0xdc00 }, 1, 0 } },
                    { juce::String (juce::CharPointer_UTF8 ("a\xef\xbf\xbd" "b\xef\xbf\xbd")) }, { 0 } }),
-    [] (const auto& testCase) { return std::string (testCase.param.name); });
+    [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 TEST_F (ArchiveFiles, LookupIsCaseSensitive)
 {

@@ -224,7 +224,7 @@ INSTANTIATE_TEST_SUITE_P (
                           b.appendWhere ("AND s.bpm>0");
                       },
                       "SELECT * FROM Sample s WHERE s.rating>=3 AND s.bpm>0 " }),
-    [] (const auto& testCase) { return std::string (testCase.param.name); });
+    [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 TEST_F (SQLiteLayer, BuilderCarriesItsBoundValuesInTextOrder)
 {
@@ -297,7 +297,7 @@ INSTANTIATE_TEST_SUITE_P (Values, HostileValue,
                                              juce::String (""), juce::String ("line\nbreak\ttab"),
                                              juce::String (juce::CharPointer_UTF8 ("\xc3\x9cml\xc3\xa4ut \xe6\x97\xa5\xe6\x9c\xac \xf0\x9f\x8e\xb5")),
                                              juce::String::repeatedString ("long'", 4000)),
-                          [] (const auto& testCase) { return "Value" + std::to_string (testCase.index); });
+                          [] (const auto& testInfo) { return "Value" + std::to_string (testInfo.index); });
 
 //==============================================================================
 // One connection holds the write lock while a second one asks for it.

@@ -64,9 +64,9 @@ INSTANTIATE_TEST_SUITE_P (
         NameCase { "01drm120_C_1.wav", "drm", "Drums", "Drumloop", 120, "(N/A)", false },
         NameCase { "01prc120_C_1.wav", "prc", "PERCUSSION", "Percussion", 120, "(N/A)", false },
         NameCase { "01syn1x0_C_1.wav", "syn", "Keys", "Synthesizer", 1, "C", false }),
-    [] (const auto& testCase)
+    [] (const auto& testInfo)
     {
-        return juce::String (testCase.param.fileName).retainCharacters ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789")
+        return juce::String (testInfo.param.fileName).retainCharacters ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789")
             .toStdString();
     });
 

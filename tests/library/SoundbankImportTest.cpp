@@ -189,7 +189,7 @@ INSTANTIATE_TEST_SUITE_P (
         MetadataCase { "NoTitle",
                        [] (const juce::File& f) { return archiveWith (f, "<plist><dict><key>genre</key><string>Pop</string></dict></plist>"); },
                        "The soundbank's metadata doesn't contain a title" }),
-    [] (const auto& testCase) { return std::string (testCase.param.name); });
+    [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 TEST_F (Import, StatusMessagesCoverEveryArchiveStatus)
 {

@@ -1,5 +1,6 @@
 #include "tools/soundbank/DemoSoundbank.h"
 
+#include "dsp/kernels/MathConstants.h"
 #include "tools/soundbank/SoundbankArchiveWriter.h"
 #include "tools/soundbank/WavFileMaker.h"
 
@@ -8,14 +9,13 @@ namespace vendril::tools
 namespace
 {
 constexpr double sampleRate = 44100.0;
-constexpr double twoPi = juce::MathConstants<double>::twoPi;
 
 int samplesPerBeat (double bpm) { return juce::roundToInt (sampleRate * 60.0 / bpm); }
 
 float decayingSine (int index, double frequency, double decaySeconds)
 {
     const auto t = index / sampleRate;
-    return (float) (std::sin (twoPi * frequency * t) * std::exp (-t / decaySeconds));
+    return (float) (std::sin (twoPi<double> * frequency * t) * std::exp (-t / decaySeconds));
 }
 
 float noise (int index)

@@ -1,4 +1,4 @@
-#include "dsp/stretch/CBuffSrc.h"
+#include "dsp/stretch/buffers/CBuffSrc.h"
 
 #include <benchmark/benchmark.h>
 

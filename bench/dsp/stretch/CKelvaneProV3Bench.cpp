@@ -1,6 +1,6 @@
-#include "dsp/stretch/CKelvaneProV3If.h"
-#include "dsp/stretch/CPhaseVocoderV3.h"
-#include "dsp/stretch/V3EngineFactory.h"
+#include "dsp/stretch/engines/CKelvaneProV3If.h"
+#include "dsp/stretch/vocoder/CPhaseVocoderV3.h"
+#include "dsp/stretch/engines/V3EngineFactory.h"
 
 #include <benchmark/benchmark.h>
 
@@ -10,14 +10,14 @@
 
 namespace
 {
-constexpr int kBlock = 1024;
-constexpr int kInputFrames = 1 << 18;
+constexpr int blockFrames = 1024;
+constexpr int inputFrames = 1 << 18;
 
 std::vector<float> noise (std::uint32_t seed)
 {
     std::mt19937 random (seed);
     std::uniform_real_distribution<float> uniform (-0.5f, 0.5f);
-    std::vector<float> x (kInputFrames);
+    std::vector<float> x (inputFrames);
     for (auto& v : x)
         v = uniform (random);
     return x;
@@ -28,23 +28,23 @@ std::vector<float> noise (std::uint32_t seed)
 void efficientV3StereoBlock (benchmark::State& state)
 {
     CKelvaneProV3If* engine = nullptr;
-    makeV3Engine (&engine, kBlock, 2, 44100.0f, kV3EngineEfficientV3, 0.1f);
+    makeV3Engine (&engine, blockFrames, 2, 44100.0f, v3EngineEfficientV3, 0.1f);
     float pitch = static_cast<float> (state.range (1)) / 1000.0f;
     engine->setStretchPitch (static_cast<float> (state.range (0)) / 1000.0f, &pitch, false);
     const std::vector<float> left = noise (1), right = noise (2);
-    std::vector<float> outLeft (kBlock), outRight (kBlock);
+    std::vector<float> outLeft (blockFrames), outRight (blockFrames);
     float* out[2] = { outLeft.data(), outRight.data() };
     int position = 0;
     for (auto _ : state)
     {
-        const int need = engine->setOutputBlockSize (kBlock);
-        if (position + need > kInputFrames)
+        const int need = engine->setOutputBlockSize (blockFrames);
+        if (position + need > inputFrames)
             position = 0;
         float* in[2] = { const_cast<float*> (left.data()) + position, const_cast<float*> (right.data()) + position };
         benchmark::DoNotOptimize (engine->process (in, need, out));
         position += need;
     }
-    state.SetItemsProcessed (state.iterations() * kBlock);
+    state.SetItemsProcessed (state.iterations() * blockFrames);
     destroyV3Engine (engine);
 }
 BENCHMARK (efficientV3StereoBlock)
@@ -74,7 +74,7 @@ void phaseVocoderV3StereoFrame (benchmark::State& state)
         std::copy_n (right.begin() + position, 512, hopRight.begin());
         for (int stage = 0; stage < 10; ++stage)
             benchmark::DoNotOptimize (vocoder.step (buffers, nullptr, buffers, stage));
-        position = (position + 512) % (kInputFrames - 512);
+        position = (position + 512) % (inputFrames - 512);
     }
     state.SetItemsProcessed (state.iterations());
 }

@@ -1,8 +1,8 @@
-#include "dsp/stretch/CPSOLAAnalysis.h"
-#include "dsp/stretch/CPitchMarks.h"
-#include "dsp/stretch/PSOLASynthForKelvanePro/CPSOLASynthesis.h"
-#include "dsp/stretch/PSOLASynthForKelvaneProV3/CPSOLASynthesis.h"
-#include "dsp/stretch/hrbSPAdapter/CKKF.h"
+#include "dsp/stretch/psola/CPSOLAAnalysis.h"
+#include "dsp/stretch/psola/CPitchMarks.h"
+#include "dsp/stretch/psola/PSOLASynthForKelvanePro/CPSOLASynthesis.h"
+#include "dsp/stretch/psola/PSOLASynthForKelvaneProV3/CPSOLASynthesis.h"
+#include "dsp/stretch/psola/hrbSPAdapter/CKKF.h"
 
 #include <benchmark/benchmark.h>
 

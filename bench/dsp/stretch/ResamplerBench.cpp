@@ -1,6 +1,6 @@
-#include "dsp/stretch/CFastResample.h"
-#include "dsp/stretch/CResampleBase.h"
-#include "dsp/stretch/ResamplerFactory.h"
+#include "dsp/stretch/resample/CFastResample.h"
+#include "dsp/stretch/resample/CResampleBase.h"
+#include "dsp/stretch/resample/ResamplerFactory.h"
 
 #include <benchmark/benchmark.h>
 
@@ -32,7 +32,7 @@ void sincResampleStereo1024 (benchmark::State& state)
 {
     const float outputRate = float (state.range (0));
     CResampleBase* resampler = nullptr;
-    openResampler (&resampler, 3, 1024, 2, kResampleFloatType);
+    openResampler (&resampler, 3, 1024, 2, resampleFloatType);
     std::vector<float> in (2 * 1024), out (2 * size_t (resampler->getMaxOutputFrames (1024, 44100.0f, outputRate)));
     for (size_t n = 0; n < in.size(); ++n)
         in[n] = std::sin (0.01f * float (n / 2));

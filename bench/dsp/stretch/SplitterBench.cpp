@@ -1,6 +1,6 @@
-#include "dsp/stretch/CFFTSplit.h"
-#include "dsp/stretch/CFFTSplitV3.h"
-#include "dsp/stretch/CSpectralEnvelope.h"
+#include "dsp/stretch/splitter/CFFTSplit.h"
+#include "dsp/stretch/splitter/CFFTSplitV3.h"
+#include "dsp/stretch/splitter/CSpectralEnvelope.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,8 +1,8 @@
 // The portable FFT object at every order the engines use, and beside FFTW (single precision,
 // FFTW_MEASURE, one thread, planning outside the timing) at the sizes of the comparison.
 
-#include "dsp/vector/ChrbfFFT_If.h"
-#include "dsp/vector/PortableVectorOpTable.h"
+#include "dsp/vector/fft/ChrbfFFT_If.h"
+#include "dsp/vector/ops/PortableVectorOpTable.h"
 #include "dsp/vector/VectorOps.h"
 
 #include <benchmark/benchmark.h>

@@ -1,7 +1,7 @@
 #include "bench/quality/adapters/EfficientV3Adapter.h"
 
-#include "dsp/stretch/CKelvaneProV3If.h"
-#include "dsp/stretch/V3EngineFactory.h"
+#include "dsp/stretch/engines/CKelvaneProV3If.h"
+#include "dsp/stretch/engines/V3EngineFactory.h"
 
 #include <cmath>
 #include <stdexcept>
@@ -27,7 +27,7 @@ EfficientV3Adapter::~EfficientV3Adapter() = default;
 void EfficientV3Adapter::prepare (double sampleRate, int numChannels, double stretchFactor, double pitchFactor)
 {
     CKelvaneProV3If* made = nullptr;
-    if (makeV3Engine (&made, outputBlockFrames, numChannels, static_cast<float> (sampleRate), kV3EngineEfficientV3, playerMinFactor) != 0)
+    if (makeV3Engine (&made, outputBlockFrames, numChannels, static_cast<float> (sampleRate), v3EngineEfficientV3, playerMinFactor) != 0)
         throw std::runtime_error ("efficient-v3: engine refused the format");
     engine.reset (made);
     float pitch = static_cast<float> (pitchFactor);

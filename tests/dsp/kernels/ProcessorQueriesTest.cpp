@@ -1,5 +1,5 @@
 #include "dsp/kernels/CpuFeatureMask.h"
-#include "dsp/kernels/KernelStatus.h"
+#include "dsp/kernels/DspStatus.h"
 #include "dsp/kernels/ProcessorQueries.h"
 #include "tests/dsp/kernels/FakeCpu.h"
 
@@ -93,7 +93,11 @@ INSTANTIATE_TEST_SUITE_P (
         MaskCase { "avxStateNotSaved", familySix, ecxAvx | ecxOsxsave, 0, xcrSseStateOnly, CpuFeature::avx, true },
         MaskCase { "avxWithoutOsxsave", familySix, ecxAvx, 0, xcrSseAndAvxState, CpuFeature::avx, false },
         MaskCase { "familyB", familyB, 0, 0, 0, CpuFeature::familyBExtension, true }),
-    [] (const auto& testCase) { return std::string (testCase.param.name); });
+<<<<<<< HEAD
+    [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+=======
+    [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+>>>>>>> dsp-layout
 
 //==============================================================================
 class CpuFeatures : public ::testing::Test
@@ -217,7 +221,11 @@ INSTANTIATE_TEST_SUITE_P (
                     KernelStatus::ok, 1 * mb },
         CacheCase { "deterministicLeafEmpty", [] (FakeCpu& c) { c.vendor (4, "GenuineIntel"); },
                     KernelStatus::cacheSizeNotFound, 0 }),
-    [] (const auto& testCase) { return std::string (testCase.param.name); });
+<<<<<<< HEAD
+    [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+=======
+    [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+>>>>>>> dsp-layout
 
 TEST (LargestCacheQuery, NullOutputIsRefused)
 {

@@ -1,4 +1,5 @@
-#include "dsp/kernels/KernelStatus.h"
+#include "dsp/kernels/DspStatus.h"
+#include "dsp/kernels/MathConstants.h"
 #include "dsp/kernels/SinCos.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +35,7 @@ std::vector<float> sweepInputs (std::uint32_t seed, float largest)
     }
     // Near the multiples of π/2, where the reduction cancels most.
     for (int k = -6400; k <= 6400; ++k)
-        inputs.push_back (static_cast<float> (k * 1.5707963267948966));
+        inputs.push_back (static_cast<float> (k * halfPi<double>));
     return inputs;
 }
 
@@ -72,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P (UpToMagnitude, SinCosAccuracy, ::testing::Values (1000
 //==============================================================================
 TEST (SinCos, KnownValuesAcrossBothPaths)
 {
-    const float in[] = { 0.0f, 1.5707964f, 3.1415927f, 10000.0f, 1e6f, 1e30f };
+    const float in[] = { 0.0f, halfPi<float>, pi<float>, 10000.0f, 1e6f, 1e30f };
     float s[6], c[6];
     ASSERT_EQ (kernSinCosF32Checked (in, s, c, 6), KernelStatus::ok);
     for (int i = 0; i < 6; ++i)

@@ -1,4 +1,4 @@
-#include "dsp/vector/ChrbfCcf_If.h"
+#include "dsp/vector/fft/ChrbfCcf_If.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/dsp/vector/AtEveryLevel.h"
 #include "tests/dsp/vector/FloatComparison.h"
@@ -74,11 +74,11 @@ TEST_P (CrossCorrelator, CreationRefusesLengthsItCannotServe)
     // Length 1 would need a 2-point FFT, which no level provides.
     for (const int maxLength : { 1, 0, -5, 1 << 29 })
     {
-        EXPECT_EQ (ops().createCrossCorrelation (&made, maxLength, 0), DspStatus::refused) << maxLength;
+        EXPECT_EQ (ops().createCrossCorrelation (&made, maxLength, 0), DspStatus::badArgument) << maxLength;
         EXPECT_EQ (made, nullptr);
     }
-    EXPECT_EQ (ops().createCrossCorrelation (nullptr, 8, 0), DspStatus::refused);
-    EXPECT_EQ (ops().destroyCrossCorrelation (&made), DspStatus::refused);
+    EXPECT_EQ (ops().createCrossCorrelation (nullptr, 8, 0), DspStatus::badArgument);
+    EXPECT_EQ (ops().destroyCrossCorrelation (&made), DspStatus::badArgument);
 }
 
 TEST_P (CrossCorrelator, ShortYGivesThePositiveLagsAndFindsThePeak)

@@ -1,5 +1,7 @@
 #include "tests/dsp/vector/DftOracle.h"
 
+#include "dsp/kernels/MathConstants.h"
+
 #include <fftw3.h>
 
 #include <cmath>
@@ -14,10 +16,9 @@ using Complex = std::complex<long double>;
 /** e^(sign · 2πi·k/n) for k = 0 to n − 1. */
 std::vector<Complex> unitRoots (int n, int sign)
 {
-    const long double pi = 3.141592653589793238462643383279502884L;
     std::vector<Complex> roots (static_cast<std::size_t> (n));
     for (int k = 0; k < n; ++k)
-        roots[std::size_t (k)] = std::polar (1.0L, sign * 2.0L * pi * k / n);
+        roots[std::size_t (k)] = std::polar (1.0L, sign * 2.0L * pi<long double> * k / n);
     return roots;
 }
 

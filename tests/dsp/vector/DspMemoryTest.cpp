@@ -149,8 +149,8 @@ TEST (DestroyProEngine, DeletesAndNullsOrRefusesNothing)
     EXPECT_EQ (destroyProEngine (&engine), DspStatus::ok);
     EXPECT_EQ (engine, nullptr);
     EXPECT_EQ (Engine::destroyed, 1);
-    EXPECT_EQ (destroyProEngine (&engine), DspStatus::refused);
-    EXPECT_EQ (destroyProEngine<Engine> (nullptr), DspStatus::refused);
+    EXPECT_EQ (destroyProEngine (&engine), DspStatus::badArgument);
+    EXPECT_EQ (destroyProEngine<Engine> (nullptr), DspStatus::badArgument);
     EXPECT_EQ (Engine::destroyed, 1);
 }
 } // namespace

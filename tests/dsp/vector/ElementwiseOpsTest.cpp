@@ -145,10 +145,10 @@ std::vector<ElementwiseCase> everyLevelAndOp()
 }
 
 INSTANTIATE_TEST_SUITE_P (Levels, Elementwise, ::testing::ValuesIn (everyLevelAndOp()),
-                          [] (const auto& info)
+                          [] (const auto& testInfo)
                           {
-                              return vendril::test::vectorLevelName (info.param.level.level) + "_"
-                                     + elementwiseOps()[info.param.op].name;
+                              return vendril::test::vectorLevelName (testInfo.param.level.level) + "_"
+                                     + elementwiseOps()[testInfo.param.op].name;
                           });
 
 //==============================================================================

@@ -1,4 +1,4 @@
-#include "dsp/vector/ChrbfFFT_If.h"
+#include "dsp/vector/fft/ChrbfFFT_If.h"
 #include "tests/dsp/vector/AtEveryLevel.h"
 #include "tests/dsp/vector/DftOracle.h"
 #include "tests/dsp/vector/FloatComparison.h"
@@ -82,9 +82,9 @@ std::vector<FftCase> everyLevelAndOrder()
 }
 
 INSTANTIATE_TEST_SUITE_P (Levels, FftAccuracy, ::testing::ValuesIn (everyLevelAndOrder()),
-                          [] (const auto& info)
+                          [] (const auto& testInfo)
                           {
-                              return vendril::test::vectorLevelName (info.param.level.level) + "_order"
-                                     + std::to_string (info.param.order);
+                              return vendril::test::vectorLevelName (testInfo.param.level.level) + "_order"
+                                     + std::to_string (testInfo.param.order);
                           });
 } // namespace

@@ -1,6 +1,6 @@
-#include "dsp/vector/ChrbfFFTGen.h"
-#include "dsp/vector/FftFactory.h"
-#include "dsp/vector/FftWindow.h"
+#include "dsp/vector/fft/ChrbfFFTGen.h"
+#include "dsp/vector/fft/FftFactory.h"
+#include "dsp/vector/fft/FftWindow.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/dsp/vector/AtEveryLevel.h"
 #include "tests/dsp/vector/FloatComparison.h"
@@ -43,11 +43,11 @@ TEST_P (FftObject, CreationValidatesItsArguments)
     const Request requests[] = {
         { 8, 1, 0, DspStatus::ok },        { 4, 1, 0, DspStatus::ok },
         { 4096, 1, 0, DspStatus::ok },     { 8, 4, 7, DspStatus::ok },
-        { 12, 1, 0, DspStatus::refused },  { 2, 1, 0, DspStatus::refused },
-        { 0, 1, 0, DspStatus::refused },   { -8, 1, 0, DspStatus::refused },
-        { 4, 3, 0, DspStatus::refused },   { 4, 0, 0, DspStatus::refused },
-        { 4, -2, 0, DspStatus::refused },  { 8, 1, -1, DspStatus::refused },
-        { 8, 1, 8, DspStatus::refused },   { 1 << 20, 1 << 20, 0, DspStatus::refused },
+        { 12, 1, 0, DspStatus::badArgument },  { 2, 1, 0, DspStatus::badArgument },
+        { 0, 1, 0, DspStatus::badArgument },   { -8, 1, 0, DspStatus::badArgument },
+        { 4, 3, 0, DspStatus::badArgument },   { 4, 0, 0, DspStatus::badArgument },
+        { 4, -2, 0, DspStatus::badArgument },  { 8, 1, -1, DspStatus::badArgument },
+        { 8, 1, 8, DspStatus::badArgument },   { 1 << 20, 1 << 20, 0, DspStatus::badArgument },
     };
     ChrbfFFT_If* const notNull = make (8);
     for (const auto& r : requests)
@@ -61,7 +61,7 @@ TEST_P (FftObject, CreationValidatesItsArguments)
             EXPECT_EQ (ops().destroyFft (&made), DspStatus::ok);
         }
     }
-    EXPECT_EQ (ops().createFft (nullptr, 8, 1, 0), DspStatus::refused);
+    EXPECT_EQ (ops().createFft (nullptr, 8, 1, 0), DspStatus::badArgument);
 }
 
 TEST_P (FftObject, DestroyingTwiceIsRefusedTheSecondTime)
@@ -69,8 +69,8 @@ TEST_P (FftObject, DestroyingTwiceIsRefusedTheSecondTime)
     make (8);
     EXPECT_EQ (ops().destroyFft (&fft), DspStatus::ok);
     EXPECT_EQ (fft, nullptr);
-    EXPECT_EQ (ops().destroyFft (&fft), DspStatus::refused);
-    EXPECT_EQ (ops().destroyFft (nullptr), DspStatus::refused);
+    EXPECT_EQ (ops().destroyFft (&fft), DspStatus::badArgument);
+    EXPECT_EQ (ops().destroyFft (nullptr), DspStatus::badArgument);
 }
 
 TEST_P (FftObject, ImpulsesGiveTheirKnownSpectra)
@@ -226,7 +226,7 @@ public:
 TEST (FftCreation, AFailedKernelSetUpIsAFailedCreation)
 {
     ChrbfFFT_If* fft = nullptr;
-    EXPECT_EQ (createFftObject<FailingKernelFft> (&fft, 64, 1, 0), DspStatus::initialisationFailed);
+    EXPECT_EQ (createFftObject<FailingKernelFft> (&fft, 64, 1, 0), DspStatus::outOfMemory);
     EXPECT_EQ (fft, nullptr);
     EXPECT_EQ (FailingKernelFft::alive, 0);
 }
@@ -235,7 +235,7 @@ TEST (FftDestruction, RefusesAnObjectOfAnotherLevel)
 {
     ChrbfFFT_If* other = nullptr;
     ASSERT_EQ (createFft_gen (&other, 8, 1, 0), DspStatus::ok);
-    EXPECT_EQ (destroyFftObject<FailingKernelFft> (&other), DspStatus::refused);
+    EXPECT_EQ (destroyFftObject<FailingKernelFft> (&other), DspStatus::badArgument);
     EXPECT_NE (other, nullptr);
     EXPECT_EQ (destroyFft_gen (&other), DspStatus::ok);
 }
@@ -277,5 +277,9 @@ INSTANTIATE_TEST_SUITE_P (
                        WindowCase { FftWindowType::squaredTriangle, { 0.0f, 4.0f / 9.0f, 4.0f / 9.0f, 0.0f } },
                        WindowCase { FftWindowType::zeros, { 0, 0, 0, 0 } },
                        WindowCase { 8, { -1, -1, -1, -1 } }),
-    [] (const auto& testCase) { return "type" + std::to_string (testCase.param.type); });
+<<<<<<< HEAD
+    [] (const auto& testInfo) { return "type" + std::to_string (testInfo.param.type); });
+=======
+    [] (const auto& testInfo) { return "type" + std::to_string (testInfo.param.type); });
+>>>>>>> dsp-layout
 } // namespace

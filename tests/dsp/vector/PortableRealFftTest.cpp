@@ -1,4 +1,4 @@
-#include "dsp/vector/PortableRealFft.h"
+#include "dsp/vector/fft/PortableRealFft.h"
 #include "tests/dsp/vector/FloatComparison.h"
 
 #include <gtest/gtest.h>

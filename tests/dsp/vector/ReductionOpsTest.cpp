@@ -76,10 +76,10 @@ std::vector<ExtremeAtLevel> extremeCasesAtEveryLevel()
 }
 
 INSTANTIATE_TEST_SUITE_P (Levels, ExtremeWithIndex, ::testing::ValuesIn (extremeCasesAtEveryLevel()),
-                          [] (const auto& info)
+                          [] (const auto& testInfo)
                           {
-                              return vendril::test::vectorLevelName (info.param.level.level) + "_"
-                                     + info.param.extreme.name;
+                              return vendril::test::vectorLevelName (testInfo.param.level.level) + "_"
+                                     + testInfo.param.extreme.name;
                           });
 
 //==============================================================================

@@ -1,4 +1,5 @@
-#include "dsp/kernels/KernelStatus.h"
+#include "dsp/kernels/DspStatus.h"
+#include "dsp/kernels/MathConstants.h"
 #include "tests/dsp/vector/AtEveryLevel.h"
 #include "tests/dsp/vector/FloatComparison.h"
 
@@ -11,7 +12,6 @@ namespace
 using vendril::test::expectSameFloats;
 using vendril::test::randomFloats;
 
-constexpr float pi = 3.1415927f;
 constexpr float inf = std::numeric_limits<float>::infinity();
 
 class SpectrumOps : public vendril::test::AtEveryLevel
@@ -46,16 +46,16 @@ TEST_P (SpectrumOps, PhaseOfBins)
     std::vector<float> out (6);
     ops().phase (out.data(), spectrum.data(), 6);
 
-    EXPECT_EQ (out[0], pi);
+    EXPECT_EQ (out[0], pi<float>);
     // A bin on the negative imaginary axis: the plain level's rule gives +π/2.
     if (isPlain())
     {
-        EXPECT_EQ (out[1], 1.5707964f);
+        EXPECT_EQ (out[1], halfPi<float>);
     }
     EXPECT_EQ (out[2], 0.0f);
-    EXPECT_FLOAT_EQ (out[3], pi);
-    EXPECT_FLOAT_EQ (out[4], pi / 4);
-    EXPECT_FLOAT_EQ (out[5], pi / 2);
+    EXPECT_FLOAT_EQ (out[3], pi<float>);
+    EXPECT_FLOAT_EQ (out[4], pi<float> / 4);
+    EXPECT_FLOAT_EQ (out[5], pi<float> / 2);
     EXPECT_EQ (spectrum, before);
 }
 
@@ -63,9 +63,9 @@ TEST_P (SpectrumOps, PhaseInPlaceOverwritesTheNyquistWithBinOne)
 {
     std::vector<float> spectrum { 5.0f, 7.0f, 1.0f, 1.0f, -1.0f, 0.0f };
     ops().phase (spectrum.data(), spectrum.data(), 3);
-    EXPECT_EQ (spectrum[0], pi);
-    EXPECT_FLOAT_EQ (spectrum[1], pi / 4);
-    EXPECT_FLOAT_EQ (spectrum[2], pi);
+    EXPECT_EQ (spectrum[0], pi<float>);
+    EXPECT_FLOAT_EQ (spectrum[1], pi<float> / 4);
+    EXPECT_FLOAT_EQ (spectrum[2], pi<float>);
 }
 
 TEST_P (SpectrumOps, MagnitudeDropsTheNyquist)
@@ -82,19 +82,19 @@ TEST_P (SpectrumOps, MagnitudeDropsTheNyquist)
 
 TEST_P (SpectrumOps, WrapPhaseKnownValues)
 {
-    const std::vector<float> in { 1.5f * pi, -1.5f * pi, 0.0f, 2.0f * pi, 1.0f };
+    const std::vector<float> in { 1.5f * pi<float>, -1.5f * pi<float>, 0.0f, 2.0f * pi<float>, 1.0f };
     std::vector<float> out (in.size());
     ops().wrapPhase (out.data(), in.data(), int (in.size()));
-    EXPECT_NEAR (out[0], -pi / 2, 1e-6);
-    EXPECT_NEAR (out[1], pi / 2, 1e-6);
+    EXPECT_NEAR (out[0], -pi<float> / 2, 1e-6);
+    EXPECT_NEAR (out[1], pi<float> / 2, 1e-6);
     EXPECT_NEAR (out[2], 0.0f, 1e-6);
     EXPECT_NEAR (out[3], 0.0f, 1e-6);
     EXPECT_NEAR (out[4], 1.0f, 1e-6);
 
     // The float π itself lands on the boundary: +π at the plain level, −π at the processor levels.
-    float boundary = pi;
+    float boundary = pi<float>;
     ops().wrapPhase (&boundary, &boundary, 1);
-    EXPECT_EQ (boundary, isPlain() ? pi : -pi);
+    EXPECT_EQ (boundary, isPlain() ? pi<float> : -pi<float>);
 }
 
 TEST_P (SpectrumOps, WrapPhaseLandsInTheHalfOpenIntervalAndKeepsTheAngle)
@@ -111,10 +111,10 @@ TEST_P (SpectrumOps, WrapPhaseLandsInTheHalfOpenIntervalAndKeepsTheAngle)
         const double tolerance = 4.0 * range * std::numeric_limits<float>::epsilon() + 1e-6;
         for (std::size_t i = 0; i < in.size(); ++i)
         {
-            const bool inside = out[i] > -pi && out[i] <= pi;
-            ASSERT_TRUE (isPlain() ? inside : out[i] >= -pi && out[i] <= pi) << in[i] << " -> " << out[i];
-            const double turns = (double (in[i]) - out[i]) / (2.0 * M_PI);
-            ASSERT_NEAR (std::remainder (double (in[i]) - out[i], 2.0 * M_PI), 0.0, tolerance)
+            const bool inside = out[i] > -pi<float> && out[i] <= pi<float>;
+            ASSERT_TRUE (isPlain() ? inside : out[i] >= -pi<float> && out[i] <= pi<float>) << in[i] << " -> " << out[i];
+            const double turns = (double (in[i]) - out[i]) / (twoPi<double>);
+            ASSERT_NEAR (std::remainder (double (in[i]) - out[i], twoPi<double>), 0.0, tolerance)
                 << in[i] << " -> " << out[i] << " after " << turns << " turns";
         }
     }

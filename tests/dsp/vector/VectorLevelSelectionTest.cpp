@@ -1,5 +1,5 @@
 #include "dsp/vector/CpuFlags.h"
-#include "dsp/vector/PortableVectorOpTable.h"
+#include "dsp/vector/ops/PortableVectorOpTable.h"
 #include "dsp/vector/VectorLevel.h"
 #include "dsp/vector/VectorLevelRegistry.h"
 #include "dsp/vector/VectorLevelSelector.h"
@@ -107,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P (
                       VectorLevel::sse3 },
         FakeCpuCase { "sse2Only", 0, sseEdx, 0, sse2Flags, VectorLevel::sse2 },
         FakeCpuCase { "noSse2", 0, edxSse, 0, CpuFlag::sse, VectorLevel::plain }),
-    [] (const auto& testCase) { return std::string (testCase.param.name); });
+    [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 //==============================================================================
 class LevelSelector : public ::testing::Test

@@ -97,5 +97,5 @@ TEST_P (ArdourRender, ExportsTheNotesThePluginPlayed)
 }
 
 INSTANTIATE_TEST_SUITE_P (BuiltFormats, ArdourRender, ::testing::ValuesIn (ardourFormats),
-                          [] (const auto& testCase) { return std::string (testCase.param.formatName); });
+                          [] (const auto& testInfo) { return std::string (testInfo.param.formatName); });
 } // namespace

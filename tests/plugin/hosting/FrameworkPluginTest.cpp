@@ -158,5 +158,5 @@ TEST_P (FrameworkPlugin, StateRoundTripsIntoASecondInstance)
 }
 
 INSTANTIATE_TEST_SUITE_P (BuiltFormats, FrameworkPlugin, ::testing::ValuesIn (frameworkFormats),
-                          [] (const auto& testCase) { return std::string (testCase.param.formatName); });
+                          [] (const auto& testInfo) { return std::string (testInfo.param.formatName); });
 } // namespace

@@ -131,5 +131,5 @@ TEST_P (JuceHostedPlugin, StateRoundTripsThroughASecondInstance)
 }
 
 INSTANTIATE_TEST_SUITE_P (BuiltFormats, JuceHostedPlugin, ::testing::ValuesIn (hostedFormats),
-                          [] (const auto& testCase) { return std::string (testCase.param.formatName); });
+                          [] (const auto& testInfo) { return std::string (testInfo.param.formatName); });
 } // namespace

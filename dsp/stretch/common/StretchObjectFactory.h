@@ -1,0 +1,27 @@
+#pragma once
+
+#include "dsp/kernels/DspStatus.h"
+#include "dsp/vector/VectorOps.h"
+
+#include <new>
+#include <utility>
+
+/** The last step of the factories of the pitch-mark, filter, PSOLA, envelope and splitter objects,
+    once their arguments are checked: selects the vector level, then constructs the object (which
+    allocates everything it needs). DspStatus::ok, or DspStatus::outOfMemory with *out null when an
+    allocation fails. */
+template <typename Object, typename Interface, typename... Args>
+int constructStretchObject (Interface** out, Args&&... arguments)
+{
+    selectVectorLevel (-1);
+    try
+    {
+        *out = new Object (std::forward<Args> (arguments)...);
+    }
+    catch (const std::bad_alloc&)
+    {
+        *out = nullptr;
+        return DspStatus::outOfMemory;
+    }
+    return DspStatus::ok;
+}

@@ -1,0 +1,73 @@
+#include "dsp/stretch/engines/V3EngineFactory.h"
+
+#include "dsp/stretch/engines/CKelvaneEffV3Core.h"
+#include "dsp/stretch/engines/CKelvaneProV3.h"
+#include "dsp/stretch/engines/EngineArgumentChecks.h"
+#include "dsp/stretch/common/StretchLimits.h"
+#include "dsp/kernels/DspStatus.h"
+#include "dsp/vector/VectorOps.h"
+
+#include <memory>
+#include <new>
+
+namespace
+{
+std::unique_ptr<CKelvaneCoreBase> makeCore (int type, int channels, float sampleRate, float minFactor)
+{
+    if (type == v3EngineEfficientV3)
+        return std::make_unique<CKelvaneEffV3Core> (channels, sampleRate, minFactor);
+    return nullptr;
+}
+
+bool coreAcceptsMinFactor (int type, float sampleRate, float minFactor)
+{
+    if (type == v3EngineEfficientV3)
+        return CKelvaneEffV3Core::acceptsMinFactor (sampleRate, minFactor);
+    return false;
+}
+} // namespace
+
+int makeV3Engine (CKelvaneProV3If** out, int blockSize, int channels, float sampleRate, int type, float minFactor)
+{
+    if (out == nullptr)
+        return DspStatus::badArgument;
+    *out = nullptr;
+    selectVectorLevel (-1);
+    if (blockSize < 0 || blockSize > StretchLimits::maxBlockSize)
+        return DspStatus::badArgument;
+    if (const int format = EngineArgumentChecks::checkFormat (sampleRate, channels); format != DspStatus::ok)
+        return format;
+    if (! (minFactor > 0.0f))
+        return DspStatus::badArgument;
+    if (! coreAcceptsMinFactor (type, sampleRate, minFactor))
+        return DspStatus::badArgument;
+
+    try
+    {
+        auto core = makeCore (type, channels, sampleRate, minFactor);
+        if (core == nullptr)
+            return DspStatus::badArgument;
+        auto engine = std::make_unique<CKelvaneProV3> (std::move (core), blockSize, channels);
+        if (engine->init() != DspStatus::ok)
+        {
+            engine->release();
+            return DspStatus::outOfMemory;
+        }
+        *out = engine.release();
+        return DspStatus::ok;
+    }
+    catch (const std::bad_alloc&)
+    {
+        return DspStatus::outOfMemory;
+    }
+}
+
+int destroyV3Engine (CKelvaneProV3If* engine)
+{
+    if (engine == nullptr)
+        return DspStatus::badArgument;
+    if (auto* v3 = dynamic_cast<CKelvaneProV3*> (engine))
+        v3->release();
+    delete engine;
+    return DspStatus::ok;
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "dsp/stretch/eq/CParametricEqIf.h"
+#include "dsp/stretch/eq/ParametricEqDesign.h"
+
+#include <array>
+#include <vector>
+
+namespace hParamEQ
+{
+/** One biquad (transposed direct form II) per channel, all channels sharing one set of
+    coefficients; designed lazily from type, frequency, Q and gain on the next process or
+    magnitude query. Created by createParametricEq with type low-pass, 1000 Hz, Q 1, 0 dB,
+    denormal noise on and bypass off. */
+class CParametricEq : public CParametricEqIf
+{
+public:
+    static constexpr float minFrequencyHz = 10.0f;
+    static constexpr float maxFrequencyHz = 20000.0f;
+    static constexpr float minQ = 0.1f;
+    static constexpr float maxQ = 24.0f;
+    static constexpr float minGainDb = -24.0f;
+    static constexpr float maxGainDb = 24.0f;
+    static constexpr int noiseTableSize = 512;
+    static constexpr float noiseLevel = 1.0e-20f; // noise entries lie in [-2 * level, 0]
+
+    /** Allocates the filter memory of every channel; use createParametricEq. */
+    CParametricEq (float sampleRate, int channels);
+
+    int process (float** in, float** out, int frames) override;
+    int setFilterType (int type) override;
+    int getFilterType() override { return filterType; }
+    int setParameter (int index, float value) override;
+    float getParameter (int index) override;
+    float getMagnitudeDb (float frequencyHz) override;
+    int setDenormalNoise (bool on) override;
+    int hasDenormalNoise() override { return denormalNoise ? 1 : 0; }
+    int setBypass (bool on) override;
+    int isBypassed() override { return bypass ? 1 : 0; }
+    int reset() override;
+
+    const std::array<float, noiseTableSize>& getNoiseTable() const noexcept { return noiseTable; }
+
+private:
+    void designIfDirty() noexcept;
+    void filterChannel (const float* in, float* out, int frames, float* state) const noexcept;
+
+    float sampleRate;
+    int channels;
+    std::array<float, numParameters> parameters { 1000.0f, 1.0f, 0.0f };
+    BiquadCoefficients coefficients; // all 0 until the first design
+    std::vector<float> filterState; // s1, s2 per channel
+    std::array<float, noiseTableSize> noiseTable {};
+    bool coefficientsDirty = true;
+    bool denormalNoise = true;
+    bool bypass = false;
+    int filterType = lowPass;
+};
+
+/** Creates an EQ: eqOk with the new object in *out; eqBadArgument (out null) when channels < 1
+    or sampleRate is not a positive finite number; eqOutOfMemory (out null) when memory is
+    exhausted. Nothing is thrown. */
+int createParametricEq (CParametricEq** out, float sampleRate, int channels);
+
+/** Deletes the EQ and sets *eq to null; eqBadArgument when eq or *eq is null. */
+int destroyParametricEq (CParametricEq** eq);
+} // namespace hParamEQ

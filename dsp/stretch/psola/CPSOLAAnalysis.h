@@ -1,0 +1,86 @@
+#pragma once
+
+#include "dsp/stretch/psola/CPSOLAAnalysisIf.h"
+#include "dsp/stretch/psola/CPitchMarksIf.h"
+#include "dsp/stretch/psola/CSimpleFIRFilter.h"
+#include "dsp/stretch/psola/CSimpleIIRFilter.h"
+#include "dsp/stretch/buffers/CTBuffer.h"
+#include "dsp/stretch/psola/hrbSPAdapter/CKKF.h"
+
+/** The sizes of an analysis for one sample rate and frame parameter. */
+struct PsolaAnalysisSizes
+{
+    int frameSize;      // F: marks are produced while 2F samples are buffered
+    int window;         // W: the correlation compares the first W samples with those at W/2
+    int searchRadius;   // R: lags searched around the previous lag
+    int minimumPeriod;  // Pmin: marks closer than Pmin/4 are replaced
+    int advanceHop;     // the buffer start moves this far on skipHop
+    int flushBlock;     // silence added per step of flush
+    int defaultCapacity;
+
+    /** The sizes for a rate and frame parameter n: n > 0 gives F = n (scaled up above 64 kHz);
+        n = 0 and n = -1 give a fixed frame per rate with Pmin = F and F/4. For every n the window
+        is W = F. Rates must be positive and n at least -1. */
+    static PsolaAnalysisSizes forRate (float rate, int frameParameter);
+};
+
+/** The PSOLA analysis without pitch tracker: it sums the channels into a mono buffer and, for each
+    mark, cross-correlates the first W buffered samples with the W samples from W/2 on. The lag of the
+    correlation peak nearest the previous lag places the next mark one whole number of periods after
+    the previous one (W/2 after it in silence). Each mark carries the mean square of the interval it
+    ends, a voicing (12, or 0 when quiet) and an onset strength from the peaks of a first difference
+    and a one-pole low-pass of the interval. */
+class CPSOLAAnalysis final : public CPSOLAAnalysisIf
+{
+public:
+    /** Allocates the buffers and the correlator (throws std::bad_alloc); adds a mark at 0 to an
+        empty list. */
+    CPSOLAAnalysis (CPitchMarksIf* marks, float rate, int frameParameter, int channels, int capacity);
+
+    void reset() override;
+    int analyse (float** in, int frames) override;
+    void skipHop() override;
+    void flush() override;
+    int getFreeCapacity() const override { return capacity - fill; }
+
+    const PsolaAnalysisSizes& sizes() const noexcept { return initial; }
+    int getWindow() const noexcept { return window; }
+    int getSearchRadius() const noexcept { return searchRadius; }
+
+private:
+    /** Appends the next mark when the buffer allows; false when it does not. */
+    bool placeNextMark();
+    int findLag();
+    float onsetStrength (int distance, float& lowPassPeak);
+    void dropFront (int samples);
+
+    CPitchMarksIf* marks;
+    hrbSPAdapter::CKKF correlator;
+    CSimpleIIRFilter lowPass;
+    CSimpleFIRFilter difference;
+    PsolaAnalysisSizes initial;
+    int capacity;
+    int channels;
+    int window = 0;
+    int searchRadius = 0;
+    int bufferStart = 0;
+    int fill = 0;
+    int previousLag = 0;
+    int lastDistance = 0;
+    CTBuffer<float> monoBuffer;     // the channels' sum, `capacity` samples
+    CTBuffer<float> filteredBuffer; // one mark interval through a filter, 4F samples
+    float* mono = nullptr;
+    float* filtered = nullptr;
+    float previousDifferencePeak = 0.0f;
+    float previousLowPassPeak = 0.0f;
+    bool transient = false;
+    bool previousTransient = false;
+};
+
+/** Makes an analysis writing to `marks` (not owned). rate must lie in 0 .. 512000 (exclusive),
+    frameParameter at least -1, channels 1 .. 48, capacity 0 (the rate's default) or at least 2F.
+    Variant 1 is the only one built and the pitch tracker is not available: other variants give
+    DspStatus::badArgument, trackerOn DspStatus::optionRefused. DspStatus::outOfMemory with *out null when
+    allocation fails. */
+int createPsolaAnalysis (CPSOLAAnalysisIf** out, CPitchMarksIf* marks, float rate, int frameParameter, int channels,
+                         bool trackerOn, int variant, int capacity);

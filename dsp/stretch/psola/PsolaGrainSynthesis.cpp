@@ -1,0 +1,342 @@
+#include "dsp/stretch/psola/PsolaGrainSynthesis.h"
+
+#include "dsp/stretch/psola/PsolaLimits.h"
+#include "dsp/kernels/DspStatus.h"
+#include "dsp/vector/VectorOps.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+constexpr int headroom = PsolaLimits::historyHeadroom;
+} // namespace
+
+PsolaGrainSynthesis::PsolaGrainSynthesis (CPitchMarksIf* markList, Variant v)
+    : strengthThreshold (PsolaLimits::defaultStrengthThreshold), marks (markList), variant (v)
+{
+}
+
+void PsolaGrainSynthesis::allocate (int length, int channelCount, int bufferCapacity)
+{
+    channels = channelCount;
+    capacity = bufferCapacity > 0 ? bufferCapacity : PsolaLimits::defaultSynthesisCapacity;
+    outputLength = std::clamp (length, 0, capacity);
+    fadeTable = std::make_unique<PsolaFadeTable> (variant.fadeTableLength);
+    historyBuffers.resize (channels, capacity + headroom);
+    accumulatorBuffers.resize (channels, capacity + headroom);
+    reset();
+}
+
+float* PsolaGrainSynthesis::history (int channel) const
+{
+    return historyBuffers[channel] + headroom;
+}
+
+float* PsolaGrainSynthesis::accumulator (int channel) const
+{
+    return accumulatorBuffers[channel] + headroom;
+}
+
+void PsolaGrainSynthesis::clearBuffers()
+{
+    historyBuffers.clear();
+    accumulatorBuffers.clear();
+}
+
+void PsolaGrainSynthesis::clearStream()
+{
+    clearBuffers();
+    readPosition = 0.0;
+    inputFill = 0;
+    outputEnd = 0;
+    outputWritten = 0;
+    inputBase = 0;
+}
+
+int PsolaGrainSynthesis::startAt (int position)
+{
+    clearStream();
+
+    const int nearest = marks->getCount() == 1 ? 0 : marks->findNearest (0, position);
+    currentMarkIndex = std::max (nearest, 0);
+    if (position >= 0 && nearest >= 0)
+    {
+        markPosition = marks->getPosition (nearest);
+        readPosition = markPosition;
+        inputBase = static_cast<long long> (markPosition) - synthesisPeriod;
+    }
+    return static_cast<int> (readPosition);
+}
+
+void PsolaGrainSynthesis::reset()
+{
+    clearStream();
+    synthesisPeriod = 0;
+    markPosition = 0;
+    currentMarkIndex = 0;
+    repeatCount = 1;
+    setTimeFactor (1.0f);
+    setPitchFactor (1.0f);
+}
+
+void PsolaGrainSynthesis::shiftMarkIndices (int delta)
+{
+    // A shifted index below 0 would point before the list; the search then starts at its front.
+    currentMarkIndex = std::max (0, currentMarkIndex + delta);
+}
+
+void PsolaGrainSynthesis::setPitchFactor (float pitch)
+{
+    if (! (pitch > 0.0f) || ! std::isfinite (pitch))
+        return;
+
+    const int steps = PsolaLimits::sincStepsPerCrossing;
+    pitchFactor = pitch;
+    periodScale = 1.0f / pitch;
+    interpolatorStep = std::max (1, static_cast<int> (std::min (steps * periodScale, static_cast<float> (steps))
+                                                          * PsolaLimits::sincPhaseSubsteps + 0.5f));
+    if (periodScale > 1.0f)
+    {
+        grainStretchLimit = periodScale;
+        interpolatorGain = PsolaLimits::resamplingGrainGain;
+    }
+    else
+    {
+        grainStretchLimit = 1.0f;
+        interpolatorGain = PsolaLimits::resamplingGrainGain * periodScale;
+    }
+}
+
+void PsolaGrainSynthesis::setTimeFactor (float factor)
+{
+    if (! (factor > 0.0f) || ! std::isfinite (factor))
+        return;
+    timeFactor = factor;
+    reciprocalTimeFactor = 1.0f / factor;
+    inverseTimeAtLeastOne = std::max (1.0f / factor, 1.0f);
+}
+
+void PsolaGrainSynthesis::freeze (bool frozen)
+{
+    reciprocalTimeFactor = frozen ? 0.0f : 1.0f / timeFactor;
+}
+
+float PsolaGrainSynthesis::setReadPosition (double base)
+{
+    const float ahead = static_cast<float> (outputEnd) * reciprocalTimeFactor;
+    readPosition = ahead + base;
+    return ahead;
+}
+
+void PsolaGrainSynthesis::setOutputLengthOnly (int n)
+{
+    outputLength = std::clamp (n, 0, capacity);
+}
+
+int PsolaGrainSynthesis::setOutputLength (int n)
+{
+    setOutputLengthOnly (n);
+    return planInputNeed();
+}
+
+int PsolaGrainSynthesis::readPositionAsSample (double position) const
+{
+    return static_cast<int> (std::clamp (std::floor (position + 0.5), static_cast<double> (INT_MIN),
+                                         static_cast<double> (INT_MAX)));
+}
+
+int PsolaGrainSynthesis::nextMark (int currentIndex, double position, int repeats) const
+{
+    const int next = marks->findNearest (currentIndex, readPositionAsSample (position));
+    if (next >= 0)
+        return next;
+    // No later mark: the current one may serve once more.
+    if (repeats == 1 && currentIndex >= 0 && currentIndex < marks->getCount())
+        return currentIndex;
+    return -1;
+}
+
+int PsolaGrainSynthesis::grainSpan (int grainPeriod) const
+{
+    return std::max (1, static_cast<int> (std::floor (static_cast<float> (grainPeriod) * periodScale + 0.5f)));
+}
+
+bool PsolaGrainSynthesis::bufferHolds (long long first, long long end) const
+{
+    return first >= -headroom && end <= capacity;
+}
+
+int PsolaGrainSynthesis::process (float** in, int frames, float** out)
+{
+    if (frames < 0 || (in != nullptr && frames > capacity - inputFill))
+        return DspStatus::badArgument;
+    if (in != nullptr)
+        appendInput (in, frames);
+
+    if (inputFill == 0)
+    {
+        deliver (out);
+        return DspStatus::ok;
+    }
+
+    while (outputWritten < outputLength)
+    {
+        const int next = nextMark (currentMarkIndex, readPosition, repeatCount);
+        if (next < 0)
+            return DspStatus::needsInput;
+
+        int grainPeriod = marks->getPeriod (next);
+        if (grainPeriod < 0)
+            grainPeriod = static_cast<int> (static_cast<float> (synthesisPeriod) * pitchFactor + 0.5f);
+        const int position = marks->getPosition (next);
+        const long long h = position - inputBase + inputFill;
+        if (h < INT_MIN / 2 || h > INT_MAX / 2)
+            return DspStatus::needsInput;
+        if (const int status = overlapGrain (static_cast<int> (h), synthesisPeriod, grainPeriod); status != DspStatus::ok)
+            return status;
+
+        markPosition = position;
+        repeatCount = next == currentMarkIndex ? repeatCount + 1 : 1;
+        currentMarkIndex = next;
+        synthesisPeriod = grainSpan (grainPeriod);
+        readPosition += static_cast<double> (static_cast<float> (grainPeriod) * periodScale * reciprocalTimeFactor);
+    }
+
+    trimHistory();
+    deliver (out);
+    return DspStatus::ok;
+}
+
+int PsolaGrainSynthesis::overlapGrain (int h, int count, int grainPeriod)
+{
+    return overlapPlainGrain (h, count, grainPeriod);
+}
+
+int PsolaGrainSynthesis::overlapPlainGrain (int h, int count, int grainPeriod)
+{
+    if (pitchFactor < 1.0f)
+        count = static_cast<int> (static_cast<float> (count) * pitchFactor);
+    const float scaledPeriod = static_cast<float> (grainPeriod) * periodScale;
+    const int rightLength = static_cast<int> (std::min (scaledPeriod, static_cast<float> (grainPeriod)));
+    const int span = grainSpan (grainPeriod);
+    const int zeroEnd = std::max (span + 1, static_cast<int> (std::floor (scaledPeriod + 1.5f)));
+    const int start = outputEnd - count;
+
+    if (! bufferHolds (static_cast<long long> (h) - count, static_cast<long long> (h) + rightLength)
+        || ! bufferHolds (start, static_cast<long long> (start) + count + zeroEnd))
+        return DspStatus::needsInput;
+
+    const PsolaFadeTable& fade = fades();
+    const float inStep = fade.stepFor (count);
+    const float outStep = fade.stepFor (rightLength);
+    for (int c = 0; c < channels; ++c)
+    {
+        const float* source = history (c) + h;
+        float* target = accumulator (c) + start;
+        for (int j = 0; j < count; ++j)
+            target[j] += fade.at (j, inStep) * source[j - count];
+
+        target += count;
+        for (int j = 0; j < rightLength; ++j)
+            target[j] = (1.0f - fade.at (j, outStep)) * source[j];
+        std::fill (target + rightLength, target + zeroEnd, 0.0f);
+    }
+
+    outputWritten = start + count;
+    outputEnd = outputWritten + span;
+    return DspStatus::ok;
+}
+
+int PsolaGrainSynthesis::planInputNeed() const
+{
+    const int markCount = marks->getCount();
+    if (markCount == 0)
+        return -1;
+
+    double position = readPosition;
+    int current = currentMarkIndex;
+    int repeats = repeatCount;
+    int period = synthesisPeriod;
+    long long written = outputWritten;
+    long long advance = outputEnd - outputWritten;
+    long long largest = 0;
+
+    while (written < outputLength)
+    {
+        int next = nextMark (current, position, repeats);
+        if (next < 0)
+            return -1;
+        // A mark at an onset is never repeated: the walk takes the next one instead.
+        if (next == current && marks->getStrength (next) > strengthThreshold && next + 1 < markCount)
+            ++next;
+
+        int grainPeriod = marks->getPeriod (next);
+        if (grainPeriod < 0)
+            grainPeriod = static_cast<int> (static_cast<float> (period) * pitchFactor + 0.5f);
+        const long long reach = static_cast<long long> (marks->getPosition (next))
+                                + static_cast<int> (static_cast<float> (grainPeriod) * grainStretchLimit
+                                                    * inverseTimeAtLeastOne)
+                                - inputBase;
+        largest = std::max (largest, reach);
+
+        repeats = next == current ? repeats + 1 : 1;
+        current = next;
+        written += advance;
+        period = std::max (2, static_cast<int> (std::floor (static_cast<float> (grainPeriod) * periodScale + 0.5f)));
+        advance = period;
+        position += static_cast<double> (static_cast<float> (grainPeriod) * periodScale * reciprocalTimeFactor);
+    }
+    return static_cast<int> (std::min<long long> (largest, INT_MAX));
+}
+
+void PsolaGrainSynthesis::appendInput (float** in, int frames)
+{
+    for (int c = 0; c < channels; ++c)
+        std::memcpy (history (c) + inputFill, in[c], sizeof (float) * static_cast<size_t> (frames));
+    inputFill += frames;
+    inputBase += frames;
+}
+
+void PsolaGrainSynthesis::trimHistory()
+{
+    const long long markIndex = markPosition - inputBase + inputFill;
+    const long long excess = markIndex - static_cast<long long> (synthesisPeriod) * repeatCount - variant.historyRetention;
+    if (excess <= 0)
+        return;
+
+    const int dropped = static_cast<int> (std::min<long long> (excess, inputFill));
+    const int kept = inputFill - dropped;
+    for (int c = 0; c < channels; ++c)
+    {
+        float* samples = history (c);
+        std::memmove (samples, samples + dropped, sizeof (float) * static_cast<size_t> (kept));
+        std::fill (samples + kept, samples + inputFill, 0.0f);
+    }
+    inputFill = kept;
+}
+
+void PsolaGrainSynthesis::deliver (float** out)
+{
+    if (outputWritten < outputLength)
+    {
+        // Nothing final to give (no input yet): the block is silent.
+        if (out != nullptr)
+            for (int c = 0; c < channels; ++c)
+                std::fill (out[c], out[c] + outputLength, 0.0f);
+        return;
+    }
+
+    const int moved = std::clamp (outputEnd + 2 - outputLength, 0, capacity - outputLength);
+    for (int c = 0; c < channels; ++c)
+    {
+        float* samples = accumulator (c);
+        if (out != nullptr)
+            std::memcpy (out[c], samples, sizeof (float) * static_cast<size_t> (outputLength));
+        std::memmove (samples, samples + outputLength, sizeof (float) * static_cast<size_t> (moved));
+    }
+    outputEnd -= outputLength;
+    outputWritten -= outputLength;
+}

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "dsp/stretch/psola/CPitchMarksIf.h"
+#include "dsp/stretch/buffers/CTBuffer.h"
+#include "dsp/stretch/psola/PSOLASynthForKelvanePro/CPSOLASynthesisIf.h"
+#include "dsp/stretch/psola/PsolaFadeTable.h"
+
+#include <memory>
+
+/** The grain walk shared by the Pro and the V3 PSOLA synthesis: the input history, the output
+    accumulator, the walk over the pitch marks, the plain grain, input planning, history trimming and
+    delivery. The variants differ in their fade table, in how much history they retain and in the
+    grain they overlap (see overlapGrain).
+
+    Buffers: every channel's history and accumulator hold `capacity` samples plus a headroom of
+    PsolaLimits::historyHeadroom in front of index 0, so that a grain may reach back before the
+    retained history. History samples at and beyond the fill are kept zero, so a grain that reaches
+    past the input (the last mark after a flush) reads silence. */
+class PsolaGrainSynthesis : public PSOLASynthForKelvanePro::CPSOLASynthesisIf
+{
+public:
+    int startAt (int position) override;
+    void reset() override;
+    void shiftMarkIndices (int delta) override;
+    int process (float** in, int frames, float** out) override;
+    int setOutputLength (int n) override;
+    int planInputNeed() const override;
+    void setPitchFactor (float pitch) override;
+    void setGrainResamplingOff (bool off) override { grainResampling = ! off; }
+    void setTimeFactor (float timeFactor) override;
+    void setStrengthThreshold (float threshold) override { strengthThreshold = threshold; }
+    int getOutputWritten() const override { return outputWritten; }
+    void freeze (bool frozen) override;
+    double getReadPosition() const override { return readPosition; }
+    float setReadPosition (double base) override;
+    void setOutputLengthOnly (int n) override;
+    int getCurrentMarkIndex() const override { return currentMarkIndex; }
+
+protected:
+    /** What distinguishes a variant: its fade table length and the samples of history it keeps
+        before the earliest sample a grain may still need. */
+    struct Variant
+    {
+        int fadeTableLength;
+        int historyRetention;
+    };
+
+    PsolaGrainSynthesis (CPitchMarksIf* marks, Variant variant);
+
+    /** Allocates the buffers (throws DspBadAlloc); capacity 0 means the default. */
+    void allocate (int outputLength, int channels, int capacity);
+
+    /** Overlaps one grain around the mark at history index h: `count` samples before it fade in
+        over the accumulator's tail, the grain period P after it follow. Returns DspStatus::ok, or -1
+        when the grain's samples lie outside the history or accumulator. The plain grain by default. */
+    virtual int overlapGrain (int h, int count, int grainPeriod);
+    int overlapPlainGrain (int h, int count, int grainPeriod);
+
+    /** The output samples one grain of period P spans at the current pitch (at least 1). */
+    int grainSpan (int grainPeriod) const;
+    /** True when [first, end) lies within a history or accumulator buffer (headroom included). */
+    bool bufferHolds (long long first, long long end) const;
+
+    const PsolaFadeTable& fades() const { return *fadeTable; }
+
+    /** Channel c's history and accumulator at index 0 (the headroom lies in front). */
+    float* history (int channel) const;
+    float* accumulator (int channel) const;
+
+    float timeFactor = 1.0f;
+    float reciprocalTimeFactor = 1.0f;
+    float pitchFactor = 1.0f;
+    float periodScale = 1.0f;
+    float strengthThreshold;
+    float grainStretchLimit = 1.0f;
+    float inverseTimeAtLeastOne = 1.0f;
+    float interpolatorGain = 0.99f;
+    int interpolatorStep = 0;
+    bool grainResampling = true;
+
+    double readPosition = 0.0;
+    int channels = 0;
+    int capacity = 0;
+    int outputLength = 0;
+    int inputFill = 0;
+    int outputEnd = 0;
+    int outputWritten = 0;
+    long long inputBase = 0;
+    int synthesisPeriod = 0;
+    int currentMarkIndex = 0;
+    int repeatCount = 1;
+    int markPosition = 0;
+
+private:
+    /** The mark for the next grain (searched forward from the current one), or -1. */
+    int nextMark (int currentIndex, double position, int repeats) const;
+    int readPositionAsSample (double position) const;
+    void appendInput (float** in, int frames);
+    void trimHistory();
+    void deliver (float** out);
+    void clearBuffers();
+    /** Empties the history and accumulator and clears the read position and fills. */
+    void clearStream();
+
+    CPitchMarksIf* marks;
+    Variant variant;
+    std::unique_ptr<PsolaFadeTable> fadeTable;
+    CTBuffer<float> historyBuffers;
+    CTBuffer<float> accumulatorBuffers;
+};

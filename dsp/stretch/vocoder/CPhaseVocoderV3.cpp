@@ -1,0 +1,536 @@
+#include "dsp/stretch/vocoder/CPhaseVocoderV3.h"
+
+#include "dsp/kernels/MathConstants.h"
+#include "dsp/stretch/vocoder/SpectralPeakPicker.h"
+#include "dsp/vector/VectorOps.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+constexpr float lateEnergyCentroid = 0.3f; // regions whose energy sits later are kept from the side input
+
+enum PerBin
+{
+    phaseRow,
+    advanceRow,
+    binAdvanceRow,
+    rotationRow,
+    rotationCosRow,
+    rotationSinRow,
+    peakPhaseRow,
+    perBinRows
+};
+enum PerPeak
+{
+    newPhaseRow,
+    peakRotationRow,
+    peakSinRow,
+    peakCosRow,
+    perPeakRows
+};
+enum IntRows
+{
+    peaksRow,
+    regionMapRow,
+    candidatesRow,
+    intRows
+};
+
+int smallestPowerOfTwoAtLeast (int n)
+{
+    int size = 1;
+    while (size < n)
+        size *= 2;
+    return size;
+}
+
+int floorMod (int a, int b)
+{
+    const int m = a % b;
+    return m < 0 ? m + b : m;
+}
+} // namespace
+
+int CPhaseVocoderV3::init (int length, int ha, int hs, float ratio, int channelCount)
+{
+    selectVectorLevel (-1);
+    frameLength = length;
+    halfFrame = length / 2;
+    analysisHop = ha;
+    synthesisHop = outputHop = hs;
+    channels = channelCount;
+    fftSize = smallestPowerOfTwoAtLeast (length);
+    const int bins = fftSize / 2;
+    upperBin = crossoverBin = bins;
+    frameCount = peakCount = 0;
+    currentStage = previousStage = 0;
+
+    history.resize (channels, 2 * length);
+    spectrum.resize (channels, fftSize + 1);
+    overlap.resize (channels, 2 * length);
+    analysisPhase.resize (channels, bins + 1);
+    synthesisPhase.resize (channels, bins + 1);
+    heldMagnitude.resize (channels, bins + 1);
+    magnitude.resize (channels, bins + 1);
+    magnitudeHistory.resize (magnitudeHistoryLength, bins + 1);
+    outputSpectrum.resize (1, fftSize);
+    state.resize (1, bins);
+    previousState.resize (1, bins);
+    perBin.resize (perBinRows, bins + 1);
+    perPeak.resize (perPeakRows, bins + 1);
+    timeProduct.resize (1, fftSize);
+    work.resize (2, fftSize);
+    timeRamp.resize (1, fftSize);
+    intBuffers.resize (intRows, bins);
+    windows.init (length);
+    normaliser.init (length);
+    classifier.init (fftSize);
+    sidePath.init (channels, length, fftSize, hs);
+
+    auto* transform = new CFFT();
+    fft.reset (transform);
+    if (transform->init (fftSize) != 0)
+        return 1;
+
+    fillBinPhaseAdvance();
+    for (int i = 0; i < fftSize; ++i)
+        timeRamp[0][i] = static_cast<float> (i) * 2.0f / static_cast<float> (fftSize) - 1.0f;
+    pendingRatio = ratioInUse = ratio;
+    return 0;
+}
+
+void CPhaseVocoderV3::reset()
+{
+    const auto& ops = vectorOps();
+    const int bins = fftSize / 2;
+    passThrough = true;
+    analysisHop = synthesisHop = outputHop = 0;
+    halfFrame = frameLength / 2;
+    frameCount = peakCount = 0;
+    currentStage = previousStage = 0;
+    ratioInUse = 0.0f;
+    transientPosition = reducedTransientPosition = shiftPosition = 0;
+    transientMode = false;
+    upperBin = crossoverBin = bins;
+    historyHead = 0;
+    for (int channel = 0; channel < channels; ++channel)
+    {
+        ops.zeroFloats (history[channel], 2 * frameLength);
+        ops.zeroFloats (overlap[channel], 2 * frameLength);
+        ops.zeroFloats (analysisPhase[channel], bins + 1);
+        ops.zeroFloats (synthesisPhase[channel], bins + 1);
+        ops.zeroFloats (heldMagnitude[channel], bins + 1);
+    }
+    sidePath.reset();
+    normaliser.reset();
+    for (int row = 0; row < magnitudeHistoryLength; ++row)
+        ops.zeroFloats (magnitudeHistory[row], bins + 1);
+    std::fill_n (state[0], bins, HrbTransientState_t::steady);
+    std::fill_n (previousState[0], bins, HrbTransientState_t::steady);
+    for (int row = 0; row < intRows; ++row)
+        std::fill_n (intBuffers[row], bins, 0);
+}
+
+void CPhaseVocoderV3::reconfigure (int length, int ha, int hs, float ratio)
+{
+    if (hs == synthesisHop && ha == analysisHop)
+        return;
+    const bool newAnalysisHop = ha != analysisHop;
+    analysisHop = ha;
+    if (newAnalysisHop)
+        fillBinPhaseAdvance();
+    windows.update (ratio, ratioInUse);
+    normaliser.restart (hs);
+    if (sideInputEnabled)
+        sidePath.buildFallingHalf (hs);
+    pendingRatio = ratio;
+    synthesisHop = outputHop = hs;
+    frameLength = length;
+    if (ratio != 1.0f)
+        passThrough = false;
+    onsetGain = windows.onsetGain (hs);
+    updateReducedTransientPosition();
+    if (frameCount == 0)
+        ratioInUse = ratio;
+}
+
+void CPhaseVocoderV3::setTransientMode (int enabled) noexcept
+{
+    transientMode = enabled != 0;
+    if (transientMode)
+        passThrough = false;
+}
+
+void CPhaseVocoderV3::setTransientPosition (int position) noexcept
+{
+    transientPosition = position;
+    updateReducedTransientPosition();
+}
+
+void CPhaseVocoderV3::updateReducedTransientPosition() noexcept
+{
+    if (analysisHop < 1)
+        return;
+    const int half = analysisHop / 2;
+    reducedTransientPosition = std::max (0, floorMod (transientPosition + half, analysisHop) - half);
+}
+
+int CPhaseVocoderV3::step (float* const* in, float* const* sideIn, float* const* out, int subStep)
+{
+    if (subStep < lowestPrimingStep)
+        return outputHop;
+    if (subStep < 0)
+    {
+        const int channel = -1 - subStep;
+        if (channel < channels)
+            pushInput (channel, in[channel]);
+        previousStage = primingStage;
+        return outputHop;
+    }
+    const int channel = subStep / stagesPerChannel;
+    if (channel >= channels)
+        return outputHop;
+    currentStage = subStep;
+    const bool sideActive = sideIn != nullptr && sideInputEnabled;
+    switch (subStep % stagesPerChannel)
+    {
+        case 0:
+            pushInput (channel, in[channel]);
+            analyse (channel);
+            break;
+        case 1:
+            measurePhases (channel);
+            if (sideActive)
+            {
+                if (channel == 0)
+                    sidePath.clearMasks();
+                sidePath.analyse (channel, sideIn[channel], synthesisHop, work[0], *fft.get());
+            }
+            break;
+        case 2:
+            if (channel == 0)
+                findPeaks();
+            break;
+        case 3:
+            synthesisePhases (channel);
+            if (sideActive)
+                sidePath.applyMasks (work[0], outputSpectrum[0]);
+            break;
+        default:
+            overlapAdd (channel);
+            if (sideActive)
+                sidePath.synthesiseAndMix (channel, work[0], *fft.get(), overlap[channel], synthesisHop, passThrough);
+            emitOutput (channel, out[channel]);
+            if (channel == channels - 1 && sideInputEnabled && normaliser.countdown() == halfFrame)
+                sidePath.mirrorRisingHalf();
+            break;
+    }
+    previousStage = currentStage;
+    return outputHop;
+}
+
+void CPhaseVocoderV3::pushInput (int channel, const float* in)
+{
+    float* h = history[channel];
+    std::memmove (h, h + analysisHop, sizeof (float) * static_cast<size_t> (frameLength - analysisHop));
+    std::memcpy (h + frameLength - analysisHop, in, sizeof (float) * static_cast<size_t> (analysisHop));
+    if (channel == 0 && transientPosition > -halfFrame)
+        transientPosition -= analysisHop;
+}
+
+void CPhaseVocoderV3::analyse (int channel)
+{
+    const auto& ops = vectorOps();
+    const float* h = history[channel];
+    const float* window = windows.analysis();
+    const float scale = 1.0f / static_cast<float> (fftSize);
+    float* frame = work[0];
+    ops.zeroFloats (work[0], fftSize);
+    ops.zeroFloats (work[1], fftSize);
+    // Zero-phase order: the frame's second half first, its first half at the end.
+    std::memcpy (frame, h + halfFrame, sizeof (float) * static_cast<size_t> (halfFrame));
+    ops.multiply (frame, window + halfFrame, halfFrame);
+    std::memcpy (frame + fftSize - halfFrame, h, sizeof (float) * static_cast<size_t> (halfFrame));
+    ops.multiply (frame + fftSize - halfFrame, window, halfFrame);
+    fft->forward (spectrum[channel], frame);
+    ops.scale (spectrum[channel], scale, fftSize);
+    if (channel != 0)
+        return;
+
+    // The spectrum of the time-weighted frame gives each bin's energy time centroid.
+    std::memcpy (work[1], frame, sizeof (float) * static_cast<size_t> (fftSize));
+    ops.multiply (frame, timeRamp[0] + halfFrame, halfFrame);
+    ops.multiply (frame + halfFrame, timeRamp[0], halfFrame);
+    float* product = timeProduct[0];
+    fft->forward (product, frame);
+    ops.scale (product, scale, fftSize);
+    ops.multiply (product, spectrum[0], fftSize);
+    for (int k = 1; k < fftSize / 2; ++k)
+        product[k] = product[2 * k] + product[2 * k + 1];
+}
+
+void CPhaseVocoderV3::measurePhases (int channel)
+{
+    const auto& ops = vectorOps();
+    const int bins = fftSize / 2;
+    const float* spec = spectrum[channel];
+    float* phase = perBin[phaseRow];
+    float* mag = magnitude[channel];
+    ops.phase (phase, spec, bins);
+    ops.magnitude (mag, spec, bins);
+    mag[0] = std::fabs (spec[0]) * 0.5f;
+    mag[bins] = std::fabs (spec[1]) * 0.5f;
+    if (channel == 0)
+    {
+        float* advance = perBin[advanceRow];
+        const float* binAdvance = perBin[binAdvanceRow];
+        std::memcpy (advance, phase, sizeof (float) * static_cast<size_t> (bins));
+        ops.subtract (advance, analysisPhase[0], bins);
+        ops.subtract (advance, binAdvance, bins);
+        ops.wrapPhase (advance, advance, bins);
+        ops.add (advance, binAdvance, bins);
+        advance[0] = 0.0f;
+        historyHead = (historyHead + magnitudeHistoryLength - 1) % magnitudeHistoryLength;
+        std::memcpy (magnitudeHistoryRow (0), mag, sizeof (float) * static_cast<size_t> (bins + 1));
+    }
+    phase[0] = spec[0] >= 0.0f ? 0.0f : pi<float>;
+    phase[bins] = spec[1] >= 0.0f ? 0.0f : pi<float>;
+    std::memcpy (analysisPhase[channel], phase, sizeof (float) * static_cast<size_t> (bins + 1));
+}
+
+void CPhaseVocoderV3::findPeaks()
+{
+    int* peaks = intBuffers[peaksRow];
+    int* regionMap = intBuffers[regionMapRow];
+    if (transientMode)
+    {
+        peakCount = SpectralPeakPicker::everyBinIsAPeak (upperBin, regionMap, peaks);
+    }
+    else
+    {
+        SpectralPeakPicker::Frame frame;
+        frame.phaseAdvance = perBin[advanceRow];
+        frame.magnitude = magnitude[0];
+        frame.fftSize = fftSize;
+        frame.binCount = upperBin;
+        frame.analysisHop = analysisHop;
+        frame.previousState = previousState[0];
+        peakCount = SpectralPeakPicker::findPeaks (frame, regionMap, intBuffers[candidatesRow], peaks);
+    }
+    ++frameCount;
+}
+
+void CPhaseVocoderV3::synthesisePhases (int channel)
+{
+    if (channel == 0 && peakCount > 0 && previousCallWasEarlierInFrame())
+    {
+        V3TransientClassifier::Frame frame;
+        frame.magnitude = magnitude[0];
+        frame.reference = magnitudeHistoryRow (std::min ((frameLength / analysisHop) / 4 + 1, magnitudeHistoryLength - 1));
+        frame.timeProduct = timeProduct[0];
+        frame.peaks = intBuffers[peaksRow];
+        frame.peakCount = peakCount;
+        frame.regionMap = intBuffers[regionMapRow];
+        frame.binCount = upperBin;
+        frame.frameLength = frameLength;
+        frame.fftSize = fftSize;
+        frame.analysisHop = analysisHop;
+        frame.transientMode = transientMode;
+        frame.ratioInUse = ratioInUse;
+        frame.pendingRatio = pendingRatio;
+        frame.previousState = previousState[0];
+        frame.state = state[0];
+        frame.windowedFrame = work[1];
+        frame.transientPosition = transientPosition;
+        frame.reducedTransientPosition = reducedTransientPosition;
+        shiftPosition = classifier.classify (frame);
+    }
+    if (frameCount == 1)
+        shiftPosition = 0;
+    const float shift = static_cast<float> (shiftPosition) - static_cast<float> (shiftPosition) * ratioInUse;
+
+    if (peakCount == 0)
+        vectorOps().zeroFloats (outputSpectrum[0], fftSize);
+    else
+    {
+        if (channel == 0)
+            propagatePeakPhases();
+        synthesiseBins (channel, shift);
+    }
+
+    if (channel == channels - 1)
+    {
+        const int* regionMap = intBuffers[regionMapRow];
+        for (int i = 1; i < upperBin; ++i)
+            previousState[0][i] = state[0][regionMap[i]];
+    }
+    ratioInUse = pendingRatio;
+}
+
+void CPhaseVocoderV3::propagatePeakPhases()
+{
+    const auto& ops = vectorOps();
+    const int* peaks = intBuffers[peaksRow];
+    float* advance = perBin[advanceRow];
+    const float* binAdvance = perBin[binAdvanceRow];
+    const float* analysis = analysisPhase[0];
+    const float* synthesis = synthesisPhase[0];
+    float* newPhase = perPeak[newPhaseRow];
+    const bool freshFrame = previousCallWasEarlierInFrame();
+    const float r = ratioInUse;
+    for (int k = 0; k < peakCount; ++k)
+    {
+        const int b = peaks[k];
+        if (state[0][b] != HrbTransientState_t::onset || ! freshFrame)
+        {
+            newPhase[k] = advance[b] * r + synthesis[b];
+            if (state[0][b] == HrbTransientState_t::onset)
+                state[0][b] = HrbTransientState_t::steady;
+        }
+        else
+        {
+            // A phase reset: the new phase is the analysis phase, reached through the advance.
+            newPhase[k] = analysis[b] - synthesis[b] - binAdvance[b];
+        }
+    }
+    if (freshFrame)
+    {
+        // Wrap the reset advances, then complete them.
+        float* scratch = perPeak[peakRotationRow];
+        int resets = 0;
+        for (int k = 0; k < peakCount; ++k)
+            if (state[0][peaks[k]] == HrbTransientState_t::onset)
+                scratch[resets++] = newPhase[k];
+        ops.wrapPhase (scratch, scratch, resets);
+        resets = 0;
+        for (int k = 0; k < peakCount; ++k)
+        {
+            const int b = peaks[k];
+            if (state[0][b] == HrbTransientState_t::onset)
+            {
+                advance[b] = scratch[resets++] + binAdvance[b];
+                newPhase[k] = advance[b] + synthesis[b];
+            }
+        }
+    }
+    ops.wrapPhase (newPhase, newPhase, peakCount);
+
+    float* rotation = perPeak[peakRotationRow];
+    for (int k = 0; k < peakCount; ++k)
+        rotation[k] = newPhase[k] - analysis[peaks[k]];
+    ops.sinCos (perPeak[peakSinRow], perPeak[peakCosRow], rotation, peakCount);
+    for (int k = 0; k < peakCount; ++k)
+    {
+        const int b = peaks[k];
+        perBin[peakPhaseRow][b] = newPhase[k];
+        perBin[rotationRow][b] = rotation[k];
+        perBin[rotationCosRow][b] = perPeak[peakCosRow][k];
+        perBin[rotationSinRow][b] = perPeak[peakSinRow][k];
+    }
+}
+
+void CPhaseVocoderV3::synthesiseBins (int channel, float shift)
+{
+    using State = HrbTransientState_t;
+    const int bins = fftSize / 2;
+    const int* regionMap = intBuffers[regionMapRow];
+    const float* rotation = perBin[rotationRow];
+    const float* rotationCos = perBin[rotationCosRow];
+    const float* rotationSin = perBin[rotationSinRow];
+    const float* centroid = classifier.centroids();
+    const float* spec = spectrum[channel];
+    const float* mag = magnitude[channel];
+    float* held = heldMagnitude[channel];
+    float* synthesis = synthesisPhase[channel];
+    float* outSpec = outputSpectrum[0];
+    const State* states = state[0];
+    const State* previous = previousState[0];
+    const float rampStep = static_cast<float> (shift * twoPi<double> / frameLength); // the onset moves by `shift` samples
+    const bool marking = channel == 0 && sideInputEnabled;
+    int taken = 0;
+
+    std::memcpy (synthesis, analysisPhase[channel], sizeof (float) * static_cast<size_t> (bins + 1));
+    vectorOps().zeroFloats (outSpec, fftSize);
+    for (int i = 1; i < upperBin; ++i)
+    {
+        const int g = regionMap[i];
+        const float t = synthesis[i] + rotation[g];
+        synthesis[i] = t;
+        const float re = spec[2 * i], im = spec[2 * i + 1];
+        switch (states[g])
+        {
+            case State::hold:
+                outSpec[2 * i] = held[i] * std::cos (t);
+                outSpec[2 * i + 1] = held[i] * std::sin (t);
+                break;
+            case State::onset:
+                if (shift != 0.0f)
+                {
+                    const float moved = static_cast<float> (i) * rampStep + t;
+                    synthesis[i] = moved;
+                    outSpec[2 * i] = mag[i] * std::cos (moved) * onsetGain;
+                    outSpec[2 * i + 1] = mag[i] * std::sin (moved) * onsetGain;
+                }
+                else
+                {
+                    outSpec[2 * i] = (re * rotationCos[g] - im * rotationSin[g]) * onsetGain;
+                    outSpec[2 * i + 1] = (re * rotationSin[g] + im * rotationCos[g]) * onsetGain;
+                }
+                break;
+            default: // steady, protect
+                if (previous[i] != State::onset)
+                    held[i] = mag[i];
+                outSpec[2 * i] = re * rotationCos[g] - im * rotationSin[g];
+                outSpec[2 * i + 1] = re * rotationSin[g] + im * rotationCos[g];
+                if (marking && i >= crossoverBin && previous[i] != State::onset && centroid[g] < lateEnergyCentroid
+                    && states[g] != State::protect)
+                {
+                    sidePath.take (i);
+                    ++taken;
+                }
+                break;
+        }
+    }
+    outSpec[0] = 2.0f * mag[0] * std::cos (synthesis[0]);
+    outSpec[1] = 2.0f * mag[bins] * std::cos (synthesis[bins]);
+    if (marking)
+        sidePath.completeRange (crossoverBin, upperBin, taken);
+}
+
+void CPhaseVocoderV3::overlapAdd (int channel)
+{
+    const auto& ops = vectorOps();
+    float* buffer = outputSpectrum[0];
+    fft->inverse (buffer, passThrough ? spectrum[channel] : buffer);
+    const float* window = windows.synthesis();
+    float* sum = overlap[channel];
+    ops.multiplyAdd (sum, buffer + fftSize - halfFrame, window, halfFrame);
+    ops.multiplyAdd (sum + halfFrame, buffer, window + halfFrame, halfFrame);
+    if (channel == 0)
+        normaliser.advance (windows.product(), synthesisHop);
+    ops.multiply (sum, normaliser.gains(), synthesisHop);
+}
+
+void CPhaseVocoderV3::emitOutput (int channel, float* out)
+{
+    float* sum = overlap[channel];
+    std::memcpy (out, sum, sizeof (float) * static_cast<size_t> (synthesisHop));
+    std::memmove (sum, sum + synthesisHop, sizeof (float) * static_cast<size_t> (frameLength - synthesisHop));
+    vectorOps().zeroFloats (sum + frameLength - synthesisHop, synthesisHop);
+}
+
+void CPhaseVocoderV3::fillBinPhaseAdvance()
+{
+    float* binAdvance = perBin[binAdvanceRow];
+    const double step = twoPi<double> * analysisHop / fftSize;
+    for (int k = 0; k <= fftSize / 2; ++k)
+        binAdvance[k] = static_cast<float> (k * step);
+}
+
+float* CPhaseVocoderV3::magnitudeHistoryRow (int age) noexcept
+{
+    return magnitudeHistory[(historyHead + age) % magnitudeHistoryLength];
+}

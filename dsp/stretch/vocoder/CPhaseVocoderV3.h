@@ -1,0 +1,156 @@
+#pragma once
+
+#include "dsp/stretch/common/CFFT.h"
+#include "dsp/stretch/common/CScopedPtr.h"
+#include "dsp/stretch/buffers/CTBuffer.h"
+#include "dsp/stretch/vocoder/HrbTransientState.h"
+#include "dsp/stretch/vocoder/PhaseVocoderV3Windows.h"
+#include "dsp/stretch/vocoder/RunningOlaNormaliser.h"
+#include "dsp/stretch/vocoder/V3SideInputPath.h"
+#include "dsp/stretch/vocoder/V3TransientClassifier.h"
+
+/** The phase vocoder of the efficient V3 core: changes the duration of a multichannel signal by
+    the ratio r = Hs / Ha that its owner chooses (the owner resamples the result for pitch).
+
+    It is stepped in stages, one stage of one channel per call, so that the owner can spread a
+    frame over several audio blocks: stage 0 takes one hop of input and analyses the frame, 1
+    measures phases and magnitudes, 2 picks the peaks (channel 0 only), 3 synthesises the phases,
+    4 overlap-adds one hop of output. Phases are locked to peaks with regions of influence found
+    on channel 0, and every channel is synthesised with channel 0's phase rotations, so the stereo
+    image survives. Each region runs a transient state machine (steady, hold, onset, protect) that
+    resets phases at onsets and moves them to their stretched time; the side path can replace high
+    bins by an unstretched side input. At ratio 1 after a reset the analysed spectra pass through
+    unchanged (perfect reconstruction, latency N/2).
+
+    init and reset allocate nothing after init; step never allocates. No locks: the owner
+    serialises calls. */
+class CPhaseVocoderV3
+{
+public:
+    static constexpr int magnitudeHistoryLength = 32;
+    static constexpr int stagesPerChannel = 5;
+    static constexpr int primingStage = 512;
+    static constexpr int lowestPrimingStep = -511;
+
+    CPhaseVocoderV3() = default;
+    virtual ~CPhaseVocoderV3() = default;
+
+    CPhaseVocoderV3 (const CPhaseVocoderV3&) = delete;
+    CPhaseVocoderV3& operator= (const CPhaseVocoderV3&) = delete;
+
+    /** Allocates every buffer and the FFT for frames of frameLength samples (a power of two) and
+        `channels` channels. 0, or non-zero when the FFT object could not be made. Throws the DSP
+        allocator's out-of-memory exception. */
+    int init (int frameLength, int analysisHop, int synthesisHop, float ratio, int channels);
+
+    /** Back to the start of a stream: pass-through on, hops 0, all signal state cleared. The owner
+        calls reconfigure before stepping again. */
+    void reset();
+
+    /** New hops (and their ratio); nothing happens when both hops are unchanged. Rebuilds the
+        windows as the ratio requires and restarts the running normalisation. The ratio reaches
+        the phase propagation after the next frame's transient test. */
+    void reconfigure (int frameLength, int analysisHop, int synthesisHop, float ratio);
+
+    /** One stage of one channel: subStep = 5 * channel + stage, or -1 - channel for the priming
+        pass of that channel (input only). in: Ha frames per channel (read at stage 0); sideIn:
+        Hs frames per channel (read at stage 1; null for none); out: Hs frames per channel
+        (written at stage 4). in and out may be the same arrays. Returns Hs. Never allocates. */
+    int step (float* const* in, float* const* sideIn, float* const* out, int subStep);
+
+    void setSideInputEnabled (int enabled) noexcept { sideInputEnabled = enabled != 0; }
+    int getSideInputEnabled() const noexcept { return sideInputEnabled ? 1 : 0; }
+
+    /** Transient mode: every bin is its own peak and the onset thresholds widen. Also ends
+        pass-through. */
+    void setTransientMode (int enabled) noexcept;
+
+    void setUpperBin (int bin) noexcept { upperBin = bin; }
+    int getUpperBin() const noexcept { return upperBin; }
+    void setCrossoverBin (int bin) noexcept { crossoverBin = bin; }
+    int getCrossoverBin() const noexcept { return crossoverBin; }
+
+    /** A known transient `position` samples ahead of the next frame's centre; the reduced form is
+        its offset from the nearest hop boundary, clamped at 0. */
+    void setTransientPosition (int position) noexcept;
+    int getTransientPosition() const noexcept { return transientPosition; }
+    int getReducedTransientPosition() const noexcept { return reducedTransientPosition; }
+
+    int getFftSize() const noexcept { return fftSize; }
+    int getAnalysisHop() const noexcept { return analysisHop; }
+    int getSynthesisHop() const noexcept { return synthesisHop; }
+    int getFrameCount() const noexcept { return frameCount; }
+    int getPeakCount() const noexcept { return peakCount; }
+    bool isPassThrough() const noexcept { return passThrough; }
+    float getRatioInUse() const noexcept { return ratioInUse; }
+    float getOnsetGain() const noexcept { return onsetGain; }
+    const PhaseVocoderV3Windows& getWindows() const noexcept { return windows; }
+    const V3SideInputPath& getSidePath() const noexcept { return sidePath; }
+    /** The state of the region governing `bin` in the last synthesised frame. */
+    HrbTransientState_t getPreviousState (int bin) const noexcept { return previousState[0][bin]; }
+    const int* getPeaks() const noexcept { return intBuffers[0]; }
+    int getShiftPosition() const noexcept { return shiftPosition; }
+
+private:
+    void pushInput (int channel, const float* in);
+    void analyse (int channel);
+    void measurePhases (int channel);
+    void findPeaks();
+    void synthesisePhases (int channel);
+    void propagatePeakPhases();
+    void synthesiseBins (int channel, float shift);
+    void overlapAdd (int channel);
+    void emitOutput (int channel, float* out);
+    void fillBinPhaseAdvance();
+    void updateReducedTransientPosition() noexcept;
+    bool previousCallWasEarlierInFrame() const noexcept { return previousStage < currentStage; }
+    float* magnitudeHistoryRow (int age) noexcept;
+
+    /** Buffers, c = channels, S = F / 2. */
+    CTBuffer<float> history;         // c x 2N: the last N input samples
+    CTBuffer<float> spectrum;        // c x (F + 1): packed, scaled by 1/F
+    CTBuffer<float> overlap;         // c x 2N: output accumulator
+    CTBuffer<float> analysisPhase;   // c x (S + 1)
+    CTBuffer<float> synthesisPhase;  // c x (S + 1)
+    CTBuffer<float> heldMagnitude;   // c x (S + 1)
+    CTBuffer<float> magnitude;       // c x (S + 1)
+    CTBuffer<float> magnitudeHistory; // 32 x (S + 1), channel 0, rotated through historyHead
+    CTBuffer<float> outputSpectrum;  // 1 x F
+    CTBuffer<HrbTransientState_t> state;         // per peak bin
+    CTBuffer<HrbTransientState_t> previousState; // per bin
+    CTBuffer<float> perBin;          // phase, advance, bin advance, rotation, cos, sin (S + 1 each)
+    CTBuffer<float> perPeak;         // new peak phase, rotation scratch (by list position)
+    CTBuffer<float> timeProduct;     // F
+    CTBuffer<float> work;            // 2 x F
+    CTBuffer<float> timeRamp;        // F
+    CTBuffer<int> intBuffers;        // peak bins, region map, candidates (S each)
+    CScopedPtr<CFFT> fft;
+    PhaseVocoderV3Windows windows;
+    RunningOlaNormaliser normaliser;
+    V3TransientClassifier classifier;
+    V3SideInputPath sidePath;
+
+    int frameLength = 0;
+    int halfFrame = 0;
+    int outputHop = 0;
+    int analysisHop = 0;
+    int synthesisHop = 0;
+    int channels = 0;
+    int upperBin = 0;
+    int crossoverBin = 0;
+    int fftSize = 0;
+    int frameCount = 0;
+    int peakCount = 0;
+    int currentStage = 0;
+    int previousStage = 0;
+    int historyHead = 0;
+    float ratioInUse = 0.0f;
+    float pendingRatio = 0.0f;
+    float onsetGain = 1.0f;
+    int transientPosition = 0;
+    int reducedTransientPosition = 0;
+    int shiftPosition = 0;
+    bool transientMode = false;
+    bool sideInputEnabled = false;
+    bool passThrough = true;
+};

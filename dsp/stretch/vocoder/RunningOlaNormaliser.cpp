@@ -1,0 +1,42 @@
+#include "dsp/stretch/vocoder/RunningOlaNormaliser.h"
+
+#include "dsp/vector/VectorOps.h"
+
+#include <algorithm>
+#include <cfloat>
+
+void RunningOlaNormaliser::init (int length)
+{
+    selectVectorLevel (-1);
+    frameLength = length;
+    buffers.resize (2, length);
+    reset();
+}
+
+void RunningOlaNormaliser::reset()
+{
+    const auto& ops = vectorOps();
+    ops.zeroFloats (buffers[0], frameLength);
+    std::fill_n (buffers[1], frameLength, FLT_MIN);
+    remaining = 0;
+}
+
+void RunningOlaNormaliser::restart (int synthesisHop)
+{
+    remaining = synthesisHop + frameLength / 2;
+}
+
+void RunningOlaNormaliser::advance (const float* windowProduct, int hop)
+{
+    if (remaining <= -frameLength / 2)
+        return;
+    const auto& ops = vectorOps();
+    float* gains = buffers[0];
+    float* sum = buffers[1];
+    ops.add (sum, windowProduct, frameLength);
+    for (int i = 0; i < hop; ++i)
+        gains[i] = 1.0f / sum[i];
+    std::copy (sum + hop, sum + frameLength, sum);
+    ops.zeroFloats (sum + frameLength - hop, hop);
+    remaining -= hop;
+}

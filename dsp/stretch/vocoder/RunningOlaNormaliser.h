@@ -1,0 +1,36 @@
+#pragma once
+
+#include "dsp/stretch/buffers/CTBuffer.h"
+
+/** Overlap-add normalisation of the V3 phase vocoder that follows hop changes.
+
+    Each synthesised frame adds the product of the analysis and synthesis windows to a running sum
+    that moves with the output, so the gains for the next hop are exactly the reciprocal of the
+    window weight that the overlap-add buffer holds there, through any change of hop or window.
+    Once a whole frame length has passed since the last change the sum is periodic and the gains
+    stay as they are, until restart. */
+class RunningOlaNormaliser
+{
+public:
+    /** Allocates for frames of frameLength samples. */
+    void init (int frameLength);
+
+    /** Gains zero; the running sum holds the smallest normal float everywhere, so that the first
+        gains stay finite; the countdown stops. */
+    void reset();
+
+    /** Starts following a new hop: the sums are updated for the next hop + frameLength / 2
+        samples and one more frame length of decay. */
+    void restart (int synthesisHop);
+
+    /** Called once per synthesised frame before its output is scaled by gains(). */
+    void advance (const float* windowProduct, int synthesisHop);
+
+    const float* gains() const noexcept { return buffers[0]; }
+    int countdown() const noexcept { return remaining; }
+
+private:
+    int frameLength = 0;
+    int remaining = 0;
+    CTBuffer<float> buffers; // 0: gains of the next hop, 1: running window-product sum
+};

@@ -1,0 +1,188 @@
+#include "dsp/stretch/vocoder/V3TransientClassifier.h"
+
+#include "dsp/vector/VectorOps.h"
+
+#include <algorithm>
+
+namespace
+{
+constexpr double tiny = 1.0e-24;
+constexpr double negligibleChange = 1.0e-14;
+constexpr double changeThreshold = 0.75;    // below: the region is steady
+constexpr double onsetChange = 5.0;         // a fresh onset needs this much change
+constexpr double globalShare = 0.4;         // share of the weighted energy that decides globally
+constexpr double globalHoldFactor = 0.75;
+constexpr float protectRatio = 0.5f;        // strong compression protects its regions
+constexpr double centroidLow = -0.2, centroidHigh = 0.1;   // centroid thresholds per eighth-frame hop
+constexpr double transientModeLow = -0.5, transientModeHigh = 0.5;
+} // namespace
+
+void V3TransientClassifier::init (int fftSize)
+{
+    selectVectorLevel (-1);
+    measures.resize (3, fftSize / 2);
+}
+
+int V3TransientClassifier::classify (const Frame& frame)
+{
+    const Sums sums = measureRegions (frame);
+    const double globalCentroid = sums.globalCentre / (sums.total + tiny);
+    const Weights weights = decide (frame, globalCentroid);
+    int shift = weights.anyOnset ? findShift (frame) : 0;
+
+    const int position = frame.transientPosition;
+    const int reduced = frame.reducedTransientPosition;
+    if (position <= frame.frameLength / 2 && position >= reduced - frame.analysisHop)
+    {
+        if (position < 0)
+            return shift;
+        if (position > reduced)
+        {
+            replaceStates (frame, HrbTransientState_t::onset, HrbTransientState_t::hold);
+            return shift;
+        }
+        replaceStates (frame, HrbTransientState_t::hold, HrbTransientState_t::onset);
+        return reduced;
+    }
+
+    const double hopFraction = frame.analysisHop / (frame.frameLength / 8.0);
+    const double low = frame.transientMode ? transientModeLow : centroidLow;
+    if (weights.onset / sums.total > globalShare)
+        replaceStates (frame, HrbTransientState_t::hold, HrbTransientState_t::onset);
+    else if (weights.hold / sums.total > globalShare && globalCentroid < hopFraction * low)
+        replaceStates (frame, HrbTransientState_t::onset, HrbTransientState_t::hold);
+    else if (weights.protect / sums.total > globalShare)
+        replaceStates (frame, HrbTransientState_t::steady, HrbTransientState_t::protect);
+    return shift;
+}
+
+V3TransientClassifier::Sums V3TransientClassifier::measureRegions (const Frame& frame)
+{
+    const float* m = frame.magnitude;
+    const float* r = frame.reference;
+    const float* t = frame.timeProduct;
+    float* change = measures[0];
+    float* centroid = measures[1];
+    float* energy = measures[2];
+    const int lowBins = std::max (frame.fftSize / 256, 1);
+    const int bins = frame.binCount;
+
+    // The lowest bins are too narrow to measure one by one: they form one block.
+    double lowChange = 0.0, lowEnergy = 0.0, lowReference = 0.0, lowTime = 0.0;
+    for (int bin = 1; bin < std::min (lowBins, bins); ++bin)
+    {
+        const double difference = static_cast<double> (m[bin]) - r[bin];
+        if (difference * difference > negligibleChange)
+            lowChange += difference * difference;
+        lowEnergy += static_cast<double> (m[bin]) * m[bin];
+        lowReference += static_cast<double> (r[bin]) * r[bin];
+        lowTime += t[bin];
+    }
+    lowEnergy += tiny;
+    lowReference += tiny;
+    const int lowPeaks = std::min (std::max (lowBins - 2, 0), frame.peakCount);
+    for (int k = 0; k < lowPeaks; ++k)
+    {
+        change[k] = static_cast<float> (lowChange / lowReference);
+        centroid[frame.peaks[k]] = static_cast<float> (-lowTime / lowEnergy);
+        energy[k] = 1.0f;
+    }
+
+    double timeSum = lowTime, regionEnergySum = 0.0;
+    int bin = std::max (lowBins - 2, 0);
+    for (int k = lowPeaks; k < frame.peakCount; ++k)
+    {
+        const int peak = frame.peaks[k];
+        double regionChange = 0.0, reference = 0.0, regionEnergy = 0.0, regionTime = 0.0;
+        for (; bin < bins && frame.regionMap[bin] <= peak; ++bin)
+        {
+            const double difference = static_cast<double> (m[bin]) - r[bin];
+            if (difference * difference > negligibleChange)
+                regionChange += difference * difference;
+            reference += static_cast<double> (r[bin]) * r[bin];
+            regionEnergy += static_cast<double> (m[bin]) * m[bin];
+            regionTime += t[bin];
+        }
+        regionEnergy += tiny;
+        change[k] = static_cast<float> (regionChange / (reference + tiny));
+        energy[k] = static_cast<float> (regionEnergy);
+        centroid[peak] = static_cast<float> (-regionTime / regionEnergy);
+        timeSum += regionTime;
+        regionEnergySum += regionEnergy;
+    }
+    Sums sums;
+    sums.total = lowEnergy + tiny + regionEnergySum;
+    sums.globalCentre = -timeSum;
+    return sums;
+}
+
+V3TransientClassifier::Weights V3TransientClassifier::decide (const Frame& frame, double globalCentroid)
+{
+    using State = HrbTransientState_t;
+    const float* change = measures[0];
+    const float* centroid = measures[1];
+    const float* energy = measures[2];
+    const double hopFraction = frame.analysisHop / (frame.frameLength / 8.0);
+    const double low = frame.transientMode ? transientModeLow : centroidLow;
+    const double high = frame.transientMode ? transientModeHigh : centroidHigh;
+    const double globalHoldLimit = std::max (1.0, hopFraction) * low * globalHoldFactor;
+
+    Weights weights;
+    for (int k = 0; k < frame.peakCount; ++k)
+    {
+        const int bin = frame.peaks[k];
+        const State previous = frame.previousState[bin];
+        const double weight = static_cast<double> (bin) * energy[k];
+        State next = State::steady;
+        if (change[k] <= changeThreshold)
+            next = State::steady;
+        else if (centroid[bin] <= low * hopFraction || globalCentroid <= globalHoldLimit)
+        {
+            next = State::hold;
+            weights.hold += weight;
+        }
+        else if (centroid[bin] < high * hopFraction || previous == State::hold)
+        {
+            if ((change[k] > onsetChange && previous != State::onset) || previous == State::hold)
+            {
+                next = State::onset;
+                weights.onset += weight;
+                weights.anyOnset = true;
+            }
+        }
+        else if (frame.pendingRatio != frame.ratioInUse && previous == State::onset)
+        {
+            next = State::hold;
+            weights.hold += weight;
+        }
+        else if (frame.ratioInUse < protectRatio)
+        {
+            next = State::protect;
+            weights.protect += weight;
+        }
+        frame.state[bin] = next;
+    }
+    return weights;
+}
+
+int V3TransientClassifier::findShift (const Frame& frame)
+{
+    const int length = frame.frameLength;
+    const auto& ops = vectorOps();
+    ops.absolute (frame.windowedFrame, length);
+    float peak = 0.0f;
+    int index = 0;
+    ops.maxWithIndex (frame.windowedFrame, &peak, &index, length);
+    if (index <= frame.analysisHop)
+        return index;
+    if (index > length - frame.analysisHop)
+        return index - length;
+    return 0;
+}
+
+void V3TransientClassifier::replaceStates (const Frame& frame, HrbTransientState_t from, HrbTransientState_t to)
+{
+    for (int k = 0; k < frame.peakCount; ++k)
+        if (frame.state[frame.peaks[k]] == from)
+            frame.state[frame.peaks[k]] = to;
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "dsp/stretch/buffers/CTBuffer.h"
+#include "dsp/stretch/vocoder/HrbTransientState.h"
+
+/** Decides, once per analysed frame, what the V3 phase vocoder does with every region of
+    influence: propagate it (steady), keep its magnitude from before an approaching transient
+    (hold), reset its phase at a transient (onset) or keep it out of the side input (protect).
+
+    Per region it measures the spectral change against a reference frame some hops back and the
+    energy's time centroid within the frame (from the spectrum of the time-weighted frame): energy
+    late in the frame means a transient is still coming, energy around the centre means it is
+    here. Global rules then make the decision coherent across regions, and a transient position
+    given by the owner overrides the detection. */
+class V3TransientClassifier
+{
+public:
+    struct Frame
+    {
+        const float* magnitude = nullptr;   // channel 0, bins 0 .. F/2
+        const float* reference = nullptr;   // channel 0 magnitudes a few frames back
+        const float* timeProduct = nullptr; // per bin: Re(Xt conj X)
+        const int* peaks = nullptr;
+        int peakCount = 0;
+        const int* regionMap = nullptr;
+        int binCount = 0;                   // bins processed (upper bin)
+        int frameLength = 0;                // N
+        int fftSize = 0;                    // F
+        int analysisHop = 0;
+        bool transientMode = false;
+        float ratioInUse = 1.0f;
+        float pendingRatio = 1.0f;
+        const HrbTransientState_t* previousState = nullptr; // per bin
+        HrbTransientState_t* state = nullptr;               // per peak bin, written
+        float* windowedFrame = nullptr;     // channel 0's windowed frame, zero-phase order; overwritten
+        int transientPosition = 0;          // owner-set, samples ahead; very negative when none
+        int reducedTransientPosition = 0;
+    };
+
+    /** Allocates the per-peak measures for frames of fftSize. */
+    void init (int fftSize);
+
+    /** Classifies every peak of the frame and returns the shift position: where within the frame
+        (samples from its centre) the onset lies, 0 without one. */
+    int classify (const Frame& frame);
+
+    /** Per peak bin (written at the peaks of the last classified frame): the energy time centroid
+        of its region, negative for energy late in the frame. */
+    const float* centroids() const noexcept { return measures[1]; }
+
+private:
+    struct Sums
+    {
+        double total = 0.0;
+        double globalCentre = 0.0;
+    };
+    struct Weights
+    {
+        double hold = 0.0;
+        double onset = 0.0;
+        double protect = 0.0;
+        bool anyOnset = false;
+    };
+
+    Sums measureRegions (const Frame& frame);
+    Weights decide (const Frame& frame, double globalCentroid);
+    static int findShift (const Frame& frame);
+    static void replaceStates (const Frame& frame, HrbTransientState_t from, HrbTransientState_t to);
+
+    CTBuffer<float> measures; // 0: change per peak, 1: centroid per bin, 2: region energy per peak
+};

@@ -1,6 +1,0 @@
-#pragma once
-
-#include "dsp/vector/VectorOpTable.h"
-
-/** The table of the plain level (0): the portable operations, with the shared ones. */
-const VectorOpTable& portableVectorOpTable();

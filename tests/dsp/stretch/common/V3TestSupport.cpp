@@ -1,0 +1,126 @@
+#include "tests/dsp/stretch/common/V3TestSupport.h"
+
+#include "dsp/kernels/MathConstants.h"
+#include "dsp/stretch/engines/CKelvaneProV3If.h"
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+
+namespace v3test
+{
+std::vector<float> whiteNoise (int frames, std::uint32_t seed, float amplitude)
+{
+    std::mt19937 random (seed);
+    std::uniform_real_distribution<float> uniform (-amplitude, amplitude);
+    std::vector<float> x (static_cast<size_t> (frames));
+    for (auto& v : x)
+        v = uniform (random);
+    return x;
+}
+
+std::vector<float> sine (int frames, double frequency, double sampleRate, float amplitude)
+{
+    std::vector<float> x (static_cast<size_t> (frames));
+    const double step = twoPi<double> * frequency / sampleRate;
+    for (int i = 0; i < frames; ++i)
+        x[static_cast<size_t> (i)] = amplitude * static_cast<float> (std::sin (step * i));
+    return x;
+}
+
+std::vector<float> clickTrain (int frames, int period, int first, int width)
+{
+    std::vector<float> x (static_cast<size_t> (frames), 0.0f);
+    for (int start = first; start < frames; start += period)
+        for (int i = 0; i < width && start + i < frames; ++i)
+            x[static_cast<size_t> (start + i)] = (i % 2 == 0 ? 0.8f : -0.8f) * (1.0f - static_cast<float> (i) / width);
+    return x;
+}
+
+double rms (const std::vector<float>& x, std::size_t from, std::size_t to)
+{
+    double sum = 0.0;
+    to = std::min (to, x.size());
+    for (std::size_t i = from; i < to; ++i)
+        sum += static_cast<double> (x[i]) * x[i];
+    return to > from ? std::sqrt (sum / static_cast<double> (to - from)) : 0.0;
+}
+
+double snrDb (const std::vector<float>& reference, const std::vector<float>& x, std::size_t from, std::size_t to,
+              long offset)
+{
+    double signal = 0.0, error = 0.0;
+    for (std::size_t i = from; i < to; ++i)
+    {
+        const long j = static_cast<long> (i) + offset;
+        if (j < 0 || static_cast<std::size_t> (j) >= x.size() || i >= reference.size())
+            continue;
+        const double d = static_cast<double> (x[static_cast<size_t> (j)]) - reference[i];
+        signal += static_cast<double> (reference[i]) * reference[i];
+        error += d * d;
+    }
+    return 10.0 * std::log10 (signal / std::max (error, 1e-300));
+}
+
+std::vector<long> findOnsets (const std::vector<float>& x, int window, double factor, long minGap)
+{
+    std::vector<long> onsets;
+    double floor = 1e-6;
+    long last = -minGap - 1;
+    for (std::size_t start = 0; start + static_cast<size_t> (window) <= x.size(); start += static_cast<size_t> (window))
+    {
+        double energy = 0.0;
+        for (int i = 0; i < window; ++i)
+            energy += static_cast<double> (x[start + static_cast<size_t> (i)]) * x[start + static_cast<size_t> (i)];
+        energy /= window;
+        if (energy > factor * floor && static_cast<long> (start) - last > minGap)
+        {
+            onsets.push_back (static_cast<long> (start));
+            last = static_cast<long> (start);
+        }
+        floor = std::max (1e-6, 0.7 * floor + 0.3 * energy);
+    }
+    return onsets;
+}
+
+EngineRun runEngine (CKelvaneProV3If& engine, const Channels& input, int blockSize)
+{
+    EngineRun run;
+    const size_t channels = input.size();
+    const int frames = static_cast<int> (input[0].size());
+    run.output.assign (channels, {});
+    Channels block (channels, std::vector<float> (static_cast<size_t> (blockSize)));
+    std::vector<float*> out (channels);
+    std::vector<float*> in (channels);
+    for (size_t c = 0; c < channels; ++c)
+        out[c] = block[c].data();
+    int position = 0;
+    while (true)
+    {
+        const int need = engine.setOutputBlockSize (blockSize);
+        if (position + need > frames)
+            break;
+        for (size_t c = 0; c < channels; ++c)
+            in[c] = const_cast<float*> (input[c].data()) + position;
+        const int status = engine.process (in.data(), need, out.data());
+        if (status != 0)
+        {
+            run.status = status;
+            return run;
+        }
+        run.blockNeeds.push_back (need);
+        position += need;
+        for (size_t c = 0; c < channels; ++c)
+            run.output[c].insert (run.output[c].end(), block[c].begin(), block[c].end());
+    }
+    for (int guard = 0; guard < 100000; ++guard)
+    {
+        const int flushed = engine.flush (out.data());
+        if (flushed < 0)
+            break;
+        for (size_t c = 0; c < channels; ++c)
+            run.output[c].insert (run.output[c].end(), block[c].begin(), block[c].begin() + flushed);
+    }
+    return run;
+}
+} // namespace v3test

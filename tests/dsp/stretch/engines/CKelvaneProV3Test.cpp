@@ -1,0 +1,306 @@
+#include "dsp/stretch/engines/CKelvaneProV3If.h"
+#include "dsp/kernels/DspStatus.h"
+#include "dsp/stretch/engines/V3EngineFactory.h"
+#include "tests/dsp/support/ScopedDspMemory.h"
+#include "tests/dsp/stretch/common/V3TestSupport.h"
+#include "tests/support/AllocationCounter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+namespace
+{
+constexpr int blockFrames = 1024;
+constexpr float rate = 44100.0f;
+
+struct EngineDeleter
+{
+    void operator() (CKelvaneProV3If* engine) const { destroyV3Engine (engine); }
+};
+using EnginePtr = std::unique_ptr<CKelvaneProV3If, EngineDeleter>;
+
+EnginePtr makeEfficient (int channels, float stretch = 1.0f, float pitch = 1.0f)
+{
+    CKelvaneProV3If* engine = nullptr;
+    EXPECT_EQ (makeV3Engine (&engine, blockFrames, channels, rate, v3EngineEfficientV3, 0.1f), DspStatus::ok);
+    EXPECT_EQ (engine->setStretchPitch (stretch, &pitch, false), DspStatus::ok);
+    return EnginePtr (engine);
+}
+
+// Planar blocks handed to and taken from an engine.
+struct Blocks
+{
+    explicit Blocks (const v3test::Channels& source) : input (source), output (source.size(), std::vector<float> (blockFrames))
+    {
+        for (auto& channel : output)
+            out.push_back (channel.data());
+        in.resize (source.size());
+    }
+
+    float** at (int position)
+    {
+        for (size_t c = 0; c < input.size(); ++c)
+            in[c] = const_cast<float*> (input[c].data()) + position;
+        return in.data();
+    }
+
+    const v3test::Channels& input;
+    v3test::Channels output;
+    std::vector<float*> in, out;
+};
+
+double estimateFrequency (const std::vector<float>& x, size_t from, size_t to)
+{
+    double first = -1.0, last = -1.0;
+    int crossings = 0;
+    for (size_t i = from + 1; i < to; ++i)
+        if (x[i - 1] < 0.0f && x[i] >= 0.0f)
+        {
+            const double t = static_cast<double> (i - 1) + x[i - 1] / (x[i - 1] - x[i]);
+            if (first < 0.0)
+                first = t;
+            else
+                ++crossings;
+            last = t;
+        }
+    return crossings / (last - first) * rate;
+}
+} // namespace
+
+TEST (CKelvaneProV3, IdentityIsAlignedWithTheInput)
+{
+    auto engine = makeEfficient (2);
+    const v3test::Channels input { v3test::whiteNoise (44100, 1), v3test::whiteNoise (44100, 2) };
+    const auto run = v3test::runEngine (*engine, input, blockFrames);
+    ASSERT_EQ (run.status, 0);
+    for (size_t c = 0; c < 2; ++c)
+        EXPECT_GE (v3test::snrDb (input[c], run.output[c], 0, 40000), 80.0) << "channel " << c;
+}
+
+TEST (CKelvaneProV3, BlockSizeAboveTheCreationSizeIsRefused)
+{
+    auto engine = makeEfficient (1);
+    const int need = engine->setOutputBlockSize (blockFrames);
+    EXPECT_GT (need, 0);
+    EXPECT_EQ (engine->setOutputBlockSize (blockFrames + 1), -1);
+    EXPECT_EQ (engine->setOutputBlockSize (-1), -1);
+    EXPECT_EQ (engine->getFramesNeeded(), need);
+    const v3test::Channels input { v3test::sine (need, 500.0, rate) };
+    Blocks blocks (input);
+    std::fill (blocks.output[0].begin(), blocks.output[0].end(), 7.0f);
+    ASSERT_EQ (engine->process (blocks.at (0), need, blocks.out.data()), DspStatus::ok);
+    EXPECT_NE (blocks.output[0][blockFrames - 1], 7.0f);
+}
+
+TEST (CKelvaneProV3, ShortInputIsRefusedWithoutStateChange)
+{
+    auto engine = makeEfficient (2, 1.5f, 1.2f);
+    auto reference = makeEfficient (2, 1.5f, 1.2f);
+    const v3test::Channels input { v3test::whiteNoise (20000, 3), v3test::whiteNoise (20000, 4) };
+    Blocks blocks (input), referenceBlocks (input);
+    const int need = engine->setOutputBlockSize (blockFrames);
+    ASSERT_EQ (reference->setOutputBlockSize (blockFrames), need);
+    EXPECT_EQ (engine->process (blocks.at (0), need - 1, blocks.out.data()), DspStatus::badArgument);
+    EXPECT_EQ (engine->getFramesNeeded(), need);
+    EXPECT_EQ (engine->getBufferedOutputFrames(), 0);
+    ASSERT_EQ (engine->process (blocks.at (0), need, blocks.out.data()), DspStatus::ok);
+    ASSERT_EQ (reference->process (referenceBlocks.at (0), need, referenceBlocks.out.data()), DspStatus::ok);
+    EXPECT_EQ (blocks.output, referenceBlocks.output);
+}
+
+TEST (CKelvaneProV3, SurplusInputCountsAgainstTheNextNeed)
+{
+    const v3test::Channels input { v3test::whiteNoise (200000, 5) };
+    auto exact = makeEfficient (1, 0.8f);
+    auto generous = makeEfficient (1, 0.8f);
+    Blocks exactBlocks (input), generousBlocks (input);
+    int exactPosition = 0, generousPosition = 0;
+    for (int block = 0; block < 20; ++block)
+    {
+        const int need = exact->setOutputBlockSize (blockFrames);
+        const int generousNeed = generous->setOutputBlockSize (blockFrames);
+        EXPECT_GE (generousNeed, 0);
+        // Block 3 hands over a large surplus; the needs after it are zero until it is used up.
+        const int handed = block == 3 ? generousNeed + 9000 : generousNeed;
+        ASSERT_EQ (exact->process (exactBlocks.at (exactPosition), need, exactBlocks.out.data()), DspStatus::ok);
+        ASSERT_EQ (generous->process (generousBlocks.at (generousPosition), handed, generousBlocks.out.data()), DspStatus::ok);
+        exactPosition += need;
+        generousPosition += handed;
+        EXPECT_EQ (exactBlocks.output, generousBlocks.output) << "block " << block;
+    }
+    EXPECT_EQ (generous->getFramesNeeded(), exact->getFramesNeeded());
+    EXPECT_EQ (generousPosition, exactPosition);
+}
+
+TEST (CKelvaneProV3, SurplusBeyondTheInputBufferIsRefused)
+{
+    auto engine = makeEfficient (1);
+    const int need = engine->setOutputBlockSize (blockFrames);
+    const int tooMuch = need + engine->getMaxFramesNeeded (1.0f, 1.0f) + 1;
+    const v3test::Channels input { v3test::whiteNoise (tooMuch, 6) };
+    Blocks blocks (input);
+    EXPECT_EQ (engine->process (blocks.at (0), tooMuch, blocks.out.data()), DspStatus::badArgument);
+    EXPECT_EQ (engine->getFramesNeeded(), need);
+    EXPECT_EQ (engine->process (blocks.at (0), need + 1000, blocks.out.data()), DspStatus::ok);
+}
+
+TEST (CKelvaneProV3, FlushDeliversFullBlocksThenThePartialBlockThenMinusOne)
+{
+    auto engine = makeEfficient (2, 2.0f);
+    const v3test::Channels input { v3test::whiteNoise (30000, 7), v3test::whiteNoise (30000, 8) };
+    Blocks blocks (input);
+    int position = 0;
+    for (int block = 0; block < 10; ++block)
+    {
+        const int need = engine->setOutputBlockSize (blockFrames);
+        ASSERT_EQ (engine->process (blocks.at (position), need, blocks.out.data()), DspStatus::ok);
+        position += need;
+    }
+    std::vector<int> flushed;
+    for (int result = 0; result >= 0 && flushed.size() < 100;)
+        flushed.push_back (result = engine->flush (blocks.out.data()));
+    ASSERT_GE (flushed.size(), 3u);
+    EXPECT_EQ (flushed.back(), -1);
+    const int partial = flushed[flushed.size() - 2];
+    EXPECT_GT (partial, 0);
+    EXPECT_LT (partial, blockFrames);
+    for (size_t i = 0; i + 2 < flushed.size(); ++i)
+        EXPECT_EQ (flushed[i], blockFrames);
+    EXPECT_EQ (engine->flush (blocks.out.data()), -1);
+    // The tail covers the input's last half frame at the stretch.
+    const int total = blockFrames * static_cast<int> (flushed.size() - 2) + partial;
+    EXPECT_GE (total, 2 * 2048);
+}
+
+TEST (CKelvaneProV3, OutputDoesNotDependOnTheBlockSize)
+{
+    const v3test::Channels input { v3test::whiteNoise (60000, 9), v3test::sine (60000, 330.0, rate) };
+    v3test::Channels reference;
+    for (const int blockSize : { 1024, 128, 32 })
+    {
+        auto engine = makeEfficient (2, 1.37f, 1.19f);
+        const auto run = v3test::runEngine (*engine, input, blockSize);
+        ASSERT_EQ (run.status, 0);
+        if (reference.empty())
+        {
+            reference = run.output;
+            continue;
+        }
+        const size_t common = std::min (reference[0].size(), run.output[0].size()) - 2 * blockFrames;
+        for (size_t c = 0; c < 2; ++c)
+            EXPECT_TRUE (std::equal (reference[c].begin(), reference[c].begin() + static_cast<long> (common), run.output[c].begin()))
+                << "block size " << blockSize << " channel " << c;
+    }
+}
+
+TEST (CKelvaneProV3, ResetWithoutNewFactorsSkipsNoLatency)
+{
+    auto engine = makeEfficient (1);
+    const v3test::Channels input { v3test::whiteNoise (44100, 10) };
+    const auto aligned = v3test::runEngine (*engine, input, blockFrames);
+    engine->reset();
+    const auto delayed = v3test::runEngine (*engine, input, blockFrames);
+    EXPECT_GE (v3test::snrDb (input[0], aligned.output[0], 0, 30000), 80.0);
+    EXPECT_GE (v3test::snrDb (input[0], delayed.output[0], 0, 30000, 2048 + 2), 80.0);
+}
+
+TEST (CKelvaneProV3, LeftOnlyInputLeavesTheRightChannelSilent)
+{
+    auto engine = makeEfficient (2, 1.3f, 1.12f);
+    const v3test::Channels input { v3test::whiteNoise (44100, 11), std::vector<float> (44100, 0.0f) };
+    const auto run = v3test::runEngine (*engine, input, blockFrames);
+    const double left = v3test::rms (run.output[0], 0, run.output[0].size());
+    const double right = v3test::rms (run.output[1], 0, run.output[1].size());
+    EXPECT_GT (left, 0.1);
+    EXPECT_LE (20.0 * std::log10 (std::max (right, 1e-30) / left), -100.0);
+}
+
+class CKelvaneProV3Factors : public ::testing::TestWithParam<std::pair<float, float>>
+{
+};
+
+TEST_P (CKelvaneProV3Factors, KeepPitchAndDuration)
+{
+    const auto [stretch, pitch] = GetParam();
+    auto engine = makeEfficient (1, stretch, pitch);
+    const int frames = 4 * 44100;
+    const v3test::Channels input { v3test::sine (frames, 440.0, rate) };
+    const auto run = v3test::runEngine (*engine, input, blockFrames);
+    ASSERT_EQ (run.status, 0);
+    long consumed = 0;
+    for (const int need : run.blockNeeds)
+        consumed += need;
+    // Blocks delivered against input consumed: the ratio is the stretch, up to the input held
+    // back for the frames in flight (at most the prime frames and one hop per block).
+    const double delivered = static_cast<double> (run.blockNeeds.size()) * blockFrames;
+    EXPECT_NEAR (delivered / stretch, static_cast<double> (consumed), 2048.0 + 2048.0 / stretch + 600.0);
+    const size_t n = static_cast<size_t> (delivered);
+    const double f = estimateFrequency (run.output[0], n / 4, n * 3 / 4);
+    EXPECT_NEAR (1200.0 * std::log2 (f / (440.0 * pitch)), 0.0, 3.0) << "stretch " << stretch << " pitch " << pitch;
+}
+
+INSTANTIATE_TEST_SUITE_P (Grid, CKelvaneProV3Factors,
+                          ::testing::Values (std::pair { 0.5f, 1.0f }, std::pair { 2.0f, 1.0f }, std::pair { 1.0f, 1.4983f },
+                                             std::pair { 1.25f, 0.7491f }, std::pair { 8.0f, 1.0f }, std::pair { 0.25f, 1.0f },
+                                             std::pair { 4.0f, 1.0f }));
+
+TEST (CKelvaneProV3, ClickTrainKeepsItsOnsetsWhenStretched)
+{
+    auto engine = makeEfficient (1, 2.0f);
+    std::vector<float> clicks = v3test::clickTrain (44100 * 3, 11025, 3000);
+    clicks.resize (clicks.size() + 44100, 0.0f); // room for the last click's tail
+    const v3test::Channels input { clicks };
+    const auto run = v3test::runEngine (*engine, input, blockFrames);
+    const auto expected = v3test::findOnsets (clicks, 256, 30.0, 2000);
+    const auto found = v3test::findOnsets (run.output[0], 256, 30.0, 2000);
+    ASSERT_EQ (found.size(), expected.size());
+    for (size_t i = 0; i < found.size(); ++i)
+        EXPECT_NEAR (static_cast<double> (found[i]), 2.0 * static_cast<double> (expected[i]), 512.0) << "onset " << i;
+}
+
+TEST (CKelvaneProV3, MaxFramesNeededIgnoresItsArguments)
+{
+    auto engine = makeEfficient (2, 1.5f);
+    const int need = engine->setOutputBlockSize (blockFrames);
+    const int bound = engine->getMaxFramesNeeded (1.0f, 1.0f);
+    EXPECT_EQ (engine->getMaxFramesNeeded (0.1f, 4.0f), bound);
+    EXPECT_GE (bound, need);
+    EXPECT_EQ (engine->getFramesNeeded(), need);
+}
+
+TEST (CKelvaneProV3, RefusedFactorsKeepTheOldOnes)
+{
+    auto engine = makeEfficient (1, 2.0f);
+    const int need = engine->setOutputBlockSize (blockFrames);
+    float pitch = 1.0f;
+    EXPECT_EQ (engine->setStretchPitch (0.05f, &pitch, false), DspStatus::badArgument);
+    EXPECT_EQ (engine->setStretchPitch (std::nanf (""), &pitch, false), DspStatus::badArgument);
+    float stretch = 1.0f;
+    EXPECT_EQ (engine->setStretchPitchAdjustStretch (&stretch, std::nanf (""), false), DspStatus::badArgument);
+    EXPECT_EQ (engine->getFramesNeeded(), need);
+}
+
+TEST (CKelvaneProV3, ProcessAndFlushDoNotAllocate)
+{
+    auto engine = makeEfficient (2, 1.3f, 0.9f);
+    const v3test::Channels input { v3test::whiteNoise (100000, 12), v3test::whiteNoise (100000, 13) };
+    Blocks blocks (input);
+    int position = 0;
+    vendril::test::ScopedAllocationCount count;
+    vendril::test::ScopedDspMemory dspMemory;
+    for (int block = 0; block < 30; ++block)
+    {
+        float pitch = block % 10 == 5 ? 1.1f : 0.9f;
+        ASSERT_EQ (engine->setStretchPitch (1.3f, &pitch, true), DspStatus::ok);
+        const int need = engine->setOutputBlockSize (block % 3 == 0 ? blockFrames : 300);
+        ASSERT_EQ (engine->process (blocks.at (position), need, blocks.out.data()), DspStatus::ok);
+        position += need;
+    }
+    while (engine->flush (blocks.out.data()) > 0)
+    {
+    }
+    EXPECT_EQ (count.count(), 0u);
+    EXPECT_EQ (dspMemory.requests(), 0);
+}

@@ -1,0 +1,106 @@
+#include "dsp/stretch/engines/CKelvaneProV3If.h"
+#include "dsp/kernels/DspStatus.h"
+#include "dsp/stretch/engines/V3EngineFactory.h"
+#include "tests/dsp/support/ScopedDspMemory.h"
+#include "tests/support/AllocationCounter.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+
+namespace
+{
+struct FactoryCase
+{
+    const char* name;
+    int blockSize;
+    int channels;
+    float sampleRate;
+    int type;
+    float minFactor;
+    int expected;
+};
+
+class V3EngineFactoryValidation : public ::testing::TestWithParam<FactoryCase>
+{
+};
+
+std::string caseName (const ::testing::TestParamInfo<FactoryCase>& info)
+{
+    return info.param.name;
+}
+
+} // namespace
+
+TEST_P (V3EngineFactoryValidation, ChecksItsArgumentsInOrder)
+{
+    const auto& c = GetParam();
+    CKelvaneProV3If* engine = reinterpret_cast<CKelvaneProV3If*> (&engine);
+    EXPECT_EQ (makeV3Engine (&engine, c.blockSize, c.channels, c.sampleRate, c.type, c.minFactor), c.expected);
+    EXPECT_EQ (engine == nullptr, c.expected != DspStatus::ok);
+    if (engine != nullptr)
+    {
+        EXPECT_EQ (destroyV3Engine (engine), DspStatus::ok);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Arguments, V3EngineFactoryValidation,
+    ::testing::Values (FactoryCase { "Efficient", 1024, 2, 44100.0f, 1, 0.1f, DspStatus::ok },
+                       FactoryCase { "BlockAboveLimit", 1025, 2, 44100.0f, 1, 0.1f, DspStatus::badArgument },
+                       FactoryCase { "BlockZero", 0, 2, 44100.0f, 1, 0.1f, DspStatus::ok },
+                       FactoryCase { "BlockNegative", -1, 2, 44100.0f, 1, 0.1f, DspStatus::badArgument },
+                       FactoryCase { "LowestRate", 512, 2, 8000.0f, 1, 0.1f, DspStatus::ok },
+                       FactoryCase { "HighestRate", 512, 1, 384000.0f, 1, 0.1f, DspStatus::ok },
+                       FactoryCase { "RateTooLow", 512, 2, 7999.9f, 1, 0.1f, DspStatus::badSampleRate },
+                       FactoryCase { "RateTooHigh", 512, 2, 384000.1f, 1, 0.1f, DspStatus::badSampleRate },
+                       FactoryCase { "RateNotANumber", 512, 2, NAN, 1, 0.1f, DspStatus::badSampleRate },
+                       FactoryCase { "BlockCheckedBeforeChannels", 2000, 0, 44100.0f, 1, 0.1f, DspStatus::badArgument },
+                       FactoryCase { "RateCheckedBeforeChannels", 512, 0, 4000.0f, 1, 0.1f, DspStatus::badSampleRate },
+                       FactoryCase { "NoChannels", 512, 0, 44100.0f, 1, 0.1f, DspStatus::badChannelCount },
+                       FactoryCase { "TooManyChannels", 512, 49, 44100.0f, 1, 0.1f, DspStatus::badChannelCount },
+                       FactoryCase { "MostChannels", 512, 48, 44100.0f, 1, 0.1f, DspStatus::ok },
+                       FactoryCase { "MinFactorZero", 512, 2, 44100.0f, 1, 0.0f, DspStatus::badArgument },
+                       FactoryCase { "MinFactorNegative", 512, 2, 44100.0f, 1, -1.0f, DspStatus::badArgument },
+                       FactoryCase { "MinFactorNotANumber", 512, 2, 44100.0f, 1, NAN, DspStatus::badArgument },
+                       FactoryCase { "MinFactorTooSmall", 512, 2, 44100.0f, 1, 0.0039f, DspStatus::badArgument },
+                       FactoryCase { "SmallestMinFactor", 512, 2, 44100.0f, 1, 0.004f, DspStatus::ok },
+                       FactoryCase { "TypeNotBuilt", 512, 2, 44100.0f, 7, 0.1f, DspStatus::badArgument },
+                       FactoryCase { "TypeNegative", 512, 2, 44100.0f, -1, 0.1f, DspStatus::badArgument }),
+    caseName);
+
+TEST (V3EngineFactory, TinyMinimumFactorIsRefusedPromptly)
+{
+    CKelvaneProV3If* engine = nullptr;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ (makeV3Engine (&engine, 1024, 2, 44100.0f, v3EngineEfficientV3, 0.001f), DspStatus::badArgument);
+    EXPECT_EQ (engine, nullptr);
+    EXPECT_LT (std::chrono::steady_clock::now() - start, std::chrono::seconds (1));
+}
+
+TEST (V3EngineFactory, NullArgumentsAreRefused)
+{
+    EXPECT_EQ (destroyV3Engine (nullptr), DspStatus::badArgument);
+    EXPECT_EQ (makeV3Engine (nullptr, 1024, 2, 44100.0f, v3EngineEfficientV3, 0.1f), DspStatus::badArgument);
+}
+
+TEST (V3EngineFactory, OutOfMemoryLeavesNoEngine)
+{
+    CKelvaneProV3If* engine = nullptr;
+    for (const int successes : { 0, 10, 60 })
+    {
+        vendril::test::ScopedDspMemory memory;
+        memory.failAfter (successes);
+        EXPECT_EQ (makeV3Engine (&engine, 1024, 2, 44100.0f, v3EngineEfficientV3, 0.1f), DspStatus::outOfMemory);
+        EXPECT_EQ (memory.liveBlocks(), 0) << "after " << successes << " blocks";
+    }
+    EXPECT_EQ (engine, nullptr);
+    {
+        vendril::test::ScopedFailingAllocations failing;
+        EXPECT_EQ (makeV3Engine (&engine, 1024, 2, 44100.0f, v3EngineEfficientV3, 0.1f), DspStatus::outOfMemory);
+    }
+    EXPECT_EQ (engine, nullptr);
+    EXPECT_EQ (makeV3Engine (&engine, 1024, 2, 44100.0f, v3EngineEfficientV3, 0.1f), DspStatus::ok);
+    EXPECT_EQ (destroyV3Engine (engine), DspStatus::ok);
+}

@@ -1,0 +1,378 @@
+#include "dsp/stretch/eq/CParametricEq.h"
+#include "dsp/kernels/MathConstants.h"
+#include "tests/support/AllocationCounter.h"
+#include "tests/dsp/stretch/common/SineFit.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+using namespace hParamEQ;
+
+namespace
+{
+constexpr float rate = 44100.0f;
+
+struct EqHandle
+{
+    explicit EqHandle (int channels = 1)
+    {
+        EXPECT_EQ (createParametricEq (&eq, rate, channels), eqOk);
+    }
+    ~EqHandle() { destroyParametricEq (&eq); }
+    CParametricEq* operator->() const { return eq; }
+
+    CParametricEq* eq = nullptr;
+};
+
+// ---- Parameter ranges ------------------------------------------------------------------------
+
+struct RangeCase
+{
+    int index;
+    float value;
+    int expected;
+};
+
+class ParametricEqRanges : public ::testing::TestWithParam<RangeCase>
+{
+};
+
+TEST_P (ParametricEqRanges, AcceptsInclusiveLimitsAndRefusesOutsideWithoutStoring)
+{
+    EqHandle eq;
+    const auto& c = GetParam();
+    const float before = eq->getParameter (c.index);
+    EXPECT_EQ (eq->setParameter (c.index, c.value), c.expected);
+    EXPECT_EQ (eq->getParameter (c.index), c.expected == eqOk ? c.value : before);
+}
+
+INSTANTIATE_TEST_SUITE_P (Limits, ParametricEqRanges,
+                          ::testing::Values (RangeCase { frequencyHzParameter, 10.0f, eqOk },
+                                             RangeCase { frequencyHzParameter, 20000.0f, eqOk },
+                                             RangeCase { qParameter, 0.1f, eqOk },
+                                             RangeCase { qParameter, 24.0f, eqOk },
+                                             RangeCase { gainDbParameter, -24.0f, eqOk },
+                                             RangeCase { gainDbParameter, 24.0f, eqOk },
+                                             RangeCase { frequencyHzParameter, 9.99f, eqBadArgument },
+                                             RangeCase { frequencyHzParameter, 20001.0f, eqBadArgument },
+                                             RangeCase { qParameter, 0.09f, eqBadArgument },
+                                             RangeCase { gainDbParameter, 24.1f, eqBadArgument },
+                                             RangeCase { gainDbParameter, -24.1f, eqBadArgument },
+                                             RangeCase { frequencyHzParameter, NAN, eqBadArgument },
+                                             RangeCase { 3, 1.0f, eqBadArgument },
+                                             RangeCase { -1, 1.0f, eqBadArgument }));
+
+// ---- Creation and defaults ---------------------------------------------------------------------
+
+TEST (ParametricEqFactory, RefusesBadArgumentsAndNullsThePointer)
+{
+    CParametricEq* eq = reinterpret_cast<CParametricEq*> (0x1);
+    EXPECT_EQ (createParametricEq (&eq, rate, 0), eqBadArgument);
+    EXPECT_EQ (eq, nullptr);
+    eq = reinterpret_cast<CParametricEq*> (0x1);
+    EXPECT_EQ (createParametricEq (&eq, 0.0f, 2), eqBadArgument);
+    EXPECT_EQ (eq, nullptr);
+    EXPECT_EQ (createParametricEq (&eq, NAN, 2), eqBadArgument);
+    EXPECT_EQ (createParametricEq (nullptr, rate, 2), eqBadArgument);
+
+    EXPECT_EQ (destroyParametricEq (&eq), eqBadArgument);
+    EXPECT_EQ (destroyParametricEq (nullptr), eqBadArgument);
+    ASSERT_EQ (createParametricEq (&eq, rate, 2), eqOk);
+    ASSERT_NE (eq, nullptr);
+    EXPECT_EQ (destroyParametricEq (&eq), eqOk);
+    EXPECT_EQ (eq, nullptr);
+}
+
+TEST (ParametricEqFactory, OutOfMemoryIsReportedNotThrown)
+{
+    CParametricEq* eq = reinterpret_cast<CParametricEq*> (0x1);
+    int status = eqOk;
+    {
+        vendril::test::ScopedFailingAllocations failing;
+        EXPECT_NO_THROW (status = createParametricEq (&eq, rate, 2));
+    }
+    EXPECT_EQ (status, eqOutOfMemory);
+    EXPECT_EQ (eq, nullptr);
+}
+
+TEST (ParametricEqDefaults, FreshEqIsALowPassAt1kHzWithQ1)
+{
+    EqHandle eq;
+    EXPECT_EQ (eq->getFilterType(), lowPass);
+    EXPECT_EQ (eq->getParameter (frequencyHzParameter), 1000.0f);
+    EXPECT_EQ (eq->getParameter (qParameter), 1.0f);
+    EXPECT_EQ (eq->getParameter (gainDbParameter), 0.0f);
+    EXPECT_EQ (eq->hasDenormalNoise(), 1);
+    EXPECT_EQ (eq->isBypassed(), 0);
+
+    EXPECT_NEAR (eq->getMagnitudeDb (0.0f), 0.0f, 1e-3f);
+    EXPECT_NEAR (eq->getMagnitudeDb (1000.0f), 0.0f, 0.01f); // |H| = Q at the cutoff
+    EXPECT_LT (eq->getMagnitudeDb (10000.0f), -35.0f);
+}
+
+// ---- The designed filters against their analytic responses ---------------------------------------
+
+struct AnchorCase
+{
+    const char* name;
+    int type;
+    float q;
+    float gainDb;
+    float frequencyHz;
+    float expectedDb;
+    float toleranceDb;
+};
+
+class ParametricEqAnchors : public ::testing::TestWithParam<AnchorCase>
+{
+};
+
+TEST_P (ParametricEqAnchors, GainAtCharacteristicFrequencies)
+{
+    const auto& c = GetParam();
+    EqHandle eq;
+    eq->setFilterType (c.type);
+    ASSERT_EQ (eq->setParameter (frequencyHzParameter, 1000.0f), eqOk);
+    ASSERT_EQ (eq->setParameter (qParameter, c.q), eqOk);
+    ASSERT_EQ (eq->setParameter (gainDbParameter, c.gainDb), eqOk);
+    EXPECT_NEAR (eq->getMagnitudeDb (c.frequencyHz), c.expectedDb, c.toleranceDb);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Types, ParametricEqAnchors,
+    ::testing::Values (
+        AnchorCase { "onePoleLowPassDc", onePoleLowPass, 1.0f, 0.0f, 0.0f, 0.0f, 0.01f },
+        AnchorCase { "lowPassDc", lowPass, 0.7071f, 0.0f, 0.0f, 0.0f, 0.01f },
+        AnchorCase { "lowPassCutoff", lowPass, 0.7071f, 0.0f, 1000.0f, -3.01f, 0.02f },
+        AnchorCase { "onePoleHighPassNyquist", onePoleHighPass, 1.0f, 0.0f, 22050.0f, 0.0f, 0.01f },
+        AnchorCase { "highPassNyquist", highPass, 0.7071f, 0.0f, 22050.0f, 0.0f, 0.01f },
+        AnchorCase { "highPassCutoff", highPass, 0.7071f, 0.0f, 1000.0f, -3.01f, 0.02f },
+        AnchorCase { "bandPassCentre", bandPass, 2.0f, 0.0f, 1000.0f, 0.0f, 0.01f },
+        // The first-order shelves place their pole and zero by matching (e^-w), so their shelf gain
+        // reaches the set gain only for corner frequencies far below the sample rate.
+<<<<<<< HEAD:tests/dsp/stretch/CParametricEqTest.cpp
+        AnchorCase { "firstOrderLowShelfBoostDc", kFirstOrderLowShelf, 1.0f, 12.0f, 0.0f, 12.0f, 0.5f },
+        AnchorCase { "firstOrderLowShelfCutDc", kFirstOrderLowShelf, 1.0f, -12.0f, 0.0f, -12.0f, 0.5f },
+        AnchorCase { "firstOrderLowShelfTop", kFirstOrderLowShelf, 1.0f, 12.0f, 20000.0f, 0.0f, 1.0f },
+        AnchorCase { "lowShelfDc", kLowShelf, 0.7071f, 9.0f, 0.0f, 9.0f, 0.01f },
+        AnchorCase { "lowShelfMidpoint", kLowShelf, 0.7071f, 9.0f, 1000.0f, 4.5f, 0.05f },
+        AnchorCase { "firstOrderHighShelfDc", kFirstOrderHighShelf, 1.0f, 12.0f, 0.0f, 0.0f, 0.01f },
+        AnchorCase { "highShelfNyquist", kHighShelf, 0.7071f, -9.0f, 22050.0f, -9.0f, 0.01f },
+        AnchorCase { "highShelfMidpoint", kHighShelf, 0.7071f, -9.0f, 1000.0f, -4.5f, 0.05f },
+        AnchorCase { "peakingCentre", kPeaking, 3.0f, 6.0f, 1000.0f, 6.0f, 0.01f },
+        AnchorCase { "peakingFarAway", kPeaking, 3.0f, 6.0f, 15000.0f, 0.0f, 0.05f },
+        AnchorCase { "notchCentre", kNotch, 1.0f, 0.0f, 1000.0f, -80.0f, 40.0f },
+        AnchorCase { "notchDc", kNotch, 1.0f, 0.0f, 0.0f, 0.0f, 0.01f },
+        AnchorCase { "firstOrderAllPass", kFirstOrderAllPass, 1.0f, 0.0f, 3000.0f, 0.0f, 0.01f },
+        AnchorCase { "allPass", kAllPass, 1.0f, 0.0f, 700.0f, 0.0f, 0.01f }),
+    [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+=======
+        AnchorCase { "firstOrderLowShelfBoostDc", firstOrderLowShelf, 1.0f, 12.0f, 0.0f, 12.0f, 0.5f },
+        AnchorCase { "firstOrderLowShelfCutDc", firstOrderLowShelf, 1.0f, -12.0f, 0.0f, -12.0f, 0.5f },
+        AnchorCase { "firstOrderLowShelfTop", firstOrderLowShelf, 1.0f, 12.0f, 20000.0f, 0.0f, 1.0f },
+        AnchorCase { "lowShelfDc", lowShelf, 0.7071f, 9.0f, 0.0f, 9.0f, 0.01f },
+        AnchorCase { "lowShelfMidpoint", lowShelf, 0.7071f, 9.0f, 1000.0f, 4.5f, 0.05f },
+        AnchorCase { "firstOrderHighShelfDc", firstOrderHighShelf, 1.0f, 12.0f, 0.0f, 0.0f, 0.01f },
+        AnchorCase { "highShelfNyquist", highShelf, 0.7071f, -9.0f, 22050.0f, -9.0f, 0.01f },
+        AnchorCase { "highShelfMidpoint", highShelf, 0.7071f, -9.0f, 1000.0f, -4.5f, 0.05f },
+        AnchorCase { "peakingCentre", peaking, 3.0f, 6.0f, 1000.0f, 6.0f, 0.01f },
+        AnchorCase { "peakingFarAway", peaking, 3.0f, 6.0f, 15000.0f, 0.0f, 0.05f },
+        AnchorCase { "notchCentre", notch, 1.0f, 0.0f, 1000.0f, -80.0f, 40.0f },
+        AnchorCase { "notchDc", notch, 1.0f, 0.0f, 0.0f, 0.0f, 0.01f },
+        AnchorCase { "firstOrderAllPass", firstOrderAllPass, 1.0f, 0.0f, 3000.0f, 0.0f, 0.01f },
+        AnchorCase { "allPass", allPass, 1.0f, 0.0f, 700.0f, 0.0f, 0.01f }),
+    [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+>>>>>>> dsp-layout:tests/dsp/stretch/eq/CParametricEqTest.cpp
+
+// ---- The magnitude query against what the filter does to a sine ---------------------------------
+
+class ParametricEqMagnitude : public ::testing::TestWithParam<int>
+{
+};
+
+TEST_P (ParametricEqMagnitude, QueryMatchesTheMeasuredSineGainWithinOneHundredthDb)
+{
+    const int type = GetParam();
+    for (const float f : { 60.0f, 440.0f, 1700.0f, 5000.0f, 12000.0f })
+    {
+        EqHandle eq;
+        eq->setFilterType (type);
+        eq->setParameter (frequencyHzParameter, 1000.0f);
+        eq->setParameter (qParameter, 0.8f);
+        eq->setParameter (gainDbParameter, 7.5f);
+        eq->setDenormalNoise (false);
+
+        const double w = twoPi<double> * f / rate;
+        std::vector<float> signal (44100);
+        for (size_t n = 0; n < signal.size(); ++n)
+            signal[n] = static_cast<float> (0.5 * std::sin (w * n));
+        float* channel = signal.data();
+        ASSERT_EQ (eq->process (&channel, &channel, static_cast<int> (signal.size())), eqOk);
+
+        const double measuredDb = 20.0 * std::log10 (stretchtest::fitSine (signal, 8820, w).amplitude / 0.5);
+        EXPECT_NEAR (eq->getMagnitudeDb (f), measuredDb, 0.01) << "type " << type << " at " << f << " Hz";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (AllTypes, ParametricEqMagnitude, ::testing::Range (0, int (numFilterTypes)));
+
+TEST (ParametricEqDesign, UnknownTypesKeepThePreviousCoefficients)
+{
+    for (const int unknown : { 13, -1 })
+    {
+        EqHandle eq;
+        eq->setFilterType (highPass);
+        const float before = eq->getMagnitudeDb (300.0f);
+        eq->setFilterType (unknown);
+        eq->setParameter (frequencyHzParameter, 5000.0f);
+        EXPECT_EQ (eq->getFilterType(), unknown);
+        EXPECT_EQ (eq->getMagnitudeDb (300.0f), before) << unknown;
+    }
+}
+
+TEST (ParametricEqDesign, FirstOrderLowShelfKeepsPolarity)
+{
+    EqHandle eq;
+    eq->setFilterType (firstOrderLowShelf);
+    eq->setParameter (gainDbParameter, 6.0f);
+    std::vector<float> step (4000, 1.0f);
+    float* channel = step.data();
+    eq->process (&channel, &channel, static_cast<int> (step.size()));
+    EXPECT_GT (step.front(), 0.0f);
+    EXPECT_NEAR (step.back(), std::pow (10.0f, eq->getMagnitudeDb (0.0f) / 20.0f), 1e-3f);
+    EXPECT_GT (step.back(), 1.5f);
+}
+
+// ---- Processing ----------------------------------------------------------------------------------
+
+TEST (ParametricEqProcess, RefusesNullBuffersAndEmptyBlocks)
+{
+    EqHandle eq;
+    float sample = 1.0f;
+    float* channel = &sample;
+    float* missing[1] = { nullptr };
+    EXPECT_EQ (eq->process (nullptr, &channel, 1), eqBadArgument);
+    EXPECT_EQ (eq->process (&channel, nullptr, 1), eqBadArgument);
+    EXPECT_EQ (eq->process (&channel, &channel, 0), eqBadArgument);
+    EXPECT_EQ (eq->process (missing, &channel, 1), eqBadArgument);
+    EXPECT_EQ (sample, 1.0f);
+}
+
+TEST (ParametricEqProcess, BypassLeavesInPlaceBuffersUntouchedAndCopiesOtherwise)
+{
+    EqHandle eq (2);
+    eq->setBypass (true);
+    std::vector<float> left { 1.0f, -2.0f, NAN, 3.5f }, right { 0.25f, 0.0f, -0.0f, 1e-30f };
+    const auto leftBefore = left, rightBefore = right;
+    float* in[2] = { left.data(), right.data() };
+    ASSERT_EQ (eq->process (in, in, 4), eqOk);
+    EXPECT_EQ (0, std::memcmp (left.data(), leftBefore.data(), sizeof (float) * 4));
+    EXPECT_EQ (0, std::memcmp (right.data(), rightBefore.data(), sizeof (float) * 4));
+
+    std::vector<float> outLeft (4, 9.0f), outRight (4, 9.0f);
+    float* out[2] = { outLeft.data(), outRight.data() };
+    ASSERT_EQ (eq->process (in, out, 4), eqOk);
+    EXPECT_EQ (0, std::memcmp (outLeft.data(), leftBefore.data(), sizeof (float) * 4));
+    EXPECT_EQ (0, std::memcmp (outRight.data(), rightBefore.data(), sizeof (float) * 4));
+}
+
+TEST (ParametricEqProcess, InPlaceEqualsOutOfPlaceAndChannelsKeepTheirOwnMemory)
+{
+    EqHandle inPlace (2), outOfPlace (2), mono;
+    std::vector<float> a (300), b (300);
+    for (size_t n = 0; n < a.size(); ++n)
+    {
+        a[n] = std::sin (0.05f * n);
+        b[n] = n == 0 ? 1.0f : 0.0f;
+    }
+    std::vector<float> aOut (300), bOut (300), aMono = a;
+    float* ins[2] = { a.data(), b.data() };
+    float* outs[2] = { aOut.data(), bOut.data() };
+    float* monoChannel = aMono.data();
+    for (int block = 0; block < 3; ++block) // three blocks of 100: the memory carries over
+    {
+        float* inBlock[2] = { ins[0] + 100 * block, ins[1] + 100 * block };
+        float* outBlock[2] = { outs[0] + 100 * block, outs[1] + 100 * block };
+        float* monoBlock = monoChannel + 100 * block;
+        outOfPlace->process (inBlock, outBlock, 100);
+        inPlace->process (inBlock, inBlock, 100);
+        mono->process (&monoBlock, &monoBlock, 100);
+    }
+    EXPECT_EQ (a, aOut);
+    EXPECT_EQ (b, bOut);
+    EXPECT_EQ (a, aMono);
+}
+
+TEST (ParametricEqNoise, TableEntriesLieBetweenMinusTwoE20AndZero)
+{
+    EqHandle eq;
+    const auto& table = eq.eq->getNoiseTable();
+    const auto [lowest, highest] = std::minmax_element (table.begin(), table.end());
+    EXPECT_GE (*lowest, -2.0e-20f);
+    EXPECT_LE (*highest, 0.0f);
+    EXPECT_LT (*lowest, -1.5e-20f); // the table spans its range rather than collapsing to one value
+    EXPECT_GT (*highest, -0.5e-20f);
+}
+
+TEST (ParametricEqNoise, SilenceBecomesTinyNoiseWithTheNoiseOnAndStaysZeroWithout)
+{
+    for (const bool noise : { true, false })
+    {
+        EqHandle eq;
+        eq->setDenormalNoise (noise);
+        EXPECT_EQ (eq->hasDenormalNoise(), noise ? 1 : 0);
+        std::vector<float> silence (2048, 0.0f);
+        float* channel = silence.data();
+        eq->process (&channel, &channel, static_cast<int> (silence.size()));
+        const float peak = std::abs (*std::max_element (silence.begin(), silence.end(),
+                                                        [] (float x, float y) { return std::abs (x) < std::abs (y); }));
+        if (noise)
+        {
+            EXPECT_GT (peak, 1e-22f);
+            EXPECT_LT (peak, 1e-19f);
+        }
+        else
+        {
+            EXPECT_EQ (peak, 0.0f);
+        }
+    }
+}
+
+TEST (ParametricEqProcess, ResetClearsTheFilterMemory)
+{
+    EqHandle eq;
+    eq->setDenormalNoise (false);
+    std::vector<float> impulse (64, 0.0f);
+    impulse[0] = 1.0f;
+    auto first = impulse;
+    float* channel = first.data();
+    eq->process (&channel, &channel, 64);
+    eq->reset();
+    auto second = impulse;
+    channel = second.data();
+    eq->process (&channel, &channel, 64);
+    EXPECT_EQ (first, second);
+}
+
+TEST (ParametricEqProcess, ProcessAndParameterChangesDoNotAllocate)
+{
+    EqHandle eq (2);
+    std::vector<float> left (512, 0.1f), right (512, -0.1f);
+    float* channels[2] = { left.data(), right.data() };
+    eq->process (channels, channels, 512);
+
+    vendril::test::ScopedAllocationCount count;
+    for (int block = 0; block < 8; ++block)
+    {
+        eq->setParameter (frequencyHzParameter, 200.0f + 100.0f * block);
+        eq->setParameter (qParameter, 0.5f + 0.1f * block);
+        eq->setFilterType (block % numFilterTypes);
+        eq->process (channels, channels, 512);
+    }
+    EXPECT_EQ (count.count(), 0u);
+}
+} // namespace

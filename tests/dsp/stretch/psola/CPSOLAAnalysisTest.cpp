@@ -1,0 +1,291 @@
+#include "dsp/stretch/psola/CPSOLAAnalysis.h"
+
+#include "dsp/stretch/psola/CPitchMarks.h"
+#include "dsp/kernels/DspStatus.h"
+#include "tests/support/AllocationCounter.h"
+#include "tests/dsp/support/ScopedDspMemory.h"
+#include "tests/dsp/stretch/psola/PsolaTestSignals.h"
+#include "tests/dsp/stretch/common/V3TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace
+{
+// The Pro engine's analysis at 44.1 kHz: F = W = 512, R = 256, Pmin = 128.
+class PsolaAnalysisTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ (marks.reserve (4096), DspStatus::ok);
+        make (44100.0f, -1, 1, 0);
+    }
+
+    void make (float rate, int frameParameter, int channels, int capacity)
+    {
+        analysis.reset();
+        CPSOLAAnalysisIf* created = nullptr;
+        ASSERT_EQ (createPsolaAnalysis (&created, &marks, rate, frameParameter, channels, false, 1, capacity), DspStatus::ok);
+        analysis.reset (created);
+    }
+
+    // Feeds a mono signal in blocks of 500 frames.
+    void feed (const std::vector<float>& signal)
+    {
+        for (size_t at = 0; at < signal.size(); at += 500)
+        {
+            float* in = const_cast<float*> (signal.data()) + at;
+            ASSERT_EQ (analysis->analyse (&in, static_cast<int> (std::min<size_t> (500, signal.size() - at))), DspStatus::ok);
+        }
+    }
+
+    std::vector<int> spacings() const
+    {
+        std::vector<int> result;
+        for (int i = 0; i + 1 < marks.getCount(); ++i)
+            result.push_back (marks.getPeriod (i));
+        return result;
+    }
+
+    CPitchMarks marks;
+    std::unique_ptr<CPSOLAAnalysisIf> analysis;
+};
+
+TEST_F (PsolaAnalysisTest, SilencePlacesAQuietMarkEveryHalfWindow)
+{
+    feed (std::vector<float> (20000, 0.0f));
+    ASSERT_GT (marks.getCount(), 70);
+    EXPECT_EQ (marks.getPosition (0), 0);
+    for (int i = 1; i < marks.getCount(); ++i)
+    {
+        EXPECT_EQ (marks.getPeriod (i - 1), 256) << i;
+        EXPECT_EQ (marks.getVoicing (i), 0.0f);
+        EXPECT_EQ (marks.getStrength (i), 0.0f);
+        EXPECT_EQ (marks.getEnergy (i), 0.0f);
+    }
+}
+
+// Pulse trains: the correlation peaks where whole periods line up, so each mark lies a whole
+// number of periods after the previous one.
+class PsolaAnalysisPulseTest : public PsolaAnalysisTest, public ::testing::WithParamInterface<double>
+{
+};
+
+TEST_P (PsolaAnalysisPulseTest, MarksLieWholePeriodsApart)
+{
+    const double period = GetParam();
+    const int first = 40;
+    feed (psolatest::pulseTrain (period, 30000, first));
+    ASSERT_GT (marks.getCount(), 50);
+
+    int checked = 0;
+    for (int i = 1; i < marks.getCount(); ++i)
+    {
+        if (marks.getPosition (i - 1) < first + 3 * period)
+            continue; // the first marks come before the train has settled in the window
+        const double spacing = marks.getPeriod (i - 1) / period;
+        EXPECT_NEAR (spacing, std::round (spacing), 1.0 / period) << "spacing " << marks.getPeriod (i - 1);
+        EXPECT_GE (std::round (spacing), 1.0);
+        ++checked;
+    }
+    EXPECT_GT (checked, 40);
+}
+
+INSTANTIATE_TEST_SUITE_P (Periods, PsolaAnalysisPulseTest,
+                          ::testing::Values (100.0, 173.0, 400.0, 441.0, 44100.0 / 173.0, 110.25));
+
+TEST_F (PsolaAnalysisTest, LoudMarksAreVoicedAndCarryTheirEnergy)
+{
+    feed (v3test::sine (30000, 1.0 / 150.0, 1.0, 0.5f));
+    ASSERT_GT (marks.getCount(), 20);
+    for (int i = 5; i < marks.getCount(); ++i)
+    {
+        EXPECT_EQ (marks.getVoicing (i), 12.0f);
+        EXPECT_NEAR (marks.getEnergy (i), 0.125f, 0.01f) << i; // a^2 / 2 over whole periods
+    }
+}
+
+TEST_F (PsolaAnalysisTest, AnOnsetAfterSilenceIsAStrongMark)
+{
+    std::vector<float> signal (20000, 0.0f);
+    const auto tone = v3test::sine (10000, 1.0 / 100.0, 1.0, 0.8f);
+    std::copy (tone.begin(), tone.end(), signal.begin() + 8000);
+    feed (signal);
+
+    float strongest = 0.0f;
+    int at = -1;
+    for (int i = 0; i < marks.getCount(); ++i)
+        if (marks.getStrength (i) > strongest)
+        {
+            strongest = marks.getStrength (i);
+            at = marks.getPosition (i);
+        }
+    EXPECT_GT (strongest, 0.7f);
+    EXPECT_GE (at, 8000);
+    EXPECT_LT (at, 8000 + 600);
+}
+
+TEST_F (PsolaAnalysisTest, AMarkTooCloseToThePreviousOneKeepsThePreviousSpacing)
+{
+    // Isolated pulse pairs 20 samples apart: their cross term puts the correlation peak at a lag
+    // of W/2 - 20, which would place a mark 20 samples (below Pmin/4 = 32) after the previous one.
+    std::vector<float> signal (30000, 0.0f);
+    for (int at = 1000; at + 20 < 30000; at += 1500)
+    {
+        signal[static_cast<size_t> (at)] = 1.0f;
+        signal[static_cast<size_t> (at + 20)] = 1.0f;
+    }
+    feed (signal);
+    const auto gaps = spacings();
+    ASSERT_GT (gaps.size(), 50u);
+    EXPECT_GE (*std::min_element (gaps.begin(), gaps.end()), 32);
+}
+
+TEST_F (PsolaAnalysisTest, ChannelsAreSummed)
+{
+    const auto left = psolatest::pulseTrain (173.0, 20000, 10);
+    feed (left);
+    const auto mono = spacings();
+
+    marks.clear();
+    make (44100.0f, -1, 2, 0);
+    const std::vector<float> half (left.size(), 0.0f);
+    for (size_t at = 0; at < left.size(); at += 500)
+    {
+        float* in[] = { const_cast<float*> (left.data()) + at, const_cast<float*> (half.data()) + at };
+        ASSERT_EQ (analysis->analyse (in, static_cast<int> (std::min<size_t> (500, left.size() - at))), DspStatus::ok);
+    }
+    EXPECT_EQ (spacings(), mono);
+}
+
+TEST_F (PsolaAnalysisTest, FlushEndsTheListExactlyAtTheEndOfTheInput)
+{
+    feed (v3test::sine (12345, 1.0 / 210.0, 1.0));
+    analysis->flush();
+    EXPECT_EQ (marks.getLastPosition(), 12345);
+    for (int i = 0; i + 1 < marks.getCount(); ++i)
+        EXPECT_GT (marks.getPeriod (i), 0) << i;
+}
+
+TEST_F (PsolaAnalysisTest, FlushWithoutInputKeepsOneMarkAtZero)
+{
+    analysis->flush();
+    ASSERT_EQ (marks.getCount(), 1);
+    EXPECT_EQ (marks.getPosition (0), 0);
+}
+
+TEST_F (PsolaAnalysisTest, ResetStartsAgainWithOneMarkAtZero)
+{
+    feed (v3test::whiteNoise (5000, 1));
+    analysis->reset();
+    ASSERT_EQ (marks.getCount(), 1);
+    EXPECT_EQ (marks.getPosition (0), 0);
+    feed (std::vector<float> (3000, 0.0f));
+    EXPECT_EQ (marks.getPosition (1), 256);
+}
+
+TEST_F (PsolaAnalysisTest, SkipHopPlacesAMarkOneAdvanceHopOn)
+{
+    analysis->skipHop();
+    EXPECT_EQ (marks.getLastPosition(), 256);
+    feed (std::vector<float> (2000, 0.0f));
+    EXPECT_EQ (marks.getLastPosition() % 256, 0);
+}
+
+TEST_F (PsolaAnalysisTest, RefusesMoreInputThanItsFreeCapacity)
+{
+    const int free = analysis->getFreeCapacity();
+    EXPECT_EQ (free, 32768);
+    std::vector<float> signal (static_cast<size_t> (free) + 1, 0.25f);
+    float* in = signal.data();
+    EXPECT_EQ (analysis->analyse (&in, free + 1), DspStatus::badArgument);
+    EXPECT_EQ (analysis->getFreeCapacity(), free);
+    EXPECT_EQ (analysis->analyse (&in, -1), DspStatus::badArgument);
+    EXPECT_EQ (marks.getCount(), 1);
+}
+
+TEST_F (PsolaAnalysisTest, AnalyseAllocatesNothing)
+{
+    const auto signal = v3test::sine (80 * 512, 1.0 / 123.4, 1.0);
+    vendril::test::ScopedAllocationCount heap;
+    vendril::test::ScopedDspMemory dsp;
+    for (size_t at = 0; at < signal.size(); at += 512)
+    {
+        float* in = const_cast<float*> (signal.data()) + at;
+        analysis->analyse (&in, 512);
+        if (marks.getCount() > 256)
+            marks.keepLast (128);
+    }
+    analysis->flush();
+    EXPECT_EQ (heap.count(), 0);
+    EXPECT_EQ (dsp.requests(), 0);
+}
+
+struct SizeCase
+{
+    float rate;
+    int frameParameter;
+    PsolaAnalysisSizes expected;
+};
+
+class PsolaAnalysisSizesTest : public ::testing::TestWithParam<SizeCase>
+{
+};
+
+TEST_P (PsolaAnalysisSizesTest, FollowTheRateAndFrameParameter)
+{
+    const SizeCase c = GetParam();
+    const auto s = PsolaAnalysisSizes::forRate (c.rate, c.frameParameter);
+    EXPECT_EQ (s.frameSize, c.expected.frameSize);
+    EXPECT_EQ (s.window, c.expected.window);
+    EXPECT_EQ (s.searchRadius, c.expected.searchRadius);
+    EXPECT_EQ (s.minimumPeriod, c.expected.minimumPeriod);
+    EXPECT_EQ (s.advanceHop, c.expected.advanceHop);
+    EXPECT_EQ (s.flushBlock, c.expected.flushBlock);
+    EXPECT_EQ (s.defaultCapacity, c.expected.defaultCapacity);
+}
+
+// frame, window, radius, Pmin, advance hop, flush block, capacity
+INSTANTIATE_TEST_SUITE_P (Table, PsolaAnalysisSizesTest,
+                          ::testing::Values (SizeCase { 44100.0f, -1, { 512, 512, 256, 128, 256, 8192, 32768 } },
+                                             SizeCase { 22050.0f, 0, { 256, 256, 128, 256, 512, 4096, 16384 } },
+                                             SizeCase { 44100.0f, 1024, { 1024, 1024, 256, 128, 1024, 8192, 32768 } },
+                                             SizeCase { 31999.0f, 512, { 512, 512, 32, 64, 512, 4096, 16384 } },
+                                             SizeCase { 96000.0f, 256, { 512, 512, 64, 256, 2048, 16384, 65536 } },
+                                             SizeCase { 192000.0f, 0, { 2048, 2048, 1024, 2048, 4096, 32768, 131072 } },
+                                             SizeCase { 384000.0f, -1, { 4096, 4096, 2048, 1024, 2048, 65536, 262144 } },
+                                             SizeCase { 300000.0f, 1024, { 8192, 8192, 2048, 1024, 8192, 65536, 262144 } }));
+
+TEST (PsolaAnalysisFactoryTest, RefusesWhatItCannotBuild)
+{
+    CPitchMarks marks;
+    CPSOLAAnalysisIf* out = nullptr;
+    EXPECT_EQ (createPsolaAnalysis (&out, nullptr, 44100.0f, -1, 1, false, 1, 0), DspStatus::badArgument);
+    EXPECT_EQ (createPsolaAnalysis (&out, &marks, 512000.0f, -1, 1, false, 1, 0), DspStatus::badArgument);
+    EXPECT_EQ (createPsolaAnalysis (&out, &marks, 0.0f, -1, 1, false, 1, 0), DspStatus::badArgument);
+    EXPECT_EQ (createPsolaAnalysis (&out, &marks, 44100.0f, -2, 1, false, 1, 0), DspStatus::badArgument);
+    EXPECT_EQ (createPsolaAnalysis (&out, &marks, 44100.0f, -1, 0, false, 1, 0), DspStatus::badChannelCount);
+    EXPECT_EQ (createPsolaAnalysis (&out, &marks, 44100.0f, -1, 49, false, 1, 0), DspStatus::badChannelCount);
+    EXPECT_EQ (createPsolaAnalysis (&out, &marks, 44100.0f, -1, 1, false, 0, 0), DspStatus::badArgument);
+    EXPECT_EQ (createPsolaAnalysis (&out, &marks, 44100.0f, -1, 1, true, 1, 0), DspStatus::optionRefused);
+    EXPECT_EQ (createPsolaAnalysis (&out, &marks, 44100.0f, -1, 1, false, 1, 1023), DspStatus::badArgument);
+    EXPECT_EQ (out, nullptr);
+    EXPECT_EQ (marks.getCount(), 0);
+}
+
+TEST (PsolaAnalysisFactoryTest, AddsAMarkAtZeroOnlyToAnEmptyList)
+{
+    CPitchMarks marks;
+    marks.addMark (77, 0, 0, 0, 0);
+    CPSOLAAnalysisIf* out = nullptr;
+    ASSERT_EQ (createPsolaAnalysis (&out, &marks, 44100.0f, -1, 1, false, 1, 0), DspStatus::ok);
+    std::unique_ptr<CPSOLAAnalysisIf> owner (out);
+    ASSERT_EQ (marks.getCount(), 1);
+    EXPECT_EQ (marks.getPosition (0), 77);
+}
+} // namespace

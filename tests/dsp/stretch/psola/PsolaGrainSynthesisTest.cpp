@@ -1,0 +1,236 @@
+#include "dsp/stretch/psola/CPitchMarks.h"
+#include "dsp/stretch/psola/PSOLASynthForKelvanePro/CPSOLASynthesis.h"
+#include "dsp/stretch/psola/PSOLASynthForKelvaneProV3/CPSOLASynthesis.h"
+#include "dsp/stretch/psola/PsolaLimits.h"
+#include "dsp/kernels/DspStatus.h"
+#include "tests/support/AllocationCounter.h"
+#include "tests/dsp/support/ScopedDspMemory.h"
+#include "tests/dsp/stretch/psola/PsolaSynthesisDriver.h"
+#include "tests/dsp/stretch/psola/PsolaTestSignals.h"
+#include "tests/dsp/stretch/common/V3TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+// Behaviour shared by the Pro and the V3 synthesis, run over both.
+namespace
+{
+using psolatest::Channels;
+using SynthesisIf = PSOLASynthForKelvanePro::CPSOLASynthesisIf;
+
+struct ProVariant
+{
+    static int create (SynthesisIf** out, CPitchMarksIf* marks, int length, int channels, int capacity)
+    {
+        return createPsolaSynthesis (out, marks, length, channels, capacity);
+    }
+};
+
+struct V3Variant
+{
+    static int create (SynthesisIf** out, CPitchMarksIf* marks, int length, int channels, int capacity)
+    {
+        return createPsolaSynthesisV3 (out, marks, length, channels, capacity);
+    }
+};
+
+template <typename Variant>
+class PsolaGrainSynthesisTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_EQ (marks.reserve (2048), DspStatus::ok); }
+
+    std::unique_ptr<SynthesisIf> make (int length, int channels, int capacity = 0)
+    {
+        SynthesisIf* created = nullptr;
+        EXPECT_EQ (Variant::create (&created, &marks, length, channels, capacity), DspStatus::ok);
+        created->setGrainResamplingOff (true);
+        return std::unique_ptr<SynthesisIf> (created);
+    }
+
+    // Marks every `period` samples (rounded) from 0 up to `end`.
+    void addMarks (double period, int end)
+    {
+        for (int k = 0; std::lround (k * period) <= end; ++k)
+            marks.addMark (static_cast<int> (std::lround (k * period)), 12.0f, 0.0f, 0.0f, 0.0f);
+    }
+
+    CPitchMarks marks;
+};
+
+using Variants = ::testing::Types<ProVariant, V3Variant>;
+TYPED_TEST_SUITE (PsolaGrainSynthesisTest, Variants);
+
+TYPED_TEST (PsolaGrainSynthesisTest, IdentityReproducesEveryChannel)
+{
+    const int length = 20000;
+    const Channels input { v3test::whiteNoise (length, 11), v3test::sine (length, 0.013, 1.0) };
+    this->addMarks (100.0, length + 200);
+    auto synthesis = this->make (256, 2);
+
+    const auto result = psolatest::drive (*synthesis, input, 256, 1000);
+    ASSERT_EQ (result.status, 0);
+    ASSERT_GT (result.blocks, 70);
+    for (size_t c = 0; c < input.size(); ++c)
+        EXPECT_GT (v3test::snrDb (input[c], result.output[c], 0, result.output[c].size()), 110.0) << "channel " << c;
+}
+
+TYPED_TEST (PsolaGrainSynthesisTest, TimeFactorTwoDoublesTheLengthAndKeepsThePitch)
+{
+    const double period = 200.45; // 220 Hz at 44.1 kHz, not a whole number of samples
+    const int length = 44100;
+    const Channels input { v3test::sine (length, 1.0 / period, 1.0) };
+    this->addMarks (period, length + 400);
+    auto synthesis = this->make (512, 1);
+    synthesis->setTimeFactor (2.0f);
+
+    const auto result = psolatest::drive (*synthesis, input, 512, 1000);
+    ASSERT_EQ (result.status, 0);
+    const auto produced = static_cast<double> (result.output[0].size());
+    EXPECT_NEAR (synthesis->getReadPosition() / produced, 0.5, 0.01);
+    EXPECT_NEAR (result.consumed / produced, 0.5, 0.02);
+
+    const double f0 = psolatest::risingCrossingFrequency (result.output[0], 1024, result.output[0].size());
+    EXPECT_LT (std::fabs (psolatest::centsBetween (f0, 1.0 / period)), 5.0) << "f0 " << f0 * 44100.0 << " Hz";
+}
+
+TYPED_TEST (PsolaGrainSynthesisTest, MarkTrimmingOverThousandsOfMarksNeverBreaksTheOutput)
+{
+    const int length = 300000;
+    const Channels input { v3test::whiteNoise (length, 5) };
+    auto synthesis = this->make (256, 1);
+    int nextMark = 0;
+    auto addAndTrim = [&] (int consumed)
+    {
+        for (; nextMark <= consumed + 2000; nextMark += 100)
+            this->marks.addMark (nextMark, 12.0f, 0.0f, 0.0f, 0.0f);
+        if (this->marks.getCount() > 256 && synthesis->getCurrentMarkIndex() > 128)
+        {
+            this->marks.keepLast (this->marks.getCount() - 128);
+            synthesis->shiftMarkIndices (-128);
+        }
+    };
+
+    const auto result = psolatest::drive (*synthesis, input, 256, 100000, addAndTrim);
+    EXPECT_EQ (result.status, 0);
+    EXPECT_GT (nextMark / 100, 2900);
+    EXPECT_GT (v3test::snrDb (input[0], result.output[0], 0, result.output[0].size()), 110.0);
+    EXPECT_LE (this->marks.getCount(), 2048);
+}
+
+TYPED_TEST (PsolaGrainSynthesisTest, ProcessAllocatesNothing)
+{
+    const int length = 20000;
+    const Channels input { v3test::whiteNoise (length, 3), v3test::whiteNoise (length, 4) };
+    this->addMarks (150.0, length + 300);
+    auto synthesis = this->make (128, 2);
+    synthesis->setTimeFactor (1.5f);
+
+    std::vector<float> left (128), right (128);
+    float* outs[] = { left.data(), right.data() };
+    synthesis->setOutputLengthOnly (128);
+
+    vendril::test::ScopedAllocationCount heap;
+    vendril::test::ScopedDspMemory dsp;
+    int consumed = 0;
+    for (int block = 0; block < 50; ++block)
+    {
+        const int need = synthesis->planInputNeed();
+        float* ins[] = { const_cast<float*> (input[0].data()) + consumed, const_cast<float*> (input[1].data()) + consumed };
+        ASSERT_EQ (synthesis->process (ins, need, outs), DspStatus::ok);
+        consumed += need;
+    }
+    EXPECT_EQ (heap.count(), 0);
+    EXPECT_EQ (dsp.requests(), 0);
+}
+
+TYPED_TEST (PsolaGrainSynthesisTest, RefusesInputBeyondItsCapacity)
+{
+    this->addMarks (100.0, 1000);
+    auto synthesis = this->make (64, 1, 512);
+    std::vector<float> big (513, 0.0f), out (64);
+    float* in[] = { big.data() };
+    float* outs[] = { out.data() };
+    EXPECT_EQ (synthesis->process (in, 513, outs), DspStatus::badArgument);
+    EXPECT_EQ (synthesis->process (in, -1, outs), DspStatus::badArgument);
+    EXPECT_EQ (synthesis->process (in, 512, outs), DspStatus::ok);
+}
+
+TYPED_TEST (PsolaGrainSynthesisTest, AnswersNeedsInputWithoutMarks)
+{
+    auto synthesis = this->make (64, 1);
+    EXPECT_EQ (synthesis->planInputNeed(), -1);
+    std::vector<float> in (64, 0.25f), out (64, 1.0f);
+    float* ins[] = { in.data() };
+    float* outs[] = { out.data() };
+    EXPECT_EQ (synthesis->process (ins, 64, outs), DspStatus::needsInput);
+}
+
+TYPED_TEST (PsolaGrainSynthesisTest, WithoutInputDeliversSilence)
+{
+    this->addMarks (100.0, 1000);
+    auto synthesis = this->make (64, 1);
+    std::vector<float> out (64, 1.0f);
+    float* outs[] = { out.data() };
+    EXPECT_EQ (synthesis->process (nullptr, 0, outs), DspStatus::ok);
+    EXPECT_EQ (out, std::vector<float> (64, 0.0f));
+}
+
+TYPED_TEST (PsolaGrainSynthesisTest, AMarkOutsideTheHistoryAnswersNeedsInput)
+{
+    this->marks.addMark (0, 12.0f, 0, 0, 0);
+    this->marks.addMark (100000, 12.0f, 0, 0, 0);
+    this->marks.addMark (100100, 12.0f, 0, 0, 0);
+    auto synthesis = this->make (64, 1, 4096);
+    synthesis->setReadPosition (100000.0);
+    std::vector<float> in (64, 0.25f), out (64);
+    float* ins[] = { in.data() };
+    float* outs[] = { out.data() };
+    EXPECT_EQ (synthesis->process (ins, 64, outs), DspStatus::needsInput);
+}
+
+TYPED_TEST (PsolaGrainSynthesisTest, StartAtTakesTheNearestMark)
+{
+    this->addMarks (100.0, 1000);
+    auto synthesis = this->make (64, 1);
+    EXPECT_EQ (synthesis->startAt (420), 400);
+    EXPECT_EQ (synthesis->getCurrentMarkIndex(), 4);
+    EXPECT_DOUBLE_EQ (synthesis->getReadPosition(), 400.0);
+}
+
+TYPED_TEST (PsolaGrainSynthesisTest, FreezeHoldsTheReadPosition)
+{
+    const Channels input { v3test::whiteNoise (8000, 8) };
+    this->addMarks (100.0, 9000);
+    auto synthesis = this->make (128, 1);
+    psolatest::drive (*synthesis, input, 128, 4);
+    synthesis->freeze (true);
+    const double held = synthesis->getReadPosition();
+    psolatest::drive (*synthesis, input, 128, 4);
+    EXPECT_DOUBLE_EQ (synthesis->getReadPosition(), held);
+}
+
+TEST (PsolaSynthesisFactoryTest, RefusesBadArguments)
+{
+    CPitchMarks marks;
+    SynthesisIf* out = nullptr;
+    EXPECT_EQ (createPsolaSynthesis (nullptr, &marks, 64, 1, 0), DspStatus::badArgument);
+    EXPECT_EQ (createPsolaSynthesis (&out, nullptr, 64, 1, 0), DspStatus::badArgument);
+    EXPECT_EQ (createPsolaSynthesisV3 (&out, &marks, 64, 0, 0), DspStatus::badChannelCount);
+    EXPECT_EQ (createPsolaSynthesisV3 (&out, &marks, 64, 49, 0), DspStatus::badChannelCount);
+    EXPECT_EQ (out, nullptr);
+}
+
+TEST (PsolaSynthesisFactoryTest, AnAllocationFailureIsReportedWithANullObject)
+{
+    CPitchMarks marks;
+    SynthesisIf* out = nullptr;
+    vendril::test::ScopedDspMemory failing;
+    failing.failAfter (3);
+    EXPECT_EQ (createPsolaSynthesis (&out, &marks, 64, 2, 0), DspStatus::outOfMemory);
+    EXPECT_EQ (out, nullptr);
+    EXPECT_EQ (createPsolaSynthesis (&out, &marks, 64, 2, PsolaLimits::maxSynthesisCapacity + 1), DspStatus::badArgument);
+}
+} // namespace

@@ -1,0 +1,111 @@
+#include "dsp/stretch/splitter/CFFTSplitV3.h"
+
+#include "dsp/kernels/DspStatus.h"
+#include "tests/dsp/stretch/splitter/BandSplitterRun.h"
+#include "tests/dsp/stretch/psola/PsolaTestSignals.h"
+#include "tests/dsp/stretch/common/V3TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace
+{
+using psolatest::Channels;
+
+constexpr int rate = 44100;
+constexpr int fftLength = 1024; // frame size 4096 / 4 in the Pro V3 core
+constexpr int hop = fftLength / 2;
+
+std::unique_ptr<CFFTSplitV3> makeSplitter (int channels)
+{
+    CFFTSplitV3* created = nullptr;
+    EXPECT_EQ (createBandSplitterV3 (&created, rate, channels, 1500.0f, fftLength, 0), DspStatus::ok);
+    return std::unique_ptr<CFFTSplitV3> (created);
+}
+
+TEST (CFFTSplitV3Test, TheWholeSignalIsTheInputDelayedByHalfAFrame)
+{
+    const int length = 40 * hop;
+    const Channels input { v3test::whiteNoise (length, 31), v3test::sine (length, 0.0071, 1.0) };
+    auto splitter = makeSplitter (2);
+    const auto bands = psolatest::runSplitter (*splitter, input, 333);
+    for (size_t c = 0; c < input.size(); ++c)
+    {
+        const auto& whole = bands.first[c];
+        ASSERT_EQ (whole.size(), static_cast<size_t> (length));
+        const double snr = v3test::snrDb (input[c], whole, 0, whole.size() - hop, hop);
+        EXPECT_GT (snr, 100.0) << "channel " << c;
+        RecordProperty ("snrDb" + std::to_string (c), std::to_string (snr));
+    }
+}
+
+TEST (CFFTSplitV3Test, TheUpperBandKeepsWhatLiesAboveTheSplit)
+{
+    const int length = 40 * hop;
+    auto splitter = makeSplitter (1);
+    EXPECT_EQ (splitter->getFixedSplitBin(), 34); // floor(1024 x 1500 / 44100) = floor(34.83)
+
+    const auto low = psolatest::runSplitter (*splitter, { v3test::sine (length, 500.0 / rate, 1.0) }, hop);
+    EXPECT_LT (psolatest::rmsDb (low.second[0], 4 * hop, length) - psolatest::rmsDb (low.first[0], 4 * hop, length), -40.0);
+
+    splitter->reset();
+    const auto high = psolatest::runSplitter (*splitter, { v3test::sine (length, 6000.0 / rate, 1.0) }, hop);
+    std::vector<float> whole (high.first[0].begin() + 4 * hop, high.first[0].end());
+    std::vector<float> upper (high.second[0].begin() + 4 * hop, high.second[0].end());
+    EXPECT_GT (v3test::snrDb (whole, upper, 0, whole.size()), 60.0);
+    EXPECT_EQ (splitter->getSplitBin (0), 34.0f);
+}
+
+TEST (CFFTSplitV3Test, PartialFramesGiveNoOutputUntilAFrameIsBuffered)
+{
+    auto splitter = makeSplitter (1);
+    std::vector<float> in (hop, 0.5f), whole (2 * hop), upper (2 * hop);
+    float* ins[] = { in.data() };
+    float* wholes[] = { whole.data() };
+    float* uppers[] = { upper.data() };
+    EXPECT_EQ (splitter->process (ins, wholes, uppers, hop - 1, 0.0f), 0);
+    EXPECT_EQ (splitter->process (ins, wholes, uppers, 1, 0.0f), hop);
+    EXPECT_EQ (splitter->process (ins, wholes, uppers, hop - 1, 0.0f), 0);
+}
+
+struct OrderCase
+{
+    int requested;
+    int order;
+};
+
+class CFFTSplitV3OrderTest : public ::testing::TestWithParam<OrderCase>
+{
+};
+
+TEST_P (CFFTSplitV3OrderTest, ClampsTheOrderAndReportsTheLifterLength)
+{
+    auto splitter = makeSplitter (1);
+    splitter->setEnvelopeOrder (GetParam().requested);
+    EXPECT_EQ (splitter->getEnvelopeOrder(), GetParam().order);
+    EXPECT_EQ (splitter->getLifterLength(), 2 * GetParam().order);
+}
+
+INSTANTIATE_TEST_SUITE_P (Orders, CFFTSplitV3OrderTest,
+                          ::testing::Values (OrderCase { 8, 16 }, OrderCase { 10000, 256 }, OrderCase { 100, 100 }));
+
+TEST (CFFTSplitV3Test, AQuarterFrameBelowSixteenWinsTheOrderClamp)
+{
+    CFFTSplitV3* created = nullptr;
+    ASSERT_EQ (createBandSplitterV3 (&created, rate, 1, 1500.0f, 32, 0), DspStatus::ok);
+    std::unique_ptr<CFFTSplitV3> splitter (created);
+    splitter->setEnvelopeOrder (100);
+    EXPECT_EQ (splitter->getEnvelopeOrder(), 8);
+}
+
+TEST (CFFTSplitV3Test, ResetRestoresTheFormantFactor)
+{
+    auto splitter = makeSplitter (1);
+    splitter->setFormantFactor (0.7f);
+    EXPECT_FLOAT_EQ (splitter->getFormantFactor(), 0.7f);
+    splitter->reset();
+    EXPECT_FLOAT_EQ (splitter->getFormantFactor(), 1.0f);
+    EXPECT_EQ (splitter->getHop(), hop);
+}
+} // namespace

@@ -1,0 +1,171 @@
+#include "dsp/stretch/vocoder/V3TransientClassifier.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace
+{
+using State = HrbTransientState_t;
+constexpr int frameSize = 4096;
+constexpr int bins = frameSize / 2;
+constexpr int hop = 512; // an eighth of the frame: thresholds at face value
+
+// Regions: the low bins (steady), peak 100 over bins 16..150, peak 300 over 151..450 and the
+// top peak 2047 over 451..2047, whose large steady energy keeps the global centroid near 0.
+// Each region gets a magnitude against its reference (the spectral change) and a time product
+// per bin (its centroid is minus the time product over the magnitude squared).
+class ClassifierFixture : public ::testing::Test
+{
+protected:
+    ClassifierFixture()
+    {
+        classifier.init (frameSize);
+        for (int bin = 1; bin < 16; ++bin)
+            peaks.push_back (bin);
+        peaks.insert (peaks.end(), { 100, 300, 2047 });
+        for (int bin = 0; bin < bins; ++bin)
+            regionMap[static_cast<size_t> (bin)] = bin < 16 ? bin : bin <= 150 ? 100 : bin <= 450 ? 300 : 2047;
+        setRegion (0, 16, 1.0f, 1.0f, 0.0f);
+        setRegion (451, bins, 3.0f, 3.0f, 0.0f);
+    }
+
+    // level against reference, centroid g (energy late in the frame is negative).
+    void setRegion (int first, int end, float level, float referenceLevel, float centroid)
+    {
+        for (int bin = first; bin < end; ++bin)
+        {
+            magnitude[static_cast<size_t> (bin)] = level;
+            reference[static_cast<size_t> (bin)] = referenceLevel;
+            timeProduct[static_cast<size_t> (bin)] = -centroid * level * level;
+        }
+    }
+
+    int classify()
+    {
+        V3TransientClassifier::Frame frame;
+        frame.magnitude = magnitude.data();
+        frame.reference = reference.data();
+        frame.timeProduct = timeProduct.data();
+        frame.peaks = peaks.data();
+        frame.peakCount = static_cast<int> (peaks.size());
+        frame.regionMap = regionMap.data();
+        frame.binCount = bins;
+        frame.frameLength = frameSize;
+        frame.fftSize = frameSize;
+        frame.analysisHop = hop;
+        frame.transientMode = transientMode;
+        frame.ratioInUse = ratioInUse;
+        frame.pendingRatio = pendingRatio;
+        frame.previousState = previous.data();
+        frame.state = state.data();
+        frame.windowedFrame = windowedFrame.data();
+        frame.transientPosition = transientPosition;
+        frame.reducedTransientPosition = reducedTransientPosition;
+        return classifier.classify (frame);
+    }
+
+    State at (int bin) const { return state[static_cast<size_t> (bin)]; }
+
+    V3TransientClassifier classifier;
+    std::vector<int> peaks;
+    std::vector<int> regionMap = std::vector<int> (bins);
+    std::vector<float> magnitude = std::vector<float> (bins + 1, 0.0f);
+    std::vector<float> reference = std::vector<float> (bins + 1, 0.0f);
+    std::vector<float> timeProduct = std::vector<float> (frameSize, 0.0f);
+    std::vector<float> windowedFrame = std::vector<float> (frameSize, 0.0f);
+    std::vector<State> previous = std::vector<State> (bins, State::steady);
+    std::vector<State> state = std::vector<State> (bins, State::steady);
+    bool transientMode = false;
+    float ratioInUse = 1.0f, pendingRatio = 1.0f;
+    int transientPosition = -100000, reducedTransientPosition = 0;
+};
+} // namespace
+
+TEST_F (ClassifierFixture, RegionsAreClassifiedByChangeAndCentroid)
+{
+    setRegion (16, 151, 0.01f, 0.001f, 0.0f); // a strong change centred in the frame (little energy)
+    setRegion (151, 451, 1.0f, 0.3f, -0.5f);  // a strong change late in the frame
+    windowedFrame[100] = -1.0f;
+    EXPECT_EQ (classify(), 100);
+    EXPECT_EQ (at (100), State::onset);
+    EXPECT_EQ (at (300), State::hold);
+    EXPECT_EQ (at (2047), State::steady);
+    EXPECT_EQ (at (5), State::steady);
+}
+
+TEST_F (ClassifierFixture, ShiftPositionIsTheLoudestSampleNearTheCentre)
+{
+    setRegion (16, 151, 0.01f, 0.001f, 0.0f);
+    for (const auto& [index, shift] : std::vector<std::pair<int, int>> { { 512, 512 }, { frameSize - 50, -50 }, { 2000, 0 } })
+    {
+        std::fill (windowedFrame.begin(), windowedFrame.end(), 0.01f);
+        windowedFrame[static_cast<size_t> (index)] = 0.9f;
+        EXPECT_EQ (classify(), shift) << "loudest at " << index;
+    }
+    setRegion (16, 151, 1.0f, 1.0f, 0.0f); // no onset: no shift
+    EXPECT_EQ (classify(), 0);
+}
+
+TEST_F (ClassifierFixture, TransientModeWidensTheThresholds)
+{
+    setRegion (151, 451, 1.0f, 0.3f, -0.3f);
+    classify();
+    EXPECT_EQ (at (300), State::hold);
+    transientMode = true;
+    classify();
+    EXPECT_EQ (at (300), State::onset);
+}
+
+TEST_F (ClassifierFixture, OwnerSetTransientForcesOnsetsAtTheReducedPosition)
+{
+    setRegion (151, 451, 1.0f, 0.3f, -0.5f);
+    transientPosition = reducedTransientPosition = 10;
+    EXPECT_EQ (classify(), 10);
+    EXPECT_EQ (at (300), State::onset);
+
+    // Still a hop away: onsets wait as holds.
+    setRegion (16, 151, 0.01f, 0.001f, 0.0f);
+    setRegion (151, 451, 1.0f, 1.0f, 0.0f);
+    transientPosition = 300;
+    reducedTransientPosition = 0;
+    classify();
+    EXPECT_EQ (at (100), State::hold);
+}
+
+TEST_F (ClassifierFixture, DominantOnsetsTurnHoldsIntoOnsets)
+{
+    setRegion (16, 151, 1.0f, 0.1f, 0.0f);   // onset with real weight
+    setRegion (151, 451, 1.0f, 0.3f, -0.5f); // hold
+    classify();
+    EXPECT_EQ (at (100), State::onset);
+    EXPECT_EQ (at (300), State::onset);
+}
+
+TEST_F (ClassifierFixture, CompressionProtectsChangingRegionsWithEarlyEnergy)
+{
+    setRegion (151, 451, 0.5f, 0.1f, 0.5f);
+    ratioInUse = pendingRatio = 0.4f;
+    classify();
+    EXPECT_EQ (at (300), State::protect);
+    ratioInUse = pendingRatio = 1.0f;
+    classify();
+    EXPECT_EQ (at (300), State::steady);
+}
+
+TEST_F (ClassifierFixture, OnsetHeldWhileTheRatioChanges)
+{
+    setRegion (151, 451, 0.5f, 0.1f, 0.5f);
+    previous[300] = State::onset;
+    pendingRatio = 2.0f;
+    classify();
+    EXPECT_EQ (at (300), State::hold);
+}
+
+TEST_F (ClassifierFixture, HeldRegionContinuesAsOnset)
+{
+    setRegion (151, 451, 0.5f, 0.1f, 0.5f);
+    previous[300] = State::hold;
+    classify();
+    EXPECT_EQ (at (300), State::onset);
+}
