@@ -93,11 +93,7 @@ INSTANTIATE_TEST_SUITE_P (
         MaskCase { "avxStateNotSaved", familySix, ecxAvx | ecxOsxsave, 0, xcrSseStateOnly, CpuFeature::avx, true },
         MaskCase { "avxWithoutOsxsave", familySix, ecxAvx, 0, xcrSseAndAvxState, CpuFeature::avx, false },
         MaskCase { "familyB", familyB, 0, 0, 0, CpuFeature::familyBExtension, true }),
-<<<<<<< HEAD
     [] (const auto& testInfo) { return std::string (testInfo.param.name); });
-=======
-    [] (const auto& testInfo) { return std::string (testInfo.param.name); });
->>>>>>> dsp-layout
 
 //==============================================================================
 class CpuFeatures : public ::testing::Test
@@ -221,11 +217,7 @@ INSTANTIATE_TEST_SUITE_P (
                     KernelStatus::ok, 1 * mb },
         CacheCase { "deterministicLeafEmpty", [] (FakeCpu& c) { c.vendor (4, "GenuineIntel"); },
                     KernelStatus::cacheSizeNotFound, 0 }),
-<<<<<<< HEAD
     [] (const auto& testInfo) { return std::string (testInfo.param.name); });
-=======
-    [] (const auto& testInfo) { return std::string (testInfo.param.name); });
->>>>>>> dsp-layout
 
 TEST (LargestCacheQuery, NullOutputIsRefused)
 {

@@ -277,9 +277,5 @@ INSTANTIATE_TEST_SUITE_P (
                        WindowCase { FftWindowType::squaredTriangle, { 0.0f, 4.0f / 9.0f, 4.0f / 9.0f, 0.0f } },
                        WindowCase { FftWindowType::zeros, { 0, 0, 0, 0 } },
                        WindowCase { 8, { -1, -1, -1, -1 } }),
-<<<<<<< HEAD
     [] (const auto& testInfo) { return "type" + std::to_string (testInfo.param.type); });
-=======
-    [] (const auto& testInfo) { return "type" + std::to_string (testInfo.param.type); });
->>>>>>> dsp-layout
 } // namespace

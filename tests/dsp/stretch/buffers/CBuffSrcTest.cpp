@@ -143,11 +143,7 @@ INSTANTIATE_TEST_SUITE_P (
         ReadCase { "advanceNegativeIsRefused", 10, 100, Op::advance, -1, 0, {}, 10, 100 },
         ReadCase { "readAvailableWithEmptyFifo", 0, 100, Op::readAvailable, 0, 0, {}, 0, 100 },
         ReadCase { "readAvailableTakesFifoOnly", 10, 100, Op::readAvailable, 0, 10, held (0, 10), 0, 100 }),
-<<<<<<< HEAD:tests/dsp/stretch/CBuffSrcTest.cpp
     [] (const auto& testInfo) { return std::string (testInfo.param.name); });
-=======
-    [] (const auto& testInfo) { return std::string (testInfo.param.name); });
->>>>>>> dsp-layout:tests/dsp/stretch/buffers/CBuffSrcTest.cpp
 
 TEST (RingSource, CapacityRoundsTheFifosUpToAPowerOfTwo)
 {

@@ -154,23 +154,6 @@ INSTANTIATE_TEST_SUITE_P (
         AnchorCase { "bandPassCentre", bandPass, 2.0f, 0.0f, 1000.0f, 0.0f, 0.01f },
         // The first-order shelves place their pole and zero by matching (e^-w), so their shelf gain
         // reaches the set gain only for corner frequencies far below the sample rate.
-<<<<<<< HEAD:tests/dsp/stretch/CParametricEqTest.cpp
-        AnchorCase { "firstOrderLowShelfBoostDc", kFirstOrderLowShelf, 1.0f, 12.0f, 0.0f, 12.0f, 0.5f },
-        AnchorCase { "firstOrderLowShelfCutDc", kFirstOrderLowShelf, 1.0f, -12.0f, 0.0f, -12.0f, 0.5f },
-        AnchorCase { "firstOrderLowShelfTop", kFirstOrderLowShelf, 1.0f, 12.0f, 20000.0f, 0.0f, 1.0f },
-        AnchorCase { "lowShelfDc", kLowShelf, 0.7071f, 9.0f, 0.0f, 9.0f, 0.01f },
-        AnchorCase { "lowShelfMidpoint", kLowShelf, 0.7071f, 9.0f, 1000.0f, 4.5f, 0.05f },
-        AnchorCase { "firstOrderHighShelfDc", kFirstOrderHighShelf, 1.0f, 12.0f, 0.0f, 0.0f, 0.01f },
-        AnchorCase { "highShelfNyquist", kHighShelf, 0.7071f, -9.0f, 22050.0f, -9.0f, 0.01f },
-        AnchorCase { "highShelfMidpoint", kHighShelf, 0.7071f, -9.0f, 1000.0f, -4.5f, 0.05f },
-        AnchorCase { "peakingCentre", kPeaking, 3.0f, 6.0f, 1000.0f, 6.0f, 0.01f },
-        AnchorCase { "peakingFarAway", kPeaking, 3.0f, 6.0f, 15000.0f, 0.0f, 0.05f },
-        AnchorCase { "notchCentre", kNotch, 1.0f, 0.0f, 1000.0f, -80.0f, 40.0f },
-        AnchorCase { "notchDc", kNotch, 1.0f, 0.0f, 0.0f, 0.0f, 0.01f },
-        AnchorCase { "firstOrderAllPass", kFirstOrderAllPass, 1.0f, 0.0f, 3000.0f, 0.0f, 0.01f },
-        AnchorCase { "allPass", kAllPass, 1.0f, 0.0f, 700.0f, 0.0f, 0.01f }),
-    [] (const auto& testInfo) { return std::string (testInfo.param.name); });
-=======
         AnchorCase { "firstOrderLowShelfBoostDc", firstOrderLowShelf, 1.0f, 12.0f, 0.0f, 12.0f, 0.5f },
         AnchorCase { "firstOrderLowShelfCutDc", firstOrderLowShelf, 1.0f, -12.0f, 0.0f, -12.0f, 0.5f },
         AnchorCase { "firstOrderLowShelfTop", firstOrderLowShelf, 1.0f, 12.0f, 20000.0f, 0.0f, 1.0f },
@@ -186,7 +169,6 @@ INSTANTIATE_TEST_SUITE_P (
         AnchorCase { "firstOrderAllPass", firstOrderAllPass, 1.0f, 0.0f, 3000.0f, 0.0f, 0.01f },
         AnchorCase { "allPass", allPass, 1.0f, 0.0f, 700.0f, 0.0f, 0.01f }),
     [] (const auto& testInfo) { return std::string (testInfo.param.name); });
->>>>>>> dsp-layout:tests/dsp/stretch/eq/CParametricEqTest.cpp
 
 // ---- The magnitude query against what the filter does to a sine ---------------------------------
 

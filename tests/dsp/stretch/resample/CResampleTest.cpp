@@ -200,11 +200,7 @@ INSTANTIATE_TEST_SUITE_P (Rates, SincResamplerConversion,
                           ::testing::Values (ConversionCase { "up44100to48000", 44100, 48000, 1000, -70 },
                                              ConversionCase { "down44100to11025", 44100, 11025, 1000, -70 },
                                              ConversionCase { "down48000to44100", 48000, 44100, 1000, -70 }),
-<<<<<<< HEAD:tests/dsp/stretch/CResampleTest.cpp
                           [] (const auto& testInfo) { return std::string (testInfo.param.name); });
-=======
-                          [] (const auto& testInfo) { return std::string (testInfo.param.name); });
->>>>>>> dsp-layout:tests/dsp/stretch/resample/CResampleTest.cpp
 
 TEST (SincResampler, ToneAboveTheNewNyquistIsSuppressed)
 {
