@@ -5,6 +5,7 @@
 #include "framework/lib/ForwardingControllable.h"
 #include "framework/lib/ParameterTypes.h"
 #include "framework/lib/ReferencingControllable.h"
+#include "tests/library/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -107,7 +108,12 @@ TEST_F (Dispatching, SelectionModesPickFirstLastOrNone)
 
     juce::ReferenceCountedObjectPtr<hrbControllableLib::DispatchingControllable> chain (
         new hrbControllableLib::DispatchingControllable (*none, provider.get()));
-    EXPECT_EQ (chain->getParameters().size(), 0) << "names without a selected target are left out";
+    const vendril::test::LogCapture log;
+    EXPECT_EQ (chain->getParameters().size(), 0);
+    EXPECT_EQ (log.linesOf ("ForwardingStrategy", "ERROR"),
+               juce::StringArray ({ "no target selected for \"gain\"; the name is left out",
+                                    "no target selected for \"pan\"; the name is left out",
+                                    "no target selected for \"cutoff\"; the name is left out" }));
 
     auto multi = strategy->createMultiTargetParameter (*a->getParameter ("gain"), provider->targets);
     ASSERT_NE (multi, nullptr);
