@@ -126,13 +126,17 @@ TEST (ReferencingAndForwardingControllables, ShareOtherParametersAsTheyAre)
     shared->setExcludedFromState (true);
 
     juce::ReferenceCountedObjectPtr<hrbControllableLib::ReferencingControllable> referencing (new hrbControllableLib::ReferencingControllable());
-    referencing->addParameter (shared.get());
+    auto saved = ParameterTypes::floatType().createParameter ("saved");
+    referencing->addParameter (shared.get(), false);
+    referencing->addParameter (saved.get(), true);
     EXPECT_TRUE (shared->isExcludedFromState());
+    EXPECT_FALSE (saved->isExcludedFromState());
     EXPECT_EQ (referencing->getParameter ("shared"), shared.get());
+    EXPECT_EQ (referencing->getParameter ("saved"), saved.get());
 
     juce::ReferenceCountedObjectPtr<hrbControllableLib::ForwardingControllable> forwarding (new hrbControllableLib::ForwardingControllable());
     EXPECT_EQ (forwarding->getParameters().size(), 0);
     forwarding->setForwardTarget (referencing.get());
-    EXPECT_EQ (namesOf (*forwarding), juce::StringArray ({ "shared" }));
+    EXPECT_EQ (namesOf (*forwarding), juce::StringArray ({ "shared", "saved" }));
 }
 } // namespace

@@ -222,6 +222,10 @@ TEST (ParamDefHandles, WrapTheParametersObjectsAndViewItsStoredWord)
     handle.choices.entryAt (4).set (2.0);
     EXPECT_EQ (handle.choices.size(), 5);
     EXPECT_EQ (handle.choices.entry (4).get(), 2.0);
+    handle.choices.entryWrapper (6).set (1.5);
+    EXPECT_EQ (handle.choices.size(), 7);
+    EXPECT_EQ (handle.choices.entry (6).get(), 1.5);
+    EXPECT_EQ (handle.choices.entryWrapper (4).get(), 2.0);
 
     hrbControllableHandle::FloatParamDefHandle list (*ParameterTypes::floatListType().createParameter ("slices"));
     EXPECT_EQ (list.getDirect(), nullptr);
