@@ -17,7 +17,10 @@
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     #define VENDRIL_COUNT_THROUGH_SANITIZER_HOOKS 1
-    #include <sanitizer/allocator_interface.h>
+
+// The sanitizer runtimes' hook interface; GCC ships no header for it.
+extern "C" int __sanitizer_install_malloc_and_free_hooks (void (*onAllocation) (const volatile void*, std::size_t),
+                                                         void (*onRelease) (const volatile void*));
 #else
     #define VENDRIL_COUNT_THROUGH_SANITIZER_HOOKS 0
 #endif
