@@ -13,7 +13,9 @@
 // (__libc_malloc and its siblings). AddressSanitizer and ThreadSanitizer bring allocators of their
 // own that already stand in for those functions; replacing them there would hand the sanitizer's
 // blocks to glibc. Those builds count through the allocator hooks that the sanitizers call for
-// every allocation and release instead (__sanitizer_install_malloc_and_free_hooks).
+// every allocation and release instead (__sanitizer_install_malloc_and_free_hooks); under
+// ThreadSanitizer, whose aligned allocations do not call the hooks, memalign, aligned_alloc and
+// posix_memalign are counted on their way to its own implementations.
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     #define VENDRIL_COUNT_THROUGH_SANITIZER_HOOKS 1
@@ -66,6 +68,35 @@ void onSanitizerRelease (const volatile void* block) { countRelease (block); }
 
 const int hooksInstalled = __sanitizer_install_malloc_and_free_hooks (onSanitizerAllocation, onSanitizerRelease);
 } // namespace
+
+    #if defined(__SANITIZE_THREAD__)
+// ThreadSanitizer's aligned allocations skip the hooks: they are counted here and passed on to its
+// own allocation functions.
+extern "C"
+{
+void* __interceptor_memalign (std::size_t alignment, std::size_t size);
+void* __interceptor_aligned_alloc (std::size_t alignment, std::size_t size);
+int __interceptor_posix_memalign (void** block, std::size_t alignment, std::size_t size);
+
+void* memalign (std::size_t alignment, std::size_t size)
+{
+    countAllocation (size);
+    return __interceptor_memalign (alignment, size);
+}
+
+void* aligned_alloc (std::size_t alignment, std::size_t size)
+{
+    countAllocation (size);
+    return __interceptor_aligned_alloc (alignment, size);
+}
+
+int posix_memalign (void** block, std::size_t alignment, std::size_t size)
+{
+    countAllocation (size);
+    return __interceptor_posix_memalign (block, alignment, size);
+}
+} // extern "C"
+    #endif
 
 #else
 
