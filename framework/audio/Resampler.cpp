@@ -8,6 +8,21 @@ namespace hrbControllableAudio
 {
 using hrbControllableLib::ParameterTypes;
 
+namespace
+{
+/** JUCE's resampling source prepares its input at its own rate times the ratio and with its block
+    times the ratio. Preparing it, with the largest ratio set, at the rate divided by that ratio
+    hands the input the real rate and a block of inputBlockSize, and sizes the source's buffer for
+    the inputBlockSize / largestRatio samples a block at the largest ratio may ask for. */
+void prepareAtInputRate (juce::ResamplingAudioSource& source, int inputBlockSize, double sampleRate, double largestRatio)
+{
+    const double current = source.getResamplingRatio();
+    source.setResamplingRatio (largestRatio);
+    source.prepareToPlay (juce::roundToInt (inputBlockSize / largestRatio), sampleRate / largestRatio);
+    source.setResamplingRatio (current);
+}
+} // namespace
+
 Resampler::Resampler()
     : ratio (ParameterTypes::floatType().createParameter ("resamplingRatio"))
 {
@@ -43,7 +58,8 @@ void Resampler::inputChanged (AudioSourceChain*, AudioSourceProvider*, AudioSour
         const double currentRatio = resampling != nullptr ? resampling->getResamplingRatio() : 1.0;
         replacement = std::make_unique<juce::ResamplingAudioSource> (source, false, limits::resamplerChannels);
         replacement->setResamplingRatio (currentRatio);
-        replacement->prepareToPlay (limits::resamplerPrepareBlockSize, limits::resamplerPrepareSampleRate);
+        prepareAtInputRate (*replacement, limits::resamplerPrepareBlockSize, limits::resamplerPrepareSampleRate,
+                            ratio->getMaximum()->getAsDouble());
     }
 
     {
@@ -61,10 +77,8 @@ void Resampler::prepareToPlay (int samplesPerBlockExpected, double sampleRate)
         return;
 
     // Sized for the largest ratio, so that no later ratio makes a block grow the buffer.
-    const double current = resampling->getResamplingRatio();
-    resampling->setResamplingRatio (ratio->getMaximum()->getAsDouble());
-    resampling->prepareToPlay (samplesPerBlockExpected, sampleRate);
-    resampling->setResamplingRatio (current);
+    const double largest = ratio->getMaximum()->getAsDouble();
+    prepareAtInputRate (*resampling, juce::roundToInt (samplesPerBlockExpected * largest), sampleRate, largest);
 }
 
 void Resampler::releaseResources()

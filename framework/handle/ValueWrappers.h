@@ -117,6 +117,9 @@ public:
         return entry (index);
     }
 
+    /** The wrapper entryAt answers, growing the list likewise. */
+    AbstractListValueWrapper<T> entryWrapper (int index) { return entryAt (index); }
+
     void add (T choice) { hrbControllableLib::writePresentedAs<T> (*list->addNew(), choice); }
 
     int size() const { return list->size(); }

@@ -274,6 +274,73 @@ TEST_F (ResamplerStage, ARatioOfTwoDoublesTheFrequency)
     EXPECT_NEAR (crossingsPerSecond(), 2000, 20);
 }
 
+/** A 1 kHz sine whose step follows the rate it was last prepared with, as any rate-dependent
+    source's does; remembers that rate and block size. */
+class PreparedRateSine : public juce::AudioSource
+{
+public:
+    void prepareToPlay (int samplesPerBlockExpected, double sampleRate) override
+    {
+        preparedBlockSize = samplesPerBlockExpected;
+        preparedRate = sampleRate;
+    }
+
+    void releaseResources() override {}
+
+    void getNextAudioBlock (const juce::AudioSourceChannelInfo& info) override
+    {
+        for (int i = 0; i < info.numSamples; ++i)
+        {
+            const auto sample = static_cast<float> (std::sin (phase));
+            phase = std::fmod (phase + juce::MathConstants<double>::twoPi * 1000.0 / preparedRate, juce::MathConstants<double>::twoPi);
+
+            for (int channel = 0; channel < info.buffer->getNumChannels(); ++channel)
+                info.buffer->setSample (channel, info.startSample + i, sample);
+        }
+    }
+
+    int preparedBlockSize = 0;
+    double preparedRate = 1.0;
+
+private:
+    double phase = 0.0;
+};
+
+TEST (ResamplerOverARateDependentInput, PreparesItsInputAtTheChainsRateWithRoomForTheLargestRatio)
+{
+    juce::ReferenceCountedObjectPtr<hrbControllableLib::ForwardToFirstStrategy> strategy (new hrbControllableLib::ForwardToFirstStrategy());
+    juce::ReferenceCountedObjectPtr<AudioSourceChain> chain (new AudioSourceChain (*strategy, nullptr));
+    juce::ReferenceCountedObjectPtr<Resampler> resampler (new Resampler());
+    auto* sine = new PreparedRateSine();
+    chain->setRootAudioSource (*sine, true);
+    chain->appendProvider (*resampler);
+    chain->prepareToPlay (512, 44100.0);
+
+    EXPECT_EQ (sine->preparedRate, 44100.0);
+    EXPECT_EQ (sine->preparedBlockSize, 512 * 32);
+
+    for (const auto& [ratio, expected] : { std::pair { 1.0, 1000 }, std::pair { 2.0, 2000 } })
+    {
+        resampler->getParameter ("resamplingRatio")->getValue()->setFromDouble (ratio);
+        juce::AudioBuffer<float> out (2, 512);
+        int crossings = 0;
+        float previous = 0.0f;
+
+        for (int done = 0; done < 44100; done += 512)
+        {
+            chain->getNextAudioBlock (juce::AudioSourceChannelInfo (&out, 0, 512));
+
+            for (int i = 0; i < 512; ++i)
+            {
+                crossings += previous < 0.0f && out.getSample (0, i) >= 0.0f ? 1 : 0;
+                previous = out.getSample (0, i);
+            }
+        }
+
+        EXPECT_NEAR (crossings, expected, expected / 100) << "ratio " << ratio;
+    }
+}
+
 TEST (ResamplerWithoutInput, RendersSilence)
 {
     juce::ReferenceCountedObjectPtr<Resampler> resampler (new Resampler());

@@ -147,8 +147,10 @@ TEST_P (CurrentValueTexts, AreShortenedOnlyForFloats)
 
     parameter->getValue()->setFromString (c.stored);
 
+    // Something else is published first, so that the parameter is the second one whichever it is.
+    auto first = ParameterTypes::boolType().createParameter ("first");
     TestAutomatedProcessor processor;
-    processor.addAutomatedParameter (*engine->getParameter ("engine.steps"));
+    processor.addAutomatedParameter (*first);
     processor.addAutomatedParameter (*parameter);
 
     EXPECT_EQ (processor.getParameters()[1]->getCurrentValueAsText(), c.shown);
@@ -335,6 +337,9 @@ TEST_F (AutomatedProcessor, InstancesShareTheUpdateTimers)
 
 TEST_F (AutomatedProcessor, UnmappableLimitsGiveTheHostAConstant)
 {
+#if JUCE_DEBUG
+    GTEST_SKIP() << "publishing limits the normalizer cannot map is a caller error that Debug builds assert";
+#endif
     auto open = ParameterTypes::floatType().createParameter ("open");
     open->getValue()->setFromDouble (3.0);
 

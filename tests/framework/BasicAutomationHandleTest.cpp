@@ -180,8 +180,11 @@ TEST_F (AutomationHandleTest, TakesTheParametersNameWhenGivenNone)
     auto volume = ParameterTypes::floatType().createParameter ("volume");
     setLimits (*volume, 0.0, 1.0);
 
+    auto named = ParameterTypes::floatType().createParameter ("volumeC1");
+    setLimits (*named, 0.0, 1.0);
+
     EXPECT_EQ (processor->addAutomatedParameter (*volume)->getName(), "volume");
-    EXPECT_EQ (processor->addAutomatedParameter (*volume, "Volume C1")->getName(), "Volume C1");
+    EXPECT_EQ (processor->addAutomatedParameter (*named, "Volume C1")->getName(), "Volume C1");
     EXPECT_EQ (handleOf (gain).getName(), "gain");
 }
 
@@ -212,12 +215,20 @@ TEST_F (AutomationHandleTest, GivesTextsOfHostValuesAndHostValuesOfTexts)
 
 TEST_F (AutomationHandleTest, ARepublishedParameterKeepsOnlyItsNewHandle)
 {
+    // Published again by a second instance, as one processor publishes each path once.
     AutomationHandlePtr first = &handleOf (gain);
-    auto* second = processor->addAutomatedParameter (*gain, "again");
+    TestAutomatedProcessor other;
+    other.addAutomatedParameter (*steps);
+    auto* second = other.addAutomatedParameter (*gain, "again");
 
     EXPECT_EQ (gain->getAutomationHandle(), second);
     EXPECT_NE (first.get(), second);
-    EXPECT_EQ (second->getHostIndex(), 5);
+    EXPECT_EQ (second->getHostIndex(), 1);
+    EXPECT_EQ (second->getName(), "again");
+
+    // The handles go before the instance they point to.
+    gain->dropAutomationHandle();
+    steps->dropAutomationHandle();
 }
 TEST_F (AutomationHandleTest, HostWritesOnTheAudioThreadAllocateNothing)
 {

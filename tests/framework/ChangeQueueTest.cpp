@@ -78,20 +78,20 @@ TEST_F (ChangeQueue, AChangeWithoutListenersQueuesNothing)
     EXPECT_EQ (floatType.getNumQueued(), 0);
 }
 
-TEST_F (ChangeQueue, CancelledEntriesAreSkippedAndAReleasedParameterLivesUntilDelivered)
+TEST_F (ChangeQueue, CancelledEntriesAndThoseOfADestroyedParameterAreSkipped)
 {
     RecordingListener listener;
     auto kept = floatType.createParameter ("kept");
     auto cancelled = floatType.createParameter ("cancelled");
-    auto released = floatType.createParameter ("released");
+    auto destroyed = floatType.createParameter ("destroyed");
 
-    for (auto* parameter : { kept.get(), cancelled.get(), released.get() })
+    for (auto* parameter : { kept.get(), cancelled.get(), destroyed.get() })
         parameter->addListener (&listener, false);
 
     runOnWorker ([&]
     {
         for (double v : { 1.0, 2.0, 3.0 })
-            for (auto* parameter : { kept.get(), cancelled.get(), released.get() })
+            for (auto* parameter : { kept.get(), cancelled.get(), destroyed.get() })
                 parameter->getValue()->setFromDouble (v);
     });
     EXPECT_EQ (floatType.getNumQueued(), 9);
@@ -99,10 +99,11 @@ TEST_F (ChangeQueue, CancelledEntriesAreSkippedAndAReleasedParameterLivesUntilDe
     EXPECT_TRUE (floatType.removeFromQueue (cancelled.get()));
     EXPECT_FALSE (floatType.removeFromQueue (cancelled.get()));
 
-    // The owner lets go of a queued parameter: its entries keep it alive until they are taken.
-    released->removeListener (&listener, false);
-    EXPECT_EQ (released->getReferenceCount(), 4);
-    released = nullptr;
+    // The entries hold no reference: the queued parameter goes with its owner's reference and
+    // takes its three entries with it.
+    destroyed->removeListener (&listener, false);
+    EXPECT_EQ (destroyed->getReferenceCount(), 1);
+    destroyed = nullptr;
 
     hrbControllableLib::startAllAsyncUpdates();
     ASSERT_TRUE (pumpMessagesUntil ([&] { return floatType.getNumQueued() == 0; }));
@@ -114,6 +115,64 @@ TEST_F (ChangeQueue, CancelledEntriesAreSkippedAndAReleasedParameterLivesUntilDe
 
     kept->removeListener (&listener, false);
     cancelled->removeListener (&listener, false);
+}
+
+/** Listens to itself asynchronously from its construction on and changes its value there, as a
+    parameter relaying another's changes may do while it is being built on a worker thread. */
+class SelfListeningParameter final : public hrbControllableLib::ValueHoldingParameter
+{
+public:
+    explicit SelfListeningParameter (RecordingListener& listener)
+        : ValueHoldingParameter ("selfListening", ParameterTypes::floatType()), recorder (listener)
+    {
+        addListener (&recorder, false);
+        getValue()->setFromDouble (0.5);
+    }
+
+    ~SelfListeningParameter() override { removeListener (&recorder, false); }
+
+private:
+    RecordingListener& recorder;
+};
+
+TEST_F (ChangeQueue, AChangeMadeWhileTheParameterIsBuiltIsQueuedAndDelivered)
+{
+    RecordingListener listener;
+    ParameterDefPtr parameter;
+    runOnWorker ([&] { parameter = new SelfListeningParameter (listener); });
+    EXPECT_EQ (floatType.getNumQueued(), 1);
+
+    hrbControllableLib::startAllAsyncUpdates();
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return listener.count() == 1; }));
+    EXPECT_EQ (listener.recorded()[0].parameter, parameter.get());
+}
+
+TEST_F (ChangeQueue, OnlyAnAsynchronousListenerCostsQueueEntries)
+{
+    RecordingListener synchronous, asynchronous;
+    auto time = floatType.createParameter ("currentTime");
+    time->addListener (&synchronous, true);
+
+    const auto hundredChanges = [&]
+    {
+        runOnWorker ([&]
+        {
+            for (int block = 0; block < 100; ++block)
+                time->getValue()->setFromDouble (time->getValue()->getAsDouble() + 512.0);
+        });
+    };
+
+    hundredChanges();
+    EXPECT_EQ (synchronous.count(), 100);
+    EXPECT_EQ (floatType.getNumQueued(), 0);
+
+    time->addListener (&asynchronous, false);
+    hundredChanges();
+    EXPECT_EQ (synchronous.count(), 200);
+    EXPECT_EQ (floatType.getNumQueued(), 100);
+
+    time->removeListener (&synchronous, true);
+    time->removeListener (&asynchronous, false);
 }
 
 TEST_F (ChangeQueue, InstancesShareOneTimerPerTypeWhileAnyIsRunning)
@@ -145,10 +204,9 @@ TEST_F (ChangeQueue, ClearingCancelsEveryQueuedChange)
         for (int i = 0; i < 5; ++i)
             gain->getValue()->setFromDouble (i + 1);
     });
-    EXPECT_EQ (gain->getReferenceCount(), 6);
+    EXPECT_EQ (floatType.getNumQueued(), 5);
 
     floatType.clearQueue();
-    EXPECT_EQ (gain->getReferenceCount(), 1);
 
     hrbControllableLib::startAllAsyncUpdates();
     pumpPendingMessages (60);

@@ -66,7 +66,9 @@ TEST (DefaultValueConverter, NumbersConvertAsSpecifiedWhateverTheLocale)
 {
     // A host may switch the C locale to one with a decimal comma; texts must not follow it.
     const juce::String previous (std::setlocale (LC_ALL, nullptr));
-    std::setlocale (LC_ALL, "de_DE.UTF-8");
+
+    if (std::setlocale (LC_ALL, "de_DE.UTF-8") == nullptr)
+        GTEST_SKIP() << "the German locale is not installed";
 
     const DefaultValueConverter converter;
     juce::String text;

@@ -307,7 +307,8 @@ TEST_F (Delegation, AMultiTargetParameterCopiesItsFirstTargetToTheOthersAfterDel
 
     ASSERT_TRUE (pumpMessagesUntil ([&] { return targets[2]->getValue()->getAsDouble() == 0.6; }));
     EXPECT_EQ (targets[1]->getValue()->getAsDouble(), 0.6);
-    EXPECT_GE (listener.count(), 1);
+    pumpPendingMessages (60);
+    EXPECT_EQ (listener.count(), 1) << "one delivery for the one change, none for the copies";
 
     all->removeListener (&listener, false);
 }

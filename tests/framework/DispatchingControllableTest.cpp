@@ -5,6 +5,7 @@
 #include "framework/lib/forwarding/ForwardingControllable.h"
 #include "framework/lib/parameters/ParameterTypes.h"
 #include "framework/lib/parameters/ReferencingControllable.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -107,7 +108,12 @@ TEST_F (Dispatching, SelectionModesPickFirstLastOrNone)
 
     juce::ReferenceCountedObjectPtr<hrbControllableLib::DispatchingControllable> chain (
         new hrbControllableLib::DispatchingControllable (*none, provider.get()));
-    EXPECT_EQ (chain->getParameters().size(), 0) << "names without a selected target are left out";
+    const vendril::test::LogCapture log;
+    EXPECT_EQ (chain->getParameters().size(), 0);
+    EXPECT_EQ (log.linesOf ("ForwardingStrategy", "ERROR"),
+               juce::StringArray ({ "no target selected for \"gain\"; the name is left out",
+                                    "no target selected for \"pan\"; the name is left out",
+                                    "no target selected for \"cutoff\"; the name is left out" }));
 
     auto multi = strategy->createMultiTargetParameter (*a->getParameter ("gain"), provider->targets);
     ASSERT_NE (multi, nullptr);
@@ -120,13 +126,17 @@ TEST (ReferencingAndForwardingControllables, ShareOtherParametersAsTheyAre)
     shared->setExcludedFromState (true);
 
     juce::ReferenceCountedObjectPtr<hrbControllableLib::ReferencingControllable> referencing (new hrbControllableLib::ReferencingControllable());
-    referencing->addParameter (shared.get());
+    auto saved = ParameterTypes::floatType().createParameter ("saved");
+    referencing->addParameter (shared.get(), false);
+    referencing->addParameter (saved.get(), true);
     EXPECT_TRUE (shared->isExcludedFromState());
+    EXPECT_FALSE (saved->isExcludedFromState());
     EXPECT_EQ (referencing->getParameter ("shared"), shared.get());
+    EXPECT_EQ (referencing->getParameter ("saved"), saved.get());
 
     juce::ReferenceCountedObjectPtr<hrbControllableLib::ForwardingControllable> forwarding (new hrbControllableLib::ForwardingControllable());
     EXPECT_EQ (forwarding->getParameters().size(), 0);
     forwarding->setForwardTarget (referencing.get());
-    EXPECT_EQ (namesOf (*forwarding), juce::StringArray ({ "shared" }));
+    EXPECT_EQ (namesOf (*forwarding), juce::StringArray ({ "shared", "saved" }));
 }
 } // namespace

@@ -112,7 +112,12 @@ TEST_F (FileChooserField, CancellingWritesNothing)
 
 TEST_F (FileChooserField, AnAnswerAfterTheFieldIsGoneReachesNothing)
 {
+    // A second field bound to the same parameter goes while its chooser is still open.
+    juce::Component transientRoot;
     auto transient = std::make_unique<ScriptedChooserField>();
+    transient->setName ("sampleFolder");
+    transientRoot.addAndMakeVisible (*transient);
+    connector->connectTree (transientRoot, *controllable);
     transient->getChooserButton().triggerClick();
     vendril::test::pumpPendingMessages (30);
     auto answerLater = transient->pending;
@@ -120,6 +125,9 @@ TEST_F (FileChooserField, AnAnswerAfterTheFieldIsGoneReachesNothing)
 
     transient.reset();
     answerLater (temporary.get());
-    SUCCEED() << "the answer reached no deleted field";
+    vendril::test::pumpPendingMessages (30);
+
+    EXPECT_EQ (folder->getValue()->getAsString(), "/before") << "the answer reached no deleted field";
+    EXPECT_EQ (field.getTextEditor().getText(), "/before");
 }
 } // namespace

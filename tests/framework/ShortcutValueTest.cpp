@@ -1,9 +1,14 @@
 #include "framework/handle/ParameterHandles.h"
 #include "framework/lib/values/GenericShortcutValue.h"
+#include "framework/lib/converters/InversionValueModifier.h"
 #include "framework/lib/converters/LogarithmicValueModifier.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/framework/helpers/AsyncUpdatesFixture.h"
 #include "tests/framework/helpers/RecordingListener.h"
+#include "tests/framework/helpers/TestModifiers.h"
+
+#include <functional>
+#include <vector>
 
 #include <cmath>
 
@@ -61,6 +66,68 @@ TEST_F (ShortcutValues, FollowForwardingValuesToTheOtherParameterWithItsModifier
     gainDb->removeListener (&dbListener, false);
 }
 
+/** A forwarding chain of one, two or three levels, with the modifier of each level from the
+    outermost to the stored value (null for none). */
+struct ModifiedChain
+{
+    const char* name;
+    std::vector<std::function<ValueModifier*()>> modifiers;
+};
+
+void PrintTo (const ModifiedChain& chain, std::ostream* out) { *out << chain.name; }
+
+class ShortcutOverModifiedLevels : public ::testing::TestWithParam<ModifiedChain>
+{
+protected:
+    ShortcutOverModifiedLevels()
+    {
+        const auto& modifiers = GetParam().modifiers;
+        stored = ParameterTypes::floatType().createParameter ("stored");
+        outermost = stored;
+
+        for (int level = static_cast<int> (modifiers.size()); --level >= 0;)
+        {
+            if (level < static_cast<int> (modifiers.size()) - 1)
+                outermost = outermost->createForwardingCopy ("level" + juce::String (level), nullptr);
+
+            if (modifiers[static_cast<size_t> (level)] != nullptr)
+                outermost->setValueModifier (modifiers[static_cast<size_t> (level)]());
+        }
+    }
+
+    ParameterDefPtr stored, outermost;
+};
+
+const auto logarithmic = [] { return new hrbControllableLib::LogarithmicValueModifier (10.0, 20.0, 1.0); };
+const auto tripling = [] { return new vendril::test::ScalingModifier (3.0); };
+const auto inversion = [] { return new hrbControllableLib::InversionValueModifier(); };
+
+INSTANTIATE_TEST_SUITE_P (Levels, ShortcutOverModifiedLevels, ::testing::Values (
+    ModifiedChain { "OneLogarithmic", { logarithmic } },
+    ModifiedChain { "LogarithmicOverTripled", { logarithmic, tripling } },
+    ModifiedChain { "TripledOverLogarithmic", { tripling, logarithmic } },
+    ModifiedChain { "LogarithmicOverUnmodifiedOverInverted", { logarithmic, nullptr, inversion } },
+    ModifiedChain { "InvertedOverTripledOverLogarithmic", { inversion, tripling, logarithmic } }),
+    [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+
+TEST_P (ShortcutOverModifiedLevels, ReadsAndWritesExactlyWhatTheValueObjectDoes)
+{
+    hrbControllableLib::FloatShortcutValue shortcut (*outermost->getValue());
+
+    for (double raw : { 0.05, 0.5, 2.0, 40.0 })
+    {
+        stored->getValue()->setFromDouble (raw);
+        const double presented = outermost->getValue()->getAsDouble();
+        EXPECT_NEAR (shortcut.get(), presented, 1e-9 * std::abs (presented)) << "stored " << raw;
+
+        // The modifiers round-trip to about seven digits.
+        stored->getValue()->setFromDouble (1.0);
+        shortcut.set (presented);
+        EXPECT_NEAR (outermost->getValue()->getAsDouble(), presented, 1e-6 * std::abs (presented));
+        EXPECT_NEAR (stored->getValue()->getAsDouble(), raw, 1e-6 * raw) << "presented " << presented;
+    }
+}
+
 TEST_F (ShortcutValues, IntWritesRefreshTheChoiceIndex)
 {
     auto mode = ParameterTypes::intType().createParameter ("mode");
@@ -93,7 +160,13 @@ TEST_F (ShortcutValues, ChainsEndingInADynamicValueOrAnotherTypeStayUnbound)
     hrbControllableLib::BoolShortcutValue onDynamic (*dynamic);
     EXPECT_FALSE (onDynamic.isBound());
     EXPECT_FALSE (onDynamic.get());
+    RecordingListener flagListener;
+    flag->addListener (&flagListener, true);
     onDynamic.set (true);
+    EXPECT_FALSE (flag->getValue()->getAsBool());
+    EXPECT_FALSE (onDynamic.get());
+    EXPECT_EQ (flagListener.count(), 0);
+    flag->removeListener (&flagListener, true);
 
     hrbControllableLib::IntShortcutValue onDouble (*gain->getValue());
     EXPECT_FALSE (onDouble.isBound());
@@ -149,6 +222,10 @@ TEST (ParamDefHandles, WrapTheParametersObjectsAndViewItsStoredWord)
     handle.choices.entryAt (4).set (2.0);
     EXPECT_EQ (handle.choices.size(), 5);
     EXPECT_EQ (handle.choices.entry (4).get(), 2.0);
+    handle.choices.entryWrapper (6).set (1.5);
+    EXPECT_EQ (handle.choices.size(), 7);
+    EXPECT_EQ (handle.choices.entry (6).get(), 1.5);
+    EXPECT_EQ (handle.choices.entryWrapper (4).get(), 2.0);
 
     hrbControllableHandle::FloatParamDefHandle list (*ParameterTypes::floatListType().createParameter ("slices"));
     EXPECT_EQ (list.getDirect(), nullptr);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace
 {
 using hrbControllableLib::DecibelValueConverter;
@@ -62,6 +64,7 @@ TEST (DecibelValueConverter, ShowsTheFloorAsMinusInfinity)
     EXPECT_EQ (show (db, 3.0), "+3.0 dB");
     EXPECT_EQ (show (db, -6.0), "-6.0 dB");
     EXPECT_EQ (show (db, 6), "+6 dB");
+    EXPECT_EQ (show (db, std::numeric_limits<double>::quiet_NaN()), "nan dB");
     EXPECT_DOUBLE_EQ (read<double> (db, "-inf"), -60.0);
     EXPECT_DOUBLE_EQ (read<double> (db, "-infinity dB"), -60.0);
     EXPECT_EQ (read<int> (db, "-inf dB"), -60);

@@ -99,5 +99,17 @@ TEST (ValueModifier, AppliesToLimitsAsItSays)
     const hrbControllableLib::InversionValueModifier modifier;
     EXPECT_TRUE (modifier.appliesTo (*gain->getValue()));
     EXPECT_TRUE (modifier.appliesTo (*gain->getMaximum()));
+
+    /** Leaves the limits alone. */
+    struct ValuesOnly final : public hrbControllableLib::ValueModifierImpl
+    {
+        bool appliesToLimits() const override { return false; }
+    };
+
+    const ValuesOnly valuesOnly;
+    EXPECT_TRUE (valuesOnly.appliesTo (*gain->getValue()));
+    EXPECT_TRUE (valuesOnly.appliesTo (*gain->getDefaultValue()));
+    EXPECT_FALSE (valuesOnly.appliesTo (*gain->getMinimum()));
+    EXPECT_FALSE (valuesOnly.appliesTo (*gain->getMaximum()));
 }
 } // namespace

@@ -1,7 +1,7 @@
 #include "library/sqlite/SQLiteSelectBuilder.h"
 #include "library/sqlite/SQLiteStatement.h"
 #include "library/sqlite/SQLiteTransaction.h"
-#include "tests/library/support/LogCapture.h"
+#include "tests/support/LogCapture.h"
 #include "tests/library/support/TestDatabase.h"
 
 #include <gtest/gtest.h>

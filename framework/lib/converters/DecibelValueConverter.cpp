@@ -1,5 +1,7 @@
 #include "framework/lib/converters/DecibelValueConverter.h"
 
+#include <cmath>
+
 namespace hrbControllableLib
 {
 DecibelValueConverter::DecibelValueConverter (double floorDb, int places)
@@ -36,7 +38,8 @@ int DecibelValueConverter::convert (const int& source, juce::String& target) con
 
 int DecibelValueConverter::convert (const double& source, juce::String& target) const
 {
-    if (source > floor)
+    // A value that is not a number is not below the floor either: it is shown as what it is.
+    if (source > floor || std::isnan (source))
         return UnitAppendingConverter::convert (source, target);
 
     target = floorText + unit;

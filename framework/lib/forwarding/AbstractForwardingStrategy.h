@@ -7,7 +7,9 @@ namespace hrbControllableLib
 {
 /** The standard build: one delegating parameter per distinct forwarded name, in order of first
     appearance across the targets, bound to the target that modeFor selects among those holding
-    the name. A name for which no target is selected is left out. */
+    the name; linear in the number of the targets' parameters. The build needs a target for every
+    name: a name for which none is selected is left out and an error line naming it is logged
+    (category "ForwardingStrategy"). */
 class AbstractForwardingStrategy : public ForwardingStrategy
 {
 public:

@@ -29,31 +29,19 @@ bool LockFreeParameterFifo::push (Parameter& parameter)
         return false;
     }
 
-    parameter.incReferenceCount();
     buffer[scope.blockSize1 > 0 ? scope.startIndex1 : scope.startIndex2] = &parameter;
     return true;
 }
 
-bool LockFreeParameterFifo::pop (ParameterPtr& parameter)
+bool LockFreeParameterFifo::pop (Parameter*& parameter)
 {
-    Parameter* taken = nullptr;
+    const juce::ScopedLock sl (writerLock);
+    const auto scope = fifo.read (1);
 
-    {
-        const juce::ScopedLock sl (writerLock);
-        const auto scope = fifo.read (1);
+    if (scope.blockSize1 + scope.blockSize2 == 0)
+        return false;
 
-        if (scope.blockSize1 + scope.blockSize2 == 0)
-            return false;
-
-        auto& slot = buffer[scope.blockSize1 > 0 ? scope.startIndex1 : scope.startIndex2];
-        taken = std::exchange (slot, nullptr);
-    }
-
-    parameter = taken;
-
-    if (taken != nullptr)
-        taken->decReferenceCount();
-
+    parameter = std::exchange (buffer[scope.blockSize1 > 0 ? scope.startIndex1 : scope.startIndex2], nullptr);
     return true;
 }
 
@@ -72,47 +60,29 @@ void LockFreeParameterFifo::forEachQueuedSlot (Visitor&& visit)
 
 bool LockFreeParameterFifo::remove (Parameter& parameter)
 {
-    int found = 0;
+    bool found = false;
+    const juce::ScopedLock sl (writerLock);
 
+    forEachQueuedSlot ([&] (Parameter*& slot)
     {
-        const juce::ScopedLock sl (writerLock);
-        forEachQueuedSlot ([&] (Parameter*& slot)
+        if (slot == &parameter)
         {
-            if (slot == &parameter)
-            {
-                slot = nullptr;
-                ++found;
-            }
-        });
-    }
+            slot = nullptr;
+            found = true;
+        }
+    });
 
-    // Released outside the lock: the last reference may go here.
-    for (int i = 0; i < found; ++i)
-        parameter.decReferenceCount();
-
-    return found > 0;
+    return found;
 }
 
 void LockFreeParameterFifo::clear()
 {
-    juce::Array<Parameter*> cancelled;
+    const juce::ScopedLock sl (writerLock);
+    forEachQueuedSlot ([] (Parameter*& slot) { slot = nullptr; });
 
-    {
-        const juce::ScopedLock sl (writerLock);
-        cancelled.ensureStorageAllocated (fifo.getNumReady());
-        forEachQueuedSlot ([&] (Parameter*& slot)
-        {
-            if (slot != nullptr)
-                cancelled.add (std::exchange (slot, nullptr));
-        });
-
-        // Every entry is cancelled, and the reader takes entries under this lock too, so the
-        // positions can start over.
-        fifo.reset();
-    }
-
-    for (auto* parameter : cancelled)
-        parameter->decReferenceCount();
+    // Every entry is cancelled, and the reader takes entries under this lock too, so the
+    // positions can start over.
+    fifo.reset();
 }
 
 void LockFreeParameterFifo::reportOverruns()

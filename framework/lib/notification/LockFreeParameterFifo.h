@@ -7,10 +7,11 @@
 namespace hrbControllableLib
 {
 /** The queue of changes made off the message thread for one parameter type: a fixed ring of
-    parameter entries behind a short writer lock. Each entry holds a counted reference, so a
-    queued parameter lives until the message thread has taken its entry. A full queue refuses the
-    change and counts an overrun; the overrun lines are written later, on the message thread, so
-    that the audio thread never writes to a stream. */
+    parameter entries behind a short writer lock. Entries are plain pointers and hold no
+    reference, so that a parameter can be queued at any point of its life, also while it is being
+    built; a parameter cancels its entries when it is destroyed. A full queue refuses the change
+    and counts an overrun; the overrun lines are written later, on the message thread, so that the
+    audio thread never writes to a stream. */
 class LockFreeParameterFifo
 {
 public:
@@ -22,7 +23,7 @@ public:
 
     /** Takes the oldest entry: false when the queue is empty; otherwise true, with the parameter
         or null for a cancelled entry. */
-    bool pop (hrbControllableAPI::ParameterPtr& parameter);
+    bool pop (hrbControllableAPI::Parameter*& parameter);
 
     /** Cancels every queued entry of the parameter; true when one was found. */
     bool remove (hrbControllableAPI::Parameter& parameter);

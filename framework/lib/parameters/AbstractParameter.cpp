@@ -3,6 +3,7 @@
 #include "framework/lib/automation/BasicAutomationHandle.h"
 #include "framework/lib/forwarding/ForwardingParameterValue.h"
 #include "framework/lib/notification/InformOnChangeStrategy.h"
+#include "framework/lib/parameters/ParameterTypes.h"
 
 namespace hrbControllableLib
 {
@@ -14,7 +15,14 @@ AbstractParameter::AbstractParameter (const juce::String& parameterName)
 {
 }
 
-AbstractParameter::~AbstractParameter() = default;
+AbstractParameter::~AbstractParameter()
+{
+    // The queues hold plain pointers, so that the message thread never delivers a change of a
+    // destroyed parameter, every queued entry of this one is cancelled. A delegating parameter
+    // takes its type from its target and may sit in any type's queue.
+    for (auto* type : ParameterTypes::all())
+        type->removeFromQueue (this);
+}
 
 AutomationHandle* AbstractParameter::createAutomationHandle (juce::AudioProcessor& processor, int hostIndex,
                                                              const juce::String& hostName, AutomationNormalizer* normalizer)
@@ -51,9 +59,9 @@ void AbstractParameter::notifyListeners (bool fromQueue)
 
     if (! onMessageThread)
     {
-        // The queue holds a counted reference, which cannot be taken on a parameter that is
-        // being built or destroyed.
-        if (getReferenceCount() > 0)
+        // Only an asynchronous listener needs the message thread to hear of the change; without
+        // one a queue entry would only take room that other changes may need.
+        if (! asyncListeners.isEmpty())
             if (auto* type = getType())
                 type->enqueueChange (this);
 

@@ -100,8 +100,9 @@ void ParameterTypeImpl::drainQueue()
 {
     queue.reportOverruns();
 
-    ParameterPtr parameter;
+    Parameter* parameter = nullptr;
 
+    // A destroyed parameter has cancelled its entries, so every entry taken here is alive.
     while (isAsyncUpdateRunning() && queue.pop (parameter))
         if (parameter != nullptr)
             parameter->notifyListeners (true);

@@ -7,22 +7,35 @@ namespace hrbControllableLib
 {
 namespace
 {
-template <typename TypeClass, bool isList>
-ParameterTypeImpl& sharedType()
+/** The eight types are made together on first use, so that every object made later, any
+    parameter included, is destroyed before all of them at the end of the process. */
+struct SharedTypes
 {
-    static const juce::ReferenceCountedObjectPtr<ParameterTypeImpl> instance (new TypeClass (isList));
-    return *instance;
+    const juce::ReferenceCountedObjectPtr<ParameterTypeImpl> boolType { new ParameterTypeBool (false) };
+    const juce::ReferenceCountedObjectPtr<ParameterTypeImpl> boolListType { new ParameterTypeBool (true) };
+    const juce::ReferenceCountedObjectPtr<ParameterTypeImpl> intType { new ParameterTypeInt (false) };
+    const juce::ReferenceCountedObjectPtr<ParameterTypeImpl> intListType { new ParameterTypeInt (true) };
+    const juce::ReferenceCountedObjectPtr<ParameterTypeImpl> floatType { new ParameterTypeFloat (false) };
+    const juce::ReferenceCountedObjectPtr<ParameterTypeImpl> floatListType { new ParameterTypeFloat (true) };
+    const juce::ReferenceCountedObjectPtr<ParameterTypeImpl> stringType { new ParameterTypeString (false) };
+    const juce::ReferenceCountedObjectPtr<ParameterTypeImpl> stringListType { new ParameterTypeString (true) };
+};
+
+const SharedTypes& sharedTypes()
+{
+    static const SharedTypes types;
+    return types;
 }
 } // namespace
 
-ParameterTypeImpl& ParameterTypes::boolType() { return sharedType<ParameterTypeBool, false>(); }
-ParameterTypeImpl& ParameterTypes::boolListType() { return sharedType<ParameterTypeBool, true>(); }
-ParameterTypeImpl& ParameterTypes::intType() { return sharedType<ParameterTypeInt, false>(); }
-ParameterTypeImpl& ParameterTypes::intListType() { return sharedType<ParameterTypeInt, true>(); }
-ParameterTypeImpl& ParameterTypes::floatType() { return sharedType<ParameterTypeFloat, false>(); }
-ParameterTypeImpl& ParameterTypes::floatListType() { return sharedType<ParameterTypeFloat, true>(); }
-ParameterTypeImpl& ParameterTypes::stringType() { return sharedType<ParameterTypeString, false>(); }
-ParameterTypeImpl& ParameterTypes::stringListType() { return sharedType<ParameterTypeString, true>(); }
+ParameterTypeImpl& ParameterTypes::boolType() { return *sharedTypes().boolType; }
+ParameterTypeImpl& ParameterTypes::boolListType() { return *sharedTypes().boolListType; }
+ParameterTypeImpl& ParameterTypes::intType() { return *sharedTypes().intType; }
+ParameterTypeImpl& ParameterTypes::intListType() { return *sharedTypes().intListType; }
+ParameterTypeImpl& ParameterTypes::floatType() { return *sharedTypes().floatType; }
+ParameterTypeImpl& ParameterTypes::floatListType() { return *sharedTypes().floatListType; }
+ParameterTypeImpl& ParameterTypes::stringType() { return *sharedTypes().stringType; }
+ParameterTypeImpl& ParameterTypes::stringListType() { return *sharedTypes().stringListType; }
 
 std::array<ParameterTypeImpl*, 8> ParameterTypes::all()
 {

@@ -10,7 +10,9 @@ class ReferencingControllable : public AbstractControllable
 public:
     const ParameterArray& getParameters() override { return parameters; }
 
-    /** Appends the parameter as it is; its excluded-from-state flag is left alone. */
-    void addParameter (hrbControllableAPI::Parameter* parameter) { parameters.add (parameter); }
+    /** Appends the parameter (null too) as it is: the parameter belongs to another controllable,
+        which decides whether it is saved, so the flag argument is not used and the parameter's
+        own excluded-from-state flag is left alone. */
+    void addParameter (hrbControllableAPI::Parameter* parameter, [[maybe_unused]] bool excludedFromState = false) { parameters.add (parameter); }
 };
 } // namespace hrbControllableLib

@@ -25,7 +25,7 @@ ValueHoldingParameter::ValueHoldingParameter (const juce::String& parameterName,
     valueList = type->createValueList (this, listEntryRole);
 }
 
-// A queued change holds a counted reference, so a parameter is never destroyed while queued.
+// The queued changes are cancelled by AbstractParameter's destructor.
 ValueHoldingParameter::~ValueHoldingParameter() = default;
 
 ValueConverter* ValueHoldingParameter::getValueConverter() const

@@ -68,7 +68,9 @@ public:
 
     bool isBound() const noexcept { return direct != nullptr; }
 
-    /** The presented value. Lock-free, allocation-free. */
+    /** The presented value, as the outermost value object reads it: each level presents what the
+        level below it presents, so the modifiers apply from the stored value outwards. Lock-free,
+        allocation-free. */
     T get() const
     {
         if (direct == nullptr)
@@ -77,14 +79,18 @@ public:
         T value = direct->load (std::memory_order_relaxed);
 
         if (hasModifier)
-            for (int i = 0; i < modifiers.size(); ++i)
+            for (int i = modifiers.size(); --i >= 0;)
                 if (auto* modifier = modifiers.getObjectPointerUnchecked (i))
                     modifier->apply (*values.getObjectPointerUnchecked (i), T (value), value);
 
         return value;
     }
 
-    /** Stores a presented value and notifies when it changed. Lock-free, allocation-free. */
+    /** Stores a presented value, undoing the modifiers from the outermost level inwards, and
+        notifies when it changed. The store itself takes no lock and allocates nothing; the
+        notification does what any change of the parameter does: it calls the synchronous listeners
+        on this thread (their list's lock is held between calls) and, off the message thread, takes
+        the type queue's short writer lock when the parameter has asynchronous listeners. */
     void set (T value)
     {
         if (direct == nullptr)
