@@ -1,6 +1,6 @@
-#include "framework/lib/parameters/BasicControllable.h"
 #include "framework/lib/forwarding/DispatchingControllable.h"
 #include "framework/lib/forwarding/ForwardToFirstStrategy.h"
+#include "framework/lib/parameters/BasicControllable.h"
 #include "framework/lib/parameters/ParameterTypes.h"
 
 #include <benchmark/benchmark.h>

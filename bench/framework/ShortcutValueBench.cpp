@@ -1,6 +1,6 @@
-#include "framework/lib/values/GenericShortcutValue.h"
 #include "framework/lib/converters/LogarithmicValueModifier.h"
 #include "framework/lib/parameters/ParameterTypes.h"
+#include "framework/lib/values/GenericShortcutValue.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
+#include "framework/lib/notification/PostponedChangeScope.h"
 #include "framework/lib/parameters/BasicControllable.h"
 #include "framework/lib/parameters/ParameterTypes.h"
-#include "framework/lib/notification/PostponedChangeScope.h"
 #include "framework/toolbox/state/CommandLineStateSerializer.h"
 #include "framework/toolbox/state/XmlStateSerializer.h"
 
@@ -25,11 +25,16 @@ juce::ReferenceCountedObjectPtr<hrbControllableLib::BasicControllable> makeEngin
 
         switch (i % 10)
         {
-            case 0: case 1: case 2: case 3: case 4:
+            case 0:
+            case 1:
+            case 2:
+            case 3:
+            case 4:
                 parameter = ParameterTypes::floatType().createParameter (name);
                 parameter->getValue()->setFromDouble (i * 0.001);
                 break;
-            case 5: case 6:
+            case 5:
+            case 6:
                 parameter = ParameterTypes::intType().createParameter (name);
                 parameter->getValue()->setFromInt (i);
                 break;
@@ -97,7 +102,12 @@ void xmlStateSteps (benchmark::State& state)
             case 1: benchmark::DoNotOptimize (serializer->createXml()); break;
             case 2: benchmark::DoNotOptimize (juce::XmlDocument::parse (text)); break;
             case 3: serializer->restoreFromString (text); break;
-            default: { PostponedChangeScope scope; scope.addAll (*engine); } break;
+            default:
+            {
+                PostponedChangeScope scope;
+                scope.addAll (*engine);
+            }
+            break;
         }
     }
 

@@ -10,30 +10,30 @@ namespace vendril::quality
 {
 namespace
 {
-    double energy (const std::vector<double>& samples, long from, long to)
-    {
-        double sum = 0.0;
-        for (long i = std::max (0L, from); i < std::min (to, static_cast<long> (samples.size())); ++i)
-            sum += samples[static_cast<size_t> (i)] * samples[static_cast<size_t> (i)];
-        return sum;
-    }
+double energy (const std::vector<double>& samples, long from, long to)
+{
+    double sum = 0.0;
+    for (long i = std::max (0L, from); i < std::min (to, static_cast<long> (samples.size())); ++i)
+        sum += samples[static_cast<size_t> (i)] * samples[static_cast<size_t> (i)];
+    return sum;
+}
 
-    /** Start of the loudest window of `length` samples starting within [from, to). */
-    long loudestWindow (const std::vector<double>& samples, long from, long to, long length)
+/** Start of the loudest window of `length` samples starting within [from, to). */
+long loudestWindow (const std::vector<double>& samples, long from, long to, long length)
+{
+    long best = std::max (0L, from);
+    double bestEnergy = -1.0;
+    for (long start = std::max (0L, from); start < to && start + length <= static_cast<long> (samples.size()); ++start)
     {
-        long best = std::max (0L, from);
-        double bestEnergy = -1.0;
-        for (long start = std::max (0L, from); start < to && start + length <= static_cast<long> (samples.size()); ++start)
+        const double windowEnergy = energy (samples, start, start + length);
+        if (windowEnergy > bestEnergy)
         {
-            const double windowEnergy = energy (samples, start, start + length);
-            if (windowEnergy > bestEnergy)
-            {
-                bestEnergy = windowEnergy;
-                best = start;
-            }
+            bestEnergy = windowEnergy;
+            best = start;
         }
-        return best;
     }
+    return best;
+}
 } // namespace
 
 EnergyRatios::EnergyRatios (double rate)

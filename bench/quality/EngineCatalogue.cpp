@@ -5,10 +5,10 @@
 #include "bench/quality/adapters/IdentityAdapter.h"
 #include "bench/quality/adapters/ResamplingImpostorAdapter.h"
 #if VENDRIL_BENCH_WITH_RUBBERBAND
-    #include "bench/quality/adapters/RubberBandAdapter.h"
+#include "bench/quality/adapters/RubberBandAdapter.h"
 #endif
 #if VENDRIL_BENCH_WITH_SOUNDTOUCH
-    #include "bench/quality/adapters/SoundTouchAdapter.h"
+#include "bench/quality/adapters/SoundTouchAdapter.h"
 #endif
 
 #include <cmath>
@@ -17,11 +17,11 @@ namespace vendril::quality
 {
 namespace
 {
-    template <typename Adapter, auto... arguments>
-    std::unique_ptr<StretchAdapter> make()
-    {
-        return std::make_unique<Adapter> (arguments...);
-    }
+template <typename Adapter, auto... arguments>
+std::unique_ptr<StretchAdapter> make()
+{
+    return std::make_unique<Adapter> (arguments...);
+}
 } // namespace
 
 EngineCatalogue::EngineCatalogue()

@@ -9,8 +9,8 @@ namespace vendril::quality
 {
 namespace
 {
-    constexpr int minimumMatchesToFit = 3;
-    constexpr double notMeasured = std::numeric_limits<double>::quiet_NaN();
+constexpr int minimumMatchesToFit = 3;
+constexpr double notMeasured = std::numeric_limits<double>::quiet_NaN();
 } // namespace
 
 void OnsetTiming::add (const std::vector<double>& foundSeconds, const std::vector<double>& inputOnsetSeconds, double stretchFactor)

@@ -10,18 +10,18 @@ namespace vendril::quality
 {
 namespace
 {
-    constexpr int minimumFrames = 8192;
-    constexpr int maximumFftSize = 1 << 18;
+constexpr int minimumFrames = 8192;
+constexpr int maximumFftSize = 1 << 18;
 
-    /** Largest log power within a bin of a frequency. */
-    double logPowerNear (const std::vector<double>& logPower, double bin)
-    {
-        const auto centre = static_cast<long> (std::lround (bin));
-        double best = -std::numeric_limits<double>::infinity();
-        for (long k = std::max (0L, centre - 2); k <= std::min<long> (static_cast<long> (logPower.size()) - 1, centre + 2); ++k)
-            best = std::max (best, logPower[static_cast<size_t> (k)]);
-        return best;
-    }
+/** Largest log power within a bin of a frequency. */
+double logPowerNear (const std::vector<double>& logPower, double bin)
+{
+    const auto centre = static_cast<long> (std::lround (bin));
+    double best = -std::numeric_limits<double>::infinity();
+    for (long k = std::max (0L, centre - 2); k <= std::min<long> (static_cast<long> (logPower.size()) - 1, centre + 2); ++k)
+        best = std::max (best, logPower[static_cast<size_t> (k)]);
+    return best;
+}
 } // namespace
 
 PitchMeter::PitchMeter (double rate)

@@ -11,33 +11,33 @@ namespace vendril::quality
 {
 namespace
 {
-    /** Accumulates the duration error of the input that is furthest off, and the cost of every run. */
-    class RunTally
+/** Accumulates the duration error of the input that is furthest off, and the cost of every run. */
+class RunTally
+{
+public:
+    explicit RunTally (double rate) : sampleRate (rate) {}
+
+    void add (const PlanarAudio& input, const StretchRun& run, double stretch, bool countsForDuration = true)
     {
-    public:
-        explicit RunTally (double rate) : sampleRate (rate) {}
+        cpuSeconds += run.cpuSeconds;
+        inputSeconds += input.getNumFrames() / sampleRate;
+        if (! countsForDuration)
+            return;
+        const double expected = input.getNumFrames() * stretch;
+        const double error = (run.output.getNumFrames() - expected) / expected * 100.0;
+        if (std::isnan (worstDurationError) || std::abs (error) > std::abs (worstDurationError))
+            worstDurationError = error;
+    }
 
-        void add (const PlanarAudio& input, const StretchRun& run, double stretch, bool countsForDuration = true)
-        {
-            cpuSeconds += run.cpuSeconds;
-            inputSeconds += input.getNumFrames() / sampleRate;
-            if (! countsForDuration)
-                return;
-            const double expected = input.getNumFrames() * stretch;
-            const double error = (run.output.getNumFrames() - expected) / expected * 100.0;
-            if (std::isnan (worstDurationError) || std::abs (error) > std::abs (worstDurationError))
-                worstDurationError = error;
-        }
+    double worstDurationErrorPercent() const { return worstDurationError; }
+    double cpuPercent() const { return 100.0 * cpuSeconds / inputSeconds; }
 
-        double worstDurationErrorPercent() const { return worstDurationError; }
-        double cpuPercent() const { return 100.0 * cpuSeconds / inputSeconds; }
-
-    private:
-        double sampleRate;
-        double cpuSeconds = 0.0;
-        double inputSeconds = 0.0;
-        double worstDurationError = QualityRow::notMeasured;
-    };
+private:
+    double sampleRate;
+    double cpuSeconds = 0.0;
+    double inputSeconds = 0.0;
+    double worstDurationError = QualityRow::notMeasured;
+};
 } // namespace
 
 QualityMeasurement::QualityMeasurement (double rate)

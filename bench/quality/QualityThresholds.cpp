@@ -7,22 +7,22 @@ namespace vendril::quality
 {
 namespace
 {
-    std::string format (const char* pattern, double value, double limit)
-    {
-        char text[96];
-        std::snprintf (text, sizeof (text), pattern, value, limit);
-        return text;
-    }
+std::string format (const char* pattern, double value, double limit)
+{
+    char text[96];
+    std::snprintf (text, sizeof (text), pattern, value, limit);
+    return text;
+}
 
-    QualityThresholds::Verdict withinMagnitude (const char* metric, double value, double limit, const char* pattern)
-    {
-        return { metric, std::abs (value) <= limit, format (pattern, value, limit) };
-    }
+QualityThresholds::Verdict withinMagnitude (const char* metric, double value, double limit, const char* pattern)
+{
+    return { metric, std::abs (value) <= limit, format (pattern, value, limit) };
+}
 
-    QualityThresholds::Verdict atMost (const char* metric, double value, double limit, const char* pattern)
-    {
-        return { metric, value <= limit, format (pattern, value, limit) };
-    }
+QualityThresholds::Verdict atMost (const char* metric, double value, double limit, const char* pattern)
+{
+    return { metric, value <= limit, format (pattern, value, limit) };
+}
 } // namespace
 
 std::vector<QualityThresholds::Verdict> QualityThresholds::judge (const QualityRow& row) const

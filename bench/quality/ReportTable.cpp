@@ -7,14 +7,14 @@ namespace vendril::quality
 {
 namespace
 {
-    std::string number (double value, const char* pattern)
-    {
-        if (std::isnan (value))
-            return "n/a";
-        char text[32];
-        std::snprintf (text, sizeof (text), pattern, value);
-        return text;
-    }
+std::string number (double value, const char* pattern)
+{
+    if (std::isnan (value))
+        return "n/a";
+    char text[32];
+    std::snprintf (text, sizeof (text), pattern, value);
+    return text;
+}
 } // namespace
 
 ReportTable::ReportTable (std::FILE* destination)

@@ -9,13 +9,13 @@ namespace vendril::quality
 {
 namespace
 {
-    /** CPU time of the whole process, so an engine that uses helper threads is charged for them. */
-    double processCpuSeconds()
-    {
-        timespec now {};
-        clock_gettime (CLOCK_PROCESS_CPUTIME_ID, &now);
-        return static_cast<double> (now.tv_sec) + static_cast<double> (now.tv_nsec) * 1e-9;
-    }
+/** CPU time of the whole process, so an engine that uses helper threads is charged for them. */
+double processCpuSeconds()
+{
+    timespec now {};
+    clock_gettime (CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double> (now.tv_sec) + static_cast<double> (now.tv_nsec) * 1e-9;
+}
 } // namespace
 
 StretchRunner::StretchRunner (double rate)

@@ -11,30 +11,30 @@ namespace vendril::quality
 {
 namespace
 {
-    /** Uniform noise in [-1, 1) from the standard Mersenne Twister, so the samples do not depend
+/** Uniform noise in [-1, 1) from the standard Mersenne Twister, so the samples do not depend
         on the library's distribution classes. */
-    class Noise
-    {
-    public:
-        explicit Noise (unsigned seed) : generator (seed) {}
-        double next() { return static_cast<double> (generator()) / 2147483648.0 - 1.0; }
+class Noise
+{
+public:
+    explicit Noise (unsigned seed) : generator (seed) {}
+    double next() { return static_cast<double> (generator()) / 2147483648.0 - 1.0; }
 
-    private:
-        std::mt19937 generator;
-    };
+private:
+    std::mt19937 generator;
+};
 
-    void copyLeftToOthers (PlanarAudio& audio)
-    {
-        for (int c = 1; c < audio.getNumChannels(); ++c)
-            std::copy_n (audio.channel (0), audio.getNumFrames(), audio.channel (c));
-    }
+void copyLeftToOthers (PlanarAudio& audio)
+{
+    for (int c = 1; c < audio.getNumChannels(); ++c)
+        std::copy_n (audio.channel (0), audio.getNumFrames(), audio.channel (c));
+}
 
-    enum class Drum
-    {
-        kick,
-        snare,
-        hat
-    };
+enum class Drum
+{
+    kick,
+    snare,
+    hat
+};
 } // namespace
 
 TestSignals::TestSignals (double rate)
@@ -106,8 +106,16 @@ TestSignal TestSignals::drumLoop() const
     constexpr double startSeconds = 0.1;
     constexpr double stepSeconds = 0.125; // 16th notes at 120 BPM
     const std::vector<std::pair<int, Drum>> pattern {
-        { 0, Drum::kick }, { 2, Drum::hat }, { 4, Drum::snare }, { 6, Drum::hat }, { 7, Drum::kick },
-        { 8, Drum::hat }, { 10, Drum::kick }, { 12, Drum::snare }, { 14, Drum::hat }, { 15, Drum::hat },
+        { 0, Drum::kick },
+        { 2, Drum::hat },
+        { 4, Drum::snare },
+        { 6, Drum::hat },
+        { 7, Drum::kick },
+        { 8, Drum::hat },
+        { 10, Drum::kick },
+        { 12, Drum::snare },
+        { 14, Drum::hat },
+        { 15, Drum::hat },
     };
 
     TestSignal signal;

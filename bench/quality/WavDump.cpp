@@ -7,17 +7,17 @@ namespace vendril::quality
 {
 namespace
 {
-    void put16 (std::ofstream& file, std::uint16_t value)
-    {
-        const char bytes[] = { static_cast<char> (value & 0xff), static_cast<char> (value >> 8) };
-        file.write (bytes, 2);
-    }
+void put16 (std::ofstream& file, std::uint16_t value)
+{
+    const char bytes[] = { static_cast<char> (value & 0xff), static_cast<char> (value >> 8) };
+    file.write (bytes, 2);
+}
 
-    void put32 (std::ofstream& file, std::uint32_t value)
-    {
-        put16 (file, static_cast<std::uint16_t> (value & 0xffff));
-        put16 (file, static_cast<std::uint16_t> (value >> 16));
-    }
+void put32 (std::ofstream& file, std::uint32_t value)
+{
+    put16 (file, static_cast<std::uint16_t> (value & 0xffff));
+    put16 (file, static_cast<std::uint16_t> (value >> 16));
+}
 } // namespace
 
 bool WavDump::write (const std::string& path, const PlanarAudio& audio, double sampleRate)

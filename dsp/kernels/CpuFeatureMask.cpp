@@ -10,13 +10,19 @@ struct RegisterBitToFeature
 };
 
 constexpr RegisterBitToFeature leaf1Features[] = {
-    { false, 23, CpuFeature::mmx },   { false, 25, CpuFeature::sse },
-    { false, 26, CpuFeature::sse2 },  { true, 0, CpuFeature::sse3 },
-    { true, 9, CpuFeature::ssse3 },   { true, 22, CpuFeature::movbe },
-    { true, 19, CpuFeature::sse41 },  { true, 20, CpuFeature::sse42 },
-    { true, 28, CpuFeature::avx },    { true, 25, CpuFeature::aes },
+    { false, 23, CpuFeature::mmx },
+    { false, 25, CpuFeature::sse },
+    { false, 26, CpuFeature::sse2 },
+    { true, 0, CpuFeature::sse3 },
+    { true, 9, CpuFeature::ssse3 },
+    { true, 22, CpuFeature::movbe },
+    { true, 19, CpuFeature::sse41 },
+    { true, 20, CpuFeature::sse42 },
+    { true, 28, CpuFeature::avx },
+    { true, 25, CpuFeature::aes },
     { true, 1, CpuFeature::carrylessMultiply },
-    { true, 30, CpuFeature::rdrand }, { true, 29, CpuFeature::f16c },
+    { true, 30, CpuFeature::rdrand },
+    { true, 29, CpuFeature::f16c },
 };
 
 constexpr int osxsaveBit = 27;

@@ -23,7 +23,9 @@ std::uint64_t HardwareCpuidSource::readExtendedControlRegister (std::uint32_t in
 {
 #if VENDRIL_HAS_CPUID
     std::uint32_t low = 0, high = 0;
-    __asm__ volatile ("xgetbv" : "=a"(low), "=d"(high) : "c"(index));
+    __asm__ volatile("xgetbv"
+                     : "=a"(low), "=d"(high)
+                     : "c"(index));
     return (static_cast<std::uint64_t> (high) << 32) | low;
 #else
     (void) index;

@@ -1,7 +1,7 @@
 #include "dsp/kernels/LargestCacheProbe.h"
 
-#include "dsp/kernels/KernelLimits.h"
 #include "dsp/kernels/DspStatus.h"
+#include "dsp/kernels/KernelLimits.h"
 
 #include <algorithm>
 #include <climits>
@@ -22,20 +22,61 @@ struct CacheDescriptor
 /** The L2 and L3 descriptors of cpuid leaf 2, largest first. The order decides: the first entry
     whose code the processor reports gives the size. */
 constexpr CacheDescriptor cacheDescriptors[] = {
-    { 0xEC, 24 * mb },  { 0xEB, 18 * mb },  { 0x4D, 16 * mb },  { 0xEA, 12 * mb },
-    { 0x4C, 12 * mb },  { 0xE4, 8 * mb },   { 0xDE, 8 * mb },   { 0x4B, 8 * mb },
-    { 0x47, 8 * mb },   { 0x4E, 6 * mb },   { 0x4A, 6 * mb },   { 0xE3, 4 * mb },
-    { 0xDD, 4 * mb },   { 0xD8, 4 * mb },   { 0x49, 4 * mb },   { 0x29, 4 * mb },
-    { 0x46, 4 * mb },   { 0x48, 3 * mb },   { 0xE2, 2 * mb },   { 0xDC, 2 * mb },
-    { 0xD7, 2 * mb },   { 0xD2, 2 * mb },   { 0x25, 2 * mb },   { 0x7D, 2 * mb },
-    { 0x85, 2 * mb },   { 0x45, 2 * mb },   { 0xD6, 1 * mb },   { 0xD1, 1 * mb },
-    { 0x23, 1 * mb },   { 0x87, 1 * mb },   { 0x7C, 1 * mb },   { 0x78, 1 * mb },
-    { 0x84, 1 * mb },   { 0x44, 1 * mb },   { 0xD0, 512 * kb }, { 0x22, 512 * kb },
-    { 0x7B, 512 * kb }, { 0x80, 512 * kb }, { 0x86, 512 * kb }, { 0x3E, 512 * kb },
-    { 0x7F, 512 * kb }, { 0x83, 512 * kb }, { 0x43, 512 * kb }, { 0x3D, 384 * kb },
-    { 0x21, 256 * kb }, { 0x7A, 256 * kb }, { 0x82, 256 * kb }, { 0x3C, 256 * kb },
-    { 0x3F, 256 * kb }, { 0x42, 256 * kb }, { 0x3A, 192 * kb }, { 0x79, 128 * kb },
-    { 0x39, 128 * kb }, { 0x3B, 128 * kb }, { 0x41, 128 * kb },
+    { 0xEC, 24 * mb },
+    { 0xEB, 18 * mb },
+    { 0x4D, 16 * mb },
+    { 0xEA, 12 * mb },
+    { 0x4C, 12 * mb },
+    { 0xE4, 8 * mb },
+    { 0xDE, 8 * mb },
+    { 0x4B, 8 * mb },
+    { 0x47, 8 * mb },
+    { 0x4E, 6 * mb },
+    { 0x4A, 6 * mb },
+    { 0xE3, 4 * mb },
+    { 0xDD, 4 * mb },
+    { 0xD8, 4 * mb },
+    { 0x49, 4 * mb },
+    { 0x29, 4 * mb },
+    { 0x46, 4 * mb },
+    { 0x48, 3 * mb },
+    { 0xE2, 2 * mb },
+    { 0xDC, 2 * mb },
+    { 0xD7, 2 * mb },
+    { 0xD2, 2 * mb },
+    { 0x25, 2 * mb },
+    { 0x7D, 2 * mb },
+    { 0x85, 2 * mb },
+    { 0x45, 2 * mb },
+    { 0xD6, 1 * mb },
+    { 0xD1, 1 * mb },
+    { 0x23, 1 * mb },
+    { 0x87, 1 * mb },
+    { 0x7C, 1 * mb },
+    { 0x78, 1 * mb },
+    { 0x84, 1 * mb },
+    { 0x44, 1 * mb },
+    { 0xD0, 512 * kb },
+    { 0x22, 512 * kb },
+    { 0x7B, 512 * kb },
+    { 0x80, 512 * kb },
+    { 0x86, 512 * kb },
+    { 0x3E, 512 * kb },
+    { 0x7F, 512 * kb },
+    { 0x83, 512 * kb },
+    { 0x43, 512 * kb },
+    { 0x3D, 384 * kb },
+    { 0x21, 256 * kb },
+    { 0x7A, 256 * kb },
+    { 0x82, 256 * kb },
+    { 0x3C, 256 * kb },
+    { 0x3F, 256 * kb },
+    { 0x42, 256 * kb },
+    { 0x3A, 192 * kb },
+    { 0x79, 128 * kb },
+    { 0x39, 128 * kb },
+    { 0x3B, 128 * kb },
+    { 0x41, 128 * kb },
 };
 static_assert (sizeof (cacheDescriptors) / sizeof (cacheDescriptors[0]) == 55);
 
@@ -93,8 +134,7 @@ CacheSizeAnswer probeDescriptorLeaf (const CpuidSource& cpu)
 
     std::uint8_t codes[15];
     int count = 0;
-    const auto collect = [&] (std::uint32_t reg, int firstByte)
-    {
+    const auto collect = [&] (std::uint32_t reg, int firstByte) {
         if (registerValid (reg))
             for (int b = firstByte; b < 4; ++b)
                 codes[count++] = static_cast<std::uint8_t> (reg >> (8 * b));

@@ -1,8 +1,8 @@
 #include "dsp/kernels/ProcessorQueries.h"
 
 #include "dsp/kernels/CpuFeatureMask.h"
-#include "dsp/kernels/HardwareCpuidSource.h"
 #include "dsp/kernels/DspStatus.h"
+#include "dsp/kernels/HardwareCpuidSource.h"
 #include "dsp/kernels/LargestCacheProbe.h"
 
 #include <atomic>

@@ -1,7 +1,7 @@
 #include "dsp/kernels/SinCos.h"
 
-#include "dsp/kernels/KernelLimits.h"
 #include "dsp/kernels/DspStatus.h"
+#include "dsp/kernels/KernelLimits.h"
 
 #include <cmath>
 #include <limits>
@@ -30,17 +30,27 @@ void sinCosFastPath (float x, float& sine, float& cosine) noexcept
     const double r = (static_cast<double> (x) - qd * halfPiHigh) - qd * halfPiLow;
     const double r2 = r * r;
 
-    const double s = r * (1.0 + r2 * (-0.16666654612881793
-                                      + r2 * (0.008332160761521766 + r2 * -0.00019515283190447318)));
-    const double c = 1.0 + r2 * (-0.5 + r2 * (0.04166664568297557
-                                              + r2 * (-0.0013887316254360454 + r2 * 0.00002443315705834904)));
+    const double s = r * (1.0 + r2 * (-0.16666654612881793 + r2 * (0.008332160761521766 + r2 * -0.00019515283190447318)));
+    const double c = 1.0 + r2 * (-0.5 + r2 * (0.04166664568297557 + r2 * (-0.0013887316254360454 + r2 * 0.00002443315705834904)));
 
     switch (static_cast<int> (q) & 3)
     {
-        case 0: sine = static_cast<float> (s);  cosine = static_cast<float> (c);  break;
-        case 1: sine = static_cast<float> (c);  cosine = static_cast<float> (-s); break;
-        case 2: sine = static_cast<float> (-s); cosine = static_cast<float> (-c); break;
-        default: sine = static_cast<float> (-c); cosine = static_cast<float> (s); break;
+        case 0:
+            sine = static_cast<float> (s);
+            cosine = static_cast<float> (c);
+            break;
+        case 1:
+            sine = static_cast<float> (c);
+            cosine = static_cast<float> (-s);
+            break;
+        case 2:
+            sine = static_cast<float> (-s);
+            cosine = static_cast<float> (-c);
+            break;
+        default:
+            sine = static_cast<float> (-c);
+            cosine = static_cast<float> (s);
+            break;
     }
 }
 

@@ -31,5 +31,6 @@ constexpr int avx = 16;
 /** Alignment in bytes of the blocks that allocFloats returns at a level. */
 constexpr std::size_t floatBlockAlignment (int level) noexcept
 {
-    return level >= VectorLevel::avx ? 32 : level >= VectorLevel::sse2 ? 16 : 8;
+    return level >= VectorLevel::avx ? 32 : level >= VectorLevel::sse2 ? 16
+                                                                       : 8;
 }

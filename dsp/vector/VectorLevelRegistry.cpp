@@ -1,7 +1,7 @@
 #include "dsp/vector/VectorLevelRegistry.h"
 
-#include "dsp/vector/ops/PortableVectorOpTable.h"
 #include "dsp/vector/VectorLevel.h"
+#include "dsp/vector/ops/PortableVectorOpTable.h"
 
 const std::vector<VectorLevelBinding>& builtVectorLevels()
 {

@@ -26,8 +26,7 @@ void VectorLevelSelector::select (int cap)
     if (cap < 0)
         cap = VectorLevel::best;
 
-    const auto alreadySelected = [this, cap]
-    {
+    const auto alreadySelected = [this, cap] {
         const VectorLevelBinding* selected = current.load (std::memory_order_acquire);
         return selected->ops->filled && cap >= selected->level;
     };

@@ -10,8 +10,10 @@ struct EventOrder
 {
     static int compareElements (const AbstractAudioEvent* a, const AbstractAudioEvent* b) noexcept
     {
-        if (a->getTime() < b->getTime()) return -1;
-        if (b->getTime() < a->getTime()) return 1;
+        if (a->getTime() < b->getTime())
+            return -1;
+        if (b->getTime() < a->getTime())
+            return 1;
         return b->getPriority() - a->getPriority();
     }
 };

@@ -13,8 +13,8 @@ int GainDbValueConverter::convert (const double& source, juce::String& target) c
 {
     const bool whole = source >= 10.0 || source <= -10.0;
     target = (source > 0.0 ? "+" : "")
-           + (whole ? juce::String (juce::roundToInt (source)) : juce::String (source, 1))
-           + "dB";
+             + (whole ? juce::String (juce::roundToInt (source)) : juce::String (source, 1))
+             + "dB";
     return 0;
 }
 } // namespace hrbControllableAudio

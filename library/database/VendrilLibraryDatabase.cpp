@@ -71,8 +71,7 @@ void VendrilLibraryDatabase::rebuildTopItems()
         return;
     }
 
-    juce::MessageManager::callAsync ([self = juce::WeakReference<VendrilLibraryDatabase> (this)]
-    {
+    juce::MessageManager::callAsync ([self = juce::WeakReference<VendrilLibraryDatabase> (this)] {
         if (auto* library = self.get())
             library->rebuildTopItemsNow();
     });

@@ -25,8 +25,7 @@ SoundbankSample::SoundbankSample (const juce::String& fileName, VendrilSoundbank
                                   SoundbankFolder& folder, juce::int64 owningSoundbankId, SoundbankRowWriter& writer)
     : VendrilLibraryItem (fileName, owningSoundbank, &folder), soundbankId (owningSoundbankId)
 {
-    const auto parsed = parseSampleFileName (fileName, [&writer] (const juce::String& abbreviation)
-                                             { return writer.lookupInstrument (abbreviation); });
+    const auto parsed = parseSampleFileName (fileName, [&writer] (const juce::String& abbreviation) { return writer.lookupInstrument (abbreviation); });
     instrumentAbbr = parsed.instrumentAbbr;
     instrumentFamily = parsed.instrumentFamily;
     instrumentName = parsed.instrumentName;

@@ -63,11 +63,11 @@ DbTableSample::DbTableSample()
     addColumn ("rating", integerColumn, indexed);
 
     for (const auto* indexColumns : { "soundbankId,sampleType", "soundbankId,folderType", "soundbankId,rating",
-                                 "soundbankId,key,sampleType", "soundbankId,bpmGroup,sampleType", "key,folderType",
-                                 "key,parentId", "key,sampleType", "key,bpmGroup,sampleType", "key,sampleType,bpmGroup",
-                                 "instrAbbr,key,sampleType", "bpmGroup,sampleType", "instrAbbr,soundbankId,sampleType",
-                                 "instrAbbr,parentId", "parentId,rating", "parentId,folderType", "bpmGroup,parentId",
-                                 "bpmGroup,folderType" })
+                                      "soundbankId,key,sampleType", "soundbankId,bpmGroup,sampleType", "key,folderType",
+                                      "key,parentId", "key,sampleType", "key,bpmGroup,sampleType", "key,sampleType,bpmGroup",
+                                      "instrAbbr,key,sampleType", "bpmGroup,sampleType", "instrAbbr,soundbankId,sampleType",
+                                      "instrAbbr,parentId", "parentId,rating", "parentId,folderType", "bpmGroup,parentId",
+                                      "bpmGroup,folderType" })
         addIndex (indexColumns);
 
     // Only tables upgraded from revision 0 get this index; a table created new is recorded at

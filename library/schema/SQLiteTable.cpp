@@ -19,9 +19,9 @@ const char* SQLiteTable::typeWord (int type) noexcept
     switch (type)
     {
         case integerColumn: return "INTEGER";
-        case floatColumn:   return "FLOAT";
-        case textColumn:    return "TEXT";
-        default:            return nullptr;
+        case floatColumn: return "FLOAT";
+        case textColumn: return "TEXT";
+        default: return nullptr;
     }
 }
 

@@ -74,11 +74,11 @@ juce::String getArchiveStatusMessage (int status)
 {
     switch (status)
     {
-        case ArchiveFormat::empty:         return "The specified soundbank is empty.";
-        case ArchiveFormat::invalid:       return "The specified file is not a valid Vendril soundbank.";
+        case ArchiveFormat::empty: return "The specified soundbank is empty.";
+        case ArchiveFormat::invalid: return "The specified file is not a valid Vendril soundbank.";
         case ArchiveFormat::notAccessible: return "The specified file is not accessible.";
-        case ArchiveFormat::notFound:      return "The specified file does not exist.";
-        default:                           return "The soundbank you specified could not be opened.";
+        case ArchiveFormat::notFound: return "The specified file does not exist.";
+        default: return "The soundbank you specified could not be opened.";
     }
 }
 

@@ -31,8 +31,7 @@ SoundbankMetadata SoundbankMetadata::fromDictionary (const juce::StringPairArray
     SoundbankMetadata metadata;
     metadata.title = dictionary["title"].replaceCharacter ('/', '-').trim();
 
-    metadata.serialPrefix = dictionary["serial"].trim().initialSectionContainingOnly ("0123456789")
-                                .substring (0, LibraryLimits::serialPrefixLength);
+    metadata.serialPrefix = dictionary["serial"].trim().initialSectionContainingOnly ("0123456789").substring (0, LibraryLimits::serialPrefixLength);
 
     const auto& catalogue = buildSoundbankCatalogue();
     if (dictionary.getAllKeys().contains ("genre", true))

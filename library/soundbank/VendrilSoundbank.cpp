@@ -58,8 +58,7 @@ juce::String VendrilSoundbank::setFullPathName (const juce::String& newPath)
         fullPathName = newPath;
     }
 
-    return runUpdate ("UPDATE Soundbank SET fullPathName=? WHERE id=?;", [&] (SQLiteStatement& update)
-    {
+    return runUpdate ("UPDATE Soundbank SET fullPathName=? WHERE id=?;", [&] (SQLiteStatement& update) {
         update.bindString (1, newPath);
         update.bindInt64 (2, id);
     });
@@ -69,8 +68,7 @@ juce::String VendrilSoundbank::setRandomEnabled (bool shouldBeEnabled)
 {
     randomEnabled = shouldBeEnabled;
 
-    return runUpdate ("UPDATE Soundbank SET rndEnabled=? WHERE id=?;", [&] (SQLiteStatement& update)
-    {
+    return runUpdate ("UPDATE Soundbank SET rndEnabled=? WHERE id=?;", [&] (SQLiteStatement& update) {
         update.bindInt (1, shouldBeEnabled ? 1 : 0);
         update.bindInt64 (2, id);
     });

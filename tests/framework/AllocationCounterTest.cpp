@@ -29,18 +29,11 @@ class CAllocationFunctions : public ::testing::TestWithParam<CAllocation>
 {
 };
 
-INSTANTIATE_TEST_SUITE_P (Counter, CAllocationFunctions, ::testing::Values (
-    CAllocation { "malloc", [] { return std::malloc (100); } },
-    CAllocation { "calloc", [] { return std::calloc (25, 4); } },
-    CAllocation { "realloc", [] { return std::realloc (nullptr, 100); } },
-    CAllocation { "memalign", [] { return memalign (64, 100); } },
-    CAllocation { "aligned_alloc", [] { return std::aligned_alloc (64, 128); } },
-    CAllocation { "posix_memalign", []
-    {
-        void* block = nullptr;
-        return posix_memalign (&block, 64, 100) == 0 ? block : nullptr;
-    } }),
-    [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+INSTANTIATE_TEST_SUITE_P (Counter, CAllocationFunctions, ::testing::Values (CAllocation { "malloc", [] { return std::malloc (100); } }, CAllocation { "calloc", [] { return std::calloc (25, 4); } }, CAllocation { "realloc", [] { return std::realloc (nullptr, 100); } }, CAllocation { "memalign", [] { return memalign (64, 100); } }, CAllocation { "aligned_alloc", [] { return std::aligned_alloc (64, 128); } }, CAllocation { "posix_memalign", [] {
+                                                                                                                                                                                                                                                                                                                                                                                                                                           void* block = nullptr;
+                                                                                                                                                                                                                                                                                                                                                                                                                                           return posix_memalign (&block, 64, 100) == 0 ? block : nullptr;
+                                                                                                                                                                                                                                                                                                                                                                                                                                       } }),
+                          [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 TEST_P (CAllocationFunctions, AreCountedWithTheirReleaseOnTheCountingThread)
 {
@@ -77,8 +70,7 @@ TEST (AllocationCounter, CountsOnlyTheCallingThread)
     std::atomic<bool> start { false }, finished { false };
     std::size_t workerCount = 0;
 
-    std::thread worker ([&]
-    {
+    std::thread worker ([&] {
         const ScopedAllocationCount workerCounter;
 
         while (! start.load())

@@ -1,5 +1,5 @@
-#include "framework/lib/parameters/BasicControllable.h"
 #include "framework/lib/converters/DefaultValueConverter.h"
+#include "framework/lib/parameters/BasicControllable.h"
 #include "framework/lib/parameters/ParameterTypes.h"
 #include "framework/toolbox/processor/AutomationHandleParameter.h"
 #include "framework/toolbox/processor/HostParameterText.h"
@@ -130,7 +130,6 @@ void PrintTo (const CurrentTextCase& c, std::ostream* stream)
 {
     *stream << c.name;
 }
-
 
 class CurrentValueTexts : public AutomatedProcessorFixture, public ::testing::WithParamInterface<CurrentTextCase>
 {

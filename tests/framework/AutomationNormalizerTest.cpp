@@ -2,8 +2,8 @@
 #include "framework/lib/automation/ChoiceAutomationNormalizer.h"
 #include "framework/lib/automation/LinearAutomationNormalizer.h"
 #include "framework/lib/automation/LogarithmicAutomationNormalizer.h"
-#include "framework/lib/parameters/ParameterTypes.h"
 #include "framework/lib/automation/SqrtAutomationNormalizer.h"
+#include "framework/lib/parameters/ParameterTypes.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +49,6 @@ void PrintTo (const NormalizerCase& c, std::ostream* stream)
 {
     *stream << c.name;
 }
-
 
 /** Builds the normalizer of a case, with the parameters the logarithmic and choice kinds read:
     a double from 20 to 20000, and one with the choices of the case. */

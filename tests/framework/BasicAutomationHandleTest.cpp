@@ -1,5 +1,5 @@
-#include "framework/lib/forwarding/DelegatingParameter.h"
 #include "framework/lib/automation/LinearAutomationNormalizer.h"
+#include "framework/lib/forwarding/DelegatingParameter.h"
 #include "framework/lib/parameters/ParameterTypes.h"
 #include "tests/framework/helpers/RecordingListener.h"
 #include "tests/framework/helpers/TestAutomatedProcessor.h"
@@ -241,8 +241,7 @@ TEST_F (AutomationHandleTest, HostWritesOnTheAudioThreadAllocateNothing)
     float readBack = 0.0f;
 
     // A host calls from its audio thread; listeners hear of it later, on the message thread.
-    std::thread audio ([&]
-    {
+    std::thread audio ([&] {
         const vendril::test::ScopedAllocationCount counted;
 
         for (int block = 0; block < 100; ++block)

@@ -1,6 +1,6 @@
-#include "tests/support/AllocationCounter.h"
 #include "tests/framework/helpers/AsyncUpdatesFixture.h"
 #include "tests/framework/helpers/ThreeStageChain.h"
+#include "tests/support/AllocationCounter.h"
 
 namespace
 {
@@ -15,8 +15,7 @@ TEST_F (ChainRealTime, TenThousandBlocksOfAThreeStageChainWithEventsAllocateNoth
     loop.chain->getControllable()->getParameter ("detectClipping")->getValue()->setFromBool (true);
     std::size_t allocations = 1;
 
-    vendril::test::runOnWorker ([&]
-    {
+    vendril::test::runOnWorker ([&] {
         for (int i = 0; i < 100; ++i)
             loop.renderBlock();
 

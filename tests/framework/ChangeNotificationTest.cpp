@@ -1,5 +1,5 @@
-#include "framework/lib/parameters/BasicControllable.h"
 #include "framework/lib/notification/PostponedChangeScope.h"
+#include "framework/lib/parameters/BasicControllable.h"
 #include "tests/framework/helpers/AsyncUpdatesFixture.h"
 #include "tests/framework/helpers/RecordingListener.h"
 
@@ -9,10 +9,10 @@ namespace
 {
 using namespace hrbControllableAPI;
 using hrbControllableLib::ParameterTypes;
-using vendril::test::runOnWorker;
 using vendril::test::pumpMessagesUntil;
 using vendril::test::pumpPendingMessages;
 using vendril::test::RecordingListener;
+using vendril::test::runOnWorker;
 
 class ChangeNotification : public vendril::test::AsyncUpdatesFixture
 {
@@ -26,8 +26,7 @@ TEST_F (ChangeNotification, SynchronousListenersRunOnTheSettingThread)
     gain->addListener (&listener, true);
     std::thread::id worker;
 
-    runOnWorker ([&]
-    {
+    runOnWorker ([&] {
         worker = std::this_thread::get_id();
         gain->getValue()->setFromDouble (0.5);
     });
@@ -45,8 +44,7 @@ TEST_F (ChangeNotification, AsynchronousListenersRunOnTheMessageThreadOncePerCha
     gain->getValue()->setFromDouble (0.25);
     EXPECT_EQ (listener.count(), 1) << "a change on the message thread is delivered before the setter returns";
 
-    runOnWorker ([&]
-    {
+    runOnWorker ([&] {
         for (double v : { 0.5, 0.6, 0.7 })
             gain->getValue()->setFromDouble (v);
     });
@@ -167,8 +165,7 @@ TEST_F (ChangeNotification, RemovingASynchronousListenerWaitsForItsCallOnAnother
 {
     std::atomic<bool> inside { false }, release { false };
     RecordingListener listener;
-    listener.onCall = [&] (Parameter&)
-    {
+    listener.onCall = [&] (Parameter&) {
         inside = true;
 
         while (! release)
@@ -196,8 +193,7 @@ TEST_F (ChangeNotification, StrategySwapsRaceSafelyWithWritesOnOtherThreads)
     gain->addListener (&listener, true);
     std::atomic<bool> done { false };
 
-    std::thread writer ([&]
-    {
+    std::thread writer ([&] {
         for (int i = 0; i < 20000; ++i)
             gain->getValue()->setFromDouble (i % 100);
 
@@ -290,8 +286,7 @@ TEST_P (RemovalWhileCalledOnTwoThreads, NeitherThreadWaitsForItself)
 
     for (int i = 0; i < removal.numListeners; ++i)
     {
-        shared->listeners[i].onCall = [&shared = *shared, removal, i] (Parameter& changed)
-        {
+        shared->listeners[i].onCall = [&shared = *shared, removal, i] (Parameter& changed) {
             const int threadIndex = writerIndex;
 
             if (removal.meets[i][threadIndex])

@@ -1,5 +1,5 @@
-#include "framework/lib/parameters/BasicControllable.h"
 #include "framework/lib/notification/DeferredReleaseQueue.h"
+#include "framework/lib/parameters/BasicControllable.h"
 #include "framework/lib/parameters/FrameworkLimits.h"
 #include "framework/lib/parameters/ValueHoldingParameter.h"
 #include "tests/framework/helpers/AsyncUpdatesFixture.h"
@@ -45,8 +45,7 @@ TEST_F (ChangeQueue, ChangesQueuedWhileStoppedAreDeliveredInOrderAfterTheStart)
         parameters.getLast()->addListener (&listener, false);
     }
 
-    runOnWorker ([&]
-    {
+    runOnWorker ([&] {
         for (int i = 0; i < usable; ++i)
             parameters[i % 7]->getValue()->setFromDouble (i + 1);
     });
@@ -88,8 +87,7 @@ TEST_F (ChangeQueue, CancelledEntriesAndThoseOfADestroyedParameterAreSkipped)
     for (auto* parameter : { kept.get(), cancelled.get(), destroyed.get() })
         parameter->addListener (&listener, false);
 
-    runOnWorker ([&]
-    {
+    runOnWorker ([&] {
         for (double v : { 1.0, 2.0, 3.0 })
             for (auto* parameter : { kept.get(), cancelled.get(), destroyed.get() })
                 parameter->getValue()->setFromDouble (v);
@@ -153,10 +151,8 @@ TEST_F (ChangeQueue, OnlyAnAsynchronousListenerCostsQueueEntries)
     auto time = floatType.createParameter ("currentTime");
     time->addListener (&synchronous, true);
 
-    const auto hundredChanges = [&]
-    {
-        runOnWorker ([&]
-        {
+    const auto hundredChanges = [&] {
+        runOnWorker ([&] {
             for (int block = 0; block < 100; ++block)
                 time->getValue()->setFromDouble (time->getValue()->getAsDouble() + 512.0);
         });
@@ -199,8 +195,7 @@ TEST_F (ChangeQueue, ClearingCancelsEveryQueuedChange)
     auto gain = floatType.createParameter ("gain");
     gain->addListener (&listener, false);
 
-    runOnWorker ([&]
-    {
+    runOnWorker ([&] {
         for (int i = 0; i < 5; ++i)
             gain->getValue()->setFromDouble (i + 1);
     });
@@ -256,8 +251,7 @@ TEST_F (ChangeQueue, AControllableWithoutListenersIsReleasedWhereItsLastReferenc
     controllable->addParameter (new TracedParameter (destroyedOn));
     std::thread::id worker;
 
-    runOnWorker ([&]
-    {
+    runOnWorker ([&] {
         worker = std::this_thread::get_id();
         controllable = nullptr;
     });

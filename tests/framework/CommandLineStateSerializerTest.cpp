@@ -1,6 +1,6 @@
+#include "framework/toolbox/state/CommandLineStateSerializer.h"
 #include "framework/lib/parameters/BasicControllable.h"
 #include "framework/lib/parameters/ParameterTypes.h"
-#include "framework/toolbox/state/CommandLineStateSerializer.h"
 #include "tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -135,5 +135,6 @@ INSTANTIATE_TEST_SUITE_P (Texts, CommandLineHostileText,
                                              "a \"b\" c", "back\\slash", "C:\\loops\\", "\\", "\\\"", "\\\\\"",
                                              "a=b", "=", "--", "-- x", "--engine.on=false",
                                              "\" --engine.on=false \"", "x --engine.on=false", "$HOME",
-                                             "tab\there", "line\nbreak", "Gr\xc3\xb6\xc3\x9f" "e \xe2\x99\xaa \xe6\x97\xa5\xe6\x9c\xac"));
+                                             "tab\there", "line\nbreak", "Gr\xc3\xb6\xc3\x9f"
+                                                                         "e \xe2\x99\xaa \xe6\x97\xa5\xe6\x9c\xac"));
 } // namespace

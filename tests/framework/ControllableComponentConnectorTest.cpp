@@ -1,6 +1,6 @@
+#include "framework/toolbox/components/ControllableComponentConnector.h"
 #include "framework/lib/parameters/BasicControllable.h"
 #include "framework/lib/parameters/ParameterTypes.h"
-#include "framework/toolbox/components/ControllableComponentConnector.h"
 #include "framework/toolbox/components/FileChooserTextEditor.h"
 #include "tests/framework/helpers/TestAutomatedProcessor.h"
 #include "tests/support/MessagePump.h"
@@ -351,8 +351,7 @@ TEST_F (AutomatedWidgets, ASliderDragIsOneGesture)
 
     slider.setSliderStyle (juce::Slider::LinearBar);
     slider.setBounds (0, 0, 101, 20);
-    const auto at = [&slider] (float x)
-    {
+    const auto at = [&slider] (float x) {
         const auto now = juce::Time::getCurrentTime();
         return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { x, 10.0f }, juce::ModifierKeys::leftButtonModifier,
                                  0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &slider, &slider, now, { 10.0f, 10.0f }, now, 1, x != 10.0f);

@@ -1,9 +1,9 @@
-#include "framework/lib/parameters/BasicControllable.h"
 #include "framework/lib/forwarding/DelegatingParameter.h"
 #include "framework/lib/forwarding/DynamicDelegatingParameter.h"
-#include "framework/lib/values/DynamicParameterValue.h"
 #include "framework/lib/forwarding/ForwardingValueList.h"
 #include "framework/lib/forwarding/MultiTargetDelegatingParameter.h"
+#include "framework/lib/parameters/BasicControllable.h"
+#include "framework/lib/values/DynamicParameterValue.h"
 #include "tests/framework/helpers/AsyncUpdatesFixture.h"
 #include "tests/framework/helpers/RecordingListener.h"
 #include "tests/framework/helpers/TestAutomatedProcessor.h"
@@ -109,8 +109,7 @@ TEST_F (Delegation, ForwardedChangesNotifyTwiceWhenTheHandlerSeesThemFirstAndOnc
     gain->getValue()->setFromDouble (0.3);
     EXPECT_EQ (listener.count(), 2);
 
-    runOnWorker ([&]
-    {
+    runOnWorker ([&] {
         gain->getValue()->setFromDouble (0.4);
         copy->getValue()->getAsDouble();
     });

@@ -1,8 +1,8 @@
-#include "framework/lib/parameters/BasicControllable.h"
-#include "framework/lib/forwarding/DelegatingParameter.h"
 #include "framework/lib/forwarding/DispatchingControllable.h"
+#include "framework/lib/forwarding/DelegatingParameter.h"
 #include "framework/lib/forwarding/ForwardToFirstStrategy.h"
 #include "framework/lib/forwarding/ForwardingControllable.h"
+#include "framework/lib/parameters/BasicControllable.h"
 #include "framework/lib/parameters/ParameterTypes.h"
 #include "framework/lib/parameters/ReferencingControllable.h"
 #include "tests/support/LogCapture.h"
@@ -66,8 +66,7 @@ TEST_F (Dispatching, OwnParametersComeFirstThenEachNameBoundToItsFirstTarget)
     EXPECT_EQ (namesOf (*chain), juce::StringArray ({ "x", "y", "gain", "pan", "cutoff" }));
     EXPECT_TRUE (chain->getParameters()[0]->isExcludedFromState());
 
-    auto targetOf = [&] (const char* name)
-    {
+    auto targetOf = [&] (const char* name) {
         return dynamic_cast<hrbControllableLib::DelegatingParameter*> (chain->getParameter (name))->getTarget();
     };
     EXPECT_EQ (targetOf ("gain"), a->getParameter ("gain"));

@@ -1,5 +1,5 @@
-#include "framework/lib/parameters/BasicControllable.h"
 #include "framework/lib/forwarding/DynamicDelegatingParameter.h"
+#include "framework/lib/parameters/BasicControllable.h"
 #include "framework/lib/parameters/ParameterTypes.h"
 #include "tests/framework/helpers/RecordingListener.h"
 #include "tests/support/AllocationCounter.h"

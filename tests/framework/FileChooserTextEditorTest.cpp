@@ -1,7 +1,7 @@
+#include "framework/toolbox/components/FileChooserTextEditor.h"
 #include "framework/lib/parameters/BasicControllable.h"
 #include "framework/lib/parameters/ParameterTypes.h"
 #include "framework/toolbox/components/ControllableComponentConnector.h"
-#include "framework/toolbox/components/FileChooserTextEditor.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/TemporaryFolder.h"
 

@@ -1,5 +1,5 @@
-#include "tests/support/AllocationCounter.h"
 #include "tests/framework/helpers/AsyncUpdatesFixture.h"
+#include "tests/support/AllocationCounter.h"
 
 #include <atomic>
 
@@ -32,8 +32,7 @@ TEST_F (RealTimeSafety, WritesOffTheMessageThreadNeverAllocate)
     steps->addListener (&asynchronous, false);
     std::size_t allocations = 1;
 
-    runOnWorker ([&]
-    {
+    runOnWorker ([&] {
         const vendril::test::ScopedAllocationCount counter;
 
         for (int i = 1; i <= 1000; ++i)

@@ -1,5 +1,5 @@
-#include "framework/lib/parameters/ParameterTypes.h"
 #include "framework/lib/parameters/ReferencingControllable.h"
+#include "framework/lib/parameters/ParameterTypes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 #include "framework/handle/ParameterHandles.h"
-#include "framework/lib/values/GenericShortcutValue.h"
 #include "framework/lib/converters/InversionValueModifier.h"
 #include "framework/lib/converters/LogarithmicValueModifier.h"
-#include "tests/support/AllocationCounter.h"
+#include "framework/lib/values/GenericShortcutValue.h"
 #include "tests/framework/helpers/AsyncUpdatesFixture.h"
 #include "tests/framework/helpers/RecordingListener.h"
 #include "tests/framework/helpers/TestModifiers.h"
+#include "tests/support/AllocationCounter.h"
 
 #include <functional>
 #include <vector>
@@ -102,13 +102,8 @@ const auto logarithmic = [] { return new hrbControllableLib::LogarithmicValueMod
 const auto tripling = [] { return new vendril::test::ScalingModifier (3.0); };
 const auto inversion = [] { return new hrbControllableLib::InversionValueModifier(); };
 
-INSTANTIATE_TEST_SUITE_P (Levels, ShortcutOverModifiedLevels, ::testing::Values (
-    ModifiedChain { "OneLogarithmic", { logarithmic } },
-    ModifiedChain { "LogarithmicOverTripled", { logarithmic, tripling } },
-    ModifiedChain { "TripledOverLogarithmic", { tripling, logarithmic } },
-    ModifiedChain { "LogarithmicOverUnmodifiedOverInverted", { logarithmic, nullptr, inversion } },
-    ModifiedChain { "InvertedOverTripledOverLogarithmic", { inversion, tripling, logarithmic } }),
-    [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+INSTANTIATE_TEST_SUITE_P (Levels, ShortcutOverModifiedLevels, ::testing::Values (ModifiedChain { "OneLogarithmic", { logarithmic } }, ModifiedChain { "LogarithmicOverTripled", { logarithmic, tripling } }, ModifiedChain { "TripledOverLogarithmic", { tripling, logarithmic } }, ModifiedChain { "LogarithmicOverUnmodifiedOverInverted", { logarithmic, nullptr, inversion } }, ModifiedChain { "InvertedOverTripledOverLogarithmic", { inversion, tripling, logarithmic } }),
+                          [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 TEST_P (ShortcutOverModifiedLevels, ReadsAndWritesExactlyWhatTheValueObjectDoes)
 {
@@ -184,8 +179,7 @@ TEST_F (ShortcutValues, AMillionReadsAndWritesAllocateNothing)
     double sum = 0.0;
     std::size_t allocations = 1;
 
-    runOnWorker ([&]
-    {
+    runOnWorker ([&] {
         const vendril::test::ScopedAllocationCount counter;
 
         for (int i = 0; i < 250000; ++i)

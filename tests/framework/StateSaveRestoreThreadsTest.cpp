@@ -31,8 +31,7 @@ TEST (StateSaveAndRestore, FromTwoThreadsEverySaveIsOneWholeState)
     TestAutomatedProcessor processor;
     processor.getXmlStateSerializer().addControllable (*engine, "engine");
 
-    const auto stateWith = [&] (double value, const char* entry)
-    {
+    const auto stateWith = [&] (double value, const char* entry) {
         for (auto& gain : gains)
             gain->getValue()->setFromDouble (value);
 

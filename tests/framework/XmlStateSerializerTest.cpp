@@ -1,6 +1,6 @@
+#include "framework/toolbox/state/XmlStateSerializer.h"
 #include "framework/lib/parameters/BasicControllable.h"
 #include "framework/lib/parameters/ParameterTypes.h"
-#include "framework/toolbox/state/XmlStateSerializer.h"
 #include "tests/framework/helpers/RecordingListener.h"
 #include "tests/support/TemporaryFolder.h"
 

@@ -119,8 +119,7 @@ juce::File writeTo (const TemporaryFolder& folder, const juce::MemoryBlock& byte
 
 std::function<juce::File (const TemporaryFolder&)> patched (std::function<void (juce::MemoryBlock&)> patch)
 {
-    return [patch] (const TemporaryFolder& folder)
-    {
+    return [patch] (const TemporaryFolder& folder) {
         auto bytes = smallArchive();
         patch (bytes);
         return writeTo (folder, bytes);
@@ -177,8 +176,7 @@ INSTANTIATE_TEST_SUITE_P (
         StatusCase { "NegativeTableOffset", patched ([] (auto& b) { putInt32 (b, 4, 0x80000000u); }), 402, 402 },
         StatusCase { "TablePastTheEnd", patched ([] (auto& b) { putInt32 (b, 4, (std::uint32_t) b.getSize() - 600); }), 402, 402 },
         StatusCase { "TruncatedFile",
-                     [] (const auto& f)
-                     {
+                     [] (const auto& f) {
                          auto b = smallArchive();
                          b.setSize (b.getSize() - 10);
                          return writeTo (f, b);
@@ -188,8 +186,7 @@ INSTANTIATE_TEST_SUITE_P (
         StatusCase { "NegativeDataOffset", patched ([] (auto& b) { putInt64 (b, recordOffset (2) + 16, ~0ull); }), 0, 402 },
         StatusCase { "SizeThatOverflows", patched ([] (auto& b) { putInt64 (b, recordOffset (2) + 8, 0x7fffffffffffffffull); }), 0, 402 },
         StatusCase { "PathsLongerThanAnyArchiveNeeds",
-                     [] (const auto& f)
-                     {
+                     [] (const auto& f) {
                          SoundbankArchiveWriter writer;
                          auto* level = &writer.root();
                          for (int i = 0; i < 20; ++i)
@@ -241,12 +238,11 @@ INSTANTIATE_TEST_SUITE_P (
                    { 2, 3, 4 } },
         TreeCase { "UnmatchedParentEmptiesTheStack", { { units ("A"), -1, 0 }, { units ("x"), 0, 7 } }, { "x" }, { 1 } },
         TreeCase { "FoldersOnly", { { units ("A"), -1, 0 }, { units ("B"), -1, 1 } }, {}, {} },
-        TreeCase { "FullLengthName", { { std::vector<std::uint16_t> (256, 'n'), 1, 0 } },
-                   { juce::String::repeatedString ("n", 256) },
-                   { 0 } },
+        TreeCase { "FullLengthName", { { std::vector<std::uint16_t> (256, 'n'), 1, 0 } }, { juce::String::repeatedString ("n", 256) }, { 0 } },
         TreeCase { "SurrogatePair", { { { 0xd83c, 0xdfb5, '.', 'w' }, 1, 0 } }, { juce::String (juce::CharPointer_UTF8 ("\xf0\x9f\x8e\xb5.w")) }, { 0 } },
-        TreeCase { "UnpairedSurrogatesBecomeReplacementCharacters", { { { 'a', 0xd800, 'b', 0xdc00 }, 1, 0 } },
-                   { juce::String (juce::CharPointer_UTF8 ("a\xef\xbf\xbd" "b\xef\xbf\xbd")) }, { 0 } }),
+        TreeCase { "UnpairedSurrogatesBecomeReplacementCharacters", { { { 'a', 0xd800, 'b', 0xdc00 }, 1, 0 } }, { juce::String (juce::CharPointer_UTF8 ("a\xef\xbf\xbd"
+                                                                                                                                                        "b\xef\xbf\xbd")) },
+                   { 0 } }),
     [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 TEST_F (ArchiveFiles, LookupIsCaseSensitive)

@@ -208,8 +208,7 @@ TEST_F (Library, TheTopLevelListsThePresentBanksAndAnnouncesEveryRebuild)
 TEST_F (Library, ARebuildAskedForOnAnotherThreadHappensOnTheMessageThread)
 {
     ASSERT_EQ (add (smallBank ("Alpha")), "");
-    std::thread worker ([this]
-    {
+    std::thread worker ([this] {
         std::atomic<double> workerProgress { 0.0 };
         library->addSoundbank (smallBank ("Beta", "9002").write (getArchiveFolder(), "b.vendril"), workerProgress);
     });
@@ -238,8 +237,7 @@ TEST_F (Library, ReadersOnOtherThreadsKeepWorkingWhileBanksComeAndGo)
 
     std::atomic<bool> stop { false };
     std::atomic<int> opened { 0 };
-    std::thread reader ([&]
-    {
+    std::thread reader ([&] {
         while (! stop)
         {
             if (readAll (library->createInputStream ("vendril:Alpha/top.wav")) == bank.getBytes ("top.wav"))

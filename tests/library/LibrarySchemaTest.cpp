@@ -119,7 +119,7 @@ TEST_F (Schema, SampleHasItsCompoundIndexesButANewTableLacksThePatchIndex)
     EXPECT_EQ (db.queryInt ("SELECT count(*) FROM sqlite_master WHERE type='index' AND tbl_name='Sample'"
                             " AND name LIKE 'idx\\_Sample\\_%\\_%' ESCAPE '\\'"
                             " AND name NOT IN ('idx_Sample_sampleType', 'idx_Sample_folderType')"),
-              18);
+               18);
     EXPECT_EQ (db.queryInt ("SELECT count(*) FROM sqlite_master WHERE name='idx_Sample_instrAbbr_sampleType_soundbankId'"), 0);
     EXPECT_EQ (db.queryInt ("SELECT count(*) FROM sqlite_master WHERE name='idx_Sample_url'"), 1);
 }

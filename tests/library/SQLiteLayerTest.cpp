@@ -1,8 +1,8 @@
 #include "library/sqlite/SQLiteSelectBuilder.h"
 #include "library/sqlite/SQLiteStatement.h"
 #include "library/sqlite/SQLiteTransaction.h"
-#include "tests/support/LogCapture.h"
 #include "tests/library/support/TestDatabase.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -185,8 +185,7 @@ INSTANTIATE_TEST_SUITE_P (
                       [] (auto& b) { b.setColumns ("s.name, s.id"); b.setFrom ("Sample", "s"); },
                       "SELECT s.name, s.id FROM Sample s" },
         BuilderCase { "SameTableAndAliasJoinedOnce",
-                      [] (auto& b)
-                      {
+                      [] (auto& b) {
                           b.setColumns ("*");
                           b.setFrom ("Sample", "s");
                           b.innerJoin ("Instrument", "i", "i.abbr=s.instrAbbr");
@@ -194,8 +193,7 @@ INSTANTIATE_TEST_SUITE_P (
                       },
                       "SELECT * FROM Sample s INNER JOIN Instrument i ON i.abbr=s.instrAbbr" },
         BuilderCase { "AnotherAliasAddsAClause",
-                      [] (auto& b)
-                      {
+                      [] (auto& b) {
                           b.setColumns ("*");
                           b.setFrom ("Sample", "s");
                           b.innerJoin ("Instrument", "i", "i.abbr=s.instrAbbr");
@@ -204,8 +202,7 @@ INSTANTIATE_TEST_SUITE_P (
                       "SELECT * FROM Sample s INNER JOIN Instrument i ON i.abbr=s.instrAbbr"
                       " LEFT JOIN Instrument ri ON ri.name=i.name" },
         BuilderCase { "WhereGroupAndOrder",
-                      [] (auto& b)
-                      {
+                      [] (auto& b) {
                           b.setColumns ("s.key,count(1)");
                           b.setFrom ("Sample", "s");
                           b.appendWhere ("s.bpm>", 100);
@@ -216,8 +213,7 @@ INSTANTIATE_TEST_SUITE_P (
                       "SELECT s.key,count(1) FROM Sample s WHERE s.bpm>100 AND s.soundbankId=5000000000"
                       " GROUP BY s.key ORDER BY s.key" },
         BuilderCase { "AppendedTextEndsWithASpace",
-                      [] (auto& b)
-                      {
+                      [] (auto& b) {
                           b.setColumns ("*");
                           b.setFrom ("Sample", "s");
                           b.appendWhere ("s.rating>=3");
@@ -306,8 +302,7 @@ class WriteLock : public ::testing::Test
 protected:
     void holdLockFor (const SQLiteDatabase& database, int milliseconds)
     {
-        holder = std::thread ([this, database, milliseconds]
-        {
+        holder = std::thread ([this, database, milliseconds] {
             SQLiteTransaction transaction (database, SQLiteTransaction::Lock::immediate);
             SQLiteStatement (transaction, "INSERT INTO t VALUES (NULL, 'first')").execute();
             locked.signal();

@@ -2,8 +2,8 @@
 #include "library/schema/SQLiteSchemaPatcher.h"
 #include "library/sqlite/SQLiteStatement.h"
 #include "library/sqlite/SQLiteTransaction.h"
-#include "tests/support/LogCapture.h"
 #include "tests/library/support/TestDatabase.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 

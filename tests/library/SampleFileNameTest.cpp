@@ -1,5 +1,5 @@
-#include "library/soundbank/KeyNames.h"
 #include "library/soundbank/SampleFileName.h"
+#include "library/soundbank/KeyNames.h"
 
 #include <gtest/gtest.h>
 
@@ -7,10 +7,14 @@ namespace
 {
 std::optional<SoundbankRowWriter::Instrument> fakeTaxonomy (const juce::String& abbreviation)
 {
-    if (abbreviation == "drm") return SoundbankRowWriter::Instrument { "Drums", "Drumloop" };
-    if (abbreviation == "prc") return SoundbankRowWriter::Instrument { "PERCUSSION", "Percussion" };
-    if (abbreviation == "syn") return SoundbankRowWriter::Instrument { "Keys", "Synthesizer" };
-    if (abbreviation == "mix") return SoundbankRowWriter::Instrument { "Basics", "Mixes" };
+    if (abbreviation == "drm")
+        return SoundbankRowWriter::Instrument { "Drums", "Drumloop" };
+    if (abbreviation == "prc")
+        return SoundbankRowWriter::Instrument { "PERCUSSION", "Percussion" };
+    if (abbreviation == "syn")
+        return SoundbankRowWriter::Instrument { "Keys", "Synthesizer" };
+    if (abbreviation == "mix")
+        return SoundbankRowWriter::Instrument { "Basics", "Mixes" };
     return std::nullopt;
 }
 
@@ -64,10 +68,8 @@ INSTANTIATE_TEST_SUITE_P (
         NameCase { "01drm120_C_1.wav", "drm", "Drums", "Drumloop", 120, "(N/A)", false },
         NameCase { "01prc120_C_1.wav", "prc", "PERCUSSION", "Percussion", 120, "(N/A)", false },
         NameCase { "01syn1x0_C_1.wav", "syn", "Keys", "Synthesizer", 1, "C", false }),
-    [] (const auto& testInfo)
-    {
-        return juce::String (testInfo.param.fileName).retainCharacters ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789")
-            .toStdString();
+    [] (const auto& testInfo) {
+        return juce::String (testInfo.param.fileName).retainCharacters ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789").toStdString();
     });
 
 TEST (SampleFileNameEdges, ShortAndOddNamesGiveAValidKeyWithoutReadingPastTheEnd)

@@ -42,7 +42,8 @@ TEST_F (Import, TheStandardBankGivesTheRowsOfItsManifest)
     {
         SCOPED_TRACE (expected.path);
         const auto rows = db->queryRows ("SELECT name, instrAbbr, bpm, key, bpmGroup, sampleType, folderType, rating"
-                                         " FROM Sample WHERE url='vendril:Test Bank/" + expected.path + "'");
+                                         " FROM Sample WHERE url='vendril:Test Bank/"
+                                         + expected.path + "'");
         ASSERT_EQ (rows.size(), 1);
         EXPECT_EQ (rows[0], expected.path.fromLastOccurrenceOf ("/", false, false) + "|" + expected.instrumentAbbr + "|"
                                 + juce::String (expected.bpm) + "|" + expected.key + "|" + expected.bpmGroup + "|"
@@ -157,24 +158,21 @@ INSTANTIATE_TEST_SUITE_P (
         MetadataCase { "MissingFile", [] (const juce::File& f) { return f.getChildFile ("bank.vendril"); },
                        "The specified file does not exist." },
         MetadataCase { "EmptyFile",
-                       [] (const juce::File& f)
-                       {
+                       [] (const juce::File& f) {
                            f.createDirectory();
                            f.getChildFile ("bank.vendril").create();
                            return f.getChildFile ("bank.vendril");
                        },
                        "The specified file is not accessible." },
         MetadataCase { "NotAnArchive",
-                       [] (const juce::File& f)
-                       {
+                       [] (const juce::File& f) {
                            f.createDirectory();
                            f.getChildFile ("bank.vendril").replaceWithText ("RIFF and so on");
                            return f.getChildFile ("bank.vendril");
                        },
                        "The specified file is not a valid Vendril soundbank." },
         MetadataCase { "NoEntries",
-                       [] (const juce::File& f)
-                       {
+                       [] (const juce::File& f) {
                            f.createDirectory();
                            vendril::tools::SoundbankArchiveWriter().writeTo (f.getChildFile ("bank.vendril"));
                            return f.getChildFile ("bank.vendril");

@@ -18,13 +18,13 @@
 // posix_memalign are counted on their way to its own implementations.
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    #define VENDRIL_COUNT_THROUGH_SANITIZER_HOOKS 1
+#define VENDRIL_COUNT_THROUGH_SANITIZER_HOOKS 1
 
 // The sanitizer runtimes' hook interface; GCC ships no header for it.
 extern "C" int __sanitizer_install_malloc_and_free_hooks (void (*onAllocation) (const volatile void*, std::size_t),
-                                                         void (*onRelease) (const volatile void*));
+                                                          void (*onRelease) (const volatile void*));
 #else
-    #define VENDRIL_COUNT_THROUGH_SANITIZER_HOOKS 0
+#define VENDRIL_COUNT_THROUGH_SANITIZER_HOOKS 0
 #endif
 
 namespace
@@ -69,102 +69,102 @@ void onSanitizerRelease (const volatile void* block) { countRelease (block); }
 const int hooksInstalled = __sanitizer_install_malloc_and_free_hooks (onSanitizerAllocation, onSanitizerRelease);
 } // namespace
 
-    #if defined(__SANITIZE_THREAD__)
+#if defined(__SANITIZE_THREAD__)
 // ThreadSanitizer's aligned allocations skip the hooks: they are counted here and passed on to its
 // own allocation functions.
 extern "C"
 {
-void* __interceptor_memalign (std::size_t alignment, std::size_t size);
-void* __interceptor_aligned_alloc (std::size_t alignment, std::size_t size);
-int __interceptor_posix_memalign (void** block, std::size_t alignment, std::size_t size);
+    void* __interceptor_memalign (std::size_t alignment, std::size_t size);
+    void* __interceptor_aligned_alloc (std::size_t alignment, std::size_t size);
+    int __interceptor_posix_memalign (void** block, std::size_t alignment, std::size_t size);
 
-void* memalign (std::size_t alignment, std::size_t size)
-{
-    countAllocation (size);
-    return __interceptor_memalign (alignment, size);
-}
+    void* memalign (std::size_t alignment, std::size_t size)
+    {
+        countAllocation (size);
+        return __interceptor_memalign (alignment, size);
+    }
 
-void* aligned_alloc (std::size_t alignment, std::size_t size)
-{
-    countAllocation (size);
-    return __interceptor_aligned_alloc (alignment, size);
-}
+    void* aligned_alloc (std::size_t alignment, std::size_t size)
+    {
+        countAllocation (size);
+        return __interceptor_aligned_alloc (alignment, size);
+    }
 
-int posix_memalign (void** block, std::size_t alignment, std::size_t size)
-{
-    countAllocation (size);
-    return __interceptor_posix_memalign (block, alignment, size);
-}
+    int posix_memalign (void** block, std::size_t alignment, std::size_t size)
+    {
+        countAllocation (size);
+        return __interceptor_posix_memalign (block, alignment, size);
+    }
 } // extern "C"
-    #endif
+#endif
 
 #else
 
 extern "C"
 {
-void* __libc_malloc (std::size_t size);
-void* __libc_calloc (std::size_t count, std::size_t size);
-void* __libc_realloc (void* block, std::size_t size);
-void* __libc_memalign (std::size_t alignment, std::size_t size);
-void __libc_free (void* block);
+    void* __libc_malloc (std::size_t size);
+    void* __libc_calloc (std::size_t count, std::size_t size);
+    void* __libc_realloc (void* block, std::size_t size);
+    void* __libc_memalign (std::size_t alignment, std::size_t size);
+    void __libc_free (void* block);
 
-void* malloc (std::size_t size)
-{
-    countAllocation (size);
-    return __libc_malloc (size);
-}
+    void* malloc (std::size_t size)
+    {
+        countAllocation (size);
+        return __libc_malloc (size);
+    }
 
-void* calloc (std::size_t count, std::size_t size)
-{
-    countAllocation (count * size);
-    return __libc_calloc (count, size);
-}
+    void* calloc (std::size_t count, std::size_t size)
+    {
+        countAllocation (count * size);
+        return __libc_calloc (count, size);
+    }
 
-// Any realloc may move the block, so each call counts as an allocation; one that only frees
-// (a block and size 0) counts as a release.
-void* realloc (void* block, std::size_t size)
-{
-    if (block != nullptr && size == 0)
+    // Any realloc may move the block, so each call counts as an allocation; one that only frees
+    // (a block and size 0) counts as a release.
+    void* realloc (void* block, std::size_t size)
+    {
+        if (block != nullptr && size == 0)
+            countRelease (block);
+        else
+            countAllocation (size);
+
+        return __libc_realloc (block, size);
+    }
+
+    void free (void* block)
+    {
         countRelease (block);
-    else
+        __libc_free (block);
+    }
+
+    void* memalign (std::size_t alignment, std::size_t size)
+    {
+        countAllocation (size);
+        return __libc_memalign (alignment, size);
+    }
+
+    void* aligned_alloc (std::size_t alignment, std::size_t size)
+    {
+        countAllocation (size);
+        return __libc_memalign (alignment, size);
+    }
+
+    int posix_memalign (void** block, std::size_t alignment, std::size_t size)
+    {
+        if (alignment % sizeof (void*) != 0 || (alignment & (alignment - 1)) != 0)
+            return EINVAL;
+
         countAllocation (size);
 
-    return __libc_realloc (block, size);
-}
+        void* aligned = __libc_memalign (alignment, size);
 
-void free (void* block)
-{
-    countRelease (block);
-    __libc_free (block);
-}
+        if (aligned == nullptr)
+            return ENOMEM;
 
-void* memalign (std::size_t alignment, std::size_t size)
-{
-    countAllocation (size);
-    return __libc_memalign (alignment, size);
-}
-
-void* aligned_alloc (std::size_t alignment, std::size_t size)
-{
-    countAllocation (size);
-    return __libc_memalign (alignment, size);
-}
-
-int posix_memalign (void** block, std::size_t alignment, std::size_t size)
-{
-    if (alignment % sizeof (void*) != 0 || (alignment & (alignment - 1)) != 0)
-        return EINVAL;
-
-    countAllocation (size);
-
-    void* aligned = __libc_memalign (alignment, size);
-
-    if (aligned == nullptr)
-        return ENOMEM;
-
-    *block = aligned;
-    return 0;
-}
+        *block = aligned;
+        return 0;
+    }
 } // extern "C"
 
 namespace
@@ -210,8 +210,14 @@ void operator delete[] (void* block, std::size_t) noexcept { releaseBlock (block
 // nothrow forms of new and delete always pair up.
 void* operator new (std::size_t size, const std::nothrow_t&) noexcept
 {
-    try { return allocate (size); }
-    catch (const std::bad_alloc&) { return nullptr; }
+    try
+    {
+        return allocate (size);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return nullptr;
+    }
 }
 
 void* operator new[] (std::size_t size, const std::nothrow_t& tag) noexcept { return operator new (size, tag); }

@@ -29,8 +29,7 @@ float noise (int index)
 SignalFunction drumPattern (double bpm)
 {
     const auto beat = samplesPerBeat (bpm);
-    return [=] (int, int i)
-    {
+    return [=] (int, int i) {
         const auto inBeat = i % beat;
         const auto inEighth = i % (beat / 2);
         const auto kick = decayingSine (inBeat, 55.0 + 60.0 * std::exp (-inBeat / 800.0), 0.12);
@@ -43,8 +42,7 @@ SignalFunction drumPattern (double bpm)
 SignalFunction notePattern (double bpm, std::vector<double> notes, double decaySeconds)
 {
     const auto eighth = samplesPerBeat (bpm) / 2;
-    return [=] (int channel, int i)
-    {
+    return [=] (int channel, int i) {
         const auto step = (size_t) ((i / eighth) % (int) notes.size());
         const auto detune = channel == 0 ? 1.0 : 1.003;
         return 0.4f * decayingSine (i % eighth, notes[step] * detune, decaySeconds);

@@ -80,7 +80,10 @@ juce::String SoundbankArchiveWriter::makeInfoPlist (const juce::String& title, c
     auto* dict = plist.createNewChildElement ("dict");
 
     const std::pair<const char*, juce::String> pairs[] = {
-        { "title", title }, { "genre", genre }, { "serial", serial }, { "randomEnabled", randomEnabled }
+        { "title", title },
+        { "genre", genre },
+        { "serial", serial },
+        { "randomEnabled", randomEnabled }
     };
     for (const auto& [key, value] : pairs)
     {
@@ -102,8 +105,7 @@ juce::MemoryBlock SoundbankArchiveWriter::toMemoryBlock() const
 {
     // Depth first: each folder's record, then its contents, so that parent positions come first.
     std::vector<Record> records;
-    std::function<void (const Folder&, int)> walk = [&] (const Folder& folder, int parentPosition)
-    {
+    std::function<void (const Folder&, int)> walk = [&] (const Folder& folder, int parentPosition) {
         for (const auto& child : folder.children)
         {
             Record record;

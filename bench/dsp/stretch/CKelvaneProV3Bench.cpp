@@ -1,6 +1,6 @@
 #include "dsp/stretch/engines/CKelvaneProV3If.h"
-#include "dsp/stretch/vocoder/CPhaseVocoderV3.h"
 #include "dsp/stretch/engines/V3EngineFactory.h"
+#include "dsp/stretch/vocoder/CPhaseVocoderV3.h"
 
 #include <benchmark/benchmark.h>
 

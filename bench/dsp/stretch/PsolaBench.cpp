@@ -111,12 +111,11 @@ void psolaSynthesisStereo512 (benchmark::State& state)
     else
         createPsolaSynthesisV3 (&created, &marks, 512, 2, 0);
     std::unique_ptr<SynthesisIf> synthesis (created);
-    pullBlocks (state, *synthesis, signal, [&]
-                {
-                    synthesis->reset();
-                    synthesis->setGrainResamplingOff (true);
-                    synthesis->setTimeFactor (static_cast<float> (state.range (1)) / 100.0f);
-                });
+    pullBlocks (state, *synthesis, signal, [&] {
+        synthesis->reset();
+        synthesis->setGrainResamplingOff (true);
+        synthesis->setTimeFactor (static_cast<float> (state.range (1)) / 100.0f);
+    });
 }
 BENCHMARK (psolaSynthesisStereo512)->Args ({ 0, 100 })->Args ({ 0, 200 })->Args ({ 1, 50 })->Args ({ 1, 200 });
 
@@ -129,11 +128,10 @@ void psolaResamplingGrainsStereo512 (benchmark::State& state)
     SynthesisIf* created = nullptr;
     createPsolaSynthesis (&created, &marks, 512, 2, 0);
     std::unique_ptr<SynthesisIf> synthesis (created);
-    pullBlocks (state, *synthesis, signal, [&]
-                {
-                    synthesis->reset();
-                    synthesis->setPitchFactor (1.5f);
-                });
+    pullBlocks (state, *synthesis, signal, [&] {
+        synthesis->reset();
+        synthesis->setPitchFactor (1.5f);
+    });
 }
 BENCHMARK (psolaResamplingGrainsStereo512);
 } // namespace

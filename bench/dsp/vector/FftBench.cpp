@@ -1,9 +1,9 @@
 // The portable FFT object at every order the engines use, and beside FFTW (single precision,
 // FFTW_MEASURE, one thread, planning outside the timing) at the sizes of the comparison.
 
+#include "dsp/vector/VectorOps.h"
 #include "dsp/vector/fft/ChrbfFFT_If.h"
 #include "dsp/vector/ops/PortableVectorOpTable.h"
-#include "dsp/vector/VectorOps.h"
 
 #include <benchmark/benchmark.h>
 #include <fftw3.h>

@@ -109,8 +109,7 @@ std::string levelName (int level)
     }
 }
 
-const bool registered = []
-{
+const bool registered = [] {
     selectVectorLevel (-1);
     for (const auto& level : builtVectorLevels())
         for (const auto& op : operations())
@@ -118,8 +117,7 @@ const bool registered = []
             const VectorOpTable* table = level.ops;
             const Operation run = op.run;
             benchmark::RegisterBenchmark ((levelName (level.level) + "/" + op.name).c_str(),
-                                          [table, run] (benchmark::State& state)
-                                          {
+                                          [table, run] (benchmark::State& state) {
                                               const int n = int (state.range (0));
                                               Workspace workspace (n);
                                               for (auto _ : state)

@@ -10,10 +10,10 @@ namespace vendril::quality
 {
 namespace
 {
-    constexpr int outputBlockFrames = 1024;
-    constexpr float playerMinFactor = 0.1f;
-    /** Silent blocks fed at the end are capped, so a stalled engine cannot hang the bench. */
-    constexpr int maxTailBlocks = 64;
+constexpr int outputBlockFrames = 1024;
+constexpr float playerMinFactor = 0.1f;
+/** Silent blocks fed at the end are capped, so a stalled engine cannot hang the bench. */
+constexpr int maxTailBlocks = 64;
 } // namespace
 
 void EfficientV3Adapter::EngineDeleter::operator() (CKelvaneProV3If* e) const

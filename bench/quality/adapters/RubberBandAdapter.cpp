@@ -10,10 +10,10 @@ namespace vendril::quality
 {
 namespace
 {
-    constexpr int drainFrames = 4096;
+constexpr int drainFrames = 4096;
 
-    /** Silence fed at the end is capped, so an engine that stops producing cannot hang the bench. */
-    constexpr int maxTailBlocks = 64;
+/** Silence fed at the end is capped, so an engine that stops producing cannot hang the bench. */
+constexpr int maxTailBlocks = 64;
 } // namespace
 
 RubberBandAdapter::RubberBandAdapter (Engine whichEngine)

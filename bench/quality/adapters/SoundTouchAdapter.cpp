@@ -8,7 +8,7 @@ namespace vendril::quality
 {
 namespace
 {
-    constexpr int drainFrames = 4096;
+constexpr int drainFrames = 4096;
 } // namespace
 
 SoundTouchAdapter::SoundTouchAdapter() = default;

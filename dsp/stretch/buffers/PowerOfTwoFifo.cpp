@@ -1,7 +1,7 @@
 #include "dsp/stretch/buffers/PowerOfTwoFifo.h"
 
-#include "dsp/stretch/common/StretchLimits.h"
 #include "dsp/kernels/DspStatus.h"
+#include "dsp/stretch/common/StretchLimits.h"
 #include "dsp/vector/DspMemory.h"
 
 #include <cstring>

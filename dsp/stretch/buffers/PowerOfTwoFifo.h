@@ -9,9 +9,9 @@ struct PowerOfTwoFifo
     std::int32_t readIndex = 0;
     std::int32_t writeIndex = 0;
     std::int32_t scratchIndex = 0; // free for the owner's bookkeeping
-    std::int32_t size = 0;         // the smallest power of two at or above the requested capacity
-    std::int32_t mask = 0;         // size - 1
-    float* samples = nullptr;      // size slots
+    std::int32_t size = 0; // the smallest power of two at or above the requested capacity
+    std::int32_t mask = 0; // size - 1
+    float* samples = nullptr; // size slots
 
     int held() const noexcept { return (writeIndex - readIndex) & mask; }
     int space() const noexcept { return mask - held(); }

@@ -1,8 +1,8 @@
 #include "dsp/stretch/common/CFFT.h"
 
 #include "dsp/kernels/DspStatus.h"
-#include "dsp/vector/fft/ChrbfFFT_If.h"
 #include "dsp/vector/VectorOps.h"
+#include "dsp/vector/fft/ChrbfFFT_If.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dsp/stretch/resample/CFastResample.h"
 #include "dsp/stretch/engines/CKelvaneCoreBase.h"
+#include "dsp/stretch/resample/CFastResample.h"
 #include "dsp/stretch/vocoder/CPhaseVocoderV3.h"
 
 /** The core of "Efficient V3" (and the vocoder inside "Pro V3"): time-scales with the V3 phase

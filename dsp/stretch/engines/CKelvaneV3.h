@@ -1,8 +1,8 @@
 #pragma once
 
 #include "dsp/stretch/buffers/CBuffSrc.h"
-#include "dsp/stretch/engines/CKelvaneV3Direct.h"
 #include "dsp/stretch/buffers/CTBuffer.h"
+#include "dsp/stretch/engines/CKelvaneV3Direct.h"
 
 #include <cstdint>
 #include <memory>

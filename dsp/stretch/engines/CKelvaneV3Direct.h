@@ -1,8 +1,8 @@
 #pragma once
 
 #include "dsp/stretch/buffers/CBuffSrc.h"
-#include "dsp/stretch/engines/CKelvaneCoreBase.h"
 #include "dsp/stretch/buffers/CTBuffer.h"
+#include "dsp/stretch/engines/CKelvaneCoreBase.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,7 +1,7 @@
 #include "dsp/stretch/engines/EngineArgumentChecks.h"
 
-#include "dsp/stretch/common/StretchLimits.h"
 #include "dsp/kernels/DspStatus.h"
+#include "dsp/stretch/common/StretchLimits.h"
 
 #include <algorithm>
 #include <cmath>

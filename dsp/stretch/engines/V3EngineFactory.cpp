@@ -1,10 +1,10 @@
 #include "dsp/stretch/engines/V3EngineFactory.h"
 
+#include "dsp/kernels/DspStatus.h"
+#include "dsp/stretch/common/StretchLimits.h"
 #include "dsp/stretch/engines/CKelvaneEffV3Core.h"
 #include "dsp/stretch/engines/CKelvaneProV3.h"
 #include "dsp/stretch/engines/EngineArgumentChecks.h"
-#include "dsp/stretch/common/StretchLimits.h"
-#include "dsp/kernels/DspStatus.h"
 #include "dsp/vector/VectorOps.h"
 
 #include <memory>

@@ -32,9 +32,9 @@ bool isInRange (int index, float value) noexcept
     switch (index)
     {
         case frequencyHzParameter: return value >= CParametricEq::minFrequencyHz && value <= CParametricEq::maxFrequencyHz;
-        case qParameter:           return value >= CParametricEq::minQ && value <= CParametricEq::maxQ;
-        case gainDbParameter:      return value >= CParametricEq::minGainDb && value <= CParametricEq::maxGainDb;
-        default:           return false;
+        case qParameter: return value >= CParametricEq::minQ && value <= CParametricEq::maxQ;
+        case gainDbParameter: return value >= CParametricEq::minGainDb && value <= CParametricEq::maxGainDb;
+        default: return false;
     }
 }
 } // namespace

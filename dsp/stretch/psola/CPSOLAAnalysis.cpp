@@ -1,9 +1,9 @@
 #include "dsp/stretch/psola/CPSOLAAnalysis.h"
 
-#include "dsp/stretch/psola/PsolaLimits.h"
+#include "dsp/kernels/DspStatus.h"
 #include "dsp/stretch/common/StretchLimits.h"
 #include "dsp/stretch/common/StretchObjectFactory.h"
-#include "dsp/kernels/DspStatus.h"
+#include "dsp/stretch/psola/PsolaLimits.h"
 #include "dsp/vector/VectorOps.h"
 
 #include <algorithm>
@@ -167,7 +167,7 @@ bool CPSOLAAnalysis::placeNextMark()
     float lowPassPeak = 0.0f;
     const float strength = onsetStrength (distance, lowPassPeak);
     const float voicing = lowPassPeak < PsolaLimits::quietLowPassPeak ? PsolaLimits::unvoicedVoicing
-                                                                       : PsolaLimits::voicedVoicing;
+                                                                      : PsolaLimits::voicedVoicing;
     float energy = 0.0f;
     for (int i = 0; i < distance; ++i)
         energy += mono[i] * mono[i];

@@ -1,21 +1,21 @@
 #pragma once
 
+#include "dsp/stretch/buffers/CTBuffer.h"
 #include "dsp/stretch/psola/CPSOLAAnalysisIf.h"
 #include "dsp/stretch/psola/CPitchMarksIf.h"
 #include "dsp/stretch/psola/CSimpleFIRFilter.h"
 #include "dsp/stretch/psola/CSimpleIIRFilter.h"
-#include "dsp/stretch/buffers/CTBuffer.h"
 #include "dsp/stretch/psola/hrbSPAdapter/CKKF.h"
 
 /** The sizes of an analysis for one sample rate and frame parameter. */
 struct PsolaAnalysisSizes
 {
-    int frameSize;      // F: marks are produced while 2F samples are buffered
-    int window;         // W: the correlation compares the first W samples with those at W/2
-    int searchRadius;   // R: lags searched around the previous lag
-    int minimumPeriod;  // Pmin: marks closer than Pmin/4 are replaced
-    int advanceHop;     // the buffer start moves this far on skipHop
-    int flushBlock;     // silence added per step of flush
+    int frameSize; // F: marks are produced while 2F samples are buffered
+    int window; // W: the correlation compares the first W samples with those at W/2
+    int searchRadius; // R: lags searched around the previous lag
+    int minimumPeriod; // Pmin: marks closer than Pmin/4 are replaced
+    int advanceHop; // the buffer start moves this far on skipHop
+    int flushBlock; // silence added per step of flush
     int defaultCapacity;
 
     /** The sizes for a rate and frame parameter n: n > 0 gives F = n (scaled up above 64 kHz);
@@ -67,7 +67,7 @@ private:
     int fill = 0;
     int previousLag = 0;
     int lastDistance = 0;
-    CTBuffer<float> monoBuffer;     // the channels' sum, `capacity` samples
+    CTBuffer<float> monoBuffer; // the channels' sum, `capacity` samples
     CTBuffer<float> filteredBuffer; // one mark interval through a filter, 4F samples
     float* mono = nullptr;
     float* filtered = nullptr;

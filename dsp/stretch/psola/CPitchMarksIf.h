@@ -7,11 +7,11 @@
 struct PitchMark
 {
     std::int32_t position = 0; // absolute input sample index
-    float energy = 0.0f;       // mean square of the mono signal over the interval
-    float strength = 0.0f;     // onset strength, 0 .. 1
-    float voicing = 0.0f;      // 0 when quiet or unvoiced
+    float energy = 0.0f; // mean square of the mono signal over the interval
+    float strength = 0.0f; // onset strength, 0 .. 1
+    float voicing = 0.0f; // 0 when quiet or unvoiced
     float trackerValue = 0.0f; // the pitch tracker's sharpness, 0 without tracker
-    float offset = 0.0f;       // half window minus the lag of the frame
+    float offset = 0.0f; // half window minus the lag of the frame
 };
 
 /** The list of pitch marks that the PSOLA analysis writes and the PSOLA synthesis reads.

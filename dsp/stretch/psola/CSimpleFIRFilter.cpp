@@ -1,7 +1,7 @@
 #include "dsp/stretch/psola/CSimpleFIRFilter.h"
 
-#include "dsp/stretch/common/StretchObjectFactory.h"
 #include "dsp/kernels/DspStatus.h"
+#include "dsp/stretch/common/StretchObjectFactory.h"
 
 #include <cmath>
 

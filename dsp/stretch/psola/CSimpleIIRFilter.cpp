@@ -1,8 +1,8 @@
 #include "dsp/stretch/psola/CSimpleIIRFilter.h"
 
-#include "dsp/stretch/psola/PsolaLimits.h"
-#include "dsp/stretch/common/StretchObjectFactory.h"
 #include "dsp/kernels/DspStatus.h"
+#include "dsp/stretch/common/StretchObjectFactory.h"
+#include "dsp/stretch/psola/PsolaLimits.h"
 
 CSimpleIIRFilter::CSimpleIIRFilter (float a) : feedback (-a), gain (1.0f + a)
 {

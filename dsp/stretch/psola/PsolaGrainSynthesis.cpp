@@ -1,7 +1,7 @@
 #include "dsp/stretch/psola/PsolaGrainSynthesis.h"
 
-#include "dsp/stretch/psola/PsolaLimits.h"
 #include "dsp/kernels/DspStatus.h"
+#include "dsp/stretch/psola/PsolaLimits.h"
 #include "dsp/vector/VectorOps.h"
 
 #include <algorithm>
@@ -97,7 +97,8 @@ void PsolaGrainSynthesis::setPitchFactor (float pitch)
     pitchFactor = pitch;
     periodScale = 1.0f / pitch;
     interpolatorStep = std::max (1, static_cast<int> (std::min (steps * periodScale, static_cast<float> (steps))
-                                                          * PsolaLimits::sincPhaseSubsteps + 0.5f));
+                                                          * PsolaLimits::sincPhaseSubsteps
+                                                      + 0.5f));
     if (periodScale > 1.0f)
     {
         grainStretchLimit = periodScale;

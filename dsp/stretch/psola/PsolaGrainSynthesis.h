@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dsp/stretch/psola/CPitchMarksIf.h"
 #include "dsp/stretch/buffers/CTBuffer.h"
+#include "dsp/stretch/psola/CPitchMarksIf.h"
 #include "dsp/stretch/psola/PSOLASynthForKelvanePro/CPSOLASynthesisIf.h"
 #include "dsp/stretch/psola/PsolaFadeTable.h"
 

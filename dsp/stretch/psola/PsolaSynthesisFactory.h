@@ -1,11 +1,11 @@
 #pragma once
 
+#include "dsp/kernels/DspStatus.h"
+#include "dsp/stretch/common/StretchLimits.h"
+#include "dsp/stretch/common/StretchObjectFactory.h"
 #include "dsp/stretch/psola/CPitchMarksIf.h"
 #include "dsp/stretch/psola/PSOLASynthForKelvanePro/CPSOLASynthesisIf.h"
 #include "dsp/stretch/psola/PsolaLimits.h"
-#include "dsp/stretch/common/StretchLimits.h"
-#include "dsp/stretch/common/StretchObjectFactory.h"
-#include "dsp/kernels/DspStatus.h"
 
 /** The checks and the construction shared by the factories of the Pro and V3 synthesis: a null list
     is DspStatus::badArgument, a channel count outside 1 .. 48 DspStatus::badChannelCount, a negative

@@ -1,7 +1,7 @@
 #include "dsp/stretch/resample/CFastResample.h"
 
-#include "dsp/stretch/common/StretchLimits.h"
 #include "dsp/kernels/DspStatus.h"
+#include "dsp/stretch/common/StretchLimits.h"
 #include "dsp/vector/VectorOps.h"
 
 #include <algorithm>

@@ -143,8 +143,7 @@ double CResampleBase::sincAt (double x, double rolloffFactor) noexcept
 
 double CResampleBase::kaiserAt (int i, int length, double beta) noexcept
 {
-    const auto besselI0 = [] (double v)
-    {
+    const auto besselI0 = [] (double v) {
         double sum = 1.0, term = 1.0;
         for (int k = 1; term >= 1e-21 * sum; ++k)
         {

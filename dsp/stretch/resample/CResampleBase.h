@@ -63,10 +63,10 @@ protected:
     /** What one call may do, decided before any frame moves. */
     struct CallPlan
     {
-        double ratio = 0;      // f = y / x
+        double ratio = 0; // f = y / x
         int newHalfLength = 0; // the half length this ratio needs (never below the current one)
-        int filterStep = 0;    // table step per input frame in 1/128 table points
-        float scale = 0;       // output gain: 0.99, times f when f < 1
+        int filterStep = 0; // table step per input frame in 1/128 table points
+        float scale = 0; // output gain: 0.99, times f when f < 1
     };
 
     /** False when process must refuse the call. */
@@ -91,12 +91,12 @@ protected:
     const int quality;
     const int maxFrames;
     const int channels;
-    const int tableLength;      // taps per filter wing: 256 x quality
-    const int maxHalfLength;    // the half length the buffer reserves history for
+    const int tableLength; // taps per filter wing: 256 x quality
+    const int maxHalfLength; // the half length the buffer reserves history for
     const float rolloff;
     const float kaiserBeta = 9.0f;
-    int halfLength;             // frames kept on each side of the read point; only grows
-    int storedFrames = 0;       // frames in the buffer, history included
-    double baseTime = 0;        // read time of the next output, in frames from the buffer start
+    int halfLength; // frames kept on each side of the read point; only grows
+    int storedFrames = 0; // frames in the buffer, history included
+    double baseTime = 0; // read time of the next output, in frames from the buffer start
     bool firstCall = true;
 };

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dsp/stretch/resample/CResampleBase.h"
 #include "dsp/kernels/DspStatus.h"
+#include "dsp/stretch/resample/CResampleBase.h"
 
 #include <algorithm>
 #include <cstring>

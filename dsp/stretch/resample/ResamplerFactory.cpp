@@ -1,9 +1,9 @@
 #include "dsp/stretch/resample/ResamplerFactory.h"
 
+#include "dsp/kernels/DspStatus.h"
+#include "dsp/stretch/common/StretchLimits.h"
 #include "dsp/stretch/resample/CResampleFloat.h"
 #include "dsp/stretch/resample/CResampleInt.h"
-#include "dsp/stretch/common/StretchLimits.h"
-#include "dsp/kernels/DspStatus.h"
 #include "dsp/vector/VectorOps.h"
 
 #include <memory>

@@ -6,7 +6,7 @@ class CResampleBase;
 enum ResamplerType : int
 {
     resampleFloatType = 0, // CResampleFloat
-    resampleIntType = 1    // CResampleInt
+    resampleIntType = 1 // CResampleInt
 };
 
 /** Makes a band-limited resampler of `type` for blocks of up to maxFrames frames of `channels`

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "dsp/stretch/psola/PsolaLimits.h"
+#include "dsp/kernels/DspStatus.h"
 #include "dsp/stretch/common/StretchLimits.h"
 #include "dsp/stretch/common/StretchObjectFactory.h"
-#include "dsp/kernels/DspStatus.h"
+#include "dsp/stretch/psola/PsolaLimits.h"
 
 /** The argument checks and the construction shared by the band splitters' factories. */
 template <typename Splitter>

@@ -1,9 +1,9 @@
 #include "dsp/stretch/splitter/CSpectralEnvelope.h"
 
-#include "dsp/kernels/MathConstants.h"
-#include "dsp/stretch/psola/PsolaLimits.h"
-#include "dsp/stretch/common/StretchObjectFactory.h"
 #include "dsp/kernels/DspStatus.h"
+#include "dsp/kernels/MathConstants.h"
+#include "dsp/stretch/common/StretchObjectFactory.h"
+#include "dsp/stretch/psola/PsolaLimits.h"
 #include "dsp/vector/VectorOps.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dsp/stretch/common/CFFT.h"
 #include "dsp/stretch/buffers/CTBuffer.h"
+#include "dsp/stretch/common/CFFT.h"
 
 /** The spectral envelope of one analysis frame as an iterative cepstral upper envelope ("true
     envelope"): the log-magnitude spectrum is smoothed by keeping its low quefrencies, every point of

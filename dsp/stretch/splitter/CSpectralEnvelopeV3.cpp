@@ -1,7 +1,7 @@
 #include "dsp/stretch/splitter/CSpectralEnvelopeV3.h"
 
-#include "dsp/stretch/common/StretchObjectFactory.h"
 #include "dsp/kernels/DspStatus.h"
+#include "dsp/stretch/common/StretchObjectFactory.h"
 
 CSpectralEnvelopeV3::CSpectralEnvelopeV3 (int size) : CSpectralEnvelope (size)
 {

@@ -16,7 +16,7 @@ SpectralBandSplitter::SpectralBandSplitter (int rate, int channelCount, float sp
       length (fftLength),
       hop (fftLength / 2),
       initialSplitBin (std::clamp (static_cast<int> (std::floor (static_cast<float> (fftLength) * splitHz
-                                                                  / static_cast<float> (rate))),
+                                                                 / static_cast<float> (rate))),
                                    0, fftLength / 2)),
       capacity (bufferCapacity > 0 ? bufferCapacity : PsolaLimits::splitterCapacityFrames * fftLength),
       envelope (std::move (spectralEnvelope))

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "dsp/stretch/common/CFFT.h"
-#include "dsp/stretch/splitter/CSpectralEnvelope.h"
 #include "dsp/stretch/buffers/CTBuffer.h"
+#include "dsp/stretch/common/CFFT.h"
 #include "dsp/stretch/psola/PsolaLimits.h"
+#include "dsp/stretch/splitter/CSpectralEnvelope.h"
 
 #include <memory>
 
@@ -79,9 +79,9 @@ protected:
     int initialSplitBin;
     int unwarpedBins = 0;
     int capacity;
-    float* work = nullptr;           // L floats: the frame's spectrum
-    float* scratch = nullptr;        // L floats
-    float* magnitudes = nullptr;     // 2L floats: the bin magnitudes, the envelope's work space
+    float* work = nullptr; // L floats: the frame's spectrum
+    float* scratch = nullptr; // L floats
+    float* magnitudes = nullptr; // 2L floats: the bin magnitudes, the envelope's work space
     float* envelopeValues = nullptr; // L floats
     std::unique_ptr<CSpectralEnvelope> envelope;
 
@@ -96,8 +96,8 @@ private:
     };
 
     int inputFill = 0;
-    CTBuffer<float> fifos;       // capacity samples per channel
-    CTBuffer<float> firstBands;  // L samples per channel
+    CTBuffer<float> fifos; // capacity samples per channel
+    CTBuffer<float> firstBands; // L samples per channel
     CTBuffer<float> secondBands; // L samples per channel
     CTBuffer<float> frameArrays; // L floats each, see FrameArray
     CTBuffer<float> magnitudeBuffer;

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "dsp/stretch/buffers/CTBuffer.h"
 #include "dsp/stretch/common/CFFT.h"
 #include "dsp/stretch/common/CScopedPtr.h"
-#include "dsp/stretch/buffers/CTBuffer.h"
 #include "dsp/stretch/vocoder/HrbTransientState.h"
 #include "dsp/stretch/vocoder/PhaseVocoderV3Windows.h"
 #include "dsp/stretch/vocoder/RunningOlaNormaliser.h"
@@ -107,23 +107,23 @@ private:
     float* magnitudeHistoryRow (int age) noexcept;
 
     /** Buffers, c = channels, S = F / 2. */
-    CTBuffer<float> history;         // c x 2N: the last N input samples
-    CTBuffer<float> spectrum;        // c x (F + 1): packed, scaled by 1/F
-    CTBuffer<float> overlap;         // c x 2N: output accumulator
-    CTBuffer<float> analysisPhase;   // c x (S + 1)
-    CTBuffer<float> synthesisPhase;  // c x (S + 1)
-    CTBuffer<float> heldMagnitude;   // c x (S + 1)
-    CTBuffer<float> magnitude;       // c x (S + 1)
+    CTBuffer<float> history; // c x 2N: the last N input samples
+    CTBuffer<float> spectrum; // c x (F + 1): packed, scaled by 1/F
+    CTBuffer<float> overlap; // c x 2N: output accumulator
+    CTBuffer<float> analysisPhase; // c x (S + 1)
+    CTBuffer<float> synthesisPhase; // c x (S + 1)
+    CTBuffer<float> heldMagnitude; // c x (S + 1)
+    CTBuffer<float> magnitude; // c x (S + 1)
     CTBuffer<float> magnitudeHistory; // 32 x (S + 1), channel 0, rotated through historyHead
-    CTBuffer<float> outputSpectrum;  // 1 x F
-    CTBuffer<HrbTransientState_t> state;         // per peak bin
+    CTBuffer<float> outputSpectrum; // 1 x F
+    CTBuffer<HrbTransientState_t> state; // per peak bin
     CTBuffer<HrbTransientState_t> previousState; // per bin
-    CTBuffer<float> perBin;          // phase, advance, bin advance, rotation, cos, sin (S + 1 each)
-    CTBuffer<float> perPeak;         // new peak phase, rotation scratch (by list position)
-    CTBuffer<float> timeProduct;     // F
-    CTBuffer<float> work;            // 2 x F
-    CTBuffer<float> timeRamp;        // F
-    CTBuffer<int> intBuffers;        // peak bins, region map, candidates (S each)
+    CTBuffer<float> perBin; // phase, advance, bin advance, rotation, cos, sin (S + 1 each)
+    CTBuffer<float> perPeak; // new peak phase, rotation scratch (by list position)
+    CTBuffer<float> timeProduct; // F
+    CTBuffer<float> work; // 2 x F
+    CTBuffer<float> timeRamp; // F
+    CTBuffer<int> intBuffers; // peak bins, region map, candidates (S each)
     CScopedPtr<CFFT> fft;
     PhaseVocoderV3Windows windows;
     RunningOlaNormaliser normaliser;

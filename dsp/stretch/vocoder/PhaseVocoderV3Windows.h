@@ -47,5 +47,5 @@ private:
     int builtAnalysisPower = 0;
     bool asymmetricSynthesis = false;
     CTBuffer<float> cosineTable; // cos(2 pi i / (N - 1))
-    CTBuffer<float> windows;     // analysis, synthesis, product
+    CTBuffer<float> windows; // analysis, synthesis, product
 };

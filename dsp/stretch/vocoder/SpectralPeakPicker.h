@@ -16,9 +16,9 @@ public:
     struct Frame
     {
         const float* phaseAdvance = nullptr; // per bin: measured phase advance per analysis hop
-        const float* magnitude = nullptr;    // per bin
-        int fftSize = 0;                     // F, a power of two of at least 2048
-        int binCount = 0;                    // bins analysed, at most F / 2
+        const float* magnitude = nullptr; // per bin
+        int fftSize = 0; // F, a power of two of at least 2048
+        int binCount = 0; // bins analysed, at most F / 2
         int analysisHop = 0;
         /** Optional, per bin: the state of the bin's region in the previous frame. Bins whose
             region was an onset or protected stay peaks. */

@@ -49,8 +49,8 @@ public:
 private:
     int frameLength = 0;
     int fftSize = 0;
-    CTBuffer<float> sideTime;    // per channel: the last two hops of side input from N/2 - Hs
+    CTBuffer<float> sideTime; // per channel: the last two hops of side input from N/2 - Hs
     CTBuffer<float> accumulator; // per channel: 2N, overlap-add of the side signal
-    CTBuffer<float> sideWindow;  // fftSize
-    CTBuffer<float> masks;       // 0: side mask, 1: own mask, per packed value
+    CTBuffer<float> sideWindow; // fftSize
+    CTBuffer<float> masks; // 0: side mask, 1: own mask, per packed value
 };

@@ -8,12 +8,12 @@ namespace
 {
 constexpr double tiny = 1.0e-24;
 constexpr double negligibleChange = 1.0e-14;
-constexpr double changeThreshold = 0.75;    // below: the region is steady
-constexpr double onsetChange = 5.0;         // a fresh onset needs this much change
-constexpr double globalShare = 0.4;         // share of the weighted energy that decides globally
+constexpr double changeThreshold = 0.75; // below: the region is steady
+constexpr double onsetChange = 5.0; // a fresh onset needs this much change
+constexpr double globalShare = 0.4; // share of the weighted energy that decides globally
 constexpr double globalHoldFactor = 0.75;
-constexpr float protectRatio = 0.5f;        // strong compression protects its regions
-constexpr double centroidLow = -0.2, centroidHigh = 0.1;   // centroid thresholds per eighth-frame hop
+constexpr float protectRatio = 0.5f; // strong compression protects its regions
+constexpr double centroidLow = -0.2, centroidHigh = 0.1; // centroid thresholds per eighth-frame hop
 constexpr double transientModeLow = -0.5, transientModeHigh = 0.5;
 } // namespace
 

@@ -17,23 +17,23 @@ class V3TransientClassifier
 public:
     struct Frame
     {
-        const float* magnitude = nullptr;   // channel 0, bins 0 .. F/2
-        const float* reference = nullptr;   // channel 0 magnitudes a few frames back
+        const float* magnitude = nullptr; // channel 0, bins 0 .. F/2
+        const float* reference = nullptr; // channel 0 magnitudes a few frames back
         const float* timeProduct = nullptr; // per bin: Re(Xt conj X)
         const int* peaks = nullptr;
         int peakCount = 0;
         const int* regionMap = nullptr;
-        int binCount = 0;                   // bins processed (upper bin)
-        int frameLength = 0;                // N
-        int fftSize = 0;                    // F
+        int binCount = 0; // bins processed (upper bin)
+        int frameLength = 0; // N
+        int fftSize = 0; // F
         int analysisHop = 0;
         bool transientMode = false;
         float ratioInUse = 1.0f;
         float pendingRatio = 1.0f;
         const HrbTransientState_t* previousState = nullptr; // per bin
-        HrbTransientState_t* state = nullptr;               // per peak bin, written
-        float* windowedFrame = nullptr;     // channel 0's windowed frame, zero-phase order; overwritten
-        int transientPosition = 0;          // owner-set, samples ahead; very negative when none
+        HrbTransientState_t* state = nullptr; // per peak bin, written
+        float* windowedFrame = nullptr; // channel 0's windowed frame, zero-phase order; overwritten
+        int transientPosition = 0; // owner-set, samples ahead; very negative when none
         int reducedTransientPosition = 0;
     };
 

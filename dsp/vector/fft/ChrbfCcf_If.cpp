@@ -1,10 +1,10 @@
 #include "dsp/vector/fft/ChrbfCcf_If.h"
 
-#include "dsp/vector/fft/ChrbfFFT_If.h"
-#include "dsp/vector/DspObjectFactory.h"
 #include "dsp/kernels/DspStatus.h"
-#include "dsp/vector/fft/FftRequest.h"
+#include "dsp/vector/DspObjectFactory.h"
 #include "dsp/vector/VectorOps.h"
+#include "dsp/vector/fft/ChrbfFFT_If.h"
+#include "dsp/vector/fft/FftRequest.h"
 
 #include <algorithm>
 #include <cmath>

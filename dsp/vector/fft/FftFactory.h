@@ -1,8 +1,8 @@
 #pragma once
 
-#include "dsp/vector/fft/ChrbfFFT_If.h"
-#include "dsp/vector/DspObjectFactory.h"
 #include "dsp/kernels/DspStatus.h"
+#include "dsp/vector/DspObjectFactory.h"
+#include "dsp/vector/fft/ChrbfFFT_If.h"
 #include "dsp/vector/fft/FftRequest.h"
 
 /** The create and destroy operations of an FFT class, shared by every level's class. */

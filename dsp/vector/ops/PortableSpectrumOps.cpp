@@ -65,8 +65,7 @@ int magnitude_gen (float* out, const float* spectrum, int pairs)
 
 int wrapPhase_gen (float* out, const float* in, int n)
 {
-    elementwise::map (out, in, n, [] (float x)
-    {
+    elementwise::map (out, in, n, [] (float x) {
         const float b = x + pi<float>;
         const float wrapped = std::floor (b * -inverseTwoPi) * twoPi<float> + b + pi<float>;
         // Rounding lets inputs of a few hundred and more land a few ulps outside (−π, π];

@@ -1,8 +1,8 @@
 #include "dsp/vector/ops/PortableVectorOps.h"
 
 #include "dsp/vector/DspMemory.h"
-#include "dsp/vector/ops/ElementwiseLoops.h"
 #include "dsp/vector/VectorLevel.h"
+#include "dsp/vector/ops/ElementwiseLoops.h"
 
 #include <cmath>
 #include <cstring>

@@ -135,9 +135,9 @@ juce::String BasicAutomationHandle::getTextForNormalized (float normalized) cons
     if (converter == nullptr || kind == Kind::text)
         return parameter->getValue()->getAsString();
 
-    const int status = kind == Kind::boolValue ? converter->convert (clampNormalized (normalized) > automationLimits::boolThreshold, text)
-                     : kind == Kind::intValue  ? converter->convert (static_cast<int> (valueForNormalized (normalized)), text)
-                                               : converter->convert (valueForNormalized (normalized), text);
+    const int status = kind == Kind::boolValue  ? converter->convert (clampNormalized (normalized) > automationLimits::boolThreshold, text)
+                       : kind == Kind::intValue ? converter->convert (static_cast<int> (valueForNormalized (normalized)), text)
+                                                : converter->convert (valueForNormalized (normalized), text);
     return status == 0 ? text : juce::String();
 }
 

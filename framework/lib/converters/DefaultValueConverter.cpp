@@ -29,29 +29,89 @@ int DefaultValueConverter::parseInt (const juce::String& text) noexcept
     return static_cast<int> (juce::jlimit (lowest, static_cast<long long> (std::numeric_limits<int>::max()), value));
 }
 
-int DefaultValueConverter::convert (const bool& source, bool& target) const { target = source; return 0; }
-int DefaultValueConverter::convert (const int& source, bool& target) const { target = source != 0; return 0; }
-int DefaultValueConverter::convert (const double& source, bool& target) const { target = source > 0.5; return 0; }
+int DefaultValueConverter::convert (const bool& source, bool& target) const
+{
+    target = source;
+    return 0;
+}
+int DefaultValueConverter::convert (const int& source, bool& target) const
+{
+    target = source != 0;
+    return 0;
+}
+int DefaultValueConverter::convert (const double& source, bool& target) const
+{
+    target = source > 0.5;
+    return 0;
+}
 
 int DefaultValueConverter::convert (const juce::String& source, bool& target) const
 {
     target = source.equalsIgnoreCase ("true") || source.equalsIgnoreCase ("yes") || source.equalsIgnoreCase ("on")
-          || source == "1" || source == "1.0";
+             || source == "1" || source == "1.0";
     return 0;
 }
 
-int DefaultValueConverter::convert (const bool& source, int& target) const { target = source ? 1 : 0; return 0; }
-int DefaultValueConverter::convert (const int& source, int& target) const { target = source; return 0; }
-int DefaultValueConverter::convert (const double& source, int& target) const { target = juce::roundToInt (source); return 0; }
-int DefaultValueConverter::convert (const juce::String& source, int& target) const { target = parseInt (source); return 0; }
+int DefaultValueConverter::convert (const bool& source, int& target) const
+{
+    target = source ? 1 : 0;
+    return 0;
+}
+int DefaultValueConverter::convert (const int& source, int& target) const
+{
+    target = source;
+    return 0;
+}
+int DefaultValueConverter::convert (const double& source, int& target) const
+{
+    target = juce::roundToInt (source);
+    return 0;
+}
+int DefaultValueConverter::convert (const juce::String& source, int& target) const
+{
+    target = parseInt (source);
+    return 0;
+}
 
-int DefaultValueConverter::convert (const bool& source, double& target) const { target = source ? 1.0 : 0.0; return 0; }
-int DefaultValueConverter::convert (const int& source, double& target) const { target = source; return 0; }
-int DefaultValueConverter::convert (const double& source, double& target) const { target = source; return 0; }
-int DefaultValueConverter::convert (const juce::String& source, double& target) const { target = source.getDoubleValue(); return 0; }
+int DefaultValueConverter::convert (const bool& source, double& target) const
+{
+    target = source ? 1.0 : 0.0;
+    return 0;
+}
+int DefaultValueConverter::convert (const int& source, double& target) const
+{
+    target = source;
+    return 0;
+}
+int DefaultValueConverter::convert (const double& source, double& target) const
+{
+    target = source;
+    return 0;
+}
+int DefaultValueConverter::convert (const juce::String& source, double& target) const
+{
+    target = source.getDoubleValue();
+    return 0;
+}
 
-int DefaultValueConverter::convert (const bool& source, juce::String& target) const { target = source ? "true" : "false"; return 0; }
-int DefaultValueConverter::convert (const int& source, juce::String& target) const { target = juce::String (source); return 0; }
-int DefaultValueConverter::convert (const double& source, juce::String& target) const { target = juce::String (source); return 0; }
-int DefaultValueConverter::convert (const juce::String& source, juce::String& target) const { target = source; return 0; }
+int DefaultValueConverter::convert (const bool& source, juce::String& target) const
+{
+    target = source ? "true" : "false";
+    return 0;
+}
+int DefaultValueConverter::convert (const int& source, juce::String& target) const
+{
+    target = juce::String (source);
+    return 0;
+}
+int DefaultValueConverter::convert (const double& source, juce::String& target) const
+{
+    target = juce::String (source);
+    return 0;
+}
+int DefaultValueConverter::convert (const juce::String& source, juce::String& target) const
+{
+    target = source;
+    return 0;
+}
 } // namespace hrbControllableLib

@@ -1,7 +1,7 @@
 #include "framework/lib/forwarding/AbstractForwardingStrategy.h"
 
-#include "framework/lib/logging/CategoryLogger.h"
 #include "framework/lib/forwarding/MultiTargetDelegatingParameter.h"
+#include "framework/lib/logging/CategoryLogger.h"
 
 #include <unordered_map>
 #include <unordered_set>
@@ -93,8 +93,8 @@ Controllable* AbstractForwardingStrategy::selectTarget (const ControllableArray&
     switch (modeFor (name, candidates))
     {
         case forwardToFirst: return candidates.getFirst().get();
-        case forwardToLast:  return candidates.getLast().get();
-        default:             return nullptr;
+        case forwardToLast: return candidates.getLast().get();
+        default: return nullptr;
     }
 }
 

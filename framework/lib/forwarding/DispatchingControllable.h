@@ -1,8 +1,8 @@
 #pragma once
 
-#include "framework/lib/parameters/AbstractControllable.h"
 #include "framework/lib/forwarding/ForwardingStrategy.h"
 #include "framework/lib/forwarding/TargetProvider.h"
+#include "framework/lib/parameters/AbstractControllable.h"
 
 namespace hrbControllableLib
 {

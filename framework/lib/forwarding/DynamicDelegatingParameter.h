@@ -2,8 +2,8 @@
 
 #include "framework/api/Controllable.h"
 #include "framework/lib/forwarding/AbstractDelegatingParameter.h"
-#include "framework/lib/values/DynamicValueProvider.h"
 #include "framework/lib/forwarding/ForwardingChangeListener.h"
+#include "framework/lib/values/DynamicValueProvider.h"
 
 #include <atomic>
 #include <memory>

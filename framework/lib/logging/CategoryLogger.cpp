@@ -8,10 +8,10 @@ const char* levelWord (int level) noexcept
     {
         case CategoryLogger::trace: return "TRACE";
         case CategoryLogger::debug: return "DEBUG";
-        case CategoryLogger::info:  return "INFO ";
-        case CategoryLogger::warn:  return "WARN ";
+        case CategoryLogger::info: return "INFO ";
+        case CategoryLogger::warn: return "WARN ";
         case CategoryLogger::error: return "ERROR";
-        default:                    return "";
+        default: return "";
     }
 }
 } // namespace

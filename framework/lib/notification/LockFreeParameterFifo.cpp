@@ -63,8 +63,7 @@ bool LockFreeParameterFifo::remove (Parameter& parameter)
     bool found = false;
     const juce::ScopedLock sl (writerLock);
 
-    forEachQueuedSlot ([&] (Parameter*& slot)
-    {
+    forEachQueuedSlot ([&] (Parameter*& slot) {
         if (slot == &parameter)
         {
             slot = nullptr;

@@ -2,8 +2,8 @@
 
 #include "framework/api/Controllable.h"
 
-#include <juce_events/juce_events.h>
 #include "framework/api/Parameter.h"
+#include <juce_events/juce_events.h>
 
 namespace hrbControllableLib
 {

@@ -141,8 +141,7 @@ ParameterDefPtr AbstractParameter::createCopy (const juce::String& newName)
 
     auto copy = type->createParameter (newName);
 
-    auto copyList = [] (const ParameterValueList& from, ParameterValueList& to)
-    {
+    auto copyList = [] (const ParameterValueList& from, ParameterValueList& to) {
         to.clear();
 
         for (auto* entry : from.getArray())

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "framework/lib/values/BoolParameterValue.h"
 #include "framework/lib/parameters/ParameterTypeFor.h"
+#include "framework/lib/values/BoolParameterValue.h"
 
 namespace hrbControllableLib
 {

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "framework/lib/parameters/ParameterTypeImpl.h"
 #include "framework/lib/values/FloatParameterValue.h"
 #include "framework/lib/values/IntParameterValue.h"
-#include "framework/lib/parameters/ParameterTypeImpl.h"
 #include "framework/lib/values/StringParameterValue.h"
 
 namespace hrbControllableLib

@@ -1,7 +1,7 @@
 #include "framework/lib/parameters/ParameterTypeImpl.h"
 
-#include "framework/lib/notification/AsyncUpdateTimer.h"
 #include "framework/lib/converters/DefaultValueConverter.h"
+#include "framework/lib/notification/AsyncUpdateTimer.h"
 #include "framework/lib/parameters/FrameworkLimits.h"
 #include "framework/lib/parameters/ParameterValueListImpl.h"
 #include "framework/lib/parameters/ValueHoldingParameter.h"
@@ -39,10 +39,10 @@ ParameterValuePtr ParameterTypeImpl::createZeroValue (Parameter* owner, int role
 
     switch (kind)
     {
-        case ValueKind::boolean:  value->setFromBool (false); break;
-        case ValueKind::integer:  value->setFromInt (0); break;
+        case ValueKind::boolean: value->setFromBool (false); break;
+        case ValueKind::integer: value->setFromInt (0); break;
         case ValueKind::floating: value->setFromDouble (0.0); break;
-        case ValueKind::text:     value->setFromString ({}); break;
+        case ValueKind::text: value->setFromString ({}); break;
     }
 
     return value;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "framework/lib/values/DynamicParameterValue.h"
 #include "framework/lib/forwarding/ForwardingParameterValue.h"
+#include "framework/lib/values/DynamicParameterValue.h"
 
 namespace hrbControllableLib
 {

@@ -1,11 +1,11 @@
 #include "framework/toolbox/components/ControllableComponentConnector.h"
 
+#include "framework/toolbox/components/FileChooserTextEditor.h"
 #include "framework/toolbox/widgets/ButtonChangeListener.h"
 #include "framework/toolbox/widgets/ChoiceButtonChangeListener.h"
 #include "framework/toolbox/widgets/ChoiceSliderChangeListener.h"
-#include "framework/toolbox/widgets/ComboBoxChangeListener.h"
 #include "framework/toolbox/widgets/CombinedTextEditorListener.h"
-#include "framework/toolbox/components/FileChooserTextEditor.h"
+#include "framework/toolbox/widgets/ComboBoxChangeListener.h"
 #include "framework/toolbox/widgets/LabelChangeListener.h"
 #include "framework/toolbox/widgets/ParameteChoiceSliderListener.h"
 #include "framework/toolbox/widgets/ParameterButtonListener.h"

@@ -2,9 +2,9 @@
 
 #include "framework/api/Controllable.h"
 #include "framework/api/Parameter.h"
-#include "framework/toolbox/widgets/ParameterToolboxListener.h"
 #include "framework/toolbox/components/SliderResetMouseListener.h"
 #include "framework/toolbox/components/TextEditorDesktopOverlay.h"
+#include "framework/toolbox/widgets/ParameterToolboxListener.h"
 #include "framework/toolbox/widgets/WidgetListener.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

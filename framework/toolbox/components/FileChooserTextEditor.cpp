@@ -58,10 +58,9 @@ void FileChooserTextEditor::buttonClicked (juce::Button* clicked)
 
     chooser = std::make_unique<juce::FileChooser> (dialogTitle, initial, patterns, true);
     const int chooserFlags = juce::FileBrowserComponent::openMode
-                    | (browseFolders ? juce::FileBrowserComponent::canSelectDirectories : juce::FileBrowserComponent::canSelectFiles);
+                             | (browseFolders ? juce::FileBrowserComponent::canSelectDirectories : juce::FileBrowserComponent::canSelectFiles);
 
-    launchChooser (*chooser, chooserFlags, [safeThis = juce::Component::SafePointer<FileChooserTextEditor> (this)] (const juce::File& chosen)
-    {
+    launchChooser (*chooser, chooserFlags, [safeThis = juce::Component::SafePointer<FileChooserTextEditor> (this)] (const juce::File& chosen) {
         if (safeThis != nullptr)
             safeThis->chooserFinished (chosen);
     });

@@ -94,11 +94,11 @@ void TextEditorDesktopOverlay::showOverlay (juce::TextEditor& editor, const juce
     overlayEditor->setVisible (true);
     overlayEditor->addToDesktop (juce::ComponentPeer::windowIsTemporary);
     overlayEditor->setBounds (editor.getScreenBounds());
-    overlayEditor->enterModalState (false, juce::ModalCallbackFunction::create ([safeEditor = juce::Component::SafePointer<juce::Component> (overlayEditor.get()), this] (int)
-    {
-        if (safeEditor != nullptr)
-            restoreFocus();
-    }), false);
+    overlayEditor->enterModalState (false, juce::ModalCallbackFunction::create ([safeEditor = juce::Component::SafePointer<juce::Component> (overlayEditor.get()), this] (int) {
+                                        if (safeEditor != nullptr)
+                                            restoreFocus();
+                                    }),
+                                    false);
     overlayEditor->grabKeyboardFocus();
 }
 

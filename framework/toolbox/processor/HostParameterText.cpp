@@ -68,7 +68,7 @@ juce::String shortenNumberText (const juce::String& text, int significantDigits)
 
     const size_t fractionLength = i - fractionStart;
     const size_t kept = integerDigits >= significantDigits ? 0
-                      : (integerDigits == 0 ? fractionZeros : 0) + static_cast<size_t> (significantDigits - integerDigits);
+                                                           : (integerDigits == 0 ? fractionZeros : 0) + static_cast<size_t> (significantDigits - integerDigits);
 
     if (fractionLength <= kept)
         return text;

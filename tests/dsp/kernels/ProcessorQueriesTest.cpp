@@ -1,6 +1,6 @@
+#include "dsp/kernels/ProcessorQueries.h"
 #include "dsp/kernels/CpuFeatureMask.h"
 #include "dsp/kernels/DspStatus.h"
-#include "dsp/kernels/ProcessorQueries.h"
 #include "tests/dsp/kernels/FakeCpu.h"
 
 #include <gtest/gtest.h>
@@ -190,8 +190,7 @@ INSTANTIATE_TEST_SUITE_P (
         CacheCase { "tooFewLeaves", [] (FakeCpu& c) { c.vendor (1, "GenuineIntel"); },
                     KernelStatus::cacheQueryUnsupported, 0 },
         CacheCase { "descriptorsInTableOrder",
-                    [] (FakeCpu& c)
-                    {
+                    [] (FakeCpu& c) {
                         // 0x21 (256 KB) comes first in the registers, 0x4D (16 MB) first in the table.
                         c.vendor (2, "GenuineIntel").leaf (2, 0, { 0x002C0001, 0x00000021, 0, 0x0000004D });
                     },
@@ -206,13 +205,12 @@ INSTANTIATE_TEST_SUITE_P (
                     [] (FakeCpu& c) { c.vendor (2, "GenuineIntel").leaf (2, 0, { 0x4D000002, 0, 0, 0 }); },
                     KernelStatus::cacheSizeNotFound, 0 },
         CacheCase { "deterministicLeaf",
-                    [] (FakeCpu& c)
-                    {
+                    [] (FakeCpu& c) {
                         c.vendor (4, "GenuineIntel")
-                            .leaf (4, 0, deterministicCache (1, 8, 64, 64))       // 32 KB data
-                            .leaf (4, 1, deterministicCache (2, 16, 64, 65536))   // instruction: skipped
-                            .leaf (4, 2, deterministicCache (3, 16, 64, 1024))    // 1 MB unified
-                            .leaf (4, 4, deterministicCache (3, 16, 64, 65536));  // after the end
+                            .leaf (4, 0, deterministicCache (1, 8, 64, 64)) // 32 KB data
+                            .leaf (4, 1, deterministicCache (2, 16, 64, 65536)) // instruction: skipped
+                            .leaf (4, 2, deterministicCache (3, 16, 64, 1024)) // 1 MB unified
+                            .leaf (4, 4, deterministicCache (3, 16, 64, 65536)); // after the end
                     },
                     KernelStatus::ok, 1 * mb },
         CacheCase { "deterministicLeafEmpty", [] (FakeCpu& c) { c.vendor (4, "GenuineIntel"); },

@@ -1,6 +1,6 @@
+#include "dsp/kernels/SinCos.h"
 #include "dsp/kernels/DspStatus.h"
 #include "dsp/kernels/MathConstants.h"
-#include "dsp/kernels/SinCos.h"
 
 #include <gtest/gtest.h>
 

@@ -53,6 +53,6 @@ inline std::string levelTestName (const ::testing::TestParamInfo<VectorLevelBind
 }
 } // namespace vendril::test
 
-#define VENDRIL_INSTANTIATE_AT_EVERY_LEVEL(suite)                                                   \
-    INSTANTIATE_TEST_SUITE_P (Levels, suite, ::testing::ValuesIn (builtVectorLevels()),               \
+#define VENDRIL_INSTANTIATE_AT_EVERY_LEVEL(suite)                                       \
+    INSTANTIATE_TEST_SUITE_P (Levels, suite, ::testing::ValuesIn (builtVectorLevels()), \
                               vendril::test::levelTestName)

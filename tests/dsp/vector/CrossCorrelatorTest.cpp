@@ -1,8 +1,8 @@
 #include "dsp/vector/fft/ChrbfCcf_If.h"
-#include "tests/support/AllocationCounter.h"
+#include "tests/dsp/support/ScopedDspMemory.h"
 #include "tests/dsp/vector/AtEveryLevel.h"
 #include "tests/dsp/vector/FloatComparison.h"
-#include "tests/dsp/support/ScopedDspMemory.h"
+#include "tests/support/AllocationCounter.h"
 
 #include <cmath>
 

@@ -145,8 +145,7 @@ std::vector<ElementwiseCase> everyLevelAndOp()
 }
 
 INSTANTIATE_TEST_SUITE_P (Levels, Elementwise, ::testing::ValuesIn (everyLevelAndOp()),
-                          [] (const auto& testInfo)
-                          {
+                          [] (const auto& testInfo) {
                               return vendril::test::vectorLevelName (testInfo.param.level.level) + "_"
                                      + elementwiseOps()[testInfo.param.op].name;
                           });

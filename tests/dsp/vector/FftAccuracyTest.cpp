@@ -82,8 +82,7 @@ std::vector<FftCase> everyLevelAndOrder()
 }
 
 INSTANTIATE_TEST_SUITE_P (Levels, FftAccuracy, ::testing::ValuesIn (everyLevelAndOrder()),
-                          [] (const auto& testInfo)
-                          {
+                          [] (const auto& testInfo) {
                               return vendril::test::vectorLevelName (testInfo.param.level.level) + "_order"
                                      + std::to_string (testInfo.param.order);
                           });

@@ -1,10 +1,10 @@
 #include "dsp/vector/fft/ChrbfFFTGen.h"
 #include "dsp/vector/fft/FftFactory.h"
 #include "dsp/vector/fft/FftWindow.h"
-#include "tests/support/AllocationCounter.h"
+#include "tests/dsp/support/ScopedDspMemory.h"
 #include "tests/dsp/vector/AtEveryLevel.h"
 #include "tests/dsp/vector/FloatComparison.h"
-#include "tests/dsp/support/ScopedDspMemory.h"
+#include "tests/support/AllocationCounter.h"
 
 #include <cmath>
 #include <memory>
@@ -41,13 +41,20 @@ TEST_P (FftObject, CreationValidatesItsArguments)
         int blockLength, zeroPad, window, status;
     };
     const Request requests[] = {
-        { 8, 1, 0, DspStatus::ok },        { 4, 1, 0, DspStatus::ok },
-        { 4096, 1, 0, DspStatus::ok },     { 8, 4, 7, DspStatus::ok },
-        { 12, 1, 0, DspStatus::badArgument },  { 2, 1, 0, DspStatus::badArgument },
-        { 0, 1, 0, DspStatus::badArgument },   { -8, 1, 0, DspStatus::badArgument },
-        { 4, 3, 0, DspStatus::badArgument },   { 4, 0, 0, DspStatus::badArgument },
-        { 4, -2, 0, DspStatus::badArgument },  { 8, 1, -1, DspStatus::badArgument },
-        { 8, 1, 8, DspStatus::badArgument },   { 1 << 20, 1 << 20, 0, DspStatus::badArgument },
+        { 8, 1, 0, DspStatus::ok },
+        { 4, 1, 0, DspStatus::ok },
+        { 4096, 1, 0, DspStatus::ok },
+        { 8, 4, 7, DspStatus::ok },
+        { 12, 1, 0, DspStatus::badArgument },
+        { 2, 1, 0, DspStatus::badArgument },
+        { 0, 1, 0, DspStatus::badArgument },
+        { -8, 1, 0, DspStatus::badArgument },
+        { 4, 3, 0, DspStatus::badArgument },
+        { 4, 0, 0, DspStatus::badArgument },
+        { 4, -2, 0, DspStatus::badArgument },
+        { 8, 1, -1, DspStatus::badArgument },
+        { 8, 1, 8, DspStatus::badArgument },
+        { 1 << 20, 1 << 20, 0, DspStatus::badArgument },
     };
     ChrbfFFT_If* const notNull = make (8);
     for (const auto& r : requests)

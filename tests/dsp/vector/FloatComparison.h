@@ -13,8 +13,7 @@ namespace vendril::test
 /** Distance in units in the last place between two finite floats of any sign. */
 inline std::int64_t ulpDistance (float a, float b)
 {
-    const auto ordered = [] (float x)
-    {
+    const auto ordered = [] (float x) {
         std::int32_t bits;
         std::memcpy (&bits, &x, sizeof bits);
         return bits < 0 ? std::int64_t (INT32_MIN) - bits : std::int64_t (bits);

@@ -76,8 +76,7 @@ std::vector<ExtremeAtLevel> extremeCasesAtEveryLevel()
 }
 
 INSTANTIATE_TEST_SUITE_P (Levels, ExtremeWithIndex, ::testing::ValuesIn (extremeCasesAtEveryLevel()),
-                          [] (const auto& testInfo)
-                          {
+                          [] (const auto& testInfo) {
                               return vendril::test::vectorLevelName (testInfo.param.level.level) + "_"
                                      + testInfo.param.extreme.name;
                           });

@@ -1,9 +1,9 @@
 #include "dsp/vector/CpuFlags.h"
-#include "dsp/vector/ops/PortableVectorOpTable.h"
 #include "dsp/vector/VectorLevel.h"
 #include "dsp/vector/VectorLevelRegistry.h"
 #include "dsp/vector/VectorLevelSelector.h"
 #include "dsp/vector/VectorOps.h"
+#include "dsp/vector/ops/PortableVectorOpTable.h"
 #include "tests/dsp/kernels/FakeCpu.h"
 
 #include <gtest/gtest.h>
@@ -173,8 +173,7 @@ TEST_F (LevelSelector, ConcurrentFirstSelectionsAgree)
     std::vector<std::thread> threads;
     std::vector<const VectorOpTable*> seen (8);
     for (std::size_t t = 0; t < seen.size(); ++t)
-        threads.emplace_back ([&selector, &seen, t]
-        {
+        threads.emplace_back ([&selector, &seen, t] {
             selector.select (-1);
             seen[t] = &selector.ops();
         });

@@ -1,5 +1,5 @@
-#include "player/processor/PluginIdentity.h"
 #include "player/processor/VendrilPluginProcessor.h"
+#include "player/processor/PluginIdentity.h"
 
 #include <gtest/gtest.h>
 

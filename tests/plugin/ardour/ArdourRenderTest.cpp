@@ -57,7 +57,8 @@ protected:
             script.kill();
 
         const auto output = script.readAllProcessOutput();
-        EXPECT_TRUE (finished) << "the render did not finish in time\n" << output;
+        EXPECT_TRUE (finished) << "the render did not finish in time\n"
+                               << output;
         EXPECT_EQ (script.getExitCode(), 0u) << output;
         return output;
     }

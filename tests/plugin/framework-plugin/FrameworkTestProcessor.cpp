@@ -1,8 +1,8 @@
 #include "tests/plugin/framework-plugin/FrameworkTestProcessor.h"
 
 #include "framework/lib/automation/LogarithmicAutomationNormalizer.h"
-#include "framework/lib/parameters/ParameterTypes.h"
 #include "framework/lib/automation/SqrtAutomationNormalizer.h"
+#include "framework/lib/parameters/ParameterTypes.h"
 
 using namespace hrbControllableAPI;
 using hrbControllableLib::ParameterTypes;

@@ -1,8 +1,8 @@
 #include "dsp/stretch/psola/PSOLASynthForKelvanePro/CPSOLASynthesis.h"
 
+#include "dsp/kernels/DspStatus.h"
 #include "dsp/stretch/psola/PsolaLimits.h"
 #include "dsp/stretch/psola/PsolaSynthesisFactory.h"
-#include "dsp/kernels/DspStatus.h"
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
 #include "dsp/stretch/psola/PSOLASynthForKelvaneProV3/CPSOLASynthesis.h"
 
+#include "dsp/kernels/DspStatus.h"
 #include "dsp/stretch/psola/PsolaLimits.h"
 #include "dsp/stretch/psola/PsolaSynthesisFactory.h"
-#include "dsp/kernels/DspStatus.h"
 
 namespace PSOLASynthForKelvaneProV3
 {
@@ -40,5 +40,5 @@ int createPsolaSynthesisV3 (PSOLASynthForKelvaneProV3::CPSOLASynthesisIf** out, 
                             int outputLength, int channels, int capacity)
 {
     return makePsolaSynthesis<PSOLASynthForKelvaneProV3::CPSOLASynthesis> (out, marks, outputLength, channels,
-                                                                            capacity);
+                                                                           capacity);
 }

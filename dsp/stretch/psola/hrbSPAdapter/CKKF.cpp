@@ -1,9 +1,9 @@
 #include "dsp/stretch/psola/hrbSPAdapter/CKKF.h"
 
-#include "dsp/stretch/common/StretchObjectFactory.h"
 #include "dsp/kernels/DspStatus.h"
-#include "dsp/vector/fft/ChrbfCcf_If.h"
+#include "dsp/stretch/common/StretchObjectFactory.h"
 #include "dsp/vector/VectorOps.h"
+#include "dsp/vector/fft/ChrbfCcf_If.h"
 
 #include <algorithm>
 #include <cmath>

@@ -83,7 +83,13 @@ std::vector<float> concat (std::vector<float> a, const std::vector<float>& b)
 
 // ---- The edge cases of reading across FIFO and pending input ----------------------------------
 
-enum class Op { read, copyOut, advance, readAvailable };
+enum class Op
+{
+    read,
+    copyOut,
+    advance,
+    readAvailable
+};
 
 struct ReadCase
 {

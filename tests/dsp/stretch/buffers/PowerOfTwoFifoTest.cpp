@@ -1,6 +1,6 @@
 #include "dsp/stretch/buffers/PowerOfTwoFifo.h"
-#include "dsp/stretch/common/StretchLimits.h"
 #include "dsp/kernels/DspStatus.h"
+#include "dsp/stretch/common/StretchLimits.h"
 #include "tests/dsp/support/ScopedDspMemory.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "dsp/stretch/common/CFFT.h"
+#include "dsp/kernels/DspStatus.h"
 #include "dsp/kernels/MathConstants.h"
 #include "dsp/stretch/common/CScopedPtr.h"
-#include "dsp/kernels/DspStatus.h"
 #include "tests/dsp/support/ScopedDspMemory.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +24,7 @@ TEST (FftOwner, ForwardGivesThePackedSpectrumAndInverseRestoresTimesTheSize)
     ASSERT_EQ (owner.forward (spectrum.data(), time.data()), 0);
     EXPECT_EQ (time, original) << "the input is left unchanged";
     EXPECT_NEAR (spectrum[0], 256.0f, 1e-2f); // DC
-    EXPECT_NEAR (spectrum[1], 0.0f, 1e-2f);   // Nyquist
+    EXPECT_NEAR (spectrum[1], 0.0f, 1e-2f); // Nyquist
     EXPECT_NEAR (spectrum[2 * 5], 512.0f, 1e-2f);
     EXPECT_NEAR (spectrum[2 * 5 + 1], 0.0f, 1e-2f);
 

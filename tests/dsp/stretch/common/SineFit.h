@@ -7,7 +7,7 @@ namespace stretchtest
 {
 struct SineFit
 {
-    double amplitude = 0;  // of the fitted sine
+    double amplitude = 0; // of the fitted sine
     double residualRms = 0; // what the fit of a sin + b cos + dc leaves unexplained
 };
 

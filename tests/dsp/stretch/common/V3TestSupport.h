@@ -28,7 +28,7 @@ struct EngineRun
 {
     Channels output;
     std::vector<int> blockNeeds; // frames each process call was asked for
-    int status = 0;              // first non-zero status of process, 0 when none
+    int status = 0; // first non-zero status of process, 0 when none
 };
 
 // Feeds `input` through `engine` in output blocks of blockSize frames (each process gets exactly

@@ -1,6 +1,6 @@
 #include "dsp/stretch/engines/CKelvaneEffV3Core.h"
-#include "tests/dsp/stretch/engines/V3CoreTestSupport.h"
 #include "tests/dsp/stretch/common/V3TestSupport.h"
+#include "tests/dsp/stretch/engines/V3CoreTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -125,8 +125,13 @@ TEST_F (EfficientCore, RefusedFactorsChangeNothing)
     ASSERT_EQ (set (2.0f), DspStatus::ok);
     const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
     const std::pair<float, float> refused[] = {
-        { nan, 1.0f }, { 1.0f, nan }, { inf, 1.0f }, { 0.0f, 1.0f }, { 1.0f, -1.0f }, { 0.09f, 1.0f },
-        { 0.2f, 0.4f },   // product below the minimum factor
+        { nan, 1.0f },
+        { 1.0f, nan },
+        { inf, 1.0f },
+        { 0.0f, 1.0f },
+        { 1.0f, -1.0f },
+        { 0.09f, 1.0f },
+        { 0.2f, 0.4f }, // product below the minimum factor
         { 20.0f, 0.05f }, // one frame's output would not fit the buffers
         { 0.004f, 50.0f } // a frame would produce almost nothing
     };

@@ -1,8 +1,8 @@
-#include "dsp/stretch/engines/CKelvaneProV3If.h"
 #include "dsp/kernels/DspStatus.h"
+#include "dsp/stretch/engines/CKelvaneProV3If.h"
 #include "dsp/stretch/engines/V3EngineFactory.h"
-#include "tests/dsp/support/ScopedDspMemory.h"
 #include "tests/dsp/stretch/common/V3TestSupport.h"
+#include "tests/dsp/support/ScopedDspMemory.h"
 #include "tests/support/AllocationCounter.h"
 
 #include <gtest/gtest.h>

@@ -54,9 +54,9 @@ INSTANTIATE_TEST_SUITE_P (
     ProAndV3Ranges, EngineFactorChecks,
     ::testing::Values (FactorCase { 1.0f, 1.0f, 10.0f, DspStatus::ok },
                        FactorCase { 4.0f, 2.5f, 10.0f, DspStatus::ok },
-                       FactorCase { 4.0f, 4.0f, 10.0f, DspStatus::badArgument },     // product 16, Pro family
-                       FactorCase { 4.0f, 4.0f, inf, DspStatus::ok },               // V3: no upper limit
-                       FactorCase { 0.25f, 0.125f, inf, DspStatus::badArgument },   // product 0.03 below minimum
+                       FactorCase { 4.0f, 4.0f, 10.0f, DspStatus::badArgument }, // product 16, Pro family
+                       FactorCase { 4.0f, 4.0f, inf, DspStatus::ok }, // V3: no upper limit
+                       FactorCase { 0.25f, 0.125f, inf, DspStatus::badArgument }, // product 0.03 below minimum
                        FactorCase { NAN, 1.0f, 10.0f, DspStatus::badArgument },
                        FactorCase { 1.0f, NAN, inf, DspStatus::badArgument },
                        FactorCase { inf, 1.0f, inf, DspStatus::badArgument },

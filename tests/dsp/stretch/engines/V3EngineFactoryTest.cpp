@@ -1,6 +1,6 @@
-#include "dsp/stretch/engines/CKelvaneProV3If.h"
-#include "dsp/kernels/DspStatus.h"
 #include "dsp/stretch/engines/V3EngineFactory.h"
+#include "dsp/kernels/DspStatus.h"
+#include "dsp/stretch/engines/CKelvaneProV3If.h"
 #include "tests/dsp/support/ScopedDspMemory.h"
 #include "tests/support/AllocationCounter.h"
 

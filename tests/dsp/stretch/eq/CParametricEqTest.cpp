@@ -1,7 +1,7 @@
 #include "dsp/stretch/eq/CParametricEq.h"
 #include "dsp/kernels/MathConstants.h"
-#include "tests/support/AllocationCounter.h"
 #include "tests/dsp/stretch/common/SineFit.h"
+#include "tests/support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 

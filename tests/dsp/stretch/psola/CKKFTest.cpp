@@ -1,8 +1,8 @@
 #include "dsp/stretch/psola/hrbSPAdapter/CKKF.h"
 
 #include "dsp/kernels/DspStatus.h"
-#include "tests/dsp/stretch/psola/PsolaTestSignals.h"
 #include "tests/dsp/stretch/common/V3TestSupport.h"
+#include "tests/dsp/stretch/psola/PsolaTestSignals.h"
 
 #include <gtest/gtest.h>
 

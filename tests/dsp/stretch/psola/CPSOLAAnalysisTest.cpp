@@ -1,11 +1,11 @@
 #include "dsp/stretch/psola/CPSOLAAnalysis.h"
 
-#include "dsp/stretch/psola/CPitchMarks.h"
 #include "dsp/kernels/DspStatus.h"
-#include "tests/support/AllocationCounter.h"
-#include "tests/dsp/support/ScopedDspMemory.h"
-#include "tests/dsp/stretch/psola/PsolaTestSignals.h"
+#include "dsp/stretch/psola/CPitchMarks.h"
 #include "tests/dsp/stretch/common/V3TestSupport.h"
+#include "tests/dsp/stretch/psola/PsolaTestSignals.h"
+#include "tests/dsp/support/ScopedDspMemory.h"
+#include "tests/support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 

@@ -77,14 +77,14 @@ TEST_P (PitchMarksNearestTest, WalksForwardToTheNearestMark)
 }
 
 INSTANTIATE_TEST_SUITE_P (Walks, PitchMarksNearestTest,
-                          ::testing::Values (NearestQuery { 0, -50, 0 },     // before the first mark
-                                             NearestQuery { 0, 120, 1 },     // between marks, nearer the earlier
-                                             NearestQuery { 0, 200, 2 },     // nearer the later
-                                             NearestQuery { 0, 175, 1 },     // halfway: the earlier wins
-                                             NearestQuery { 2, 0, 2 },       // never walks backwards
-                                             NearestQuery { 0, 100000, 3 },  // past the end: count - 1
-                                             NearestQuery { 3, 450, -1 },    // from the last mark
-                                             NearestQuery { 7, 450, -1 }));  // from beyond the list
+                          ::testing::Values (NearestQuery { 0, -50, 0 }, // before the first mark
+                                             NearestQuery { 0, 120, 1 }, // between marks, nearer the earlier
+                                             NearestQuery { 0, 200, 2 }, // nearer the later
+                                             NearestQuery { 0, 175, 1 }, // halfway: the earlier wins
+                                             NearestQuery { 2, 0, 2 }, // never walks backwards
+                                             NearestQuery { 0, 100000, 3 }, // past the end: count - 1
+                                             NearestQuery { 3, 450, -1 }, // from the last mark
+                                             NearestQuery { 7, 450, -1 })); // from beyond the list
 
 TEST (PitchMarksEmptyTest, AnswersMinusOneWithoutMarks)
 {

@@ -1,6 +1,6 @@
+#include "dsp/kernels/DspStatus.h"
 #include "dsp/stretch/psola/CSimpleFIRFilter.h"
 #include "dsp/stretch/psola/CSimpleIIRFilter.h"
-#include "dsp/kernels/DspStatus.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
+#include "dsp/kernels/DspStatus.h"
 #include "dsp/stretch/psola/CPitchMarks.h"
 #include "dsp/stretch/psola/PSOLASynthForKelvanePro/CPSOLASynthesis.h"
 #include "dsp/stretch/psola/PSOLASynthForKelvaneProV3/CPSOLASynthesis.h"
 #include "dsp/stretch/psola/PsolaLimits.h"
-#include "dsp/kernels/DspStatus.h"
-#include "tests/support/AllocationCounter.h"
-#include "tests/dsp/support/ScopedDspMemory.h"
+#include "tests/dsp/stretch/common/V3TestSupport.h"
 #include "tests/dsp/stretch/psola/PsolaSynthesisDriver.h"
 #include "tests/dsp/stretch/psola/PsolaTestSignals.h"
-#include "tests/dsp/stretch/common/V3TestSupport.h"
+#include "tests/dsp/support/ScopedDspMemory.h"
+#include "tests/support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -102,8 +102,7 @@ TYPED_TEST (PsolaGrainSynthesisTest, MarkTrimmingOverThousandsOfMarksNeverBreaks
     const Channels input { v3test::whiteNoise (length, 5) };
     auto synthesis = this->make (256, 1);
     int nextMark = 0;
-    auto addAndTrim = [&] (int consumed)
-    {
+    auto addAndTrim = [&] (int consumed) {
         for (; nextMark <= consumed + 2000; nextMark += 100)
             this->marks.addMark (nextMark, 12.0f, 0.0f, 0.0f, 0.0f);
         if (this->marks.getCount() > 256 && synthesis->getCurrentMarkIndex() > 128)

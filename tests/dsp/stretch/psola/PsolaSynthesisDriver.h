@@ -11,10 +11,10 @@ using Channels = std::vector<std::vector<float>>;
 
 struct DriveResult
 {
-    Channels output;   // one vector per channel, blockLength x blocks delivered
-    int consumed = 0;  // input frames fed
-    int status = 0;    // the first non-zero status, or 0
-    int blocks = 0;    // blocks delivered
+    Channels output; // one vector per channel, blockLength x blocks delivered
+    int consumed = 0; // input frames fed
+    int status = 0; // the first non-zero status, or 0
+    int blocks = 0; // blocks delivered
 };
 
 // Runs a synthesis the way a stretcher does: per block it asks the planned input need, feeds that

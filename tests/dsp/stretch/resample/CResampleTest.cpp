@@ -1,10 +1,10 @@
-#include "dsp/stretch/resample/CResampleFloat.h"
+#include "dsp/kernels/DspStatus.h"
 #include "dsp/kernels/MathConstants.h"
+#include "dsp/stretch/resample/CResampleFloat.h"
 #include "dsp/stretch/resample/CResampleInt.h"
 #include "dsp/stretch/resample/ResamplerFactory.h"
-#include "dsp/kernels/DspStatus.h"
-#include "tests/support/AllocationCounter.h"
 #include "tests/dsp/stretch/common/SineFit.h"
+#include "tests/support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 

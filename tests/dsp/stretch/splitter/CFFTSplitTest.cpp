@@ -1,11 +1,11 @@
 #include "dsp/stretch/splitter/CFFTSplit.h"
 
 #include "dsp/kernels/DspStatus.h"
-#include "tests/support/AllocationCounter.h"
-#include "tests/dsp/support/ScopedDspMemory.h"
-#include "tests/dsp/stretch/splitter/BandSplitterRun.h"
-#include "tests/dsp/stretch/psola/PsolaTestSignals.h"
 #include "tests/dsp/stretch/common/V3TestSupport.h"
+#include "tests/dsp/stretch/psola/PsolaTestSignals.h"
+#include "tests/dsp/stretch/splitter/BandSplitterRun.h"
+#include "tests/dsp/support/ScopedDspMemory.h"
+#include "tests/support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 #include "dsp/stretch/splitter/CSpectralEnvelope.h"
 
-#include "dsp/stretch/splitter/CSpectralEnvelopeV3.h"
-#include "dsp/stretch/psola/PsolaLimits.h"
 #include "dsp/kernels/DspStatus.h"
-#include "tests/support/AllocationCounter.h"
-#include "tests/dsp/support/ScopedDspMemory.h"
-#include "tests/dsp/stretch/psola/PsolaTestSignals.h"
+#include "dsp/stretch/psola/PsolaLimits.h"
+#include "dsp/stretch/splitter/CSpectralEnvelopeV3.h"
 #include "tests/dsp/stretch/common/V3TestSupport.h"
+#include "tests/dsp/stretch/psola/PsolaTestSignals.h"
+#include "tests/dsp/support/ScopedDspMemory.h"
+#include "tests/support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 

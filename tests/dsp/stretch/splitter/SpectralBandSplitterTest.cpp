@@ -1,15 +1,15 @@
-#include "dsp/stretch/splitter/CFFTSplit.h"
-#include "dsp/kernels/MathConstants.h"
-#include "dsp/stretch/splitter/CFFTSplitV3.h"
 #include "dsp/kernels/DspStatus.h"
+#include "dsp/kernels/MathConstants.h"
+#include "dsp/stretch/splitter/CFFTSplit.h"
+#include "dsp/stretch/splitter/CFFTSplitV3.h"
 #include "tests/dsp/stretch/splitter/BandSplitterRun.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <complex>
-#include <string>
 #include <memory>
+#include <string>
 #include <vector>
 
 // The formant warp both splitters apply: a synthetic vowel keeps its harmonics while its formant

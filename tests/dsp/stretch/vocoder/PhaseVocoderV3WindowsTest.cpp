@@ -12,9 +12,9 @@ constexpr int windowLength = 4096;
 
 struct WindowSwitch
 {
-    float previous;           // ratio built first (from nothing in use)
-    float next;               // then this ratio, with `previous` in use
-    int analysisPower;        // after the change
+    float previous; // ratio built first (from nothing in use)
+    float next; // then this ratio, with `previous` in use
+    int analysisPower; // after the change
     bool asymmetricSynthesis; // after the change
     bool rebuilt;
 };

@@ -8,8 +8,8 @@ constexpr int windowLength = 4096;
 
 struct QuarterRuleCase
 {
-    int taken;         // bins of [1000, 1100) the vocoder marked
-    bool allTaken;     // whether the whole range goes to the side input
+    int taken; // bins of [1000, 1100) the vocoder marked
+    bool allTaken; // whether the whole range goes to the side input
 };
 
 class V3SideInputQuarterRule : public ::testing::TestWithParam<QuarterRuleCase>

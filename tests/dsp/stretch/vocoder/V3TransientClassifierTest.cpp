@@ -25,7 +25,9 @@ protected:
             peaks.push_back (bin);
         peaks.insert (peaks.end(), { 100, 300, 2047 });
         for (int bin = 0; bin < bins; ++bin)
-            regionMap[static_cast<size_t> (bin)] = bin < 16 ? bin : bin <= 150 ? 100 : bin <= 450 ? 300 : 2047;
+            regionMap[static_cast<size_t> (bin)] = bin < 16 ? bin : bin <= 150 ? 100
+                                                                : bin <= 450   ? 300
+                                                                               : 2047;
         setRegion (0, 16, 1.0f, 1.0f, 0.0f);
         setRegion (451, bins, 3.0f, 3.0f, 0.0f);
     }
@@ -85,7 +87,7 @@ protected:
 TEST_F (ClassifierFixture, RegionsAreClassifiedByChangeAndCentroid)
 {
     setRegion (16, 151, 0.01f, 0.001f, 0.0f); // a strong change centred in the frame (little energy)
-    setRegion (151, 451, 1.0f, 0.3f, -0.5f);  // a strong change late in the frame
+    setRegion (151, 451, 1.0f, 0.3f, -0.5f); // a strong change late in the frame
     windowedFrame[100] = -1.0f;
     EXPECT_EQ (classify(), 100);
     EXPECT_EQ (at (100), State::onset);
@@ -135,7 +137,7 @@ TEST_F (ClassifierFixture, OwnerSetTransientForcesOnsetsAtTheReducedPosition)
 
 TEST_F (ClassifierFixture, DominantOnsetsTurnHoldsIntoOnsets)
 {
-    setRegion (16, 151, 1.0f, 0.1f, 0.0f);   // onset with real weight
+    setRegion (16, 151, 1.0f, 0.1f, 0.0f); // onset with real weight
     setRegion (151, 451, 1.0f, 0.3f, -0.5f); // hold
     classify();
     EXPECT_EQ (at (100), State::onset);

@@ -1,10 +1,10 @@
 #include "dsp/stretch/psola/PSOLASynthForKelvanePro/CPSOLASynthesis.h"
 
-#include "dsp/stretch/psola/CPitchMarks.h"
 #include "dsp/kernels/DspStatus.h"
+#include "dsp/stretch/psola/CPitchMarks.h"
+#include "tests/dsp/stretch/common/V3TestSupport.h"
 #include "tests/dsp/stretch/psola/PsolaSynthesisDriver.h"
 #include "tests/dsp/stretch/psola/PsolaTestSignals.h"
-#include "tests/dsp/stretch/common/V3TestSupport.h"
 
 #include <gtest/gtest.h>
 
