@@ -1,7 +1,7 @@
 #include "bench/quality/QualityMeasurement.h"
 
-#include "bench/quality/OnsetTiming.h"
 #include "bench/quality/WavDump.h"
+#include "bench/quality/metrics/OnsetTiming.h"
 
 #include <cstdio>
 

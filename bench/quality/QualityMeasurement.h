@@ -1,12 +1,12 @@
 #pragma once
 
-#include "bench/quality/EnergyRatios.h"
-#include "bench/quality/OnsetDetector.h"
-#include "bench/quality/PitchMeter.h"
 #include "bench/quality/QualityRow.h"
-#include "bench/quality/SpectralDistance.h"
 #include "bench/quality/StretchRunner.h"
 #include "bench/quality/TestSignals.h"
+#include "bench/quality/metrics/EnergyRatios.h"
+#include "bench/quality/metrics/OnsetDetector.h"
+#include "bench/quality/metrics/PitchMeter.h"
+#include "bench/quality/metrics/SpectralDistance.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "bench/quality/OnsetDetector.h"
+#include "bench/quality/metrics/OnsetDetector.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "bench/quality/PitchMeter.h"
+#include "bench/quality/metrics/PitchMeter.h"
 
-#include "bench/quality/PowerSpectrum.h"
+#include "bench/quality/metrics/PowerSpectrum.h"
 
 #include <algorithm>
 #include <cmath>

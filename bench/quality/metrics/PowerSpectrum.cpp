@@ -1,4 +1,4 @@
-#include "bench/quality/PowerSpectrum.h"
+#include "bench/quality/metrics/PowerSpectrum.h"
 
 #include "dsp/kernels/MathConstants.h"
 

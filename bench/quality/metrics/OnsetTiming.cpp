@@ -1,4 +1,4 @@
-#include "bench/quality/OnsetTiming.h"
+#include "bench/quality/metrics/OnsetTiming.h"
 
 #include <algorithm>
 #include <cmath>

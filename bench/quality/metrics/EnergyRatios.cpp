@@ -1,6 +1,6 @@
-#include "bench/quality/EnergyRatios.h"
+#include "bench/quality/metrics/EnergyRatios.h"
 
-#include "bench/quality/OnsetTiming.h"
+#include "bench/quality/metrics/OnsetTiming.h"
 
 #include <algorithm>
 #include <cmath>

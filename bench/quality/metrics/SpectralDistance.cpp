@@ -1,6 +1,6 @@
-#include "bench/quality/SpectralDistance.h"
+#include "bench/quality/metrics/SpectralDistance.h"
 
-#include "bench/quality/PowerSpectrum.h"
+#include "bench/quality/metrics/PowerSpectrum.h"
 
 #include <algorithm>
 #include <cmath>
