@@ -47,7 +47,7 @@ public:
     void handleMessage (const juce::Message& message) override;
 
 private:
-    // One per thread that is inside callListeners, linked from the caller's stack frame.
+    /** One per thread that is inside callListeners, linked from the caller's stack frame. */
     struct ActiveCall
     {
         juce::Thread::ThreadID thread;

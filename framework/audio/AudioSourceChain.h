@@ -34,8 +34,8 @@ public:
         source is missing outputs silence. Never allocates. */
     void getNextAudioBlock (const juce::AudioSourceChannelInfo& info) override;
 
-    // The building operations are virtual so that a chain with stages of its own (a crossfading
-    // chain, say) can wrap or redirect what is appended.
+    /** The building operations are virtual so that a chain with stages of its own (a crossfading
+        chain, say) can wrap or redirect what is appended. */
     virtual void setRootProvider (AudioSourceProvider& provider);
     virtual void setRootAudioSource (juce::AudioSource& source, bool owned);
     virtual void appendProvider (ChainableAudioSourceProvider& provider);

@@ -87,7 +87,7 @@ private:
     const juce::String name;
     juce::AudioProcessor* processor;
 
-    // Only the shortcut of the parameter's type is bound.
+    /** Only the shortcut of the parameter's type is bound. */
     BoolShortcutValue boolShortcut;
     IntShortcutValue intShortcut;
     FloatShortcutValue floatShortcut;

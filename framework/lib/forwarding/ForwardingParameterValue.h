@@ -72,7 +72,7 @@ protected:
     void detach() { forwardedParameter->removeListener (this, false); }
 
 private:
-    // The parameter is held too: the value refers to it by plain pointer, and this listens to it.
+    /** The parameter is held too: the value refers to it by plain pointer, and this listens to it. */
     const hrbControllableAPI::ParameterPtr forwardedParameter;
     const hrbControllableAPI::ParameterValuePtr forwarded;
 };
@@ -122,8 +122,8 @@ private:
     T getLocalRaw() const override { return this->getRaw(); }
     void setLocalRaw (T value) override { this->setRaw (value); }
 
-    // Marks the copy undefined once, when the forwarded value becomes undefined, so that reads of
-    // an undefined value do not notify again and again.
+    /** Marks the copy undefined once, when the forwarded value becomes undefined, so that reads of
+        an undefined value do not notify again and again. */
     void setLocalUndefined() override
     {
         if (! StoredClass::isUndefined())

@@ -48,8 +48,8 @@ private:
     std::unique_ptr<juce::XmlElement> root;
     juce::XmlElement* currentControllable = nullptr;
 
-    // The "p" elements of the current "c", linked in at its end: appending children one by one
-    // walks the whole child list each time.
+    /** The "p" elements of the current "c", linked in at its end: appending children one by one
+        walks the whole child list each time. */
     std::vector<std::unique_ptr<juce::XmlElement>> pendingParameters;
 };
 } // namespace hrbControllableToolbox

@@ -12,18 +12,18 @@ using Channels = std::vector<std::vector<float>>;
 
 std::vector<float> whiteNoise (int frames, std::uint32_t seed, float amplitude = 0.5f);
 std::vector<float> sine (int frames, double frequency, double sampleRate, float amplitude = 0.5f);
-// Clicks of `width` samples every `period` samples, the first at `first`.
+/** Clicks of `width` samples every `period` samples, the first at `first`. */
 std::vector<float> clickTrain (int frames, int period, int first, int width = 8);
 
 double rms (const std::vector<float>& x, std::size_t from, std::size_t to);
-// 10 log10 of signal power over error power, comparing x[from + offset ..) with reference[from ..).
+/** 10 log10 of signal power over error power, comparing x[from + offset ..) with reference[from ..). */
 double snrDb (const std::vector<float>& reference, const std::vector<float>& x, std::size_t from, std::size_t to,
               long offset = 0);
-// Sample positions where the short-time energy (over `window` samples) rises above `factor`
-// times its running floor; rises closer than `minGap` count once.
+/** Sample positions where the short-time energy (over `window` samples) rises above `factor`
+    times its running floor; rises closer than `minGap` count once. */
 std::vector<long> findOnsets (const std::vector<float>& x, int window, double factor, long minGap);
 
-// Everything an engine produced for a whole signal.
+/** Everything an engine produced for a whole signal. */
 struct EngineRun
 {
     Channels output;
@@ -31,7 +31,7 @@ struct EngineRun
     int status = 0; // first non-zero status of process, 0 when none
 };
 
-// Feeds `input` through `engine` in output blocks of blockSize frames (each process gets exactly
-// the need), then flushes until -1.
+/** Feeds `input` through `engine` in output blocks of blockSize frames (each process gets exactly
+    the need), then flushes until -1. */
 EngineRun runEngine (CKelvaneProV3If& engine, const Channels& input, int blockSize);
 } // namespace v3test

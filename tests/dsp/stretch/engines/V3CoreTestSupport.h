@@ -6,7 +6,7 @@
 
 namespace v3test
 {
-// Buffers for one frame of a core: the step's input and, in place, its output.
+/** Buffers for one frame of a core: the step's input and, in place, its output. */
 class CoreFrameRunner
 {
 public:
@@ -18,7 +18,7 @@ public:
             pointers.push_back (channel.data());
     }
 
-    // Runs one frame (all its sub-steps) over a hop of `value` and returns its output frames.
+    /** Runs one frame (all its sub-steps) over a hop of `value` and returns its output frames. */
     int runFrame (float value = 0.0f)
     {
         for (auto& channel : storage)

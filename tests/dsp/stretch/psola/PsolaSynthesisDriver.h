@@ -17,10 +17,10 @@ struct DriveResult
     int blocks = 0; // blocks delivered
 };
 
-// Runs a synthesis the way a stretcher does: per block it asks the planned input need, feeds that
-// many frames of `input` (fewer at its end) and pulls one block. `beforeBlock` runs before each
-// block with the frames consumed so far (to add marks, trim the list). Stops at the first
-// non-zero status, when the input is used up or after maxBlocks.
+/** Runs a synthesis the way a stretcher does: per block it asks the planned input need, feeds that
+    many frames of `input` (fewer at its end) and pulls one block. `beforeBlock` runs before each
+    block with the frames consumed so far (to add marks, trim the list). Stops at the first
+    non-zero status, when the input is used up or after maxBlocks. */
 DriveResult drive (PSOLASynthForKelvanePro::CPSOLASynthesisIf& synthesis, const Channels& input, int blockLength,
                    int maxBlocks, const std::function<void (int consumed)>& beforeBlock = {});
 } // namespace psolatest

@@ -7,14 +7,14 @@
 // and SNR come from V3TestSupport).
 namespace psolatest
 {
-// n samples of unit pulses every `period` samples (fractional periods rounded per pulse),
-// the first at `first`.
+/** n samples of unit pulses every `period` samples (fractional periods rounded per pulse),
+    the first at `first`. */
 std::vector<float> pulseTrain (double period, int n, int first = 0);
 
-// The frequency in cycles per sample of a signal with one rising zero crossing per period,
-// measured over y[from .. to) from its first and last rising crossings (interpolated).
+/** The frequency in cycles per sample of a signal with one rising zero crossing per period,
+    measured over y[from .. to) from its first and last rising crossings (interpolated). */
 double risingCrossingFrequency (const std::vector<float>& y, std::size_t from, std::size_t to);
 
-// 1200 log2(measured / expected).
+/** 1200 log2(measured / expected). */
 double centsBetween (double measured, double expected);
 } // namespace psolatest
