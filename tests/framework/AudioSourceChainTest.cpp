@@ -181,13 +181,13 @@ public:
 
 TEST_F (Chains, BuildingThroughTheBaseReachesADerivedChainsOverrides)
 {
+    juce::AudioBuffer<float> silence (2, 100);
+    silence.clear();
     const juce::ReferenceCountedObjectPtr<WrappingChain> wrapping (new WrappingChain (*strategy, nullptr));
     AudioSourceChain& base = *wrapping;
 
     auto* memory = new MemoryAudioSource();
-    auto* silence = new juce::AudioBuffer<float> (2, 100);
-    silence->clear();
-    memory->setBuffer (silence, true);
+    memory->setBuffer (&silence, false);
     AddingSource plusHundred (100.0f);
     const juce::ReferenceCountedObjectPtr<RecordingStage> stage (new RecordingStage ({ "cutoff" }));
 
