@@ -3,6 +3,7 @@
 #include "framework/audio/MemoryAudioSource.h"
 #include "framework/lib/forwarding/ForwardToFirstStrategy.h"
 #include "player/sources/CrossfadableFilterSourceAdapter.h"
+#include "tests/framework/helpers/AudioTestSources.h"
 #include "tests/framework/helpers/ThreeStageChain.h"
 #include "tests/player/sources/helpers/CrossfadeTestSources.h"
 
@@ -229,6 +230,53 @@ TEST (SkipNextCrossfade, DropsWhatIsLeftOfATail)
 
     for (int s = 256; s < 768; ++s)
         ASSERT_NEAR (rig.output[0][static_cast<size_t> (s)], PositionSignal::sine (0, 5000 + s - 200), 1.0e-6) << s;
+}
+
+/** Writes silence and records, for each call, whether it was rendering a tail pass, and how often
+    it was memorized and restored. */
+class PassRecorder final : public juce::AudioSource, public CrossfadeableSource
+{
+public:
+    void prepareToPlay (int, double) override {}
+    void releaseResources() override {}
+
+    void getNextAudioBlock (const juce::AudioSourceChannelInfo& info) override
+    {
+        passes.push_back (isMemorizing());
+        info.clearActiveBufferRegion();
+    }
+
+    void memorizeState() override { ++memorized; }
+    void restoreState() override { ++restored; }
+
+    std::vector<bool> passes;
+    int memorized = 0, restored = 0;
+};
+
+TEST (CrossfadableAdapters, MarkTheTailPassOnTheSourcesTheyWrapAndLeaveOthersAlone)
+{
+    CrossfadeRig rig;
+    PassRecorder root, stage;
+    vendril::test::AddingSource plain (0.5f); // no crossfadeable view: neither memorized nor restored
+    rig.chain->setRootAudioSource (root, false);
+    rig.chain->appendAudioSource (stage, false);
+    rig.chain->appendAudioSource (plain, false);
+    rig.chain->addEvent (*new RecurringEvent (100.0, 1000.0));
+
+    rig.render (256, 256);
+
+    // Before the event, the tail pass, the segment the tail is mixed into, the rest of the block.
+    const std::vector<bool> beforeTailAfter { false, true, false, false };
+
+    for (const auto* recorder : { &root, &stage })
+    {
+        EXPECT_EQ (recorder->passes, beforeTailAfter);
+        EXPECT_EQ (recorder->memorized, 1);
+        EXPECT_EQ (recorder->restored, 1);
+    }
+
+    for (const float sample : rig.output[0])
+        ASSERT_EQ (sample, 0.5f) << "a constant passes the crossfade unchanged";
 }
 
 /** An in-place stage that, once armed, calls back into its chain in the middle of the pass that
