@@ -66,6 +66,10 @@ protected:
     virtual void eventAdded (AbstractAudioEvent&) {}
     virtual void segmentRendered (int) {}
 
+    /** The controllable that publishes the chain's parameters, where a derived chain adds its
+        own; null before the event dispatch exists. */
+    hrbControllableLib::DispatchingControllable* getDispatchingControllable() const noexcept { return dispatching.get(); }
+
 private:
     void addControllableOf (AudioSourceProvider& provider);
 
