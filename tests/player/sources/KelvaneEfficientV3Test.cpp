@@ -96,3 +96,42 @@ TEST (KelvaneEfficientV3Blocks, ThousandBlocksAllocateNothing)
     EXPECT_GT (buffer.getMagnitude (0, hostBlock), 0.35f);
 }
 } // namespace
+
+namespace
+{
+struct Corner
+{
+    const char* label;
+    double stretch, pitch;
+};
+
+class KelvaneEfficientV3Corners : public ::testing::TestWithParam<Corner>
+{
+};
+
+// The input buffer is sized from the engine's bound over the factor ranges, so the corners of
+// those ranges never need more than it holds.
+TEST_P (KelvaneEfficientV3Corners, NeverNeedMoreInputThanTheBufferHolds)
+{
+    juce::ReferenceCountedObjectPtr<KelvaneAudioSource> stretcher (new KelvaneAudioSource (false));
+    SineSource sine (440.0, rate);
+    StretchChain chain (sine, *stretcher);
+    stretcher->getParameter ("kelvaneProcMode")->getValue()->setFromString ("Efficient V3");
+    chain.chain->prepareToPlay (hostBlock, rate);
+    setParameter (*stretcher, "stretchFactor", GetParam().stretch);
+    setParameter (*stretcher, "pitchFactor", GetParam().pitch);
+    ASSERT_TRUE (stretcher->hasEngine());
+
+    juce::AudioBuffer<float> buffer (2, 1000);
+    for (int block = 0; block < 150; ++block)
+        chain.chain->getNextAudioBlock (juce::AudioSourceChannelInfo (&buffer, 0, 1000));
+
+    EXPECT_EQ (stretcher->getRefusedPieceCount(), 0);
+    EXPECT_GT (buffer.getMagnitude (0, 1000), 0.2f);
+}
+
+INSTANTIATE_TEST_SUITE_P (Ranges, KelvaneEfficientV3Corners,
+                          ::testing::Values (Corner { "fastestLow", 0.25, 0.4 }, Corner { "fastestHigh", 0.25, 8.0 },
+                                             Corner { "slowestLow", 4.0, 0.125 }, Corner { "slowestHigh", 4.0, 8.0 }),
+                          [] (const auto& testCase) { return std::string (testCase.param.label); });
+} // namespace
