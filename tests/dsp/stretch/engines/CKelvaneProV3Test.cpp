@@ -4,6 +4,7 @@
 #include "tests/dsp/stretch/common/V3TestSupport.h"
 #include "tests/dsp/support/ScopedDspMemory.h"
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/ZeroCrossingFrequency.h"
 
 #include <gtest/gtest.h>
 
@@ -50,23 +51,6 @@ struct Blocks
     v3test::Channels output;
     std::vector<float*> in, out;
 };
-
-double estimateFrequency (const std::vector<float>& x, size_t from, size_t to)
-{
-    double first = -1.0, last = -1.0;
-    int crossings = 0;
-    for (size_t i = from + 1; i < to; ++i)
-        if (x[i - 1] < 0.0f && x[i] >= 0.0f)
-        {
-            const double t = static_cast<double> (i - 1) + x[i - 1] / (x[i - 1] - x[i]);
-            if (first < 0.0)
-                first = t;
-            else
-                ++crossings;
-            last = t;
-        }
-    return crossings / (last - first) * rate;
-}
 } // namespace
 
 TEST (CKelvaneProV3, IdentityIsAlignedWithTheInput)
@@ -237,7 +221,7 @@ TEST_P (CKelvaneProV3Factors, KeepPitchAndDuration)
     const double delivered = static_cast<double> (run.blockNeeds.size()) * blockFrames;
     EXPECT_NEAR (delivered / stretch, static_cast<double> (consumed), 2048.0 + 2048.0 / stretch + 600.0);
     const size_t n = static_cast<size_t> (delivered);
-    const double f = estimateFrequency (run.output[0], n / 4, n * 3 / 4);
+    const double f = vendril::test::zeroCrossingFrequency (run.output[0].data(), n / 4, n * 3 / 4, rate);
     EXPECT_NEAR (1200.0 * std::log2 (f / (440.0 * pitch)), 0.0, 3.0) << "stretch " << stretch << " pitch " << pitch;
 }
 
