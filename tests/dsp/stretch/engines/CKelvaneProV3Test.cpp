@@ -16,18 +16,9 @@ namespace
 constexpr int blockFrames = 1024;
 constexpr float rate = 44100.0f;
 
-struct EngineDeleter
+v3test::EnginePtr makeEfficient (int channels, float stretch = 1.0f, float pitch = 1.0f)
 {
-    void operator() (CKelvaneProV3If* engine) const { destroyV3Engine (engine); }
-};
-using EnginePtr = std::unique_ptr<CKelvaneProV3If, EngineDeleter>;
-
-EnginePtr makeEfficient (int channels, float stretch = 1.0f, float pitch = 1.0f)
-{
-    CKelvaneProV3If* engine = nullptr;
-    EXPECT_EQ (makeV3Engine (&engine, blockFrames, channels, rate, v3EngineEfficientV3, 0.1f), DspStatus::ok);
-    EXPECT_EQ (engine->setStretchPitch (stretch, &pitch, false), DspStatus::ok);
-    return EnginePtr (engine);
+    return v3test::makeEngine (v3EngineEfficientV3, channels, blockFrames, stretch, pitch);
 }
 
 // Planar blocks handed to and taken from an engine.
