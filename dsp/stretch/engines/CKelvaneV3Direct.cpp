@@ -118,8 +118,9 @@ int CKelvaneV3Direct::flushStep (float* const* out)
     const int halfFrame = core->getFrameSize() / 2;
     if (flushPending)
     {
-        // The stream's tail: half a frame of output, in analysis hops, plus what input is left.
-        flushBudget = (halfFrame / core->getFrameStep() + 1) * core->getAnalysisHop() + halfFrame
+        // The stream's tail: half a frame of output, in analysis hops, plus the input the core
+        // holds back (its prime frames) and what input is left.
+        flushBudget = (halfFrame / core->getFrameStep() + 1) * core->getAnalysisHop() + core->getPrimeFrames()
                       + inputSource.getHeldFrames();
         flushPending = false;
     }

@@ -129,9 +129,11 @@ TEST (CKelvaneProV3, FlushDeliversFullBlocksThenThePartialBlockThenMinusOne)
     int position = 0;
     for (int block = 0; block < 10; ++block)
     {
+        // The last block hands over the stream's last frames beyond its need.
         const int need = engine->setOutputBlockSize (blockFrames);
-        ASSERT_EQ (engine->process (blocks.at (position), need, blocks.out.data()), DspStatus::ok);
-        position += need;
+        const int handed = block == 9 ? need + 333 : need;
+        ASSERT_EQ (engine->process (blocks.at (position), handed, blocks.out.data()), DspStatus::ok);
+        position += handed;
     }
     std::vector<int> flushed;
     for (int result = 0; result >= 0 && flushed.size() < 100;)
@@ -144,9 +146,11 @@ TEST (CKelvaneProV3, FlushDeliversFullBlocksThenThePartialBlockThenMinusOne)
     for (size_t i = 0; i + 2 < flushed.size(); ++i)
         EXPECT_EQ (flushed[i], blockFrames);
     EXPECT_EQ (engine->flush (blocks.out.data()), -1);
-    // The tail covers the input's last half frame at the stretch.
+    // The tail covers the input's last half frame at the stretch, and the whole output keeps the
+    // duration law.
     const int total = blockFrames * static_cast<int> (flushed.size() - 2) + partial;
     EXPECT_GE (total, 2 * 2048);
+    EXPECT_EQ (10 * blockFrames + total, 2 * position);
 }
 
 TEST (CKelvaneProV3, OutputDoesNotDependOnTheBlockSize)

@@ -35,12 +35,16 @@ public:
             out[c] = block[c].data();
     }
 
-    // One block; false when the input is used up. status receives process's result.
+    // One block; false when the input is used up. status receives process's result. A block after
+    // which the input could not feed another takes all that is left, as at the end of a loop.
     bool next (int& status)
     {
-        const int need = engine.setOutputBlockSize (size);
-        if (need < 0 || position + need > static_cast<int> (input[0].size()))
+        const int total = static_cast<int> (input[0].size());
+        int need = engine.setOutputBlockSize (size);
+        if (need < 0 || position + need > total)
             return false;
+        if (position + 2 * need > total)
+            need = total - position;
         for (size_t c = 0; c < input.size(); ++c)
         {
             in[c] = const_cast<float*> (input[c].data()) + position;
@@ -219,7 +223,9 @@ TEST_P (EngineContract, FlushGivesFullBlocksThenThePartialBlockThenMinusOne)
         auto engine = make();
         ASSERT_EQ (set (*engine, stretch, 1.0f), DspStatus::ok);
         std::vector<int> flushed;
-        render (*engine, input, largestBlock, &flushed);
+        const auto output = render (*engine, input, largestBlock, &flushed);
+        // The whole output keeps the duration law.
+        EXPECT_EQ (static_cast<double> (output[0].size()), std::round (stretch * static_cast<double> (input[0].size())));
         ASSERT_GE (flushed.size(), 2u);
         EXPECT_EQ (flushed.back(), -1);
         const int partial = flushed[flushed.size() - 2];
