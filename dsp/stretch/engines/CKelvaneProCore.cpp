@@ -471,13 +471,14 @@ int CKelvaneProCore::getAnalyseRepeats() const
 
 int CKelvaneProCore::getLatency() const
 {
-    // The split delays by half its FFT; when the inner hop equals the split hop the priming's
-    // extra inner hop takes that delay back.
-    const int splitDelay = splitHop == analysisHop ? 0 : splitHop;
-    const double inner = innerCore->getLatency();
+    // The vocoder's half frame, plus the band input the priming leaves unanalysed: the split
+    // delays by one split hop, and the priming's whole outer steps take back one inner hop of it.
+    // That input reaches the output at the time factor.
+    const double halfFrame = frameSize / 2;
+    const double held = static_cast<double> (splitHop - analysisHop) * timeFactor;
     if (targetPosition == actualPosition)
-        return static_cast<int> ((inner - targetPosition) + splitDelay * timeFactor * inversePitch * inversePitch + 2.0);
-    return static_cast<int> (inner - splitDelay * timeFactor * inversePitch) + 2;
+        return static_cast<int> ((halfFrame + held) * inversePitch) + 2;
+    return static_cast<int> (halfFrame + held) + 2;
 }
 
 int CKelvaneProCore::getMaxFramesNeeded()

@@ -136,17 +136,15 @@ TEST_P (ProCoreFormulas, PrimeLatencyAndFrameBound)
     EXPECT_EQ (core.getLatency(), c.latency);
 }
 
-// prime = split FFT / 2 + frame / 2; latency = inner latency - target + s x time x (1 / pitch)^2 + 2
-// with s the split hop when it differs from the inner analysis hop (else 0); bound =
-// l ((prime + output hop) / (l x 0.1) + 1) with l the input hop.
-INSTANTIATE_TEST_SUITE_P (
-    TwoRates, ProCoreFormulas,
-    ::testing::Values (FormulaCase { 44100.0f, 1.0f, 1.0f, 2560, 2050, 31232 },
-                       FormulaCase { 44100.0f, 3.0f, 1.0f, 2560, 2048 + 512 * 3 + 2, 31232 },
-                       // Ha 256, D = 1792, target = -(1792 / 1.5 - 1792); 2048 - 597.3 + 512 x 3 / 2.25 + 2
-                       FormulaCase { 44100.0f, 2.0f, 1.5f, 2560, 2135, 31232 },
-                       FormulaCase { 96000.0f, 1.0f, 1.0f, 5120, 4098, 62464 },
-                       FormulaCase { 96000.0f, 3.0f, 1.0f, 5120, 4096 + 1024 * 3 + 2, 62464 }));
+// prime = split FFT / 2 + frame / 2; latency = (frame / 2 + (split hop - inner analysis hop) x
+// time factor) / pitch + 2; bound = l ((prime + output hop) / (l x 0.1) + 1) with l the input hop.
+INSTANTIATE_TEST_SUITE_P (TwoRates, ProCoreFormulas,
+                          ::testing::Values (FormulaCase { 44100.0f, 1.0f, 1.0f, 2560, 2050, 31232 },
+                                             FormulaCase { 44100.0f, 3.0f, 1.0f, 2560, 2048 + 256 * 3 + 2, 31232 },
+                                             // Ha 256: (2048 + 256 x 3) / 1.5 + 2
+                                             FormulaCase { 44100.0f, 2.0f, 1.5f, 2560, 1879, 31232 },
+                                             FormulaCase { 96000.0f, 1.0f, 1.0f, 5120, 4098, 62464 },
+                                             FormulaCase { 96000.0f, 3.0f, 1.0f, 5120, 4096 + 512 * 3 + 2, 62464 }));
 
 TEST_P (ProCoreStepCount, MatchesTheSubStepsOfARun)
 {

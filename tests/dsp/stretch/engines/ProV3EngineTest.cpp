@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -241,3 +242,34 @@ TEST_P (ProV3LongRun, KeepsDurationAndPitch)
 
 // (4, 2) repeats analysis frames: stretch x pitch 8 is above one stage's largest factor.
 INSTANTIATE_TEST_SUITE_P (Factors, ProV3LongRun, ::testing::Values (std::pair { 1.3f, 0.8f }, std::pair { 4.0f, 2.0f }));
+
+class ProV3Alignment : public ::testing::TestWithParam<std::pair<float, float>>
+{
+};
+
+// The latency skipped at the start puts a sharp onset where the stretch puts it, also where the
+// inner vocoder's hop is shorter than the splitter's (time factors above 2.2).
+TEST_P (ProV3Alignment, PutsAnOnsetWhereTheStretchPutsIt)
+{
+    const auto [stretch, pitch] = GetParam();
+    auto engine = makePro (1, stretch, pitch);
+    constexpr int onset = 20000;
+    std::vector<float> burst (88200, 0.0f);
+    for (int i = 0; i < 2000; ++i)
+        burst[static_cast<size_t> (onset + i)] = 0.8f * static_cast<float> (std::sin (2.0 * M_PI * 1000.0 * i / sampleRate) * std::exp (-i / 400.0));
+    const auto run = v3test::runEngine (*engine, { burst }, blockFrames);
+    ASSERT_EQ (run.status, 0);
+    const auto& output = run.output[0];
+    float peak = 0.0f;
+    for (const float x : output)
+        peak = std::max (peak, std::fabs (x));
+    const auto first = std::find_if (output.begin(), output.end(), [peak] (float x) { return std::fabs (x) > 0.1f * peak; });
+    // The burst's first sample above a tenth of its peak is its second one.
+    const double expected = stretch * (onset + 1.0);
+    EXPECT_NEAR (static_cast<double> (first - output.begin()), expected, 0.002 * sampleRate);
+}
+
+INSTANTIATE_TEST_SUITE_P (Factors, ProV3Alignment,
+                          ::testing::Values (std::pair { 0.5f, 1.0f }, std::pair { 1.0f, 1.0f }, std::pair { 1.5f, 1.0f },
+                                             std::pair { 2.5f, 1.0f }, std::pair { 3.0f, 1.0f }, std::pair { 4.0f, 1.0f },
+                                             std::pair { 2.0f, 1.5f }, std::pair { 4.0f, 2.0f }));
