@@ -400,6 +400,12 @@ int CKelvaneProCore::getStepCount (int outputFrames)
     return steps;
 }
 
+void CKelvaneProCore::setCoreOption (int option)
+{
+    CKelvaneCoreBase::setCoreOption (option);
+    innerCore->setCoreOption (option);
+}
+
 int CKelvaneProCore::setCoreFlags (bool newRepeatMode, bool newAnalyseRepeats)
 {
     if (innerDirect->setCoreFlags (newRepeatMode, newAnalyseRepeats) != DspStatus::ok)

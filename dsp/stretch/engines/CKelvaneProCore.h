@@ -60,6 +60,8 @@ public:
     /** Refuses (DspStatus::badArgument, nothing changes) factors that are not positive finite
         numbers, a product below the minimum factor, and products the inner vocoder refuses. */
     int setFactors (float* stretch, float* pitch, bool adjustPitch, bool keepPosition) override;
+    /** Stored and handed to the inner vocoder, which does the channel coupling. */
+    void setCoreOption (int option) override;
     void setUpperFrequency (float) override {}
     int setCoreFlags (bool repeatMode, bool analyseRepeats) override;
     void reset() override;

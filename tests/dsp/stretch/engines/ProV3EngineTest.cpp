@@ -273,3 +273,16 @@ INSTANTIATE_TEST_SUITE_P (Factors, ProV3Alignment,
                           ::testing::Values (std::pair { 0.5f, 1.0f }, std::pair { 1.0f, 1.0f }, std::pair { 1.5f, 1.0f },
                                              std::pair { 2.5f, 1.0f }, std::pair { 3.0f, 1.0f }, std::pair { 4.0f, 1.0f },
                                              std::pair { 2.0f, 1.5f }, std::pair { 4.0f, 2.0f }));
+
+// The inner vocoder couples the channels: the option that makes it process them independently
+// must reach it.
+TEST (ProV3Engine, CoreOptionReachesTheVocoder)
+{
+    const v3test::Channels input { v3test::whiteNoise (30000, 51), v3test::sine (30000, 440.0, sampleRate) };
+    auto coupled = makePro (2, 1.3f);
+    auto independent = makePro (2, 1.3f);
+    ASSERT_EQ (independent->setCoreOption (1), DspStatus::ok);
+    const auto coupledRun = v3test::runEngine (*coupled, input, blockFrames);
+    const auto independentRun = v3test::runEngine (*independent, input, blockFrames);
+    EXPECT_NE (coupledRun.output, independentRun.output);
+}
