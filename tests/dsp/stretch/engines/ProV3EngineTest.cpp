@@ -1,4 +1,6 @@
 #include "dsp/kernels/DspStatus.h"
+#include "dsp/stretch/engines/CKelvaneEffV3Core.h"
+#include "dsp/stretch/engines/CKelvaneProCore.h"
 #include "dsp/stretch/engines/CKelvaneProV3.h"
 #include "dsp/stretch/engines/V3EngineFactory.h"
 #include "tests/dsp/stretch/common/V3TestSupport.h"
@@ -286,3 +288,58 @@ TEST (ProV3Engine, CoreOptionReachesTheVocoder)
     const auto independentRun = v3test::runEngine (*independent, input, blockFrames);
     EXPECT_NE (coupledRun.output, independentRun.output);
 }
+
+class ProV3UpperBand : public ::testing::TestWithParam<std::pair<float, float>>
+{
+};
+
+// Above the crossover the vocoder takes a steady tone's bins from the PSOLA grains: every
+// harmonic there keeps its level within 1 dB, so the grains arrive whole and aligned with the
+// vocoder's frames (at (2, 0.9) they lose 0.8 dB at 4 kHz, where the vocoder alone loses none).
+TEST_P (ProV3UpperBand, HarmonicsAboveTheCrossoverKeepTheirLevel)
+{
+    const auto [stretch, pitch] = GetParam();
+    constexpr double f0 = 220.0;
+    constexpr int harmonics = 30;
+    const int frames = 3 * 44100;
+    std::vector<float> tone (static_cast<size_t> (frames), 0.0f);
+    for (int h = 1; h <= harmonics; ++h)
+    {
+        const auto partial = v3test::sine (frames, h * f0, sampleRate, 0.2f / static_cast<float> (h));
+        for (size_t i = 0; i < tone.size(); ++i)
+            tone[i] += partial[i];
+    }
+    CKelvaneProV3If* created = nullptr;
+    ASSERT_EQ (makeV3Engine (&created, blockFrames, 1, 44100.0f, v3EngineProV3, 0.1f), DspStatus::ok);
+    v3test::EnginePtr engine (created);
+    float realisedPitch = pitch;
+    ASSERT_EQ (engine->setStretchPitch (stretch, &realisedPitch, false), DspStatus::ok);
+    const auto& core = dynamic_cast<const CKelvaneProCore&> (dynamic_cast<CKelvaneProV3&> (*engine).getCore());
+    const float* sideMask = core.getInnerCore().getVocoder().getSidePath().sideMask();
+
+    std::vector<float> output, block (blockFrames);
+    float* out[] = { block.data() };
+    long position = 0, sideValues = 0, blocks = 0;
+    for (int need = engine->setOutputBlockSize (blockFrames); position + need <= frames; need = engine->setOutputBlockSize (blockFrames))
+    {
+        float* in[] = { tone.data() + position };
+        ASSERT_EQ (engine->process (in, need, out), DspStatus::ok);
+        position += need;
+        output.insert (output.end(), block.begin(), block.end());
+        sideValues += std::count (sideMask, sideMask + 4096, 1.0f);
+        ++blocks;
+    }
+    // The packed values above the 1500 Hz crossover are about 2 x (2048 - 139).
+    EXPECT_GT (sideValues / blocks, 2500) << "the side input is not in use";
+
+    const size_t from = 44100, length = 16384;
+    for (int h = 8; h <= 20; h += 2)
+    {
+        const double in = amplitudeAt (tone, from, length, h * f0);
+        const double found = amplitudeAt (output, from, length, h * f0 * realisedPitch);
+        EXPECT_NEAR (20.0 * std::log10 (found / in), 0.0, 1.0) << "harmonic " << h;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Factors, ProV3UpperBand,
+                          ::testing::Values (std::pair { 1.3f, 1.0f }, std::pair { 0.75f, 1.26f }, std::pair { 2.0f, 0.9f }));
