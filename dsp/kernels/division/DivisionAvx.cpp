@@ -4,6 +4,8 @@
 
 #include <immintrin.h>
 
+#include <cfloat>
+#include <cmath>
 #include <cstdint>
 
 namespace kernAvx
@@ -28,10 +30,10 @@ void block (const float* d, const float* a, float* out, int& zeroFlag)
     const __m256 q0 = _mm256_mul_ps (r, av);
     __m256 q = _mm256_add_ps (q0, _mm256_mul_ps (_mm256_add_ps (_mm256_mul_ps (q0, e), q0), e));
 
-    // An estimate of 0 or ∞ (divisor infinite, subnormal or beyond 2^126): the exact quotient.
+    // An estimate of ∞ or below the smallest normal float: the exact quotient.
     const __m256 magnitude = _mm256_and_ps (r, _mm256_castsi256_ps (_mm256_set1_epi32 (0x7FFFFFFF)));
-    const __m256 unusable = _mm256_or_ps (_mm256_cmp_ps (magnitude, _mm256_setzero_ps(), _CMP_EQ_OQ),
-                                          _mm256_cmp_ps (magnitude, _mm256_castsi256_ps (_mm256_set1_epi32 (0x7F800000)), _CMP_EQ_OQ));
+    const __m256 unusable = _mm256_or_ps (_mm256_cmp_ps (magnitude, _mm256_set1_ps (FLT_MIN), _CMP_LT_OQ),
+                                          _mm256_cmp_ps (magnitude, _mm256_set1_ps (HUGE_VALF), _CMP_EQ_OQ));
     if (_mm256_movemask_ps (unusable) != 0)
         q = _mm256_blendv_ps (q, _mm256_div_ps (av, t), unusable);
 

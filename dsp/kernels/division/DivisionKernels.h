@@ -7,7 +7,7 @@
 namespace VENDRIL_KERNEL_SET
 {
 /** dst[i] = dividend[i] / divisor[i] from the reciprocal estimate refined by 1 + e + e², within
-    2 ulp for normal operands. A divisor whose estimate is 0 or infinite (infinite, subnormal or
+    2 ulp for normal operands. A divisor whose estimate is infinite or not normal (subnormal, infinite or
     beyond 2^126 in magnitude) gets the exact quotient. A divisor equal to ±0 gives ±∞ with the
     dividend's sign, or the set's zero-divisor NaN for a zero or NaN dividend (0x7FBFFFFF at AVX,
     0x7FC00000 at SSE), and makes the result nonzero. At the SSE sets a block or group holding a

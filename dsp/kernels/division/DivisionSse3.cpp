@@ -4,6 +4,8 @@
 
 #include <emmintrin.h>
 
+#include <cfloat>
+#include <cmath>
 #include <cstdint>
 
 // One code for the SSE sets: DivisionSse4.cpp and DivisionSse2.cpp include this file.
@@ -19,8 +21,9 @@ std::uintptr_t address (const void* p)
 /** Four quotients a/d from the reciprocal estimate r of t (t = d, or 1 where d == ±0): with
     e = 1 − t·r the quotient q0 = r·a becomes q0 + (q0·e + q0)·e = q0·(1 + e + e²). The estimate's
     relative error is at most 1.5·2^−12, so e² ≤ 2^−22.8 and the neglected e³ term stays below
-    2^−34: the result is within 2 ulp. An estimate of 0 or ∞ (divisor infinite, subnormal or
-    beyond 2^126) has no useful error term, so those lanes take the exact quotient. */
+    2^−34: the result is within 2 ulp. An estimate of ∞ or below the smallest normal float
+    (divisor subnormal, infinite or beyond 2^126; processors flush it to 0, emulators may not)
+    carries too few bits for that bound, so those lanes take the exact quotient. */
 __m128 quotientEstimate (__m128 d, __m128 a)
 {
     const __m128 one = _mm_set1_ps (1.0f);
@@ -32,8 +35,8 @@ __m128 quotientEstimate (__m128 d, __m128 a)
     const __m128 q = _mm_add_ps (q0, _mm_mul_ps (_mm_add_ps (_mm_mul_ps (q0, e), q0), e));
 
     const __m128 magnitude = _mm_and_ps (r, _mm_castsi128_ps (_mm_set1_epi32 (0x7FFFFFFF)));
-    const __m128 unusable = _mm_or_ps (_mm_cmpeq_ps (magnitude, _mm_setzero_ps()),
-                                       _mm_cmpeq_ps (magnitude, _mm_castsi128_ps (_mm_set1_epi32 (0x7F800000))));
+    const __m128 unusable = _mm_or_ps (_mm_cmplt_ps (magnitude, _mm_set1_ps (FLT_MIN)),
+                                       _mm_cmpeq_ps (magnitude, _mm_set1_ps (HUGE_VALF)));
     if (_mm_movemask_ps (unusable) == 0)
         return q;
     return _mm_or_ps (_mm_andnot_ps (unusable, q), _mm_and_ps (unusable, _mm_div_ps (a, t)));
