@@ -1,3 +1,4 @@
+#include "dsp/kernels/UnalignedFloat.h"
 #include "dsp/kernels/arith/AvxArithmetic.h"
 
 #include "dsp/kernels/DspStatus.h"
@@ -49,8 +50,10 @@ int binaryEntry (const float* src, float* dst, int n, ScalarOp op, VectorOp vect
 {
     if (const int status = checkArguments (src, dst, n); status != KernelStatus::ok)
         return status;
+    UnalignedFloat* d = dst;
+    const UnalignedFloat* s = src;
     avxLoop (
-        dst, n, [&] (int i) { dst[i] = op (dst[i], src[i]); },
+        dst, n, [&] (int i) { d[i] = op (d[i], s[i]); },
         [&] (int i) { _mm256_store_ps (dst + i, vectorOp (_mm256_load_ps (dst + i), loadSource (src + i))); });
     return KernelStatus::ok;
 }
@@ -59,8 +62,9 @@ template <typename ScalarOp, typename VectorOp>
 void constantLoop (float c, float* v, int n, ScalarOp op, VectorOp vectorOp)
 {
     const __m256 vc = _mm256_set1_ps (c);
+    UnalignedFloat* u = v;
     avxLoop (
-        v, n, [&] (int i) { v[i] = op (v[i], c); },
+        v, n, [&] (int i) { u[i] = op (u[i], c); },
         [&] (int i) { _mm256_store_ps (v + i, vectorOp (_mm256_load_ps (v + i), vc)); });
 }
 
@@ -152,8 +156,9 @@ int kernThresholdGtF32Checked (float* v, int n, float level, float value) noexce
     if (const int status = checkArguments (v, n); status != KernelStatus::ok)
         return status;
     const __m256 l = _mm256_set1_ps (level), replacement = _mm256_set1_ps (value);
+    UnalignedFloat* u = v;
     avxLoop (
-        v, n, [=] (int i) { if (level < v[i]) v[i] = value; },
+        v, n, [=] (int i) { if (level < u[i]) u[i] = value; },
         [=] (int i) {
             // Ordered compare: a NaN is never above the level, so its lane is not stored.
             const __m256 above = _mm256_cmp_ps (_mm256_load_ps (v + i), l, _CMP_GT_OQ);

@@ -2,6 +2,7 @@
 
 #include "dsp/kernels/DspStatus.h"
 #include "dsp/kernels/KernelLimits.h"
+#include "dsp/kernels/UnalignedFloat.h"
 #include "dsp/kernels/memory/FloatByteCount.h"
 #include "dsp/kernels/memory/SseZeroBytes.h"
 #include "dsp/kernels/sets/ArgumentCheck.h"
@@ -36,13 +37,15 @@ __m128 load (const float* p, bool aligned)
 template <typename ScalarOp, typename VectorOp>
 void binaryLoop (const float* src, float* dst, int n, ScalarOp scalar, VectorOp vector)
 {
+    UnalignedFloat* d = dst;
+    const UnalignedFloat* s = src;
     int i = 0;
     if (n >= KernelLimits::sseScalarBelow)
     {
         const bool destinationAligned = (address (dst) & 3) == 0;
         if (destinationAligned)
             for (const int head = headToBoundary (dst); i < head; ++i)
-                dst[i] = scalar (dst[i], src[i]);
+                d[i] = scalar (d[i], s[i]);
         const bool sourceAligned = destinationAligned && (address (src + i) & 15) == 0;
         for (const int end = i + ((n - i) & ~7); i < end; i += 8)
         {
@@ -56,7 +59,7 @@ void binaryLoop (const float* src, float* dst, int n, ScalarOp scalar, VectorOp 
         }
     }
     for (; i < n; ++i)
-        dst[i] = scalar (dst[i], src[i]);
+        d[i] = scalar (d[i], s[i]);
 }
 
 /** The SSE loop shape for dst[i] = op(dst[i], value); above 262144 block elements each block
@@ -64,13 +67,14 @@ void binaryLoop (const float* src, float* dst, int n, ScalarOp scalar, VectorOp 
 template <int prefetchBytes, typename ScalarOp, typename VectorOp>
 void constantLoop (float value, float* dst, int n, ScalarOp scalar, VectorOp vector)
 {
+    UnalignedFloat* d = dst;
     int i = 0;
     if (n >= KernelLimits::sseScalarBelow)
     {
         const bool destinationAligned = (address (dst) & 3) == 0;
         if (destinationAligned)
             for (const int head = headToBoundary (dst); i < head; ++i)
-                dst[i] = scalar (dst[i], value);
+                d[i] = scalar (d[i], value);
         const int end = i + ((n - i) & ~7);
         const bool prefetch = end - i > KernelLimits::sseNonTemporalPrefetchElements;
         const __m128 v = _mm_set1_ps (value);
@@ -87,7 +91,7 @@ void constantLoop (float value, float* dst, int n, ScalarOp scalar, VectorOp vec
         }
     }
     for (; i < n; ++i)
-        dst[i] = scalar (dst[i], value);
+        d[i] = scalar (d[i], value);
 }
 
 const auto plus = [] (float a, float b) { return a + b; };
@@ -192,12 +196,14 @@ int kernAddProductF32Checked (const float* a, const float* b, float* dst, int n)
         return status;
 
     // The product is rounded before the sum, in the vector lanes and the scalar steps alike.
+    UnalignedFloat* d = dst;
+    const UnalignedFloat *ua = a, *ub = b;
     int i = 0;
     const int head = headToBoundary (dst);
     if ((address (dst) & 3) == 0 && n >= head + 8)
     {
         for (; i < head; ++i)
-            dst[i] += a[i] * b[i];
+            d[i] += ua[i] * ub[i];
         const bool bAligned = (address (b + i) & 15) == 0;
         for (const int end = n - (n - head) % 8; i < end; i += 8)
             for (int k = 0; k < 8; k += 4)
@@ -207,7 +213,7 @@ int kernAddProductF32Checked (const float* a, const float* b, float* dst, int n)
             }
     }
     for (; i < n; ++i)
-        dst[i] += a[i] * b[i];
+        d[i] += ua[i] * ub[i];
     return KernelStatus::ok;
 }
 } // namespace kernSse

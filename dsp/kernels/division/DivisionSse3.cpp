@@ -1,5 +1,6 @@
 #include "dsp/kernels/division/DivisionKernels.h"
 
+#include "dsp/kernels/UnalignedFloat.h"
 #include "dsp/kernels/division/ZeroDivisor.h"
 
 #include <emmintrin.h>
@@ -7,6 +8,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
 
 // One code for the SSE sets: DivisionSse4.cpp and DivisionSse2.cpp include this file.
 namespace VENDRIL_KERNEL_SET
@@ -24,7 +26,7 @@ std::uintptr_t address (const void* p)
     2^−34: the result is within 2 ulp. An estimate of ∞ or below the smallest normal float
     (divisor subnormal, infinite or beyond 2^126; processors flush it to 0, emulators may not)
     carries too few bits for that bound, so those lanes take the exact quotient. */
-__m128 quotientEstimate (__m128 d, __m128 a)
+[[gnu::always_inline]] inline __m128 quotientEstimate (__m128 d, __m128 a)
 {
     const __m128 one = _mm_set1_ps (1.0f);
     const __m128 zero = _mm_cmpeq_ps (d, _mm_setzero_ps());
@@ -42,57 +44,58 @@ __m128 quotientEstimate (__m128 d, __m128 a)
     return _mm_or_ps (_mm_andnot_ps (unusable, q), _mm_and_ps (unusable, _mm_div_ps (a, t)));
 }
 
-float exactQuotient (float d, float a, int& zeroFlag)
+/** A block or group that holds a zero divisor, lane by lane: the exact quotient, the zero-divisor
+    value for a zero divisor and 0x7FC00000 for a NaN divisor. Apart from the loop so that the loop
+    keeps its pointers in registers. */
+[[gnu::noinline, gnu::cold]] void exactQuotients (const UnalignedFloat* d, const UnalignedFloat* a, UnalignedFloat* out, int count)
 {
-    if (d == 0.0f)
-    {
-        zeroFlag = 1;
-        return zeroDivisorQuotient (a, sseZeroDivisorNan);
-    }
-    if (d != d)
-        return zeroDivisorQuotient (0.0f, sseZeroDivisorNan);
-    return a / d;
+    for (int i = 0; i < count; ++i)
+        out[i] = d[i] == 0.0f   ? zeroDivisorQuotient (a[i], sseZeroDivisorNan)
+                 : d[i] != d[i] ? zeroDivisorQuotient (0.0f, sseZeroDivisorNan)
+                                : a[i] / d[i];
 }
 
-/** `count` (1 to 8) quotients: the estimate, or lane by lane exact when any divisor is zero. */
-void quotients (const float* d, const float* a, float* out, int count, int& zeroFlag)
+/** `count` (1 to 8) quotients: the estimate, or lane by lane exact when any divisor is zero. Full
+    groups read the arrays; partial ones (1 or 2) read registers whose other lanes hold 1.0. */
+template <int count>
+void quotients (const float* d, const float* a, float* out, int& zeroFlag)
 {
-    alignas (16) float divisors[8] = { 1, 1, 1, 1, 1, 1, 1, 1 };
-    alignas (16) float dividends[8] = { 1, 1, 1, 1, 1, 1, 1, 1 };
-    const bool full = count == 8 || count == 4;
-    const float* dv = d;
-    const float* av = a;
-    if (! full)
-    {
-        for (int i = 0; i < count; ++i)
-            divisors[i] = d[i], dividends[i] = a[i];
-        dv = divisors, av = dividends;
-    }
-    const int vectors = count > 4 ? 2 : 1;
-    __m128 dl[2] = { _mm_setzero_ps(), _mm_setzero_ps() };
-    __m128 al[2] = { _mm_setzero_ps(), _mm_setzero_ps() };
-    int anyZero = 0;
-    for (int k = 0; k < vectors; ++k)
-    {
-        dl[k] = _mm_loadu_ps (dv + 4 * k), al[k] = _mm_loadu_ps (av + 4 * k);
-        anyZero |= _mm_movemask_ps (_mm_cmpeq_ps (dl[k], _mm_setzero_ps()));
-    }
-    if (anyZero != 0)
-    {
-        for (int i = 0; i < count; ++i)
-            out[i] = exactQuotient (dv[i], av[i], zeroFlag);
-        return;
-    }
-    if (full)
+    constexpr int vectors = count > 4 ? 2 : 1;
+    __m128 dl[vectors], al[vectors];
+    if constexpr (count >= 4)
     {
         for (int k = 0; k < vectors; ++k)
-            _mm_storeu_ps (out + 4 * k, quotientEstimate (dl[k], al[k]));
-        return;
+            dl[k] = _mm_loadu_ps (d + 4 * k), al[k] = _mm_loadu_ps (a + 4 * k);
     }
-    alignas (16) float results[4];
-    _mm_store_ps (results, quotientEstimate (dl[0], al[0]));
-    for (int i = 0; i < count; ++i)
-        out[i] = results[i];
+    else if constexpr (count == 2)
+    {
+        const __m128 ones = _mm_set1_ps (1.0f);
+        dl[0] = _mm_shuffle_ps (_mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (d))), ones, 0x44);
+        al[0] = _mm_shuffle_ps (_mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (a))), ones, 0x44);
+    }
+    else
+    {
+        dl[0] = _mm_move_ss (_mm_set1_ps (1.0f), _mm_castsi128_ps (_mm_loadu_si32 (d)));
+        al[0] = _mm_move_ss (_mm_set1_ps (1.0f), _mm_castsi128_ps (_mm_loadu_si32 (a)));
+    }
+    int anyZero = 0;
+    for (int k = 0; k < vectors; ++k)
+        anyZero |= _mm_movemask_ps (_mm_cmpeq_ps (dl[k], _mm_setzero_ps()));
+    if (anyZero != 0)
+    {
+        zeroFlag = 1;
+        return exactQuotients (d, a, out, count);
+    }
+    for (int k = 0; k < vectors; ++k)
+    {
+        const __m128 q = quotientEstimate (dl[k], al[k]);
+        if constexpr (count >= 4)
+            _mm_storeu_ps (out + 4 * k, q);
+        else if constexpr (count == 2)
+            _mm_storel_epi64 (reinterpret_cast<__m128i*> (out), _mm_castps_si128 (q));
+        else
+            _mm_storeu_si32 (out, _mm_castps_si128 (q));
+    }
 }
 } // namespace
 
@@ -100,31 +103,35 @@ int kernDivLoopF32 (const float* divisor, const float* dividend, float* dst, int
 {
     int zeroFlag = 0;
     int i = 0;
-    const auto group = [&] (int count) {
-        quotients (divisor + i, dividend + i, dst + i, count, zeroFlag);
-        i += count;
+    const auto group = [&] (auto count) {
+        quotients<decltype (count)::value> (divisor + i, dividend + i, dst + i, zeroFlag);
+        i += decltype (count)::value;
     };
+    using One = std::integral_constant<int, 1>;
+    using Two = std::integral_constant<int, 2>;
+    using Four = std::integral_constant<int, 4>;
+    using Eight = std::integral_constant<int, 8>;
     if (((address (divisor) | address (dividend) | address (dst)) & 3) != 0)
     {
         while (n - i >= 4)
-            group (4);
+            group (Four {});
     }
     else
     {
         if ((address (dst) & 4) != 0)
-            group (1);
+            group (One {});
         if ((address (dst + i) & 8) != 0 && n - i >= 2)
-            group (2);
+            group (Two {});
         if ((address (dst + i) & 15) == 0)
             while (n - i >= 8)
-                group (8);
+                group (Eight {});
         if (n - i >= 4)
-            group (4);
+            group (Four {});
     }
     if (n - i >= 2)
-        group (2);
+        group (Two {});
     if (n - i >= 1)
-        group (1);
+        group (One {});
     return zeroFlag;
 }
 } // namespace VENDRIL_KERNEL_SET

@@ -28,9 +28,9 @@ std::uintptr_t address (const void* p)
 /** One exact root; sqrtss gives the IEEE root without a library call. */
 void exactRoot (const float* src, float* dst, int& negative)
 {
-    const __m128 x = _mm_load_ss (src);
+    const __m128 x = _mm_castsi128_ps (_mm_loadu_si32 (src));
     negative |= _mm_movemask_ps (_mm_cmplt_ss (x, _mm_setzero_ps())) & 1;
-    _mm_store_ss (dst, _mm_sqrt_ss (x));
+    _mm_storeu_si32 (dst, _mm_castps_si128 (_mm_sqrt_ss (x)));
 }
 
 __m128 exactRoots (__m128 x, int& negative)

@@ -23,9 +23,9 @@ void step (const float* src, float* dst, VectorOp op)
     if constexpr (count == 4)
         _mm_storeu_ps (dst, op (_mm_loadu_ps (src)));
     else if constexpr (count == 2)
-        _mm_storel_pi (reinterpret_cast<__m64*> (dst), op (_mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (src)))));
+        _mm_storel_epi64 (reinterpret_cast<__m128i*> (dst), _mm_castps_si128 (op (_mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (src))))));
     else
-        _mm_store_ss (dst, op (_mm_load_ss (src)));
+        _mm_storeu_si32 (dst, _mm_castps_si128 (op (_mm_castsi128_ps (_mm_loadu_si32 (src)))));
 }
 
 template <int block, bool sourceAligned, bool destinationAligned, typename VectorOp>
