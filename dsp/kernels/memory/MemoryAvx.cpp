@@ -59,6 +59,7 @@ void zeroCascade (Byte* p, int r)
     for (int step = 128; step >= 32; step /= 2)
         if (r & step)
         {
+#pragma GCC unroll 8
             for (int k = 0; k < step; k += 32)
                 store32 (p + k, z);
             p += step;
@@ -84,6 +85,7 @@ void copyCascade (const Byte* s, Byte* d, int r, int largestStep)
     for (int step = largestStep; step >= 32; step /= 2)
         if (r & step)
         {
+#pragma GCC unroll 8
             for (int k = 0; k < step; k += 32)
                 store32 (d + k, load32 (s + k));
             s += step, d += step;
@@ -124,6 +126,7 @@ template <bool sourceAligned>
 int copyBlocks256 (const Byte*& s, Byte*& d, int n)
 {
     for (; n >= 256; n -= 256, s += 256, d += 256)
+#pragma GCC unroll 8
         for (int k = 0; k < 256; k += 32)
         {
             const __m256i v = sourceAligned ? _mm256_load_si256 (reinterpret_cast<const __m256i*> (s + k)) : load32 (s + k);
@@ -160,11 +163,13 @@ void* kernZeroBytes (void* dst, int n) noexcept
         }
         const __m128i z16 = _mm_setzero_si128();
         for (int i = n - 64; i >= 0; i -= 64)
+#pragma GCC unroll 8
             for (int k = 0; k < 64; k += 16)
                 _mm_store_si128 (reinterpret_cast<__m128i*> (p + i + k), z16);
         return dst;
     }
     for (; n >= 256; n -= 256, p += 256)
+#pragma GCC unroll 8
         for (int k = 0; k < 256; k += 32)
             _mm256_store_si256 (reinterpret_cast<__m256i*> (p + k), z);
     zeroCascade (p, n);
@@ -244,6 +249,7 @@ void* kernCopyBytes (const void* src, void* dst, int n) noexcept
     else
     {
         for (; n >= 64; n -= 64, s += 64, d += 64)
+#pragma GCC unroll 8
             for (int k = 0; k < 64; k += 16)
                 _mm_store_si128 (reinterpret_cast<__m128i*> (d + k), _mm_loadu_si128 (reinterpret_cast<const __m128i*> (s + k)));
         copyCascade (s, d, n, 32);

@@ -67,6 +67,7 @@ void copyBlocks (const Byte* s, Byte* d, int n)
     };
     int i = 0;
     for (; n - i >= 64; i += 64)
+#pragma GCC unroll 8
         for (int k = 0; k < 64; k += 16)
             _mm_store_si128 (reinterpret_cast<__m128i*> (d + i + k), load (s + i + k));
     if (sourceAligned)

@@ -114,6 +114,7 @@ int copyShifted (const Byte* s, Byte* d, int n)
     __m128i previous = loadAligned (base);
     int i = 0;
     for (; n - i >= 80; i += 64)
+#pragma GCC unroll 8
         for (int k = 0; k < 64; k += 16)
         {
             const __m128i next = loadAligned (base + i + k + 16);
@@ -135,6 +136,7 @@ void copySourceUnaligned (const Byte* s, Byte* d, int n)
         default: break;
     }
     for (; n - i >= 64; i += 64)
+#pragma GCC unroll 8
         for (int k = 0; k < 64; k += 16)
             storeAligned (d + i + k, _mm_loadu_si128 (reinterpret_cast<const __m128i*> (s + i + k)));
     copySmall (s + i, d + i, n - i);

@@ -83,6 +83,7 @@ void* kernZeroBytes (void* dst, int n) noexcept
         return dst;
     }
     for (; n >= 64; n -= 64, p += 64)
+#pragma GCC unroll 8
         for (int k = 0; k < 64; k += 16)
             _mm_store_si128 (reinterpret_cast<__m128i*> (p + k), z);
     alignedRest (p, n);
