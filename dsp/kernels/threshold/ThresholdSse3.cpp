@@ -32,6 +32,7 @@ template <int block, bool sourceAligned, bool destinationAligned, typename Vecto
 int blocks (const float*& src, float*& dst, int n, VectorOp op)
 {
     for (; n >= block; n -= block, src += block, dst += block)
+#pragma GCC unroll 4
         for (int k = 0; k < block; k += 4)
         {
             const __m128i* from = reinterpret_cast<const __m128i*> (src + k);
