@@ -23,7 +23,7 @@ struct KernelSet
 
     /** In place: v[i] = value unless level ≤ v[i], so a NaN element becomes the value too. */
     int (*thresholdLt) (float* v, int n, float level, float value) noexcept;
-    /** In place: v[i] = value where level < v[i]; other elements (NaN included) are not written. */
+    /** In place: v[i] = value where level < v[i]; other elements (NaN included) keep their bits. */
     int (*thresholdGt) (float* v, int n, float level, float value) noexcept;
 
     /** v[i] += c; c == ±0 returns at once without touching v. */
@@ -40,7 +40,8 @@ struct KernelSet
     int (*addProduct) (const float* a, const float* b, float* dst, int n) noexcept;
 
     /** dst[i] = dst[i] / src[i] from the reciprocal estimate (within 2 ulp); zeroDivisor when a
-        divisor compared equal to zero. */
+        divisor compared equal to zero. The sets differ in the zero-divisor NaN and in the
+        neighbours of a zero divisor (kernDivLoopF32 of dsp/kernels/division/DivisionKernels.h). */
     int (*divide) (const float* src, float* dst, int n) noexcept;
     /** dst[i] = dividend[i] / divisor[i]; the same rules, all three pointers checked. */
     int (*div) (const float* divisor, const float* dividend, float* dst, int n) noexcept;
