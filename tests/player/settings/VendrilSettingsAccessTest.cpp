@@ -1,3 +1,4 @@
+#include "player/processor/VendrilPluginProcessor.h"
 #include "tests/player/settings/support/SettingsFixture.h"
 
 #include <atomic>
@@ -100,6 +101,20 @@ TEST_F (SettingsAccess, TheLastReferenceDroppedOnAnotherThreadIsDestroyedOnTheMe
 
     // Well before the delayed save of a living object would come.
     EXPECT_TRUE (pumpMessagesUntil ([&] { return stored()["tooltipDelayMs"] == "250ms"; }, 1500));
+}
+
+TEST_F (SettingsAccess, ProcessorsHoldOneObjectWhileAnyLives)
+{
+    auto first = std::make_unique<VendrilPluginProcessor>();
+    auto second = std::make_unique<VendrilPluginProcessor>();
+
+    ASSERT_EQ (VendrilSettings::getInstance()->getTooltipDelayMsParameter()->getValue()->setFromInt (250), 0);
+    first.reset();
+    EXPECT_FALSE (settingsFile().exists()) << "destroyed, and saved, while a processor still lives";
+    EXPECT_EQ (VendrilSettings::getInstance()->getTooltipDelayMsParameter()->getValue()->getAsInt(), 250);
+
+    second.reset();
+    EXPECT_EQ (stored()["tooltipDelayMs"], "250ms") << "the last processor's going destroys the object, which saves";
 }
 
 // Meant for the ThreadSanitizer build as much as for the others: references are taken and
