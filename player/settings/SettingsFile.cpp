@@ -54,7 +54,7 @@ void SettingsFile::keepUnreadableFileAside (std::unique_ptr<SettingsFile>& file,
     }
 
     // The file can be neither read nor moved: it is never written over, so the user can still
-    // rescue it. The settings live in memory until the host quits.
+    // rescue it. The settings live in memory only, as long as the settings object does.
     auto readOnly = fileOptions;
     readOnly.doNotSave = true;
     file.reset (new SettingsFile (readOnly, true));

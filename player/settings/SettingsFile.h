@@ -24,10 +24,11 @@ public:
 
     /** Opens "~/.config/quellmark/Vendril Player.xml". A file there that cannot be read (not
         XML, another root element, cut short, a folder) gives no values and one logged line
-        naming it; it is renamed to "Vendril Player.xml.unreadable" before anything is saved, and
-        when that fails nothing is ever saved over it. When there is no file yet and the older
-        "~/quellmark/Vendril Player.xml" exists, all its values are copied into the new file,
-        which is saved at once; the older file is left alone. */
+        naming it; it is renamed to "Vendril Player.xml.unreadable" (in the place of an earlier
+        file of that name) before anything is saved, and when that fails nothing is ever saved
+        over it. When there is no file yet and the older "~/quellmark/Vendril Player.xml"
+        exists, all its values are copied into the new file, which is saved at once; the older
+        file is left alone. Allocates and reads files. */
     static std::unique_ptr<SettingsFile> open();
 
     ~SettingsFile() override;
