@@ -60,6 +60,27 @@ void SQLiteSelectBuilder::appendWhereBound (const juce::String& text, std::vecto
     append (whereValues, std::move (values));
 }
 
+void SQLiteSelectBuilder::addCondition (const SQLiteCondition& condition)
+{
+    if (condition.isEmpty())
+        return;
+
+    if (where.trim().isNotEmpty())
+        where = where.trimEnd() + " AND ";
+
+    where << condition.text;
+    whereValues.insert (whereValues.end(), condition.values.begin(), condition.values.end());
+}
+
+void SQLiteSelectBuilder::prependCondition (const SQLiteCondition& condition)
+{
+    if (condition.isEmpty())
+        return;
+
+    where = where.trim().isEmpty() ? condition.text : condition.text + " AND " + where;
+    whereValues.insert (whereValues.begin(), condition.values.begin(), condition.values.end());
+}
+
 juce::String SQLiteSelectBuilder::toSql() const
 {
     juce::String sql;
