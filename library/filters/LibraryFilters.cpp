@@ -14,7 +14,11 @@ ColumnValueFilter::ColumnValueFilter (const char* columnTitle, const char* colum
 void ColumnValueFilter::addValueColumns (SQLiteSelectBuilder& builder) const
 {
     builder.setColumns (valueColumn + ",count(1)");
-    builder.setGroupBy (valueColumn);
+
+    // A unary plus keeps SQLite from grouping along an index of the column: walking 100,000
+    // samples in index order and fetching each row costs more than reading the table and sorting
+    // the few groups.
+    builder.setGroupBy ("+" + valueColumn);
 
     for (const auto& join : joins)
     {
@@ -157,12 +161,6 @@ SQLiteCondition LibraryFilterContainsSample::getStandingCondition() const
     return { "s.id=?", { sampleId } };
 }
 
-void LibraryFilterSearch::addValueColumns (SQLiteSelectBuilder& builder) const
-{
-    builder.innerJoin ("SoundbankFolder", "sfs", "s.parentId=sfs.id");
-    builder.innerJoin ("Instrument", "i", "i.abbr=s.instrAbbr");
-}
-
 SQLiteCondition LibraryFilterSearch::getStandingCondition() const
 {
     // The text matches as typed: the pattern characters of LIKE and the escape character itself
@@ -170,9 +168,13 @@ SQLiteCondition LibraryFilterSearch::getStandingCondition() const
     const auto pattern = "%" + searchText.replace ("\\", "\\\\").replace ("%", "\\%").replace ("_", "\\_") + "%";
     const juce::String like ("LIKE ? ESCAPE '\\'");
 
+    // Folders, instruments and tags are matched once each in a subquery rather than joined and
+    // tested row by row: the listing then scans the samples alone, which a library of 100,000
+    // samples needs to stay interactive.
     SQLiteCondition condition;
-    condition.text << "(s.name " << like << " OR sfs.name " << like << " OR i.name " << like << " OR i.family " << like
-                   << " OR (SELECT COUNT(*) FROM SampleTag sts WHERE sts.sampleId=s.id AND sts.tag " << like << ")>0)";
+    condition.text << "(s.name " << like << " OR s.parentId IN (SELECT id FROM SoundbankFolder WHERE name " << like
+                   << ") OR s.instrAbbr IN (SELECT abbr FROM Instrument WHERE name " << like << " OR family " << like
+                   << ") OR s.id IN (SELECT sampleId FROM SampleTag WHERE tag " << like << "))";
     condition.values.assign (5, pattern);
     return condition;
 }

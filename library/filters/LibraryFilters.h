@@ -162,7 +162,6 @@ class LibraryFilterSearch final : public StandingLibraryFilter
 {
 public:
     void setSearchText (const juce::String& text) { searchText = text; }
-    void addValueColumns (SQLiteSelectBuilder& builder) const override;
     SQLiteCondition getStandingCondition() const override;
 
 private:
