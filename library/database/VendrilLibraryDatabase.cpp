@@ -96,14 +96,11 @@ void VendrilLibraryDatabase::rebuildTopItemsNow()
 
         if (present.size() < banks->size())
         {
-            SQLiteCondition presentOnly { "s.soundbankId IN (", {} };
-            for (size_t i = 0; i < present.size(); ++i)
-            {
-                presentOnly.text << (i == 0 ? "?" : ",?");
-                presentOnly.values.emplace_back (present[i]->getId());
-            }
-            presentOnly.text << ")";
-            contentQuery.addCondition (presentOnly);
+            std::vector<SQLiteValue> ids;
+            for (const auto& bank : present)
+                ids.emplace_back (bank->getId());
+
+            contentQuery.addCondition (sqlInList ("s.soundbankId", std::move (ids)));
         }
 
         chain.first()->getChildItems (topItems, nullptr, contentQuery);

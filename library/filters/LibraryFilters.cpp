@@ -124,14 +124,11 @@ void LibraryFilterFolder::getChildItems (VendrilLibraryItem::Array& children, Ve
     counts.setFrom ("Sample", "s");
     counts.setGroupBy ("s.parentId");
 
-    SQLiteCondition inFolders { "s.parentId IN (", {} };
-    for (size_t i = 0; i < folders.size(); ++i)
-    {
-        inFolders.text << (i == 0 ? "?" : ",?");
-        inFolders.values.emplace_back (folders[i].id);
-    }
-    inFolders.text << ")";
-    counts.addCondition (inFolders);
+    std::vector<SQLiteValue> ids;
+    for (const auto& folder : folders)
+        ids.emplace_back (folder.id);
+
+    counts.addCondition (sqlInList ("s.parentId", std::move (ids)));
     counts.addCondition (saved);
 
     std::map<juce::int64, juce::int64> ownSamples;

@@ -104,6 +104,15 @@ int SQLiteSelectBuilder::bindValues (SQLiteStatement& statement, int firstIndex)
     return statement.bindValues (whereValues, firstIndex);
 }
 
+SQLiteCondition sqlInList (const juce::String& expression, std::vector<SQLiteValue> values)
+{
+    juce::StringArray parameters;
+    for (size_t i = 0; i < values.size(); ++i)
+        parameters.add ("?");
+
+    return { expression + " IN (" + parameters.joinIntoString (",") + ")", std::move (values) };
+}
+
 juce::String sqlQuote (const juce::String& text)
 {
     return "'" + text.replace ("'", "''") + "'";

@@ -78,6 +78,9 @@ private:
     std::vector<SQLiteValue> joinValues, whereValues;
 };
 
+/** "expression IN (?,…)" with one parameter per value; "IN ()" for none, which matches nothing. */
+SQLiteCondition sqlInList (const juce::String& expression, std::vector<SQLiteValue> values);
+
 /** The text in single quotes with every quote doubled. Only for fixed texts of the program;
     outside values are bound as parameters. */
 juce::String sqlQuote (const juce::String& text);

@@ -255,9 +255,10 @@ TEST_F (SQLiteLayer, ConditionsPutInFrontOrBehindKeepTheirValuesInTextOrder)
     builder.prependCondition ({ "t.id<?", { (juce::int64) 3 } });
     builder.addCondition ({});
     builder.prependCondition ({});
+    builder.addCondition (sqlInList ("t.id", { (juce::int64) 2, (juce::int64) 3 }));
 
-    EXPECT_EQ (builder.getWhere(), "t.id<? AND t.id<>? AND t.name<>?");
-    EXPECT_EQ (builder.getWhereCondition().values.size(), 3u);
+    EXPECT_EQ (builder.getWhere(), "t.id<? AND t.id<>? AND t.name<>? AND t.id IN (?,?)");
+    EXPECT_EQ (builder.getWhereCondition().values.size(), 5u);
 
     SQLiteStatement query (db.get(), builder.toSql());
     builder.bindValues (query);
