@@ -113,10 +113,9 @@ TEST_F (FilteredTree, ASampleWithThreeTagsIsListedOnce)
     for (auto* tagItem : tags)
         EXPECT_EQ (samplesBelow (tagItem->getChildren()), juce::StringArray (syn)) << tagItem->getName();
 
+    rate ("05syn100_a_1.wav", 1);
     library->getFilterOptions().clearAllFilters();
     activate ({ "Tags", "Favorites:0" });
-    rate ("05syn100_a_1.wav", 1);
-    activate ({});
     EXPECT_EQ (samplesBelow (top()), juce::StringArray (syn, syn, syn)) << "once under each of its tags";
 }
 
