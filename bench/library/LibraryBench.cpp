@@ -108,6 +108,52 @@ void openSampleOfALargeArchive (benchmark::State& state)
 }
 BENCHMARK (openSampleOfALargeArchive)->Unit (benchmark::kMillisecond);
 
+// One filter change in a library of 100,000 samples with "BPM", "Instrument" and "Search" active,
+// the text "4_C" held by one sample name in ten (tempos ending in 4): from the search that completes
+// the set through the root column, the group "120 - 130", its first family and first instrument to
+// that instrument's samples (goal: at most 20 ms).
+void filterChangeInALargeLibrary (benchmark::State& state)
+{
+    auto& library = *largeLibrary().library;
+    auto& options = library.getFilterOptions();
+    options.clearAllFilters();
+    options.getParameter ("Search")->getValue()->setFromString ("4_C");
+
+    options.setFilter ("BPM", 0);
+    options.setFilter ("Instrument", 0);
+
+    int listed = 0;
+    for (auto _ : state)
+    {
+        // Without a message loop the search parameter's listener does not run; the choice is
+        // made here.
+        options.setFilter ("Search", 0);
+        library.rebuildTopItems();
+
+        VendrilLibraryItem::Ptr group;
+        for (auto* item : library.getRootItem()->getChildren())
+            if (item->getName() == "120 - 130")
+                group = item;
+
+        if (group == nullptr || group->getChildren().isEmpty())
+        {
+            state.SkipWithError ("no group 120 - 130");
+            break;
+        }
+
+        auto& instruments = group->getChildren().getFirst()->getChildren();
+        listed = instruments.isEmpty() ? 0 : instruments.getFirst()->getChildren().size();
+
+        state.PauseTiming();
+        options.setFilter ("Search", 0);
+        state.ResumeTiming();
+    }
+
+    state.counters["samples"] = listed;
+    options.clearAllFilters();
+}
+BENCHMARK (filterChangeInALargeLibrary)->Unit (benchmark::kMillisecond);
+
 // Refusing an archive whose header claims 0x7FFFFFFF entries (goal: well under 100 ms).
 void refuseHugeEntryCount (benchmark::State& state)
 {

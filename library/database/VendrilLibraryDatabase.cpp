@@ -83,12 +83,38 @@ void VendrilLibraryDatabase::rebuildTopItemsNow()
     topItems.clear();
     columnTitles.clear();
 
-    for (const auto& bank : *soundbanks.get())
+    const auto banks = soundbanks.get();
+    SoundbankList::Banks present;
+    for (const auto& bank : *banks)
         if (bank->fileExists())
+            present.push_back (bank);
+
+    const auto names = getFilterOptions().getActiveFilterNames();
+    if (! names.isEmpty())
+    {
+        const auto chain = filters.build (getFilterOptions(), names);
+        contentQuery = {};
+
+        if (present.size() < banks->size())
+        {
+            std::vector<SQLiteValue> ids;
+            for (const auto& bank : present)
+                ids.emplace_back (bank->getId());
+
+            contentQuery.addCondition (sqlInList ("s.soundbankId", std::move (ids)));
+        }
+
+        chain.first()->getChildItems (topItems, nullptr, contentQuery);
+        columnTitles = LibraryFilterChain::getTitles (chain);
+    }
+    else
+    {
+        for (const auto& bank : present)
             if (auto* folder = bank->getRootFolder())
                 topItems.add (folder);
 
-    columnTitles.add ("Library Content");
+        columnTitles.add ("Library Content");
+    }
 
     for (auto* item : topItems)
         item->setParent (rootItem.get());
@@ -102,6 +128,62 @@ juce::StringArray VendrilLibraryDatabase::getColumnTitles()
         return juce::StringArray ("<No results found in library>");
 
     return columnTitles;
+}
+
+VendrilLibraryItem::Ptr VendrilLibraryDatabase::findRevealItem (const juce::String& url, juce::int64 sampleId)
+{
+    const auto names = getFilterOptions().getActiveFilterNames();
+    auto chain = filters.build (getFilterOptions(), names);
+
+    if (names.isEmpty() || chain.numStanding == names.size())
+        return findItemInTree (url);
+
+    if (sampleId != 0)
+    {
+        // A chain headed by the sample's id lists exactly the column path that leads to it.
+        auto& containsSample = filters.getContainsSample();
+        containsSample.setSampleId (sampleId);
+        containsSample.link (nullptr, chain.first());
+        chain.first()->link (&containsSample, chain.first()->getNext());
+
+        VendrilLibraryItem::Array path;
+        SQLiteSelectBuilder builder;
+        containsSample.getChildItems (path, nullptr, builder);
+        chain.first()->link (nullptr, chain.first()->getNext());
+
+        for (auto* item : path)
+            item->setParent (rootItem.get());
+
+        VendrilLibraryItem::Ptr deepest = rootItem;
+        for (auto* items = &path; ! items->isEmpty() && ! items->getFirst()->isLeaf();)
+        {
+            deepest = items->getFirst();
+            items = &deepest->getChildren();
+        }
+
+        return findItemInTree (deepest->getUrl());
+    }
+
+    if (auto found = findItemInTree (url); found != rootItem)
+        return found;
+
+    VendrilLibraryItem::Ptr taken = rootItem;
+    for (auto* items = &topItems;;)
+    {
+        VendrilLibraryItem::Ptr next;
+        for (auto* item : *items)
+            if (url.contains (item->getUrlComponent()))
+            {
+                next = item;
+                break;
+            }
+
+        if (next == nullptr)
+            return taken;
+
+        taken = next;
+        items = &next->getChildren();
+    }
 }
 
 SoundbankSample::Ptr VendrilLibraryDatabase::getSampleByUrl (const juce::String& url)

@@ -2,6 +2,7 @@
 
 #include "library/database/SoundbankList.h"
 #include "library/database/VendrilSampleLibrary.h"
+#include "library/filters/LibraryFilterChain.h"
 #include "library/items/VendrilLibraryRootItem.h"
 #include "library/schema/LibrarySchema.h"
 #include "library/sqlite/SQLiteStatement.h"
@@ -38,6 +39,10 @@ public:
     VendrilLibraryItem::Ptr getRootItem() override { return rootItem; }
     SoundbankSample::Ptr getSampleByUrl (const juce::String& url) override;
     juce::StringArray getColumnTitles() override;
+    VendrilLibraryItem::Ptr findRevealItem (const juce::String& url, juce::int64 sampleId) override;
+
+    /** Rebuilds the tree's top level after the filter options changed. */
+    void changeListenerCallback (juce::ChangeBroadcaster*) override { rebuildTopItems(); }
 
     int getNumSoundbanks() override { return soundbanks.size(); }
     VendrilSoundbank::Ptr getSoundbank (int index) override { return soundbanks.at (index); }
@@ -61,6 +66,8 @@ private:
     juce::CriticalSection sampleByUrlLock;
     std::unique_ptr<SQLiteStatement> sampleByUrlQuery;
 
+    LibraryFilterChain filters;
+    SQLiteSelectBuilder contentQuery;
     VendrilLibraryItem::Array topItems;
     VendrilLibraryItem::Ptr rootItem;
     juce::StringArray columnTitles;

@@ -15,6 +15,16 @@ bool isUrlPrefix (const juce::String& prefix, const juce::String& url)
 }
 } // namespace
 
+VendrilSampleLibrary::VendrilSampleLibrary() : filterOptions (new LibraryFilterOptions())
+{
+    filterOptions->addChangeListener (this);
+}
+
+VendrilSampleLibrary::~VendrilSampleLibrary()
+{
+    filterOptions->removeChangeListener (this);
+}
+
 VendrilLibraryItem::Ptr VendrilSampleLibrary::findChildForUrl (VendrilLibraryItem::Array& children, const juce::String& url)
 {
     for (auto* child : children)
@@ -34,6 +44,29 @@ VendrilLibraryItem::Ptr VendrilSampleLibrary::findItemByUrl (const juce::String&
             return item;
 
     return nullptr;
+}
+
+VendrilLibraryItem::Ptr VendrilSampleLibrary::findItemInTree (const juce::String& url)
+{
+    VendrilLibraryItem::Ptr item = getRootItem();
+
+    for (;;)
+    {
+        VendrilLibraryItem::Ptr candidate;
+        for (auto* child : item->getChildren())
+        {
+            if (child->isLeaf())
+                break;
+
+            if (isUrlPrefix (child->getUrl(), url))
+                candidate = child;
+        }
+
+        if (candidate == nullptr)
+            return item;
+
+        item = candidate;
+    }
 }
 
 std::unique_ptr<juce::InputStream> VendrilSampleLibrary::createInputStream (const juce::String& url)

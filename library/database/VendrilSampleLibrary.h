@@ -1,5 +1,6 @@
 #pragma once
 
+#include "library/filters/LibraryFilterOptions.h"
 #include "library/items/SoundbankSample.h"
 #include "library/soundbank/VendrilSoundbank.h"
 
@@ -9,11 +10,16 @@
 #include <memory>
 
 /** The interface through which the player, the sample pool and the screens reach the sample
-    library. Listeners hear a change message whenever the top of the library tree was rebuilt. */
-class VendrilSampleLibrary : public juce::ChangeBroadcaster
+    library. Listeners hear a change message whenever the top of the library tree was rebuilt.
+    The library owns the browser's filter options and hears their changes. */
+class VendrilSampleLibrary : public juce::ChangeBroadcaster, public juce::ChangeListener
 {
 public:
-    ~VendrilSampleLibrary() override = default;
+    VendrilSampleLibrary();
+    ~VendrilSampleLibrary() override;
+
+    /** The filter options that the browser's filter area edits. */
+    LibraryFilterOptions& getFilterOptions() noexcept { return *filterOptions; }
 
     /** Reads the soundbank list from the database again and rebuilds the tree's top level. */
     virtual void loadSoundbanks() = 0;
@@ -33,6 +39,15 @@ public:
     /** The first child whose URL is url itself or a whole-segment prefix of it (followed by "/"),
         or null. */
     virtual VendrilLibraryItem::Ptr findChildForUrl (VendrilLibraryItem::Array& children, const juce::String& url);
+
+    /** The deepest folder or filter value on the way from the root to url: at each level the last
+        child whose URL is url itself or a whole-segment prefix of it. The root when none is.
+        Message thread. */
+    VendrilLibraryItem::Ptr findItemInTree (const juce::String& url);
+
+    /** The item of the current tree under which the sample with this URL (and, when sampleId is
+        not 0, this database id) is to be revealed. Message thread. */
+    virtual VendrilLibraryItem::Ptr findRevealItem (const juce::String& url, juce::int64 sampleId) = 0;
 
     /** A new item for the sample with this URL (letter case ignored, an exact match preferred),
         or null. */
@@ -57,4 +72,7 @@ public:
         the archive, letter case counting), owned by the caller; null when the soundbank, its file
         or the entry is missing. Any thread. */
     std::unique_ptr<juce::InputStream> createInputStream (const juce::String& url);
+
+private:
+    const LibraryFilterOptions::Ptr filterOptions;
 };

@@ -60,6 +60,27 @@ void SQLiteSelectBuilder::appendWhereBound (const juce::String& text, std::vecto
     append (whereValues, std::move (values));
 }
 
+void SQLiteSelectBuilder::addCondition (const SQLiteCondition& condition)
+{
+    if (condition.isEmpty())
+        return;
+
+    if (where.trim().isNotEmpty())
+        where = where.trimEnd() + " AND ";
+
+    where << condition.text;
+    whereValues.insert (whereValues.end(), condition.values.begin(), condition.values.end());
+}
+
+void SQLiteSelectBuilder::prependCondition (const SQLiteCondition& condition)
+{
+    if (condition.isEmpty())
+        return;
+
+    where = where.trim().isEmpty() ? condition.text : condition.text + " AND " + where;
+    whereValues.insert (whereValues.begin(), condition.values.begin(), condition.values.end());
+}
+
 juce::String SQLiteSelectBuilder::toSql() const
 {
     juce::String sql;
@@ -81,6 +102,15 @@ int SQLiteSelectBuilder::bindValues (SQLiteStatement& statement, int firstIndex)
 {
     firstIndex = statement.bindValues (joinValues, firstIndex);
     return statement.bindValues (whereValues, firstIndex);
+}
+
+SQLiteCondition sqlInList (const juce::String& expression, std::vector<SQLiteValue> values)
+{
+    juce::StringArray parameters;
+    for (size_t i = 0; i < values.size(); ++i)
+        parameters.add ("?");
+
+    return { expression + " IN (" + parameters.joinIntoString (",") + ")", std::move (values) };
 }
 
 juce::String sqlQuote (const juce::String& text)

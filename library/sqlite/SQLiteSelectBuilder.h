@@ -6,6 +6,15 @@
 
 class SQLiteStatement;
 
+/** A piece of WHERE text with the values bound to its "?", in their order. */
+struct SQLiteCondition
+{
+    juce::String text;
+    std::vector<SQLiteValue> values;
+
+    bool isEmpty() const noexcept { return text.isEmpty(); }
+};
+
 /** Builds the text of a SELECT statement from six parts and carries the values bound to the
     parameters ("?") of its join conditions and WHERE text, in the order they appear. A table is
     joined once under one alias. */
@@ -33,6 +42,17 @@ public:
     /** Appends text, which holds one "?" per value, and a space; the values are bound to them. */
     void appendWhereBound (const juce::String& text, std::vector<SQLiteValue> values);
 
+    /** Joins the condition to the WHERE text with " AND " (or makes it the WHERE text); its
+        values follow the values already carried. */
+    void addCondition (const SQLiteCondition& condition);
+
+    /** Puts the condition in front of the WHERE text, joined with " AND ", and its values in front
+        of the values already carried. */
+    void prependCondition (const SQLiteCondition& condition);
+
+    /** The WHERE text with its values. */
+    SQLiteCondition getWhereCondition() const { return { where, whereValues }; }
+
     void setGroupBy (const juce::String& text) { groupBy = text; }
     void setOrderBy (const juce::String& text) { orderBy = text; }
 
@@ -57,6 +77,9 @@ private:
     juce::StringPairArray joinedAliases { true };
     std::vector<SQLiteValue> joinValues, whereValues;
 };
+
+/** "expression IN (?,…)" with one parameter per value; "IN ()" for none, which matches nothing. */
+SQLiteCondition sqlInList (const juce::String& expression, std::vector<SQLiteValue> values);
 
 /** The text in single quotes with every quote doubled. Only for fixed texts of the program;
     outside values are bound as parameters. */

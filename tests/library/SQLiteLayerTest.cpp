@@ -245,6 +245,29 @@ TEST_F (SQLiteLayer, BuilderCarriesItsBoundValuesInTextOrder)
     EXPECT_EQ (names, juce::StringArray ("c"));
 }
 
+TEST_F (SQLiteLayer, ConditionsPutInFrontOrBehindKeepTheirValuesInTextOrder)
+{
+    SQLiteSelectBuilder builder;
+    builder.setColumns ("t.name");
+    builder.setFrom ("t", "t");
+    builder.setWhere ("t.id<>?", { (juce::int64) 1 });
+    builder.addCondition ({ "t.name<>?", { juce::String ("c") } });
+    builder.prependCondition ({ "t.id<?", { (juce::int64) 3 } });
+    builder.addCondition ({});
+    builder.prependCondition ({});
+    builder.addCondition (sqlInList ("t.id", { (juce::int64) 2, (juce::int64) 3 }));
+
+    EXPECT_EQ (builder.getWhere(), "t.id<? AND t.id<>? AND t.name<>? AND t.id IN (?,?)");
+    EXPECT_EQ (builder.getWhereCondition().values.size(), 5u);
+
+    SQLiteStatement query (db.get(), builder.toSql());
+    builder.bindValues (query);
+    auto& rows = query.executeQuery();
+    ASSERT_TRUE (rows.next());
+    EXPECT_EQ (rows.getString (0), "b");
+    EXPECT_FALSE (rows.next());
+}
+
 TEST (SqlQuote, DoublesApostrophesAndWrapsTheText)
 {
     EXPECT_EQ (sqlQuote (""), "''");

@@ -1,0 +1,36 @@
+#include "library/filters/AncestorFilteringItem.h"
+
+#include "library/items/SoundbankSample.h"
+
+AncestorFilteringItem::AncestorFilteringItem (const juce::String& folderName, VendrilLibraryItem* parentItem,
+                                              LibraryFilterFolder& filter, bool holdsSamples,
+                                              const SQLiteCondition& conditions, juce::int64 folderId)
+    : VendrilLibraryItem (folderName, nullptr, parentItem),
+      id (folderId),
+      folderFilter (filter),
+      savedWhere (conditions),
+      hasSamples (holdsSamples)
+{
+}
+
+VendrilLibraryItem::Array& AncestorFilteringItem::getChildren()
+{
+    if (! children.isEmpty())
+        return children;
+
+    if (! hasSamples)
+    {
+        query.setWhere (savedWhere.text, savedWhere.values);
+        folderFilter.getChildItems (children, this, query);
+        return children;
+    }
+
+    query.setColumns (SoundbankSample::getColumnList());
+    query.setFrom ("Sample", "s");
+    query.innerJoin ("Instrument", "i", "i.abbr=s.instrAbbr");
+    query.setWhere ("s.parentId=?", { id });
+    query.addCondition (savedWhere);
+    query.setOrderBy ("s.name");
+    appendSamples (query, this, children);
+    return children;
+}

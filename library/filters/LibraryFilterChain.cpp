@@ -1,0 +1,103 @@
+#include "library/filters/LibraryFilterChain.h"
+
+LibraryFilter* LibraryFilterChain::getFilterByName (LibraryFilterOptions& options, const juce::String& name)
+{
+    auto* option = options.getParameter (name);
+    if (option == nullptr)
+        return nullptr;
+
+    const auto choice = option->getValue()->getChoiceIndex();
+
+    const std::pair<const char*, LibraryFilter*> columns[] = {
+        { "BPM", &bpm },
+        { "Key", &key },
+        { "Soundbank", &soundbank },
+        { "Instrument", &instrFamily },
+        { "Genre", &genre },
+        { "Tags", &tags },
+    };
+
+    for (const auto& [columnName, filter] : columns)
+        if (name == columnName)
+            return filter;
+
+    if (name == "Folder Type")
+    {
+        constrKit.setProdPacks (choice > 0);
+        return &constrKit;
+    }
+
+    if (name == "Favorites")
+    {
+        favorites.setMinRating (choice + 1);
+        return &favorites;
+    }
+
+    if (name == "Sample Type")
+    {
+        sampleType.setTypes (choice == 0, choice == 2);
+        return &sampleType;
+    }
+
+    if (name == "Search")
+    {
+        const auto text = option->getValue()->getAsString().trim();
+        if (text.isEmpty())
+            return nullptr;
+
+        search.setSearchText (text);
+        return &search;
+    }
+
+    return nullptr;
+}
+
+LibraryFilterChain::Chain LibraryFilterChain::build (LibraryFilterOptions& options, const juce::StringArray& names)
+{
+    Chain chain;
+
+    for (const auto& name : names)
+    {
+        auto* filter = getFilterByName (options, name);
+        if (filter == nullptr)
+            continue;
+
+        if (filter->isBrowsable())
+        {
+            chain.filters.push_back (filter);
+            if (filter == &instrFamily)
+                chain.filters.push_back (&instrName);
+        }
+        else
+        {
+            chain.filters.insert (chain.filters.begin(), filter);
+            ++chain.numStanding;
+        }
+    }
+
+    if (chain.numStanding != names.size() || names.contains ("Search"))
+    {
+        if (! names.contains ("Instrument"))
+            chain.filters.push_back (&parentFolder);
+    }
+    else
+    {
+        chain.filters.push_back (&folder);
+    }
+
+    for (size_t i = 0; i < chain.filters.size(); ++i)
+        chain.filters[i]->link (i > 0 ? chain.filters[i - 1] : nullptr,
+                                i + 1 < chain.filters.size() ? chain.filters[i + 1] : nullptr);
+
+    return chain;
+}
+
+juce::StringArray LibraryFilterChain::getTitles (const Chain& chain)
+{
+    juce::StringArray titles;
+    for (const auto* filter : chain.filters)
+        if (filter->isBrowsable())
+            titles.add (filter->getTitle());
+
+    return titles;
+}

@@ -1,0 +1,177 @@
+#include "library/filters/LibraryFilters.h"
+
+#include "library/filters/AncestorFilteringItem.h"
+#include "library/sqlite/SQLiteResult.h"
+
+#include <map>
+
+ColumnValueFilter::ColumnValueFilter (const char* columnTitle, const char* column, std::vector<Join> columnJoins,
+                                      const char* order)
+    : title (columnTitle), valueColumn (column), orderBy (order), joins (std::move (columnJoins))
+{
+}
+
+void ColumnValueFilter::addValueColumns (SQLiteSelectBuilder& builder) const
+{
+    builder.setColumns (valueColumn + ",count(1)");
+
+    // A unary plus keeps SQLite from grouping along an index of the column: walking 100,000
+    // samples in index order and fetching each row costs more than reading the table and sorting
+    // the few groups.
+    builder.setGroupBy ("+" + valueColumn);
+
+    for (const auto& join : joins)
+    {
+        if (join.left)
+            builder.leftJoin (join.table, join.alias, join.condition);
+        else
+            builder.innerJoin (join.table, join.alias, join.condition);
+    }
+
+    if (orderBy.isNotEmpty())
+        builder.setOrderBy (orderBy);
+}
+
+FilterValue ColumnValueFilter::getValueCondition (const SQLiteResult& row) const
+{
+    const auto value = row.getString (0);
+    return { { valueColumn + "=?", { value } }, valueColumn + "=" + sqlQuote (value) };
+}
+
+LibraryFilterBpm::LibraryFilterBpm() : ColumnValueFilter ("BPM", "s.bpmGroup", {}) {}
+
+LibraryFilterKey::LibraryFilterKey() : ColumnValueFilter ("Key", "s.key", {}) {}
+
+LibraryFilterSoundbank::LibraryFilterSoundbank()
+    : ColumnValueFilter ("Soundbanks", "sb.title", { { "Soundbank", "sb", "s.soundbankId=sb.id" } })
+{
+}
+
+LibraryFilterInstrFamily::LibraryFilterInstrFamily()
+    : ColumnValueFilter ("Instrument Families", "i.family", { { "Instrument", "i", "i.abbr=s.instrAbbr" } }, "i.familySortNo")
+{
+}
+
+LibraryFilterInstrName::LibraryFilterInstrName()
+    : ColumnValueFilter ("Instruments", "i.name", { { "Instrument", "i", "i.abbr=s.instrAbbr" } }, "i.nameSortNo")
+{
+}
+
+LibraryFilterGenre::LibraryFilterGenre()
+    : ColumnValueFilter ("Genres", "sg.name",
+                         { { "Soundbank", "sb", "sb.id=s.soundbankId" },
+                           { "SoundbankGenre", "sg", "sg.serialPrefix=sb.serialPrefix" } })
+{
+}
+
+LibraryFilterTags::LibraryFilterTags()
+    : ColumnValueFilter ("Tags", "st.tag", { { "SampleTag", "st", "s.id=st.sampleId", true } })
+{
+}
+
+SQLiteCondition LibraryFilterTags::getStandingCondition() const
+{
+    return { "(SELECT 0 < COUNT(*) FROM SampleTag st2 WHERE st2.sampleId=s.id)", {} };
+}
+
+void LibraryFilterParentFolder::addValueColumns (SQLiteSelectBuilder& builder) const
+{
+    builder.setColumns ("DISTINCT sf.name,count(1),sf.id");
+    builder.setGroupBy ("sf.id");
+    builder.innerJoin ("SoundbankFolder", "sf", "sf.id=s.parentId");
+    builder.setOrderBy ("sf.url");
+}
+
+FilterValue LibraryFilterParentFolder::getValueCondition (const SQLiteResult& row) const
+{
+    const auto id = row.getInt64 (2);
+    return { { "sf.id=?", { id } }, "sf.id=" + juce::String (id) };
+}
+
+void LibraryFilterFolder::getChildItems (VendrilLibraryItem::Array& children, VendrilLibraryItem* parent,
+                                         SQLiteSelectBuilder& builder)
+{
+    const auto saved = builder.getWhereCondition();
+
+    builder.setColumns ("sf.name,sf.id");
+    builder.setFrom ("SoundbankFolder", "sf");
+    builder.innerJoin ("SampleAncestor", "sa", "sa.folderId=sf.id");
+    builder.innerJoin ("Sample", "s", "sa.sampleId=s.id");
+    builder.setGroupBy ("sf.name");
+
+    if (parent != nullptr)
+        builder.setWhere ("sf.parentId=?", { parent->getId() });
+    else
+        builder.setWhere ("sf.parentId IS NULL");
+
+    builder.addCondition (saved);
+
+    struct Folder
+    {
+        juce::String name;
+        juce::int64 id;
+    };
+
+    std::vector<Folder> folders;
+    forEachRow (builder, [&] (const SQLiteResult& row) { folders.push_back ({ row.getString (0), row.getInt64 (1) }); });
+
+    if (folders.empty())
+        return;
+
+    // Which of the folders hold matching samples themselves.
+    SQLiteSelectBuilder counts;
+    counts.setColumns ("s.parentId,count(1)");
+    counts.setFrom ("Sample", "s");
+    counts.setGroupBy ("s.parentId");
+
+    std::vector<SQLiteValue> ids;
+    for (const auto& folder : folders)
+        ids.emplace_back (folder.id);
+
+    counts.addCondition (sqlInList ("s.parentId", std::move (ids)));
+    counts.addCondition (saved);
+
+    std::map<juce::int64, juce::int64> ownSamples;
+    forEachRow (counts, [&] (const SQLiteResult& row) { ownSamples[row.getInt64 (0)] = row.getInt64 (1); });
+
+    for (const auto& folder : folders)
+        children.add (new AncestorFilteringItem (folder.name, parent, *this, ownSamples[folder.id] > 0, saved, folder.id));
+}
+
+SQLiteCondition LibraryFilterConstrKit::getStandingCondition() const
+{
+    return { "s.folderType=?", { (juce::int64) (prodPacks ? 2 : 1) } };
+}
+
+SQLiteCondition LibraryFilterFavorites::getStandingCondition() const
+{
+    return { "s.rating>=?", { (juce::int64) minRating } };
+}
+
+SQLiteCondition LibraryFilterSampleType::getStandingCondition() const
+{
+    return { "s.sampleType=?", { (juce::int64) (mixes ? 1 : (singleShots ? 3 : 2)) } };
+}
+
+SQLiteCondition LibraryFilterContainsSample::getStandingCondition() const
+{
+    return { "s.id=?", { sampleId } };
+}
+
+SQLiteCondition LibraryFilterSearch::getStandingCondition() const
+{
+    // The text matches as typed: the pattern characters of LIKE and the escape character itself
+    // are escaped, so that "100%" finds "100%" and not every name that starts with "100".
+    const auto pattern = "%" + searchText.replace ("\\", "\\\\").replace ("%", "\\%").replace ("_", "\\_") + "%";
+    const juce::String like ("LIKE ? ESCAPE '\\'");
+
+    // Folders, instruments and tags are matched once each in a subquery rather than joined and
+    // tested row by row: the listing then scans the samples alone, which a library of 100,000
+    // samples needs to stay interactive.
+    SQLiteCondition condition;
+    condition.text << "(s.name " << like << " OR s.parentId IN (SELECT id FROM SoundbankFolder WHERE name " << like
+                   << ") OR s.instrAbbr IN (SELECT abbr FROM Instrument WHERE name " << like << " OR family " << like
+                   << ") OR s.id IN (SELECT sampleId FROM SampleTag WHERE tag " << like << "))";
+    condition.values.assign (5, pattern);
+    return condition;
+}

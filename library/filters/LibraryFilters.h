@@ -1,0 +1,169 @@
+#pragma once
+
+#include "library/filters/LibraryFilter.h"
+
+#include <vector>
+
+/** A browsable filter whose values are the texts of one column expression, grouped, each value
+    restricting the listings below it to rows where the expression equals it. */
+class ColumnValueFilter : public LibraryFilter
+{
+public:
+    juce::String getTitle() const override { return title; }
+    void addValueColumns (SQLiteSelectBuilder& builder) const override;
+    FilterValue getValueCondition (const SQLiteResult& row) const override;
+
+protected:
+    struct Join
+    {
+        const char* table;
+        const char* alias;
+        const char* condition;
+        bool left = false;
+    };
+
+    ColumnValueFilter (const char* title, const char* valueColumn, std::vector<Join> joins, const char* orderBy = "");
+
+private:
+    juce::String title, valueColumn, orderBy;
+    std::vector<Join> joins;
+};
+
+/** Tempo bands ("120 - 130", "(N/A)"). */
+class LibraryFilterBpm final : public ColumnValueFilter
+{
+public:
+    LibraryFilterBpm();
+};
+
+/** The 25 key names. */
+class LibraryFilterKey final : public ColumnValueFilter
+{
+public:
+    LibraryFilterKey();
+};
+
+/** Soundbank titles. */
+class LibraryFilterSoundbank final : public ColumnValueFilter
+{
+public:
+    LibraryFilterSoundbank();
+};
+
+/** Instrument families, in the taxonomy's order. */
+class LibraryFilterInstrFamily final : public ColumnValueFilter
+{
+public:
+    LibraryFilterInstrFamily();
+};
+
+/** Instrument names, in the taxonomy's order; follows the families in a chain. */
+class LibraryFilterInstrName final : public ColumnValueFilter
+{
+public:
+    LibraryFilterInstrName();
+};
+
+/** The genres of the soundbanks' serial prefixes. */
+class LibraryFilterGenre final : public ColumnValueFilter
+{
+public:
+    LibraryFilterGenre();
+};
+
+/** Tags; while active, only tagged samples are listed. */
+class LibraryFilterTags final : public ColumnValueFilter
+{
+public:
+    LibraryFilterTags();
+    SQLiteCondition getStandingCondition() const override;
+};
+
+/** The folders that directly hold the listed samples, in URL order. The value is the folder's
+    id. */
+class LibraryFilterParentFolder final : public LibraryFilter
+{
+public:
+    juce::String getTitle() const override { return "Parent Folders"; }
+    void addValueColumns (SQLiteSelectBuilder& builder) const override;
+    FilterValue getValueCondition (const SQLiteResult& row) const override;
+};
+
+/** The soundbank folder tree, restricted to folders that hold samples matching the standing
+    conditions at any depth. A folder that holds matching samples itself lists those samples
+    only. */
+class LibraryFilterFolder final : public LibraryFilter
+{
+public:
+    juce::String getTitle() const override { return "Library Content"; }
+    void getChildItems (VendrilLibraryItem::Array& children, VendrilLibraryItem* parent,
+                        SQLiteSelectBuilder& builder) override;
+};
+
+/** A filter that only restricts the chain. */
+class StandingLibraryFilter : public LibraryFilter
+{
+public:
+    bool isBrowsable() const override { return false; }
+};
+
+/** Construction kits (folder type 1) or production packs (folder type 2). */
+class LibraryFilterConstrKit final : public StandingLibraryFilter
+{
+public:
+    void setProdPacks (bool shouldListProdPacks) noexcept { prodPacks = shouldListProdPacks; }
+    SQLiteCondition getStandingCondition() const override;
+
+private:
+    bool prodPacks = false;
+};
+
+/** Samples rated at least minRating stars. */
+class LibraryFilterFavorites final : public StandingLibraryFilter
+{
+public:
+    void setMinRating (int rating) noexcept { minRating = rating; }
+    SQLiteCondition getStandingCondition() const override;
+
+private:
+    int minRating = 0;
+};
+
+/** Mixes, single shots, or (neither flag set) loops. */
+class LibraryFilterSampleType final : public StandingLibraryFilter
+{
+public:
+    void setTypes (bool shouldListMixes, bool shouldListSingleShots) noexcept
+    {
+        mixes = shouldListMixes;
+        singleShots = shouldListSingleShots;
+    }
+
+    SQLiteCondition getStandingCondition() const override;
+
+private:
+    bool mixes = false, singleShots = false;
+};
+
+/** One sample by its database id; heads the chain that finds the column path of a sample. */
+class LibraryFilterContainsSample final : public StandingLibraryFilter
+{
+public:
+    void setSampleId (juce::int64 id) noexcept { sampleId = id; }
+    SQLiteCondition getStandingCondition() const override;
+
+private:
+    juce::int64 sampleId = 0;
+};
+
+/** Samples whose name, folder name, instrument name or family, or one of whose tags contains the
+    text as typed: "%", "_" and "\" in it match only themselves. */
+class LibraryFilterSearch final : public StandingLibraryFilter
+{
+public:
+    void setSearchText (const juce::String& text) { searchText = text; }
+    SQLiteCondition getStandingCondition() const override;
+
+private:
+    juce::String searchText;
+};
