@@ -150,6 +150,18 @@ SamplePreparationJob::Ptr SamplePreparationThread::nextJob (juce::int64 now)
     return nullptr;
 }
 
+int SamplePreparationThread::millisecondsUntilDue (juce::int64 now) const
+{
+    // A job becomes due in the millisecond after its earliest start; waking then rather than a
+    // whole idle pause later keeps a chain of jobs that queue each other moving.
+    juce::int64 pause = LibraryLimits::preparationIdleMilliseconds;
+    const juce::ScopedLock hold (queueLock);
+    for (const auto& job : jobs)
+        pause = std::min (pause, job->getEarliestStart() + 1 - now);
+
+    return static_cast<int> (std::max<juce::int64> (pause, 1));
+}
+
 int SamplePreparationThread::getNumQueuedJobs() const
 {
     const juce::ScopedLock hold (queueLock);
@@ -190,10 +202,11 @@ void SamplePreparationThread::run()
     while (! threadShouldExit())
     {
         takeAudioThreadJobs();
-        auto job = nextJob (juce::Time::currentTimeMillis());
+        const auto now = juce::Time::currentTimeMillis();
+        auto job = nextJob (now);
         if (job == nullptr)
         {
-            wait (LibraryLimits::preparationIdleMilliseconds);
+            wait (millisecondsUntilDue (now));
             continue;
         }
 

@@ -62,6 +62,10 @@ private:
     /** Moves the jobs handed over by the audio thread to the front, in the order they came. */
     void takeAudioThreadJobs();
     bool isQueued (const SamplePreparationJob* job) const;
+
+    /** How long to sleep when no job is due: until the first queued job becomes due, at most
+        LibraryLimits::preparationIdleMilliseconds. */
+    int millisecondsUntilDue (juce::int64 now) const;
     int queuedWork() const;
 
     /** Sets "jobQueueProgress" from the queue as it is now; call without queueLock. */
