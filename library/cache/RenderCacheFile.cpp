@@ -73,12 +73,8 @@ bool write (juce::OutputStream& out, const juce::AudioBuffer<float>& forward, co
     return writeRecord (out, forward) && writeRecord (out, reversed);
 }
 
-juce::String read (const juce::File& file, juce::AudioBuffer<float>& forward, juce::AudioBuffer<float>& reversed)
+juce::String read (juce::InputStream& in, juce::AudioBuffer<float>& forward, juce::AudioBuffer<float>& reversed)
 {
-    juce::FileInputStream in (file);
-    if (in.failedToOpen())
-        return "cannot be opened";
-
     const auto length = in.getTotalLength();
     if (length < 2 * headerBytes)
         return "is cut short";

@@ -15,10 +15,10 @@ juce::int64 sizeFor (int channels, int samples) noexcept;
 /** Writes both records; false when the stream fails. */
 bool write (juce::OutputStream& out, const juce::AudioBuffer<float>& forward, const juce::AudioBuffer<float>& reversed);
 
-/** Reads a file into the two buffers after checking it: both records with one channel count of
-    1 … LibraryLimits::maxSampleChannels and one sample count n ≥ 1 within
-    LibraryLimits::maxSampleValues, and a file length of exactly sizeFor (c, n). Nothing is
+/** Reads a whole file from the stream into the two buffers after checking it: both records with
+    one channel count of 1 … LibraryLimits::maxSampleChannels and one sample count n ≥ 1 within
+    LibraryLimits::maxSampleValues, and a stream length of exactly sizeFor (c, n). Nothing is
     allocated for the audio before the checks pass. Returns the empty text, or why the file was
     refused. */
-juce::String read (const juce::File& file, juce::AudioBuffer<float>& forward, juce::AudioBuffer<float>& reversed);
+juce::String read (juce::InputStream& in, juce::AudioBuffer<float>& forward, juce::AudioBuffer<float>& reversed);
 } // namespace RenderCacheFile

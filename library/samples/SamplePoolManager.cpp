@@ -82,7 +82,8 @@ SamplePoolManager::FindResult SamplePoolManager::findSample (const juce::String&
         return {};
 
     juce::AudioBuffer<float> forward, reversed;
-    const auto problem = RenderCacheFile::read (file, forward, reversed);
+    const auto in = openCacheInput (file);
+    const auto problem = in != nullptr ? RenderCacheFile::read (*in, forward, reversed) : juce::String ("cannot be opened");
     if (problem.isNotEmpty())
     {
         file.deleteFile();
@@ -164,6 +165,15 @@ void SamplePoolManager::writeCacheFile (const PreparedSample& sample)
 
     if (static_cast<juce::uint64> (temporary.getFile().getSize()) != size || ! temporary.overwriteTargetFileWithTemporary())
         logger().log (CategoryLogger::warn, "Could not complete the render cache file " + file.getFullPathName());
+}
+
+std::unique_ptr<juce::InputStream> SamplePoolManager::openCacheInput (const juce::File& file)
+{
+    auto in = std::make_unique<juce::FileInputStream> (file);
+    if (in->failedToOpen())
+        return nullptr;
+
+    return in;
 }
 
 std::unique_ptr<juce::OutputStream> SamplePoolManager::openCacheOutput (const juce::File& file)

@@ -98,7 +98,9 @@ protected:
         members the jobs use calls it first in its destructor; later calls do nothing. */
     void stopThreads();
 
-    /** The stream a cache file is written through; tests inject failing ones. */
+    /** The streams cache files are read and written through (null when the file cannot be
+        opened); tests inject slow and failing ones. */
+    virtual std::unique_ptr<juce::InputStream> openCacheInput (const juce::File& file);
     virtual std::unique_ptr<juce::OutputStream> openCacheOutput (const juce::File& file);
 
 private:

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace
 {
 using namespace vendril::test;
@@ -165,6 +167,78 @@ TEST_F (RenderCache, FindingAListedKeyTouchesNoFileAndAnUnlistedOneLoadsAndLists
     const auto missing = manager.findSample (renderedKey (5));
     EXPECT_EQ (missing.sample, nullptr);
     EXPECT_FALSE (missing.inPool || missing.loadedFromDisk);
+}
+
+/** Serves a file's bytes, but its first read waits until the test releases it. */
+class HeldStream : public juce::InputStream
+{
+public:
+    HeldStream (const juce::File& file, juce::WaitableEvent& readStarted, juce::WaitableEvent& readReleased)
+        : started (readStarted), released (readReleased), bytes (contentOf (file))
+    {
+    }
+
+    int read (void* destination, int count) override
+    {
+        if (! waited)
+        {
+            waited = true;
+            started.signal();
+            released.wait (10000);
+        }
+        return data.read (destination, count);
+    }
+    juce::int64 getTotalLength() override { return data.getTotalLength(); }
+    bool isExhausted() override { return data.isExhausted(); }
+    juce::int64 getPosition() override { return data.getPosition(); }
+    bool setPosition (juce::int64 position) override { return data.setPosition (position); }
+
+private:
+    juce::WaitableEvent &started, &released;
+    juce::MemoryBlock bytes;
+    juce::MemoryInputStream data { bytes, false };
+    bool waited = false;
+};
+
+class ManagerWithSlowDisk : public VendrilSampleManager
+{
+public:
+    using VendrilSampleManager::VendrilSampleManager;
+
+    juce::WaitableEvent readStarted, readReleased;
+
+protected:
+    std::unique_ptr<juce::InputStream> openCacheInput (const juce::File& file) override
+    {
+        return std::make_unique<HeldStream> (file, readStarted, readReleased);
+    }
+};
+
+TEST_F (RenderCache, AFileIsReadOutsideThePoolLockAndASampleListedMeanwhileWins)
+{
+    ManagerWithSlowDisk manager (nullptr, makeSettings());
+    const auto key = renderedKey (8);
+    putFile (key, golden());
+
+    SamplePoolManager::FindResult found;
+    std::thread reader ([&] { found = manager.findSample (key); });
+    ASSERT_TRUE (manager.readStarted.wait (5000));
+
+    // Listing a sample takes the pool lock: it must not wait for the read.
+    PreparedSample::Ptr meanwhile;
+    std::atomic<bool> listed { false };
+    std::thread lister ([&] {
+        meanwhile = PreparedSample::createFromForward (key, &manager, makeRamp (2, 3));
+        listed = true;
+    });
+    EXPECT_TRUE (waitFor ([&] { return listed.load(); }, 2000)) << "listing waited for the read";
+
+    manager.readReleased.signal();
+    reader.join();
+    lister.join();
+    EXPECT_EQ (found.sample, meanwhile);
+    EXPECT_TRUE (found.inPool);
+    EXPECT_EQ (manager.getNumListedSamples(), 1);
 }
 
 // ---- Damaged files -------------------------------------------------------------------------------
