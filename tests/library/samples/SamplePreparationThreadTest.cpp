@@ -130,9 +130,13 @@ protected:
         return order;
     }
 
-    SamplePreparationJob::Ptr recorder (const juce::String& name, SamplePreparationCallback* callback = nullptr)
+    /** A job that notes its name when it runs; due at once (made long ago), so that the order
+        does not hang on the millisecond in which it was made. */
+    SamplePreparationJob::Ptr recorder (const juce::String& name)
     {
-        return new FunctionJob ([this, name] { record (name); }, SampleJobWork::library, callback);
+        SamplePreparationJob::Ptr job = new FunctionJob ([this, name] { record (name); });
+        job->setEarliestStart (0);
+        return job;
     }
 
     /** A job that runs until released. */
@@ -168,7 +172,7 @@ TEST_F (JobRunner, AudioThreadJobsRunBeforeTheQueuedOnesInTheOrderTheyCame)
     releaseBlocker = true;
 
     EXPECT_TRUE (waitFor ([this] { return getOrder().size() == 4; }));
-    EXPECT_EQ (getOrder(), juce::StringArray ("audio 1", "audio 2", "queued 1", "queued 2"));
+    EXPECT_EQ (getOrder().joinIntoString (", "), "audio 1, audio 2, queued 1, queued 2");
 }
 
 TEST_F (JobRunner, ADelayedJobLetsTheOthersRunAndRunsAboutTwoSecondsLater)
@@ -217,6 +221,7 @@ TEST_F (JobRunner, AJobThatRunsOutOfMemoryEndsWithResultFourAndTheNextJobRuns)
     RecordingCallback callback;
     const SamplePreparationJob::Ptr hungry = new FunctionJob ([] { throw std::bad_alloc(); }, SampleJobWork::library, &callback);
 
+    hungry->setEarliestStart (0);
     manager.getPreparationThread().addJob (hungry, false);
     manager.getPreparationThread().addJob (recorder ("next"), false);
     EXPECT_TRUE (waitFor ([this] { return getOrder().size() == 1; }));
@@ -236,6 +241,7 @@ TEST_F (JobRunner, DestroyingTheManagerFinishesTheRunningJobAndRunsNoOther)
         record ("running");
     },
                                                                SampleJobWork::library, &callback);
+    running->setEarliestStart (0);
     const auto queued = recorder ("queued");
 
     manager->getPreparationThread().addJob (running, false);
@@ -243,7 +249,7 @@ TEST_F (JobRunner, DestroyingTheManagerFinishesTheRunningJobAndRunsNoOther)
     ASSERT_TRUE (waitFor ([this] { return blockerRunning.load(); }));
     manager.reset();
 
-    EXPECT_EQ (getOrder(), juce::StringArray ("running"));
+    EXPECT_EQ (getOrder().joinIntoString (", "), "running");
     EXPECT_EQ (callback.getCalls().size(), 1u);
     EXPECT_FALSE (queued->isFinished());
     EXPECT_EQ (queued->getReferenceCount(), 1) << "the queue let it go";
