@@ -7,6 +7,9 @@
 std::vector<CacheFileInfo> listCacheFiles (const juce::File& folder)
 {
     std::vector<CacheFileInfo> files;
+    if (! folder.isDirectory())
+        return files;
+
     for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFiles))
     {
         const auto& file = entry.getFile();

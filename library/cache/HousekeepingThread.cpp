@@ -59,6 +59,9 @@ int HousekeepingThread::checkCache()
 
 void HousekeepingThread::deleteObsoleteCacheFiles (const juce::File& folder)
 {
+    if (! folder.isDirectory())
+        return;
+
     for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFiles))
     {
         const auto name = entry.getFile().getFileName();
