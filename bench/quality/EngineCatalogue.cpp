@@ -3,6 +3,7 @@
 #include "bench/quality/adapters/BlockRepeatingAdapter.h"
 #include "bench/quality/adapters/EfficientV3Adapter.h"
 #include "bench/quality/adapters/IdentityAdapter.h"
+#include "bench/quality/adapters/ProV3Adapter.h"
 #include "bench/quality/adapters/ResamplingImpostorAdapter.h"
 #if VENDRIL_BENCH_WITH_RUBBERBAND
 #include "bench/quality/adapters/RubberBandAdapter.h"
@@ -38,6 +39,7 @@ EngineCatalogue::EngineCatalogue()
     add (make<SoundTouchAdapter>);
 #endif
     add (make<EfficientV3Adapter>);
+    add (make<ProV3Adapter>);
     add (make<IdentityAdapter>);
     add (make<ResamplingImpostorAdapter>);
     add (make<BlockRepeatingAdapter>);

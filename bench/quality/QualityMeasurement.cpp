@@ -45,6 +45,7 @@ QualityMeasurement::QualityMeasurement (double rate)
       tone (TestSignals (rate).harmonicTone()),
       clicks (TestSignals (rate).clickTrain()),
       drums (TestSignals (rate).drumLoop()),
+      drumStart (TestSignals (rate).drumLoop (0.0)),
       leftOnly (TestSignals (rate).leftOnlyTone()),
       runner (rate),
       pitchMeter (rate),
@@ -96,6 +97,11 @@ QualityRow QualityMeasurement::measure (StretchAdapter& adapter, const StretchSe
     row.onsetSlopeErrorPercent = timing.slopeErrorPercent();
     row.onsetOffsetMs = timing.meanOffsetMs();
     row.onsetJitterMs = timing.jitterMs();
+    row.onsetWorstMs = timing.worstOffsetMs();
+
+    const auto startRun = run (adapter, drumStart.audio, setting, "drum-start");
+    tally.add (drumStart.audio, startRun, setting.stretch);
+    row.startLevelDb = energyRatios.startLevelDb (startRun.output.mono(), drumStart.audio.mono(), setting.stretch);
 
     const auto leakRun = run (adapter, leftOnly.audio, setting, "left-only");
     tally.add (leftOnly.audio, leakRun, setting.stretch);

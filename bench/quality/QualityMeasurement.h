@@ -29,7 +29,7 @@ private:
 
     std::string dumpFolder;
     double sampleRate;
-    TestSignal tone, clicks, drums, leftOnly;
+    TestSignal tone, clicks, drums, drumStart, leftOnly;
     StretchRunner runner;
     PitchMeter pitchMeter;
     OnsetDetector onsetDetector;

@@ -29,9 +29,14 @@ struct QualityRow
     double onsetSlopeErrorPercent = notMeasured;
     double onsetOffsetMs = notMeasured;
     double onsetJitterMs = notMeasured;
+    double onsetWorstMs = notMeasured;
 
     /** Energy ahead of the click train's onsets against the attacks, in dB. */
     double preEchoDb = notMeasured;
+
+    /** Level of the first 20 ms of a drum loop that starts with a kick at 0 against the input's,
+        in dB. */
+    double startLevelDb = notMeasured;
 
     /** Right channel against left for a left-only tone, in dB. */
     double leakDb = notMeasured;

@@ -101,9 +101,8 @@ TestSignal TestSignals::clickTrain() const
     return signal;
 }
 
-TestSignal TestSignals::drumLoop() const
+TestSignal TestSignals::drumLoop (double startSeconds) const
 {
-    constexpr double startSeconds = 0.1;
     constexpr double stepSeconds = 0.125; // 16th notes at 120 BPM
     const std::vector<std::pair<int, Drum>> pattern {
         { 0, Drum::kick },

@@ -35,8 +35,9 @@ public:
     /** Short decaying noise clicks every 250 ms in silence, the same in both channels. */
     TestSignal clickTrain() const;
 
-    /** One bar of kick, snare and hi-hat on a 16th-note grid at 120 BPM, the same in both channels. */
-    TestSignal drumLoop() const;
+    /** One bar of kick, snare and hi-hat on a 16th-note grid at 120 BPM, the same in both channels,
+        the first kick at startSeconds (a pre-rendered loop starts with its first hit at 0). */
+    TestSignal drumLoop (double startSeconds = 0.1) const;
 
     /** A 330 Hz harmonic tone in the left channel and digital silence in the right. */
     TestSignal leftOnlyTone() const;

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 
 namespace
 {
@@ -80,6 +81,11 @@ constexpr CacheDescriptor cacheDescriptors[] = {
 };
 static_assert (sizeof (cacheDescriptors) / sizeof (cacheDescriptors[0]) == 55);
 
+/** The memory kernels' table is the head of this one: the 43 descriptors of 512 KiB or more. */
+constexpr int streamingDescriptorCount = 43;
+static_assert (cacheDescriptors[streamingDescriptorCount - 1].bytes == 512 * kb
+               && cacheDescriptors[streamingDescriptorCount].bytes < 512 * kb);
+
 constexpr std::uint32_t cacheTypeNull = 0;
 constexpr std::uint32_t cacheTypeInstruction = 2;
 
@@ -126,11 +132,13 @@ bool registerValid (std::uint32_t reg)
     return (reg & 0x80000000u) == 0;
 }
 
-CacheSizeAnswer probeDescriptorLeaf (const CpuidSource& cpu)
+/** The size of the first of the first `entries` table descriptors that leaf 2 reports, 0 when
+    none is reported or the leaf does not hold exactly one iteration. */
+int firstListedDescriptorBytes (const CpuidSource& cpu, int entries)
 {
     const CpuidRegisters r = cpu.query (2, 0);
     if ((r.eax & 0xFF) != 1)
-        return found (0);
+        return 0;
 
     std::uint8_t codes[15];
     int count = 0;
@@ -144,11 +152,16 @@ CacheSizeAnswer probeDescriptorLeaf (const CpuidSource& cpu)
     collect (r.ecx, 0);
     collect (r.edx, 0);
 
-    for (const auto& descriptor : cacheDescriptors)
-        if (std::find (codes, codes + count, descriptor.code) != codes + count)
-            return found (static_cast<std::uint64_t> (descriptor.bytes));
+    for (int i = 0; i < entries; ++i)
+        if (std::find (codes, codes + count, cacheDescriptors[i].code) != codes + count)
+            return cacheDescriptors[i].bytes;
 
-    return found (0);
+    return 0;
+}
+
+CacheSizeAnswer probeDescriptorLeaf (const CpuidSource& cpu)
+{
+    return found (static_cast<std::uint64_t> (firstListedDescriptorBytes (cpu, std::size (cacheDescriptors))));
 }
 } // namespace
 
@@ -161,4 +174,17 @@ CacheSizeAnswer probeLargestCache (const CpuidSource& cpu)
         return { KernelStatus::cacheQueryUnsupported, 0 };
 
     return highestLeaf > 3 ? probeDeterministicCacheLeaf (cpu) : probeDescriptorLeaf (cpu);
+}
+
+StreamingCacheAnswer probeStreamingCache (const CpuidSource& cpu)
+{
+    const CpuidRegisters leaf0 = cpu.query (0, 0);
+    if (! isGenuineIntel (leaf0))
+        return {};
+
+    StreamingCacheAnswer answer;
+    answer.bytes = firstListedDescriptorBytes (cpu, streamingDescriptorCount);
+    if (leaf0.eax >= 4)
+        answer.coresPerPackage = static_cast<int> (cpu.query (4, 0).eax >> 26) + 1;
+    return answer;
 }

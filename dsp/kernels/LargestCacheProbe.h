@@ -14,3 +14,17 @@ struct CacheSizeAnswer
     leaf-2 descriptor bytes looked up in the vendor's table of L2 and L3 descriptors. Only
     processors whose vendor string is "GenuineIntel" are asked. */
 CacheSizeAnswer probeLargestCache (const CpuidSource& cpu);
+
+/** What the memory kernels learn from the cache descriptors: the size S of the largest listed cache
+    of 512 KiB or more (0: none) and the cores per package of cpuid leaf 4 (1 without that leaf). */
+struct StreamingCacheAnswer
+{
+    int bytes = 0;
+    int coresPerPackage = 1;
+};
+
+/** Only a "GenuineIntel" processor is asked: leaf 2's descriptor bytes (a register with bit 31 set
+    holds none, the low byte of the first is the iteration count and must be 1) looked up in the
+    head of the descriptor table that lists caches of 512 KiB or more, and the core count of
+    leaf 4 (bits 26 to 31 of EAX, plus 1) when the highest basic leaf is 4 or more. */
+StreamingCacheAnswer probeStreamingCache (const CpuidSource& cpu);

@@ -20,6 +20,11 @@ std::atomic<std::uint64_t> featureMask { 0 };
 /** Status in the high half, size in bytes in the low half, so that both change together. */
 std::atomic<std::uint64_t> cacheAnswer { std::uint64_t (KernelStatus::notYetComputed) << 32 };
 
+/** Cores per package in the high half (never 0 once computed), descriptor size in the low half.
+    Computed once: each cpuid costs microseconds where it traps to a hypervisor, and the answer
+    never changes. */
+std::atomic<std::uint64_t> streamingAnswer { 0 };
+
 const CpuidSource& source()
 {
     return *installedSource.load (std::memory_order_acquire);
@@ -104,9 +109,23 @@ int kernGetMaxCacheSize (int* out)
     return answer.status;
 }
 
+StreamingCacheAnswer streamingCacheQuery()
+{
+    std::uint64_t packed = streamingAnswer.load (std::memory_order_acquire);
+    if ((packed >> 32) == 0)
+    {
+        const StreamingCacheAnswer answer = probeStreamingCache (source());
+        packed = (std::uint64_t (static_cast<std::uint32_t> (answer.coresPerPackage)) << 32)
+                 | static_cast<std::uint32_t> (answer.bytes);
+        streamingAnswer.store (packed, std::memory_order_release);
+    }
+    return { static_cast<int> (static_cast<std::uint32_t> (packed)), static_cast<int> (packed >> 32) };
+}
+
 void installCpuidSourceForTesting (const CpuidSource* source)
 {
     installedSource.store (source != nullptr ? source : &hardware, std::memory_order_release);
     featureMaskKnown.store (false, std::memory_order_release);
     cacheAnswer.store (std::uint64_t (KernelStatus::notYetComputed) << 32, std::memory_order_release);
+    streamingAnswer.store (0, std::memory_order_release);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/kernels/CpuidSource.h"
+#include "dsp/kernels/LargestCacheProbe.h"
 
 #include <cstdint>
 
@@ -36,6 +37,10 @@ int kernGetCpuFeatures (std::uint64_t* mask, std::uint32_t regs[4]);
     (size 0); nullPointer when out is null. */
 int kernGetMaxCacheSize (int* out);
 
+/** The cache descriptors as the SSE memory kernels read them (probeStreamingCache), asked once
+    per process. */
+StreamingCacheAnswer streamingCacheQuery();
+
 /** Test seam: makes every later query ask `source` (null: the hardware again) and forgets the
-    computed mask and cache size. The source must outlive its installation. */
+    computed mask, cache size and descriptor answer. The source must outlive its installation. */
 void installCpuidSourceForTesting (const CpuidSource* source);

@@ -1,5 +1,6 @@
 #include "library/database/VendrilLibraryDatabase.h"
 
+#include "library/LibraryFolders.h"
 #include "library/schema/DatabaseSchemaUpdate.h"
 #include "library/soundbank/SoundbankImport.h"
 #include "library/sqlite/SQLiteStatement.h"
@@ -29,7 +30,7 @@ VendrilLibraryDatabase::~VendrilLibraryDatabase()
 
 juce::File VendrilLibraryDatabase::getDefaultDataFolder()
 {
-    return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getChildFile ("VendrilPlayer");
+    return getUserDataFolder();
 }
 
 void VendrilLibraryDatabase::loadSoundbanks()

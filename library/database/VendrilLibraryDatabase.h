@@ -23,7 +23,8 @@ public:
     explicit VendrilLibraryDatabase (const juce::File& dataFolder = getDefaultDataFolder());
     ~VendrilLibraryDatabase() override;
 
-    /** "VendrilPlayer" in the user's Documents folder. */
+    /** The user data folder (getUserDataFolder): "VendrilPlayer" in the user's Documents folder,
+        created when missing. */
     static juce::File getDefaultDataFolder();
 
     const SQLiteDatabase& getDatabase() const noexcept { return database; }

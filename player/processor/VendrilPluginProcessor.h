@@ -2,6 +2,7 @@
 
 #include "player/processor/EditorFactory.h"
 #include "player/processor/HeldNoteTone.h"
+#include "player/settings/VendrilSettings.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -52,6 +53,9 @@ public:
 private:
     void handleMidiEvent (const juce::MidiMessage& message) noexcept;
 
+    // Taken first and held for the processor's whole life, so that one settings object serves
+    // every processor of the process while any lives.
+    const VendrilSettings::Ptr settings { VendrilSettings::getInstance() };
     std::unique_ptr<EditorFactory> editorFactory;
     HeldNoteTone heldNoteTone;
     bool stateRestored = false;

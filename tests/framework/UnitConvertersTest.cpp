@@ -1,5 +1,6 @@
 #include "framework/audio/GainDbValueConverter.h"
 #include "framework/lib/converters/DecibelValueConverter.h"
+#include "tests/support/ConverterText.h"
 
 #include <gtest/gtest.h>
 
@@ -10,21 +11,8 @@ namespace
 using hrbControllableLib::DecibelValueConverter;
 using hrbControllableLib::UnitAppendingConverter;
 
-template <typename Number>
-juce::String show (const hrbControllableAPI::ValueConverter& converter, Number number)
-{
-    juce::String text;
-    EXPECT_EQ (converter.convert (number, text), 0);
-    return text;
-}
-
-template <typename Number>
-Number read (const hrbControllableAPI::ValueConverter& converter, const juce::String& text)
-{
-    Number number {};
-    EXPECT_EQ (converter.convert (text, number), 0);
-    return number;
-}
+using vendril::test::read;
+using vendril::test::show;
 
 TEST (UnitAppendingConverter, ShowsScaledNumbersWithUnitAndSignAndReadsThemBackIgnoringCase)
 {

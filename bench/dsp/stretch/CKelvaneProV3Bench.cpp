@@ -1,16 +1,21 @@
 #include "dsp/stretch/engines/CKelvaneProV3If.h"
 #include "dsp/stretch/engines/V3EngineFactory.h"
 #include "dsp/stretch/vocoder/CPhaseVocoderV3.h"
+#include "dsp/vector/DspMemory.h"
+#include "dsp/vector/VectorLevel.h"
+#include "dsp/vector/VectorOps.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <random>
 #include <vector>
 
 namespace
 {
 constexpr int blockFrames = 1024;
+constexpr int playerBlock = 128;
 constexpr int inputFrames = 1 << 18;
 
 std::vector<float> noise (std::uint32_t seed)
@@ -23,29 +28,37 @@ std::vector<float> noise (std::uint32_t seed)
     return x;
 }
 
-// One stereo output block of 1024 frames from "Efficient V3" at 44.1 kHz, as the player pulls
-// it; arguments: stretch and pitch in thousandths. Items are output frames.
-void efficientV3StereoBlock (benchmark::State& state)
+// Stereo output blocks of blockSize frames from a V3 engine of `type` at 44.1 kHz, as the player
+// pulls them; arguments: stretch and pitch in thousandths. Items are output frames; the counter
+// xRealTime is the processing time over the audio's duration.
+void v3StereoBlocks (benchmark::State& state, int type, int blockSize)
 {
     CKelvaneProV3If* engine = nullptr;
-    makeV3Engine (&engine, blockFrames, 2, 44100.0f, v3EngineEfficientV3, 0.1f);
+    makeV3Engine (&engine, blockSize, 2, 44100.0f, type, 0.1f);
     float pitch = static_cast<float> (state.range (1)) / 1000.0f;
     engine->setStretchPitch (static_cast<float> (state.range (0)) / 1000.0f, &pitch, false);
     const std::vector<float> left = noise (1), right = noise (2);
-    std::vector<float> outLeft (blockFrames), outRight (blockFrames);
+    std::vector<float> outLeft (static_cast<size_t> (blockSize)), outRight (static_cast<size_t> (blockSize));
     float* out[2] = { outLeft.data(), outRight.data() };
     int position = 0;
     for (auto _ : state)
     {
-        const int need = engine->setOutputBlockSize (blockFrames);
+        const int need = engine->setOutputBlockSize (blockSize);
         if (position + need > inputFrames)
             position = 0;
         float* in[2] = { const_cast<float*> (left.data()) + position, const_cast<float*> (right.data()) + position };
         benchmark::DoNotOptimize (engine->process (in, need, out));
         position += need;
     }
-    state.SetItemsProcessed (state.iterations() * blockFrames);
+    state.SetItemsProcessed (state.iterations() * blockSize);
+    state.counters["xRealTime"] = benchmark::Counter (blockSize / 44100.0, benchmark::Counter::kIsIterationInvariantRate
+                                                                               | benchmark::Counter::kInvert);
     destroyV3Engine (engine);
+}
+
+void efficientV3StereoBlock (benchmark::State& state)
+{
+    v3StereoBlocks (state, v3EngineEfficientV3, blockFrames);
 }
 BENCHMARK (efficientV3StereoBlock)
     ->Args ({ 1000, 1000 })
@@ -54,6 +67,47 @@ BENCHMARK (efficientV3StereoBlock)
     ->Args ({ 2000, 1000 })
     ->Args ({ 1000, 1498 })
     ->Args ({ 8000, 1000 });
+
+// "Pro V3" at the portable vector level in the player's 128-frame blocks. The level is
+// process-wide and never raised again: run it on its own (--benchmark_filter=proV3).
+void proV3StereoBlock128 (benchmark::State& state)
+{
+    selectVectorLevel (VectorLevel::plain);
+    v3StereoBlocks (state, v3EngineProV3, playerBlock);
+}
+BENCHMARK (proV3StereoBlock128)->Args ({ 1000, 1000 })->Args ({ 1250, 1000 })->Args ({ 750, 1500 });
+
+// Creating and destroying a stereo "Pro V3" engine at 44.1 kHz (the player's block size 1024 and
+// minimum factor 0.1). Counters: the DSP memory one engine holds, in bytes, and the frame need
+// that the probe setOutputBlockSize(128) gives on a fresh engine.
+std::size_t dspBytes = 0;
+
+void* countingAllocate (std::size_t bytes)
+{
+    dspBytes += bytes;
+    return std::malloc (bytes);
+}
+
+void proV3Creation (benchmark::State& state)
+{
+    selectVectorLevel (VectorLevel::plain);
+    const DspMemoryHooks previous = installDspMemoryHooksForTesting ({ &countingAllocate, &std::free });
+    std::size_t held = 0;
+    int probeNeed = 0;
+    for (auto _ : state)
+    {
+        dspBytes = 0;
+        CKelvaneProV3If* engine = nullptr;
+        makeV3Engine (&engine, blockFrames, 2, 44100.0f, v3EngineProV3, 0.1f);
+        held = dspBytes;
+        probeNeed = engine->setOutputBlockSize (playerBlock);
+        destroyV3Engine (engine);
+    }
+    installDspMemoryHooksForTesting (previous);
+    state.counters["dspBytes"] = static_cast<double> (held);
+    state.counters["probeNeed128"] = probeNeed;
+}
+BENCHMARK (proV3Creation)->Unit (benchmark::kMillisecond);
 
 // One stereo frame (all ten stages) of the V3 phase vocoder at 4096 points; argument: the
 // synthesis hop for an analysis hop of 512.

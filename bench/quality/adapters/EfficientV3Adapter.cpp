@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <stdexcept>
+#include <utility>
 
 namespace vendril::quality
 {
@@ -21,18 +22,25 @@ void EfficientV3Adapter::EngineDeleter::operator() (CKelvaneProV3If* e) const
     destroyV3Engine (e);
 }
 
-EfficientV3Adapter::EfficientV3Adapter() = default;
+EfficientV3Adapter::EfficientV3Adapter() : EfficientV3Adapter ("efficient-v3", v3EngineEfficientV3)
+{
+}
+
+EfficientV3Adapter::EfficientV3Adapter (std::string engineName, int engineType) : name (std::move (engineName)), type (engineType)
+{
+}
+
 EfficientV3Adapter::~EfficientV3Adapter() = default;
 
 void EfficientV3Adapter::prepare (double sampleRate, int numChannels, double stretchFactor, double pitchFactor)
 {
     CKelvaneProV3If* made = nullptr;
-    if (makeV3Engine (&made, outputBlockFrames, numChannels, static_cast<float> (sampleRate), v3EngineEfficientV3, playerMinFactor) != 0)
-        throw std::runtime_error ("efficient-v3: engine refused the format");
+    if (makeV3Engine (&made, outputBlockFrames, numChannels, static_cast<float> (sampleRate), type, playerMinFactor) != 0)
+        throw std::runtime_error (name + ": engine refused the format");
     engine.reset (made);
     float pitch = static_cast<float> (pitchFactor);
     if (engine->setStretchPitch (static_cast<float> (stretchFactor), &pitch, false) != 0)
-        throw std::runtime_error ("efficient-v3: engine refused the factors");
+        throw std::runtime_error (name + ": engine refused the factors");
     stretch = stretchFactor;
     framesFed = framesProduced = 0;
     pending = PlanarAudio (numChannels, 0);
@@ -59,7 +67,7 @@ void EfficientV3Adapter::runBlocks (PlanarAudio& output)
         for (size_t c = 0; c < inputPointers.size(); ++c)
             inputPointers[c] = pending.channel (static_cast<int> (c)) + used;
         if (engine->process (inputPointers.data(), need, blockPointers.data()) != 0)
-            throw std::runtime_error ("efficient-v3: process refused its input");
+            throw std::runtime_error (name + ": process refused its input");
         used += need;
         deliver (outputBlockFrames, output);
     }

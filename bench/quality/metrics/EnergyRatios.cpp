@@ -41,6 +41,15 @@ EnergyRatios::EnergyRatios (double rate)
 {
 }
 
+double EnergyRatios::startLevelDb (const std::vector<double>& output, const std::vector<double>& input, double stretch) const
+{
+    const auto outputLength = static_cast<long> (std::lround (startWindowSeconds * sampleRate));
+    const auto inputLength = std::max (1L, static_cast<long> (std::lround (startWindowSeconds / stretch * sampleRate)));
+    // Mean powers: the two windows differ in length by the stretch.
+    return ratioDb (energy (output, 0, outputLength) / static_cast<double> (outputLength),
+                    energy (input, 0, inputLength) / static_cast<double> (inputLength));
+}
+
 double EnergyRatios::ratioDb (double numerator, double denominator)
 {
     if (denominator <= 0.0)

@@ -12,6 +12,8 @@ class EnergyRatios
 {
 public:
     static constexpr double silenceDb = -150.0;
+    /** The start of a stream that startLevelDb compares. */
+    static constexpr double startWindowSeconds = 0.02;
 
     explicit EnergyRatios (double sampleRate);
 
@@ -21,6 +23,10 @@ public:
         (reported on its own) does not read as pre-echo. Sound smeared ahead of an attack raises
         it. */
     double preEchoDb (const std::vector<double>& samples, const std::vector<double>& inputOnsetSeconds, double stretch) const;
+
+    /** Level of the output's first 20 ms against the input's first 20 ms / stretch, where they
+        come from: 0 dB when the stream starts at full level, negative when it fades in. */
+    double startLevelDb (const std::vector<double>& output, const std::vector<double>& input, double stretch) const;
 
     /** Energy of the right channel against the left one. */
     static double rightToLeftDb (const PlanarAudio& audio);

@@ -90,4 +90,14 @@ double OnsetTiming::jitterMs() const
     }
     return 1000.0 * std::sqrt (sum / static_cast<double> (matchedInput.size()));
 }
+
+double OnsetTiming::worstOffsetMs() const
+{
+    if (matchedInput.empty())
+        return notMeasured;
+    double worst = 0.0;
+    for (size_t i = 0; i < matchedInput.size(); ++i)
+        worst = std::max (worst, std::abs (matchedOutput[i] - stretch * matchedInput[i]));
+    return 1000.0 * worst;
+}
 } // namespace vendril::quality

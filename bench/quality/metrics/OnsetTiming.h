@@ -28,6 +28,10 @@ public:
     /** RMS distance of the found times from the fitted line, in milliseconds. */
     double jitterMs() const;
 
+    /** The largest distance of a matched onset from where it should land (input time x stretch),
+        in milliseconds. */
+    double worstOffsetMs() const;
+
 private:
     struct Fit
     {

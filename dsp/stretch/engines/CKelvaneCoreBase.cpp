@@ -136,3 +136,17 @@ void CKelvaneCoreBase::advanceTimeAccounting() noexcept
     targetPosition += outputHop / static_cast<double> (pitchFactor);
     actualPosition += outputHop / static_cast<double> (resampleFactor);
 }
+
+double CKelvaneCoreBase::simulateFrame (double& target, double& actual) const noexcept
+{
+    const double distance = actual - target;
+    double factor = pitchFactor;
+    if (std::trunc (distance) != 0.0)
+    {
+        const double span = std::max (frameSize / 2.0, std::fabs (distance) / V3EngineLimits::catchUpLimit);
+        factor = pitchFactor * (span + distance) / span;
+    }
+    target += outputHop / static_cast<double> (pitchFactor);
+    actual += outputHop / factor;
+    return outputHop / factor;
+}

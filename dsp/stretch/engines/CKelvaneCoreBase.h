@@ -111,6 +111,9 @@ protected:
     void moveTarget (double delay) noexcept;
     /** After every synthesised frame. */
     void advanceTimeAccounting() noexcept;
+    /** One frame of the time accounting on copies of the positions (for step-count estimates):
+        advances them and returns the output frames the frame gives. */
+    double simulateFrame (double& target, double& actual) const noexcept;
 
     float timeFactor = 1.0f;
     float pitchFactor = 1.0f;

@@ -173,16 +173,7 @@ int CKelvaneEffV3Core::getStepCount (int outputFrames)
     int steps = 0;
     for (int frame = 0; frame < maxStepSimulation; ++frame)
     {
-        const double distance = actual - target;
-        double factor = pitchFactor;
-        if (std::trunc (distance) != 0.0)
-        {
-            const double span = std::max (frameSize / 2.0, std::fabs (distance) / V3EngineLimits::catchUpLimit);
-            factor = pitchFactor * (span + distance) / span;
-        }
-        produced += outputHop / factor;
-        target += outputHop / static_cast<double> (pitchFactor);
-        actual += outputHop / factor;
+        produced += simulateFrame (target, actual);
         steps += (frame + repeatPhase) % repeatCount == 0 ? getFullStepCount() : getRepeatStepCount();
         if (produced - outputFrames >= 1.0)
             break;

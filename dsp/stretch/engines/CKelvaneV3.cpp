@@ -85,6 +85,8 @@ int CKelvaneV3::process (float* const* in, int inFrames, float* const* out)
     }
     inputSource.absorbInput();
 
+    outputOwed += static_cast<double> (inFrames) * stretch;
+    outputDelivered += outputBlockSize;
     const int available = std::min (outputSource.getHeldFrames(), outputBlockSize);
     outputSource.read (out, available);
     for (int channel = 0; channel < channels; ++channel)
@@ -180,6 +182,8 @@ int CKelvaneV3::reset()
     for (int channel = 0; channel < channels; ++channel)
         vectorOps().zeroFloats (workBuffer[channel], workBuffer.getLength());
     skipCount = framesNeeded = 0;
+    outputOwed = 0.0;
+    outputDelivered = 0;
     firstCall = true;
     inputDrained = false;
     direct.reset();
@@ -191,26 +195,24 @@ int CKelvaneV3::flush (float* const* out)
     if (firstCall)
         return -1;
     drainInputForFlush();
+    const long long owed = std::llround (outputOwed) - outputDelivered;
+    if (owed < 1)
+        return -1;
+    const int wanted = static_cast<int> (std::min<long long> (outputBlockSize > 0 ? outputBlockSize : maxOutputBlockSize, owed));
     float* const* work = workBuffer.data();
-    while (outputSource.getHeldFrames() < outputBlockSize)
+    while (outputSource.getHeldFrames() < wanted)
     {
         const int produced = direct.flushStep (work);
         if (produced < 1)
             break;
         appendProduced (produced);
     }
-    const int held = outputSource.getHeldFrames();
-    if (held >= outputBlockSize && outputBlockSize > 0)
-    {
-        outputSource.read (out, outputBlockSize);
-        return outputBlockSize;
-    }
-    if (held >= 1)
-    {
-        outputSource.read (out, held);
-        return held;
-    }
-    return -1;
+    const int frames = std::min (outputSource.getHeldFrames(), wanted);
+    if (frames < 1)
+        return -1;
+    outputSource.read (out, frames);
+    outputDelivered += frames;
+    return frames;
 }
 
 void CKelvaneV3::drainInputForFlush()

@@ -40,7 +40,9 @@ public:
     int setStretchPitchAdjustStretch (float* stretch, float pitch, bool keepPosition);
     int reset();
     /** After the last input: full blocks while output remains, then one partial block with its
-        true length, then -1. Never allocates. */
+        true length, then -1. The stream's whole output keeps the duration law: it ends at the
+        stretch times the input handed over (each frame at the stretch in force when it came).
+        Never allocates. */
     int flush (float* const* out);
     int getBufferedOutputFrames() const { return outputSource.getHeldFrames(); }
     int setCoreOption (int option) { return direct.setCoreOption (option); }
@@ -71,6 +73,8 @@ private:
     float pitch = 1.0f;
     int maxFramesNeeded = 0;
     int surplusReserve = 0;
+    double outputOwed = 0.0; // the stream's output length by the duration law so far
+    long long outputDelivered = 0;
     CBuffSrc inputSource;
     CBuffSrc outputSource;
     CTBuffer<float> workBuffer;

@@ -19,7 +19,10 @@ int CKelvaneV3Direct::init()
     const int maxNeed = core->getMaxFramesNeeded();
     if (! inputSource.init (channels, std::max (maxNeed, core->getPrimeFrames()), 0, false))
         return DspStatus::outOfMemory;
+    if (! sideInputSource.init (channels, std::max (maxNeed, core->getFrameOutputCapacity()), 0, false))
+        return DspStatus::outOfMemory;
     stepBuffer.resize (channels, std::max (core->getFrameOutputCapacity(), core->getPrimeFrames()));
+    sideStepBuffer.resize (channels, core->getFrameOutputCapacity());
     resetState();
     return DspStatus::ok;
 }
@@ -63,18 +66,36 @@ int CKelvaneV3Direct::processStep (float* const* in, int n, float* const* out)
 void CKelvaneV3Direct::pushInput (float* const* in, int n)
 {
     inputStarted = true;
+    sideInputPushed = false;
     inputSource.setInput (in, n);
     // A repeated frame takes no input: the step buffer then keeps what it holds.
     inputSource.read (stepBuffer.data(), core->getStepInputLength());
     inputSource.absorbInput();
 }
 
-void CKelvaneV3Direct::runFrame()
+void CKelvaneV3Direct::pushInputWithSide (float* const* in, int n, float* const* side)
+{
+    const int sideFrames = core->getFrameStep();
+    sideInputSource.setInput (side, sideFrames);
+    sideInputSource.read (sideStepBuffer.data(), sideFrames);
+    sideInputSource.absorbInput();
+    pushInput (in, n);
+    sideInputPushed = true;
+}
+
+int CKelvaneV3Direct::runStep()
 {
     float* const* step = stepBuffer.data();
+    float* const* side = sideInputPushed ? sideStepBuffer.data() : nullptr;
+    lastOutputFrames = core->processStep (step, side, step, core->getStepIndex());
+    return lastOutputFrames;
+}
+
+void CKelvaneV3Direct::runFrame()
+{
     const int steps = getStepsPerFrame();
     for (int i = 0; i < steps; ++i)
-        lastOutputFrames = core->processStep (step, nullptr, step, core->getStepIndex());
+        runStep();
 }
 
 int CKelvaneV3Direct::pullOutput (float* const* out)
@@ -97,8 +118,9 @@ int CKelvaneV3Direct::flushStep (float* const* out)
     const int halfFrame = core->getFrameSize() / 2;
     if (flushPending)
     {
-        // The stream's tail: half a frame of output, in analysis hops, plus what input is left.
-        flushBudget = (halfFrame / core->getFrameStep() + 1) * core->getAnalysisHop() + halfFrame
+        // The stream's tail: half a frame of output, in analysis hops, plus the input the core
+        // holds back (its prime frames) and what input is left.
+        flushBudget = (halfFrame / core->getFrameStep() + 1) * core->getAnalysisHop() + core->getPrimeFrames()
                       + inputSource.getHeldFrames();
         flushPending = false;
     }
@@ -147,8 +169,10 @@ int CKelvaneV3Direct::setUpperFrequency (float hertz)
 void CKelvaneV3Direct::resetState()
 {
     inputSource.reset (false);
+    sideInputSource.reset (false);
     for (int channel = 0; channel < channels; ++channel)
         vectorOps().zeroFloats (stepBuffer[channel], stepBuffer.getLength());
+    sideInputPushed = false;
     flushBudget = -1;
     lastOutputFrames = 0;
     inputStarted = false;

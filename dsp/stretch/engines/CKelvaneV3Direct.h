@@ -51,20 +51,33 @@ public:
     int setUpperFrequency (float hertz);
     int setCoreFlags (bool first, bool second) { return core->setCoreFlags (first, second); }
 
+    /** Hands n input frames to the driver and takes the core's step input from them (a repeated
+        frame takes none and keeps what the step buffer holds). */
+    void pushInput (float* const* in, int n);
+    /** As pushInput, with one synthesis hop of side input that the next frame's sub-steps see
+        beside the input (a core that owns another core feeds it this way). */
+    void pushInputWithSide (float* const* in, int n, float* const* side);
+    /** One sub-step of the current frame; returns the frames it produced (only the frame's last
+        sub-step produces any). */
+    int runStep();
+    /** Copies the frames the last sub-step produced to out; returns their number. */
+    int pullOutput (float* const* out);
+
     CKelvaneCoreBase& getCore() noexcept { return *core; }
     const CKelvaneCoreBase& getCore() const noexcept { return *core; }
 
 private:
-    void pushInput (float* const* in, int n);
     void runFrame();
-    int pullOutput (float* const* out);
     void resetState();
     int inputOffsetFor (int outputFrames) const;
 
     int channels;
     std::unique_ptr<CKelvaneCoreBase> core;
     CBuffSrc inputSource;
+    CBuffSrc sideInputSource;
     CTBuffer<float> stepBuffer; // one step's input and, in place, its output
+    CTBuffer<float> sideStepBuffer; // one synthesis hop of side input
+    bool sideInputPushed = false; // the current frame has side input
     int lastOutputFrames = 0;
     int flushBudget = -1;
     int inputOffset = 0;

@@ -3,6 +3,7 @@
 #include "dsp/kernels/DspStatus.h"
 #include "dsp/stretch/common/StretchLimits.h"
 #include "dsp/stretch/engines/CKelvaneEffV3Core.h"
+#include "dsp/stretch/engines/CKelvaneProCore.h"
 #include "dsp/stretch/engines/CKelvaneProV3.h"
 #include "dsp/stretch/engines/EngineArgumentChecks.h"
 #include "dsp/vector/VectorOps.h"
@@ -16,6 +17,8 @@ std::unique_ptr<CKelvaneCoreBase> makeCore (int type, int channels, float sample
 {
     if (type == v3EngineEfficientV3)
         return std::make_unique<CKelvaneEffV3Core> (channels, sampleRate, minFactor);
+    if (type == v3EngineProV3)
+        return std::make_unique<CKelvaneProCore> (channels, sampleRate, minFactor);
     return nullptr;
 }
 
@@ -23,6 +26,8 @@ bool coreAcceptsMinFactor (int type, float sampleRate, float minFactor)
 {
     if (type == v3EngineEfficientV3)
         return CKelvaneEffV3Core::acceptsMinFactor (sampleRate, minFactor);
+    if (type == v3EngineProV3)
+        return CKelvaneProCore::acceptsMinFactor (sampleRate, minFactor);
     return false;
 }
 } // namespace

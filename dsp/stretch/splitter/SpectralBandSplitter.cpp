@@ -40,6 +40,14 @@ SpectralBandSplitter::SpectralBandSplitter (int rate, int channelCount, float sp
     reset();
 }
 
+int SpectralBandSplitter::setFormantFactor (float factor)
+{
+    if (! std::isfinite (factor) || ! (factor > 0.0f))
+        return DspStatus::badArgument;
+    formantFactor = factor;
+    return DspStatus::ok;
+}
+
 void SpectralBandSplitter::setEnvelopeOrder (int order)
 {
     order = std::min (std::max (order, PsolaLimits::minEnvelopeOrder), length / 4);

@@ -30,7 +30,9 @@ public:
         the input does not fit the FIFO. Allocates nothing. */
     int process (float** in, float** firstOut, float** secondOut, int frames, float addend);
 
-    void setFormantFactor (float factor) { formantFactor = factor; }
+    /** DspStatus::badArgument (the old factor stays) for a factor that is not a positive finite
+        number: the warp divides bin positions by it. */
+    int setFormantFactor (float factor);
     float getFormantFactor() const noexcept { return formantFactor; }
     /** Order := clamp(order, 16, L/4) (L/4 when that is below 16), given to the envelope; the bins
         below L / order keep their own envelope in the formant warp. */

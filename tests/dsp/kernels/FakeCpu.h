@@ -56,12 +56,12 @@ private:
     std::uint64_t xcr0 = 0;
 };
 
-/** Installs a fake processor for the processor queries while in scope, then the hardware again;
-    the computed answers are forgotten both times. */
+/** Installs a fake processor (or any other source) for the processor queries while in scope, then
+    the hardware again; the computed answers are forgotten both times. */
 class ScopedFakeCpu
 {
 public:
-    explicit ScopedFakeCpu (const FakeCpu& cpu) { installCpuidSourceForTesting (&cpu); }
+    explicit ScopedFakeCpu (const CpuidSource& cpu) { installCpuidSourceForTesting (&cpu); }
     ~ScopedFakeCpu() { installCpuidSourceForTesting (nullptr); }
     ScopedFakeCpu (const ScopedFakeCpu&) = delete;
     ScopedFakeCpu& operator= (const ScopedFakeCpu&) = delete;

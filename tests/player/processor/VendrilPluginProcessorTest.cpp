@@ -1,5 +1,6 @@
 #include "player/processor/VendrilPluginProcessor.h"
 #include "player/processor/PluginIdentity.h"
+#include "tests/support/ScopedHome.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,7 @@ protected:
         return buffer;
     }
 
+    vendril::test::ScopedHome home; // before the processor, which reads the settings below it
     VendrilPluginProcessor processor;
 };
 

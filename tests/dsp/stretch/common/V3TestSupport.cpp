@@ -1,7 +1,11 @@
 #include "tests/dsp/stretch/common/V3TestSupport.h"
 
+#include "dsp/kernels/DspStatus.h"
 #include "dsp/kernels/MathConstants.h"
 #include "dsp/stretch/engines/CKelvaneProV3If.h"
+#include "dsp/stretch/engines/V3EngineFactory.h"
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
@@ -81,6 +85,22 @@ std::vector<long> findOnsets (const std::vector<float>& x, int window, double fa
         floor = std::max (1e-6, 0.7 * floor + 0.3 * energy);
     }
     return onsets;
+}
+
+void EngineDeleter::operator() (CKelvaneProV3If* engine) const
+{
+    destroyV3Engine (engine);
+}
+
+EnginePtr makeEngine (int type, int channels, int blockSize, float stretch, float pitch)
+{
+    CKelvaneProV3If* engine = nullptr;
+    EXPECT_EQ (makeV3Engine (&engine, blockSize, channels, 44100.0f, type, 0.1f), DspStatus::ok);
+    if (engine != nullptr)
+    {
+        EXPECT_EQ (engine->setStretchPitch (stretch, &pitch, false), DspStatus::ok);
+    }
+    return EnginePtr (engine);
 }
 
 EngineRun runEngine (CKelvaneProV3If& engine, const Channels& input, int blockSize)

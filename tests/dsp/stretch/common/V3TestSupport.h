@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class CKelvaneProV3If;
@@ -30,6 +31,16 @@ struct EngineRun
     std::vector<int> blockNeeds; // frames each process call was asked for
     int status = 0; // first non-zero status of process, 0 when none
 };
+
+struct EngineDeleter
+{
+    void operator() (CKelvaneProV3If* engine) const;
+};
+using EnginePtr = std::unique_ptr<CKelvaneProV3If, EngineDeleter>;
+
+/** A V3 engine of `type` at 44.1 kHz with the player's minimum factor 0.1 and the factors set
+    (stretch exact); creation and factors are checked with gtest expectations. */
+EnginePtr makeEngine (int type, int channels, int blockSize, float stretch = 1.0f, float pitch = 1.0f);
 
 /** Feeds `input` through `engine` in output blocks of blockSize frames (each process gets exactly
     the need), then flushes until -1. */

@@ -16,18 +16,9 @@ namespace
 constexpr int blockFrames = 1024;
 constexpr float rate = 44100.0f;
 
-struct EngineDeleter
+v3test::EnginePtr makeEfficient (int channels, float stretch = 1.0f, float pitch = 1.0f)
 {
-    void operator() (CKelvaneProV3If* engine) const { destroyV3Engine (engine); }
-};
-using EnginePtr = std::unique_ptr<CKelvaneProV3If, EngineDeleter>;
-
-EnginePtr makeEfficient (int channels, float stretch = 1.0f, float pitch = 1.0f)
-{
-    CKelvaneProV3If* engine = nullptr;
-    EXPECT_EQ (makeV3Engine (&engine, blockFrames, channels, rate, v3EngineEfficientV3, 0.1f), DspStatus::ok);
-    EXPECT_EQ (engine->setStretchPitch (stretch, &pitch, false), DspStatus::ok);
-    return EnginePtr (engine);
+    return v3test::makeEngine (v3EngineEfficientV3, channels, blockFrames, stretch, pitch);
 }
 
 // Planar blocks handed to and taken from an engine.
@@ -138,9 +129,11 @@ TEST (CKelvaneProV3, FlushDeliversFullBlocksThenThePartialBlockThenMinusOne)
     int position = 0;
     for (int block = 0; block < 10; ++block)
     {
+        // The last block hands over the stream's last frames beyond its need.
         const int need = engine->setOutputBlockSize (blockFrames);
-        ASSERT_EQ (engine->process (blocks.at (position), need, blocks.out.data()), DspStatus::ok);
-        position += need;
+        const int handed = block == 9 ? need + 333 : need;
+        ASSERT_EQ (engine->process (blocks.at (position), handed, blocks.out.data()), DspStatus::ok);
+        position += handed;
     }
     std::vector<int> flushed;
     for (int result = 0; result >= 0 && flushed.size() < 100;)
@@ -153,9 +146,11 @@ TEST (CKelvaneProV3, FlushDeliversFullBlocksThenThePartialBlockThenMinusOne)
     for (size_t i = 0; i + 2 < flushed.size(); ++i)
         EXPECT_EQ (flushed[i], blockFrames);
     EXPECT_EQ (engine->flush (blocks.out.data()), -1);
-    // The tail covers the input's last half frame at the stretch.
+    // The tail covers the input's last half frame at the stretch, and the whole output keeps the
+    // duration law.
     const int total = blockFrames * static_cast<int> (flushed.size() - 2) + partial;
     EXPECT_GE (total, 2 * 2048);
+    EXPECT_EQ (10 * blockFrames + total, 2 * position);
 }
 
 TEST (CKelvaneProV3, OutputDoesNotDependOnTheBlockSize)

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -45,38 +46,51 @@ TEST_P (V3EngineFactoryValidation, ChecksItsArgumentsInOrder)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (
-    Arguments, V3EngineFactoryValidation,
-    ::testing::Values (FactoryCase { "Efficient", 1024, 2, 44100.0f, 1, 0.1f, DspStatus::ok },
-                       FactoryCase { "BlockAboveLimit", 1025, 2, 44100.0f, 1, 0.1f, DspStatus::badArgument },
-                       FactoryCase { "BlockZero", 0, 2, 44100.0f, 1, 0.1f, DspStatus::ok },
-                       FactoryCase { "BlockNegative", -1, 2, 44100.0f, 1, 0.1f, DspStatus::badArgument },
-                       FactoryCase { "LowestRate", 512, 2, 8000.0f, 1, 0.1f, DspStatus::ok },
-                       FactoryCase { "HighestRate", 512, 1, 384000.0f, 1, 0.1f, DspStatus::ok },
-                       FactoryCase { "RateTooLow", 512, 2, 7999.9f, 1, 0.1f, DspStatus::badSampleRate },
-                       FactoryCase { "RateTooHigh", 512, 2, 384000.1f, 1, 0.1f, DspStatus::badSampleRate },
-                       FactoryCase { "RateNotANumber", 512, 2, NAN, 1, 0.1f, DspStatus::badSampleRate },
-                       FactoryCase { "BlockCheckedBeforeChannels", 2000, 0, 44100.0f, 1, 0.1f, DspStatus::badArgument },
-                       FactoryCase { "RateCheckedBeforeChannels", 512, 0, 4000.0f, 1, 0.1f, DspStatus::badSampleRate },
-                       FactoryCase { "NoChannels", 512, 0, 44100.0f, 1, 0.1f, DspStatus::badChannelCount },
-                       FactoryCase { "TooManyChannels", 512, 49, 44100.0f, 1, 0.1f, DspStatus::badChannelCount },
-                       FactoryCase { "MostChannels", 512, 48, 44100.0f, 1, 0.1f, DspStatus::ok },
-                       FactoryCase { "MinFactorZero", 512, 2, 44100.0f, 1, 0.0f, DspStatus::badArgument },
-                       FactoryCase { "MinFactorNegative", 512, 2, 44100.0f, 1, -1.0f, DspStatus::badArgument },
-                       FactoryCase { "MinFactorNotANumber", 512, 2, 44100.0f, 1, NAN, DspStatus::badArgument },
-                       FactoryCase { "MinFactorTooSmall", 512, 2, 44100.0f, 1, 0.0039f, DspStatus::badArgument },
-                       FactoryCase { "SmallestMinFactor", 512, 2, 44100.0f, 1, 0.004f, DspStatus::ok },
-                       FactoryCase { "TypeNotBuilt", 512, 2, 44100.0f, 7, 0.1f, DspStatus::badArgument },
-                       FactoryCase { "TypeNegative", 512, 2, 44100.0f, -1, 0.1f, DspStatus::badArgument }),
-    caseName);
+// The validation table of one type; the rows about unknown types keep their own type.
+std::vector<FactoryCase> casesForType (int type)
+{
+    std::vector<FactoryCase> cases {
+        FactoryCase { "Accepted", 1024, 2, 44100.0f, 1, 0.1f, DspStatus::ok },
+        FactoryCase { "BlockAboveLimit", 1025, 2, 44100.0f, 1, 0.1f, DspStatus::badArgument },
+        FactoryCase { "BlockZero", 0, 2, 44100.0f, 1, 0.1f, DspStatus::ok },
+        FactoryCase { "BlockNegative", -1, 2, 44100.0f, 1, 0.1f, DspStatus::badArgument },
+        FactoryCase { "LowestRate", 512, 2, 8000.0f, 1, 0.1f, DspStatus::ok },
+        FactoryCase { "HighestRate", 512, 1, 384000.0f, 1, 0.1f, DspStatus::ok },
+        FactoryCase { "RateTooLow", 512, 2, 7999.9f, 1, 0.1f, DspStatus::badSampleRate },
+        FactoryCase { "RateTooHigh", 512, 2, 384000.1f, 1, 0.1f, DspStatus::badSampleRate },
+        FactoryCase { "RateNotANumber", 512, 2, NAN, 1, 0.1f, DspStatus::badSampleRate },
+        FactoryCase { "BlockCheckedBeforeChannels", 2000, 0, 44100.0f, 1, 0.1f, DspStatus::badArgument },
+        FactoryCase { "RateCheckedBeforeChannels", 512, 0, 4000.0f, 1, 0.1f, DspStatus::badSampleRate },
+        FactoryCase { "NoChannels", 512, 0, 44100.0f, 1, 0.1f, DspStatus::badChannelCount },
+        FactoryCase { "TooManyChannels", 512, 49, 44100.0f, 1, 0.1f, DspStatus::badChannelCount },
+        FactoryCase { "MostChannels", 512, 48, 44100.0f, 1, 0.1f, DspStatus::ok },
+        FactoryCase { "MinFactorZero", 512, 2, 44100.0f, 1, 0.0f, DspStatus::badArgument },
+        FactoryCase { "MinFactorNegative", 512, 2, 44100.0f, 1, -1.0f, DspStatus::badArgument },
+        FactoryCase { "MinFactorNotANumber", 512, 2, 44100.0f, 1, NAN, DspStatus::badArgument },
+        FactoryCase { "MinFactorTooSmall", 512, 2, 44100.0f, 1, 0.0039f, DspStatus::badArgument },
+        FactoryCase { "SmallestMinFactor", 512, 2, 44100.0f, 1, 0.004f, DspStatus::ok },
+        FactoryCase { "TypeNotBuilt", 512, 2, 44100.0f, 7, 0.1f, DspStatus::badArgument },
+        FactoryCase { "TypeNegative", 512, 2, 44100.0f, -1, 0.1f, DspStatus::badArgument }
+    };
+    for (auto& c : cases)
+        if (c.type == v3EngineEfficientV3)
+            c.type = type;
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P (Efficient, V3EngineFactoryValidation, ::testing::ValuesIn (casesForType (v3EngineEfficientV3)), caseName);
+INSTANTIATE_TEST_SUITE_P (Pro, V3EngineFactoryValidation, ::testing::ValuesIn (casesForType (v3EngineProV3)), caseName);
 
 TEST (V3EngineFactory, TinyMinimumFactorIsRefusedPromptly)
 {
-    CKelvaneProV3If* engine = nullptr;
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ (makeV3Engine (&engine, 1024, 2, 44100.0f, v3EngineEfficientV3, 0.001f), DspStatus::badArgument);
-    EXPECT_EQ (engine, nullptr);
-    EXPECT_LT (std::chrono::steady_clock::now() - start, std::chrono::seconds (1));
+    for (const int type : { v3EngineProV3, v3EngineEfficientV3 })
+    {
+        CKelvaneProV3If* engine = nullptr;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ (makeV3Engine (&engine, 1024, 2, 44100.0f, type, 0.001f), DspStatus::badArgument) << "type " << type;
+        EXPECT_EQ (engine, nullptr);
+        EXPECT_LT (std::chrono::steady_clock::now() - start, std::chrono::seconds (1));
+    }
 }
 
 TEST (V3EngineFactory, NullArgumentsAreRefused)
@@ -103,4 +117,32 @@ TEST (V3EngineFactory, OutOfMemoryLeavesNoEngine)
     EXPECT_EQ (engine, nullptr);
     EXPECT_EQ (makeV3Engine (&engine, 1024, 2, 44100.0f, v3EngineEfficientV3, 0.1f), DspStatus::ok);
     EXPECT_EQ (destroyV3Engine (engine), DspStatus::ok);
+}
+
+TEST (V3EngineFactory, ProV3FailingAtEachAllocationStepLeavesNoEngine)
+{
+    int steps = 0;
+    {
+        vendril::test::ScopedDspMemory memory;
+        CKelvaneProV3If* engine = nullptr;
+        ASSERT_EQ (makeV3Engine (&engine, 1024, 2, 44100.0f, v3EngineProV3, 0.1f), DspStatus::ok);
+        steps = memory.requests();
+        EXPECT_EQ (destroyV3Engine (engine), DspStatus::ok);
+        EXPECT_EQ (memory.liveBlocks(), 0);
+    }
+    ASSERT_GT (steps, 0);
+    for (int successes = 0; successes < steps; ++successes)
+    {
+        vendril::test::ScopedDspMemory memory;
+        memory.failAfter (successes);
+        CKelvaneProV3If* engine = reinterpret_cast<CKelvaneProV3If*> (&engine);
+        EXPECT_EQ (makeV3Engine (&engine, 1024, 2, 44100.0f, v3EngineProV3, 0.1f), DspStatus::outOfMemory)
+            << "after " << successes << " of " << steps << " blocks";
+        EXPECT_EQ (engine, nullptr);
+        EXPECT_EQ (memory.liveBlocks(), 0) << "after " << successes << " blocks";
+    }
+    vendril::test::ScopedFailingAllocations failing;
+    CKelvaneProV3If* engine = nullptr;
+    EXPECT_EQ (makeV3Engine (&engine, 1024, 2, 44100.0f, v3EngineProV3, 0.1f), DspStatus::outOfMemory);
+    EXPECT_EQ (engine, nullptr);
 }

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
+#include <string>
 
 namespace
 {
@@ -108,4 +110,44 @@ TEST (CFFTSplitV3Test, ResetRestoresTheFormantFactor)
     EXPECT_FLOAT_EQ (splitter->getFormantFactor(), 1.0f);
     EXPECT_EQ (splitter->getHop(), hop);
 }
+
+struct HostileFormant
+{
+    const char* name;
+    float factor;
+};
+
+class CFFTSplitV3HostileFormant : public ::testing::TestWithParam<HostileFormant>
+{
+};
+
+std::string hostileName (const ::testing::TestParamInfo<HostileFormant>& info)
+{
+    return info.param.name;
+}
+
+// A refused factor must not reach the warp: the bands stay those of the factor set before.
+TEST_P (CFFTSplitV3HostileFormant, IsRefusedAndTheOldFactorStays)
+{
+    const int length = 24 * hop;
+    const Channels input { v3test::whiteNoise (length, 41) };
+    auto reference = makeSplitter (1);
+    auto splitter = makeSplitter (1);
+    ASSERT_EQ (reference->setFormantFactor (1.25f), DspStatus::ok);
+    ASSERT_EQ (splitter->setFormantFactor (1.25f), DspStatus::ok);
+    EXPECT_EQ (splitter->setFormantFactor (GetParam().factor), DspStatus::badArgument);
+    EXPECT_EQ (splitter->getFormantFactor(), 1.25f);
+    const auto expected = psolatest::runSplitter (*reference, input, hop);
+    const auto bands = psolatest::runSplitter (*splitter, input, hop);
+    EXPECT_EQ (bands.first, expected.first);
+    EXPECT_EQ (bands.second, expected.second);
+}
+
+INSTANTIATE_TEST_SUITE_P (Values, CFFTSplitV3HostileFormant,
+                          ::testing::Values (HostileFormant { "Zero", 0.0f }, HostileFormant { "NegativeZero", -0.0f },
+                                             HostileFormant { "Negative", -1.25f },
+                                             HostileFormant { "NotANumber", std::numeric_limits<float>::quiet_NaN() },
+                                             HostileFormant { "Infinite", std::numeric_limits<float>::infinity() },
+                                             HostileFormant { "NegativeInfinite", -std::numeric_limits<float>::infinity() }),
+                          hostileName);
 } // namespace

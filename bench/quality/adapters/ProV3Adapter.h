@@ -1,0 +1,14 @@
+#pragma once
+
+#include "bench/quality/adapters/EfficientV3Adapter.h"
+#include "dsp/stretch/engines/V3EngineFactory.h"
+
+namespace vendril::quality
+{
+/** The "Pro V3" engine (V3 type 0), the loops' default mode, driven like "efficient-v3". */
+class ProV3Adapter final : public EfficientV3Adapter
+{
+public:
+    ProV3Adapter() : EfficientV3Adapter ("pro-v3", v3EngineProV3) {}
+};
+} // namespace vendril::quality

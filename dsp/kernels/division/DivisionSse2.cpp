@@ -1,0 +1,2 @@
+// The SSE2 set's copy of the SSE division kernels (see DivisionSse3.cpp).
+#include "dsp/kernels/division/DivisionSse3.cpp"

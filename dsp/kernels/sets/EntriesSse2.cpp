@@ -1,0 +1,2 @@
+// The SSE2 set's entries and record (see EntriesSse3.cpp).
+#include "dsp/kernels/sets/EntriesSse3.cpp"

@@ -1,0 +1,56 @@
+#include "tests/dsp/stretch/engines/EngineContract.h"
+
+#include "dsp/kernels/DspStatus.h"
+#include "dsp/stretch/engines/CKelvaneProCore.h"
+#include "dsp/stretch/engines/CKelvaneProV3.h"
+#include "dsp/stretch/engines/V3EngineFactory.h"
+
+namespace enginecontract
+{
+namespace
+{
+constexpr float rate = 44100.0f;
+constexpr float playerMinFactor = 0.1f;
+
+class V3Engine final : public ContractEngine
+{
+public:
+    explicit V3Engine (CKelvaneProV3If* created) : engine (created) {}
+    ~V3Engine() override { destroyV3Engine (engine); }
+
+    int process (float** in, int inFrames, float** out) override { return engine->process (in, inFrames, out); }
+    int setOutputBlockSize (int frames) override { return engine->setOutputBlockSize (frames); }
+    int setStretchPitch (float stretch, float* pitch) override { return engine->setStretchPitch (stretch, pitch, false); }
+    int reset() override { return engine->reset(); }
+    int flush (float** out) override { return engine->flush (out); }
+    long long exhaustedFrames() const override { return proCore() != nullptr ? proCore()->getExhaustedFrames() : 0; }
+    long long droppedFrames() const override { return proCore() != nullptr ? proCore()->getDroppedFrames() : 0; }
+
+private:
+    const CKelvaneProCore* proCore() const
+    {
+        return dynamic_cast<const CKelvaneProCore*> (&dynamic_cast<CKelvaneProV3&> (*engine).getCore());
+    }
+
+    CKelvaneProV3If* engine;
+};
+
+template <int type>
+std::unique_ptr<ContractEngine> makeV3 (int channels, int maxBlockSize)
+{
+    CKelvaneProV3If* engine = nullptr;
+    if (makeV3Engine (&engine, maxBlockSize, channels, rate, type, playerMinFactor) != DspStatus::ok)
+        return nullptr;
+    return std::make_unique<V3Engine> (engine);
+}
+} // namespace
+
+const std::vector<EngineRow>& engineRows()
+{
+    static const std::vector<EngineRow> rows {
+        { "ProV3", makeV3<v3EngineProV3> },
+        { "EfficientV3", makeV3<v3EngineEfficientV3> },
+    };
+    return rows;
+}
+} // namespace enginecontract

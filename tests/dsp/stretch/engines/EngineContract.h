@@ -1,0 +1,38 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace enginecontract
+{
+/** The engine contract suite drives every engine through this small interface, so that one table
+    of factory rows covers the Pro family (CKelvaneProIf) and the V3 engines (CKelvaneProV3If). */
+class ContractEngine
+{
+public:
+    virtual ~ContractEngine() = default;
+
+    virtual int process (float** in, int inFrames, float** out) = 0;
+    virtual int setOutputBlockSize (int frames) = 0;
+    virtual int setStretchPitch (float stretch, float* pitch) = 0;
+    virtual int reset() = 0;
+    virtual int flush (float** out) = 0;
+    /** Frames that ended without output because an inner stage ran dry; engines without such a
+        stage report 0. */
+    virtual long long exhaustedFrames() const { return 0; }
+    /** Input frames an inner buffer dropped; engines without one report 0. */
+    virtual long long droppedFrames() const { return 0; }
+};
+
+/** One row of the suite: a name and a factory for its mode or type, which takes the channel count
+    and the largest block size. */
+struct EngineRow
+{
+    std::string name;
+    std::unique_ptr<ContractEngine> (*make) (int channels, int maxBlockSize);
+};
+
+/** Every engine the suite covers, one row per mode. */
+const std::vector<EngineRow>& engineRows();
+} // namespace enginecontract
