@@ -143,4 +143,31 @@ void missUpToTheRenderJob (benchmark::State& state)
     }
 }
 BENCHMARK (missUpToTheRenderJob)->Unit (benchmark::kMillisecond)->Iterations (5)->UseRealTime();
+
+// Storing a small rendering into a cache folder of 1,000 files: the store lists the folder to
+// keep it under its limit, so this is the price of that listing plus one small write.
+void storeIntoAFolderOfAThousandFiles (benchmark::State& state)
+{
+    const vendril::test::TemporaryFolder folder;
+    RenderCacheSettings settings;
+    settings.folder = folder.getChildFile ("cache");
+    VendrilSampleManager manager (nullptr, settings);
+    settings.folder.createDirectory();
+    for (int i = 0; i < 1000; ++i)
+        settings.folder.getChildFile (makeSampleCacheKey ("file" + juce::String (i), "old") + ".rawsample").replaceWithText ("x");
+
+    juce::AudioBuffer<float> audio (2, 64);
+    audio.clear();
+    const auto sample = PreparedSample::createFromForward (makeSampleCacheKey ("new", "store"), &manager, audio);
+    const auto file = manager.getCacheFile (sample->getKey());
+
+    for (auto _ : state)
+    {
+        manager.storeInCache (sample, false);
+        state.PauseTiming();
+        file.deleteFile();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK (storeIntoAFolderOfAThousandFiles)->Unit (benchmark::kMicrosecond);
 } // namespace
