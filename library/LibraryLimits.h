@@ -17,4 +17,40 @@ constexpr int maxMetadataBytes = 1024 * 1024;
 
 /** Longest serial prefix: the leading decimal digits of a soundbank's serial. */
 constexpr int serialPrefixLength = 4;
+
+/** Most channels a decoded sample or a render cache file may have. */
+constexpr int maxSampleChannels = 8;
+
+/** Most samples, over all channels, that one decoded sample may hold (2^26: 12.7 minutes of
+    stereo at 44.1 kHz, 256 MB of floats, twice that with the reversed copy). Longer audio is
+    refused before anything is allocated. */
+constexpr long long maxSampleValues = 1LL << 26;
+
+/** The rate every prepared sample has: the engine renders at it, so decoded audio of another
+    rate is converted on loading. */
+constexpr double engineSampleRate = 44100.0;
+
+/** Pairs (minimum, maximum) of a prepared sample's waveform overview. */
+constexpr int overviewPairs = 512;
+
+/** Buffer of the stream that writes a render cache file. */
+constexpr int cacheWriteBufferBytes = 16384;
+
+/** Jobs the audio thread can hand to the preparation thread before it has taken them; one more
+    is refused. */
+constexpr int audioThreadJobCapacity = 256;
+
+/** Queue entries reserved when the preparation thread starts, so that queueing rarely allocates. */
+constexpr int reservedQueuedJobs = 1024;
+
+/** Pause of the preparation thread when no job is due, in milliseconds. */
+constexpr int preparationIdleMilliseconds = 100;
+
+/** Pause between two passes of the housekeeping thread, and the passes between two looks at the
+    cache folder when no setting changed (about five minutes). */
+constexpr int housekeepingPassMilliseconds = 1000;
+constexpr int housekeepingPassesPerCheck = 300;
+
+/** How long stopping a background thread waits before it logs and goes on waiting. */
+constexpr int threadStopMilliseconds = 10000;
 } // namespace LibraryLimits

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <atomic>
+
+class SamplePoolManager;
+
+/** The thread "HousekeepingThread": keeps the render cache folder within its size limit and the
+    volume above its free-space minimum. Once at start it deletes cache files of an older naming
+    (bare 65-character keys). Then it wakes every second and looks at the folder on the first pass,
+    every 300th pass (about five minutes) and on the first pass after a settings change; for each
+    file to go, oldest first (planCacheRemovals), it puts a removal job at the front of the
+    preparation queue. It never deletes a cache file itself.
+
+    Threads: settingsChanged from any thread; everything else runs on this thread. */
+class HousekeepingThread : public juce::Thread
+{
+public:
+    explicit HousekeepingThread (SamplePoolManager& pool);
+    ~HousekeepingThread() override;
+
+    /** The pool's settings changed: the next pass looks at the folder. */
+    void settingsChanged() noexcept { changed = true; }
+
+    /** Asks the thread to stop and waits until it has, never killing it. */
+    void stop();
+
+    /** One look at the folder: queues the removals it needs and returns how many. */
+    int checkCache();
+
+    /** Deletes every file directly in the folder named as a bare key of rendered audio: exactly
+        65 characters of "0123456789abcdef" with "-" at position 32. */
+    static void deleteObsoleteCacheFiles (const juce::File& folder);
+
+    /** Deletes the ".rawsample" files directly in the folder (letter case of the extension
+        ignored), then the folder, which only goes when nothing else is left in it. */
+    static void deleteCacheFolder (const juce::File& folder);
+
+    void run() override;
+
+private:
+    SamplePoolManager& pool;
+    std::atomic<bool> changed { false };
+};

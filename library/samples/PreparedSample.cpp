@@ -1,0 +1,88 @@
+#include "library/samples/PreparedSample.h"
+
+#include "library/samples/SamplePoolManager.h"
+
+#include <cmath>
+
+namespace
+{
+/** (minimum, maximum) of one channel over count samples from start; (0, 0) over none. */
+PreparedSample::OverviewPair rangeOf (const juce::AudioBuffer<float>& buffer, int channel, int start, int count)
+{
+    if (count <= 0)
+        return {};
+
+    const auto range = juce::FloatVectorOperations::findMinAndMax (buffer.getReadPointer (channel, start), count);
+    return { range.getStart(), range.getEnd() };
+}
+
+int roundHalfToEven (float value)
+{
+    return static_cast<int> (std::nearbyint (value));
+}
+} // namespace
+
+PreparedSample::PreparedSample (const juce::String& sampleKey, SamplePoolManager* owningPool,
+                                juce::AudioBuffer<float> forward, juce::AudioBuffer<float> reversed)
+    : key (sampleKey), forwardBuffer (std::move (forward)), reversedBuffer (std::move (reversed)), pool (owningPool)
+{
+    computeOverview (forwardBuffer, forwardOverview);
+    computeOverview (reversedBuffer, reversedOverview);
+}
+
+PreparedSample::Ptr PreparedSample::create (const juce::String& key, SamplePoolManager* pool,
+                                            juce::AudioBuffer<float> forward, juce::AudioBuffer<float> reversed)
+{
+    Ptr sample (new PreparedSample (key, pool, std::move (forward), std::move (reversed)));
+    if (pool != nullptr)
+        pool->registerSample (sample);
+
+    return sample;
+}
+
+PreparedSample::Ptr PreparedSample::createFromForward (const juce::String& key, SamplePoolManager* pool,
+                                                       juce::AudioBuffer<float> forward)
+{
+    auto reversed = makeReversedCopy (forward);
+    return create (key, pool, std::move (forward), std::move (reversed));
+}
+
+PreparedSample::~PreparedSample()
+{
+    if (pool != nullptr)
+        pool->unregisterSample (this);
+}
+
+juce::AudioBuffer<float> PreparedSample::makeReversedCopy (const juce::AudioBuffer<float>& buffer)
+{
+    juce::AudioBuffer<float> reversed (buffer.getNumChannels(), buffer.getNumSamples());
+    const int n = buffer.getNumSamples();
+
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+    {
+        const float* source = buffer.getReadPointer (channel);
+        float* target = reversed.getWritePointer (channel);
+        for (int j = 0; j < n; ++j)
+            target[n - 1 - j] = source[j];
+    }
+
+    return reversed;
+}
+
+void PreparedSample::computeOverview (const juce::AudioBuffer<float>& buffer, Overview& overview)
+{
+    const int n = buffer.getNumSamples();
+    const int channels = buffer.getNumChannels();
+    const float step = static_cast<float> (n) * (1.0f / static_cast<float> (LibraryLimits::overviewPairs));
+    const int windowLength = roundHalfToEven (step);
+
+    for (int i = 0; i < LibraryLimits::overviewPairs; ++i)
+    {
+        const int start = roundHalfToEven (static_cast<float> (i) * step);
+        const int count = channels > 0 ? std::min (n - start, windowLength) : 0;
+        const auto first = rangeOf (buffer, 0, start, count);
+        const auto second = channels >= 2 ? rangeOf (buffer, 1, start, count) : first;
+        overview[static_cast<size_t> (i)] = { std::min (first.minimum, second.minimum),
+                                              std::max (first.maximum, second.maximum) };
+    }
+}

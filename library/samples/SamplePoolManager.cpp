@@ -1,0 +1,253 @@
+#include "library/samples/SamplePoolManager.h"
+
+#include "framework/lib/logging/CategoryLogger.h"
+#include "library/cache/CacheRemovalPlan.h"
+#include "library/cache/HousekeepingThread.h"
+#include "library/cache/RenderCacheFile.h"
+#include "library/cache/SampleCacheKey.h"
+#include "library/samples/LibraryJobs.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace
+{
+const CategoryLogger& logger()
+{
+    static const CategoryLogger instance ("SamplePoolManager");
+    return instance;
+}
+
+void touch (const juce::File& file)
+{
+    file.setLastModificationTime (juce::Time::getCurrentTime());
+}
+} // namespace
+
+SamplePoolManager::SamplePoolManager (RenderCacheSettings settings)
+    : cacheFolder (settings.folder),
+      maxCacheBytes (settings.maxCacheBytes),
+      minFreeBytes (settings.minFreeBytes),
+      freeSpace (std::move (settings.freeSpace)),
+      preparationThread (new SamplePreparationThread (*this)),
+      housekeepingThread (std::make_unique<HousekeepingThread> (*this))
+{
+    preparationThread->startThread (juce::Thread::Priority::low);
+    housekeepingThread->startThread (juce::Thread::Priority::background);
+}
+
+SamplePoolManager::~SamplePoolManager()
+{
+    stopThreads();
+}
+
+void SamplePoolManager::stopThreads()
+{
+    preparationThread->stop();
+    housekeepingThread->stop();
+}
+
+void SamplePoolManager::registerSample (const PreparedSample::Ptr& sample)
+{
+    const juce::ScopedLock hold (poolLock);
+    entries.push_back ({ sample->getKey(), sample.get(), sample });
+}
+
+void SamplePoolManager::unregisterSample (const PreparedSample* sample)
+{
+    const juce::ScopedLock hold (poolLock);
+    const auto found = std::find_if (entries.begin(), entries.end(), [sample] (const Entry& entry) { return entry.sample == sample; });
+    if (found != entries.end())
+        entries.erase (found);
+}
+
+PreparedSample::Ptr SamplePoolManager::findListed (const juce::String& key) const
+{
+    const juce::ScopedLock hold (poolLock);
+    for (const auto& entry : entries)
+        if (entry.key == key)
+            if (auto live = entry.watch.lock())
+                return live;
+
+    return nullptr;
+}
+
+SamplePoolManager::FindResult SamplePoolManager::findSample (const juce::String& key)
+{
+    if (auto listed = findListed (key))
+        return { std::move (listed), true, false };
+
+    const auto file = getCacheFile (key);
+    if (! file.existsAsFile())
+        return {};
+
+    juce::AudioBuffer<float> forward, reversed;
+    const auto in = openCacheInput (file);
+    const auto problem = in != nullptr ? RenderCacheFile::read (*in, forward, reversed) : juce::String ("cannot be opened");
+    if (problem.isNotEmpty())
+    {
+        file.deleteFile();
+        logger().log (CategoryLogger::warn, "The render cache file " + file.getFullPathName() + " " + problem + "; deleted.");
+        return {};
+    }
+    touch (file);
+
+    const juce::ScopedLock hold (poolLock);
+    if (auto listed = findListed (key))
+        return { std::move (listed), true, false };
+
+    return { PreparedSample::create (key, this, std::move (forward), std::move (reversed)), false, true };
+}
+
+bool SamplePoolManager::isAvailable (const juce::String& key, bool checkDisk) const
+{
+    if (findListed (key) != nullptr)
+        return true;
+
+    return checkDisk && getCacheFile (key).existsAsFile();
+}
+
+void SamplePoolManager::storeInCache (PreparedSample::Ptr sample, bool queued)
+{
+    if (sample == nullptr)
+        return;
+
+    if (queued)
+    {
+        preparationThread->addJob (new SaveSampleToCacheJob (std::move (sample)), false);
+        return;
+    }
+
+    if (isRenderedSampleKey (sample->getKey()))
+        writeCacheFile (*sample);
+}
+
+void SamplePoolManager::writeCacheFile (const PreparedSample& sample)
+{
+    const auto folder = getCacheFolder();
+    if (! folder.createDirectory().wasOk())
+        return;
+
+    const auto file = folder.getChildFile (sample.getKey() + RenderCacheFile::extension);
+    const auto& forward = sample.getForwardBuffer();
+    const auto size = static_cast<juce::uint64> (RenderCacheFile::sizeFor (forward.getNumChannels(), forward.getNumSamples()));
+    if (file.existsAsFile())
+    {
+        if (static_cast<juce::uint64> (file.getSize()) == size)
+        {
+            touch (file);
+            return;
+        }
+        file.deleteFile();
+    }
+
+    const auto limit = maxCacheBytes.load();
+    if (size > limit)
+    {
+        logger().log (CategoryLogger::info, "Not cached: " + sample.getKey() + " is larger than the cache.");
+        return;
+    }
+
+    for (const auto& old : planCacheRemovals (listCacheFiles (folder), limit - size,
+                                              std::numeric_limits<juce::uint64>::max(), 0))
+        old.file.deleteFile();
+
+    const juce::TemporaryFile temporary (file);
+    {
+        auto out = openCacheOutput (temporary.getFile());
+        if (out == nullptr || ! RenderCacheFile::write (*out, forward, sample.getReversedBuffer()))
+        {
+            logger().log (CategoryLogger::warn, "Could not write the render cache file " + file.getFullPathName());
+            return;
+        }
+        out->flush();
+    }
+
+    if (static_cast<juce::uint64> (temporary.getFile().getSize()) != size || ! temporary.overwriteTargetFileWithTemporary())
+        logger().log (CategoryLogger::warn, "Could not complete the render cache file " + file.getFullPathName());
+}
+
+std::unique_ptr<juce::InputStream> SamplePoolManager::openCacheInput (const juce::File& file)
+{
+    auto in = std::make_unique<juce::FileInputStream> (file);
+    if (in->failedToOpen())
+        return nullptr;
+
+    return in;
+}
+
+std::unique_ptr<juce::OutputStream> SamplePoolManager::openCacheOutput (const juce::File& file)
+{
+    auto out = std::make_unique<juce::FileOutputStream> (file, LibraryLimits::cacheWriteBufferBytes);
+    if (out->failedToOpen())
+        return nullptr;
+
+    return out;
+}
+
+void SamplePoolManager::saveAllToCache()
+{
+    std::vector<PreparedSample::Ptr> live;
+    {
+        const juce::ScopedLock hold (poolLock);
+        for (const auto& entry : entries)
+            if (auto sample = entry.watch.lock())
+                live.push_back (std::move (sample));
+    }
+
+    for (auto& sample : live)
+        preparationThread->addJob (new SaveSampleToCacheJob (std::move (sample)), false);
+}
+
+juce::File SamplePoolManager::getCacheFolder() const
+{
+    const juce::ScopedLock hold (folderLock);
+    return cacheFolder;
+}
+
+juce::File SamplePoolManager::getCacheFile (const juce::String& key) const
+{
+    return getCacheFolder().getChildFile (key + RenderCacheFile::extension);
+}
+
+void SamplePoolManager::setCacheFolder (const juce::File& folder)
+{
+    juce::File old;
+    {
+        const juce::ScopedLock hold (folderLock);
+        if (cacheFolder.getFullPathName() == folder.getFullPathName())
+            return;
+
+        old = cacheFolder;
+        cacheFolder = folder;
+    }
+
+    preparationThread->addJob (new DiscardCacheFolderJob (old), true);
+    housekeepingThread->settingsChanged();
+}
+
+void SamplePoolManager::setCacheLimits (juce::uint64 maxBytes, juce::uint64 minBytes)
+{
+    maxCacheBytes = maxBytes;
+    minFreeBytes = minBytes;
+    housekeepingThread->settingsChanged();
+}
+
+juce::uint64 SamplePoolManager::getFreeBytes() const
+{
+    const auto folder = getCacheFolder();
+    if (freeSpace)
+        return freeSpace (folder);
+
+    auto existing = folder;
+    while (! existing.isDirectory() && existing != existing.getParentDirectory())
+        existing = existing.getParentDirectory();
+
+    return static_cast<juce::uint64> (existing.getBytesFreeOnVolume());
+}
+
+int SamplePoolManager::getNumListedSamples() const
+{
+    const juce::ScopedLock hold (poolLock);
+    return static_cast<int> (std::count_if (entries.begin(), entries.end(), [] (const Entry& entry) { return ! entry.watch.expired(); }));
+}

@@ -1,0 +1,128 @@
+#pragma once
+
+#include "library/cache/RenderCacheSettings.h"
+#include "library/samples/PreparedSample.h"
+#include "library/samples/SamplePreparationThread.h"
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+class HousekeepingThread;
+
+/** The pool of prepared samples, in memory and in the render cache folder, and the two threads
+    that serve it: the preparation thread and the housekeeping thread, both started here.
+
+    In memory, every live PreparedSample made with this pool is listed under its key; the pool
+    only watches them, so a sample lives exactly as long as its holders keep it. On disk, rendered
+    samples (65-character keys) get a ".rawsample" file whose modification time is its last use;
+    the folder never holds more than the size limit after a store, and the housekeeping thread
+    trims it to the free-space minimum and against outside changes.
+
+    Threads: every operation may be called from any thread but the audio thread. poolLock
+    (recursive) guards only the list; it is never held while a file is read or written. Writes
+    and removals of cache files run on the preparation thread. folderLock guards the folder.
+    Every sample listed here must be gone before the pool is destroyed. */
+class SamplePoolManager
+{
+public:
+    struct FindResult
+    {
+        PreparedSample::Ptr sample; // null when neither listed nor on disk
+        bool inPool = false;
+        bool loadedFromDisk = false;
+    };
+
+    /** Starts the preparation thread (low priority) and the housekeeping thread (background). */
+    explicit SamplePoolManager (RenderCacheSettings settings);
+
+    /** Stops both threads (stopThreads). */
+    virtual ~SamplePoolManager();
+
+    SamplePoolManager (const SamplePoolManager&) = delete;
+    SamplePoolManager& operator= (const SamplePoolManager&) = delete;
+
+    /** Lists a new sample; PreparedSample::create calls it. Several samples may share a key; a
+        lookup finds the first live one. */
+    void registerSample (const PreparedSample::Ptr& sample);
+
+    /** Unlists exactly this sample; its destructor calls it. */
+    void unregisterSample (const PreparedSample* sample);
+
+    /** The live sample listed under key; else the key's cache file, read and checked outside the
+        pool lock, its time set to now, made into a listed sample (a sample listed under the key
+        meanwhile is returned instead). A damaged file is deleted, logged and counts as missing. */
+    FindResult findSample (const juce::String& key);
+
+    /** Whether a live sample is listed under key, or, with checkDisk, the key's file exists. */
+    bool isAvailable (const juce::String& key, bool checkDisk) const;
+
+    /** queued: puts a save job at the back of the preparation queue. Otherwise (preparation
+        thread) writes the cache file of a rendered sample now: an existing file of the right size
+        only gets its time set to now; else the oldest cache files are deleted until the new one
+        fits the size limit, and the file is written to a temporary file that then replaces the
+        target. A file larger than the limit, or any decoded sample, is not written; a failed
+        write leaves no file under the key. */
+    void storeInCache (PreparedSample::Ptr sample, bool queued);
+
+    /** Queues a save job, at the back, for every live listed sample, in list order. */
+    void saveAllToCache();
+
+    juce::File getCacheFolder() const;
+    juce::File getCacheFile (const juce::String& key) const;
+
+    /** Switches to another folder (paths compared exactly; letter case counts). The old folder's
+        cache files are deleted on the preparation thread and the folder removed when that leaves
+        it empty: the old cache is dropped, never moved. */
+    void setCacheFolder (const juce::File& folder);
+
+    /** New size limit and free-space minimum; the housekeeping thread looks at the folder again
+        within about a second. */
+    void setCacheLimits (juce::uint64 maxCacheBytes, juce::uint64 minFreeBytes);
+
+    juce::uint64 getMaxCacheBytes() const noexcept { return maxCacheBytes.load(); }
+    juce::uint64 getMinFreeBytes() const noexcept { return minFreeBytes.load(); }
+
+    /** Bytes free on the volume of the cache folder (the injected query, when there is one). */
+    juce::uint64 getFreeBytes() const;
+
+    SamplePreparationThread& getPreparationThread() noexcept { return *preparationThread; }
+    HousekeepingThread& getHousekeepingThread() noexcept { return *housekeepingThread; }
+
+    /** Live samples listed. */
+    int getNumListedSamples() const;
+
+protected:
+    /** Stops the preparation thread, then the housekeeping thread, each as
+        SamplePreparationThread::stop does, and releases the jobs still queued. A subclass whose
+        members the jobs use calls it first in its destructor; later calls do nothing. */
+    void stopThreads();
+
+    /** The streams cache files are read and written through (null when the file cannot be
+        opened); tests inject slow and failing ones. */
+    virtual std::unique_ptr<juce::InputStream> openCacheInput (const juce::File& file);
+    virtual std::unique_ptr<juce::OutputStream> openCacheOutput (const juce::File& file);
+
+private:
+    struct Entry
+    {
+        juce::String key;
+        const PreparedSample* sample;
+        std::weak_ptr<const PreparedSample> watch;
+    };
+
+    PreparedSample::Ptr findListed (const juce::String& key) const;
+    void writeCacheFile (const PreparedSample& sample);
+
+    mutable juce::CriticalSection poolLock;
+    std::vector<Entry> entries; // guarded by poolLock
+
+    mutable juce::CriticalSection folderLock;
+    juce::File cacheFolder; // guarded by folderLock
+
+    std::atomic<juce::uint64> maxCacheBytes, minFreeBytes;
+    const std::function<juce::uint64 (const juce::File&)> freeSpace;
+
+    SamplePreparationThread::Ptr preparationThread;
+    std::unique_ptr<HousekeepingThread> housekeepingThread;
+};

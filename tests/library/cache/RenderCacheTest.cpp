@@ -1,0 +1,384 @@
+#include "library/cache/CacheRemovalPlan.h"
+#include "library/cache/RenderCacheFile.h"
+#include "library/cache/SampleCacheKey.h"
+#include "tests/library/support/SamplePoolSupport.h"
+#include "tests/support/AllocationCounter.h"
+#include "tests/support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace
+{
+using namespace vendril::test;
+
+// ---- Keys ----------------------------------------------------------------------------------------
+
+TEST (SampleCacheKey, DecodedKeysAreTheUrlDigestAndRenderedKeysAddTheSettingsDigest)
+{
+    EXPECT_EQ (makeSampleCacheKey ({}, {}), "d41d8cd98f00b204e9800998ecf8427e");
+
+    // MD5 over the UTF-8 bytes, not over any other encoding of the text.
+    const auto url = juce::String (juce::CharPointer_UTF8 ("vendril:B\xc3\xa4nk \xc3\x9c/Loops/Stra\xc3\x9f"
+                                                           "e 120.wav"));
+    EXPECT_EQ (makeSampleCacheKey (url, {}), "746a1803d04297e4fe75d424d7eb1cd1");
+
+    const auto rendered = makeSampleCacheKey (url, "pitch=1;stretch=2");
+    EXPECT_EQ (rendered.length(), 65);
+    EXPECT_EQ (rendered[32], '-');
+    EXPECT_TRUE (rendered.startsWith ("746a1803d04297e4fe75d424d7eb1cd1-"));
+    EXPECT_TRUE (rendered.containsOnly ("0123456789abcdef-"));
+    EXPECT_NE (rendered, makeSampleCacheKey (url, "pitch=1;stretch=3"));
+    EXPECT_TRUE (isRenderedSampleKey (rendered));
+    EXPECT_FALSE (isRenderedSampleKey (makeSampleCacheKey (url, {})));
+}
+
+// ---- Files ---------------------------------------------------------------------------------------
+
+const unsigned char goldenFile[] = {
+    0x02, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00, 0x00, 0x00, 0x80, 0x3f, 0x00, 0x00, 0x00, 0xc0,
+    0x00, 0x00, 0x00, 0x3f, 0x00, 0x00, 0x80, 0x3e, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x80, 0xbf,
+    0x02, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x3f, 0x00, 0x00, 0x00, 0xc0,
+    0x00, 0x00, 0x80, 0x3f, 0x00, 0x00, 0x80, 0xbf, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x80, 0x3e
+};
+
+juce::MemoryBlock golden()
+{
+    return { goldenFile, sizeof goldenFile };
+}
+
+/** Two channels, three samples: (1, −2, 0.5) and (0.25, 0, −1). */
+juce::AudioBuffer<float> goldenAudio()
+{
+    juce::AudioBuffer<float> audio (2, 3);
+    const float values[2][3] = { { 1.0f, -2.0f, 0.5f }, { 0.25f, 0.0f, -1.0f } };
+    for (int c = 0; c < 2; ++c)
+        for (int j = 0; j < 3; ++j)
+            audio.setSample (c, j, values[c][j]);
+
+    return audio;
+}
+
+juce::MemoryBlock contentOf (const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+    file.loadFileAsData (bytes);
+    return bytes;
+}
+
+const juce::Time longAgo (2020, 0, 1, 12, 0);
+
+class RenderCache : public SamplePoolFixture
+{
+protected:
+    /** A cache file under key holding the bytes, last used long ago. */
+    juce::File putFile (const juce::String& key, const juce::MemoryBlock& bytes)
+    {
+        cacheFolder().createDirectory();
+        const auto file = cacheFolder().getChildFile (key + RenderCacheFile::extension);
+        file.replaceWithData (bytes.getData(), bytes.getSize());
+        file.setLastModificationTime (longAgo);
+        return file;
+    }
+
+    bool isRecent (const juce::File& file) const
+    {
+        return file.getLastModificationTime() > juce::Time::getCurrentTime() - juce::RelativeTime::minutes (1);
+    }
+};
+
+TEST_F (RenderCache, AStoredFileHoldsBothRecordsByteForByte)
+{
+    VendrilSampleManager manager (nullptr, makeSettings());
+    const auto key = renderedKey (1);
+    const auto sample = PreparedSample::createFromForward (key, &manager, goldenAudio());
+
+    manager.storeInCache (sample, false);
+
+    EXPECT_EQ (contentOf (manager.getCacheFile (key)), golden());
+    EXPECT_EQ (listCacheFiles (cacheFolder()).size(), 1u) << "the temporary file is gone";
+}
+
+TEST_F (RenderCache, DecodedAudioIsNeverWritten)
+{
+    VendrilSampleManager manager (nullptr, makeSettings());
+    const auto key = makeSampleCacheKey ("vendril:Bank/a.wav", {});
+    const auto sample = PreparedSample::createFromForward (key, &manager, goldenAudio());
+
+    manager.storeInCache (sample, false);
+    manager.storeInCache (sample, true);
+    manager.saveAllToCache();
+
+    EXPECT_TRUE (waitFor ([&] { return manager.getPreparationThread().getNumQueuedJobs() == 0; }));
+    EXPECT_FALSE (cacheFolder().getChildFile (key + RenderCacheFile::extension).exists());
+    EXPECT_TRUE (listCacheFiles (cacheFolder()).empty());
+}
+
+TEST_F (RenderCache, StoringOntoAValidFileOnlyRefreshesItsTimeAndAWrongSizeIsRewritten)
+{
+    VendrilSampleManager manager (nullptr, makeSettings());
+    const auto key = renderedKey (2);
+    const auto sample = PreparedSample::createFromForward (key, &manager, goldenAudio());
+
+    // Same size, other content: a store that rewrote it would bring the golden bytes back.
+    auto other = golden();
+    other[20] = 0x11;
+    const auto file = putFile (key, other);
+    manager.storeInCache (sample, false);
+    EXPECT_EQ (contentOf (file), other);
+    EXPECT_TRUE (isRecent (file));
+
+    auto cut = golden();
+    cut.setSize (40);
+    putFile (key, cut);
+    manager.storeInCache (sample, false);
+    EXPECT_EQ (contentOf (file), golden());
+}
+
+TEST_F (RenderCache, FindingAListedKeyTouchesNoFileAndAnUnlistedOneLoadsAndListsIt)
+{
+    VendrilSampleManager manager (nullptr, makeSettings());
+    const auto listedKey = renderedKey (3);
+    const auto listed = PreparedSample::createFromForward (listedKey, &manager, makeRamp (2, 10));
+    const auto listedFile = putFile (listedKey, golden());
+
+    const auto found = manager.findSample (listedKey);
+    EXPECT_EQ (found.sample, listed);
+    EXPECT_TRUE (found.inPool);
+    EXPECT_FALSE (found.loadedFromDisk);
+    EXPECT_EQ (listedFile.getLastModificationTime(), longAgo);
+
+    const auto diskKey = renderedKey (4);
+    const auto diskFile = putFile (diskKey, golden());
+    EXPECT_FALSE (manager.isAvailable (diskKey, false));
+    EXPECT_TRUE (manager.isAvailable (diskKey, true));
+
+    const auto loaded = manager.findSample (diskKey);
+    ASSERT_NE (loaded.sample, nullptr);
+    EXPECT_TRUE (loaded.loadedFromDisk);
+    EXPECT_FALSE (loaded.inPool);
+    EXPECT_TRUE (sameAudio (loaded.sample->getForwardBuffer(), goldenAudio()));
+    EXPECT_TRUE (sameAudio (loaded.sample->getReversedBuffer(), PreparedSample::makeReversedCopy (goldenAudio())));
+    EXPECT_TRUE (isRecent (diskFile));
+    EXPECT_TRUE (manager.isAvailable (diskKey, false));
+    EXPECT_EQ (manager.findSample (diskKey).sample, loaded.sample);
+
+    const auto missing = manager.findSample (renderedKey (5));
+    EXPECT_EQ (missing.sample, nullptr);
+    EXPECT_FALSE (missing.inPool || missing.loadedFromDisk);
+}
+
+/** Serves a file's bytes, but its first read waits until the test releases it. */
+class HeldStream : public juce::InputStream
+{
+public:
+    HeldStream (const juce::File& file, juce::WaitableEvent& readStarted, juce::WaitableEvent& readReleased)
+        : started (readStarted), released (readReleased), bytes (contentOf (file))
+    {
+    }
+
+    int read (void* destination, int count) override
+    {
+        if (! waited)
+        {
+            waited = true;
+            started.signal();
+            released.wait (10000);
+        }
+        return data.read (destination, count);
+    }
+    juce::int64 getTotalLength() override { return data.getTotalLength(); }
+    bool isExhausted() override { return data.isExhausted(); }
+    juce::int64 getPosition() override { return data.getPosition(); }
+    bool setPosition (juce::int64 position) override { return data.setPosition (position); }
+
+private:
+    juce::WaitableEvent &started, &released;
+    juce::MemoryBlock bytes;
+    juce::MemoryInputStream data { bytes, false };
+    bool waited = false;
+};
+
+class ManagerWithSlowDisk : public VendrilSampleManager
+{
+public:
+    using VendrilSampleManager::VendrilSampleManager;
+
+    juce::WaitableEvent readStarted, readReleased;
+
+protected:
+    std::unique_ptr<juce::InputStream> openCacheInput (const juce::File& file) override
+    {
+        return std::make_unique<HeldStream> (file, readStarted, readReleased);
+    }
+};
+
+TEST_F (RenderCache, AFileIsReadOutsideThePoolLockAndASampleListedMeanwhileWins)
+{
+    ManagerWithSlowDisk manager (nullptr, makeSettings());
+    const auto key = renderedKey (8);
+    putFile (key, golden());
+
+    SamplePoolManager::FindResult found;
+    std::thread reader ([&] { found = manager.findSample (key); });
+    ASSERT_TRUE (manager.readStarted.wait (5000));
+
+    // Listing a sample takes the pool lock: it must not wait for the read.
+    PreparedSample::Ptr meanwhile;
+    std::atomic<bool> listed { false };
+    std::thread lister ([&] {
+        meanwhile = PreparedSample::createFromForward (key, &manager, makeRamp (2, 3));
+        listed = true;
+    });
+    EXPECT_TRUE (waitFor ([&] { return listed.load(); }, 2000)) << "listing waited for the read";
+
+    manager.readReleased.signal();
+    reader.join();
+    lister.join();
+    EXPECT_EQ (found.sample, meanwhile);
+    EXPECT_TRUE (found.inPool);
+    EXPECT_EQ (manager.getNumListedSamples(), 1);
+}
+
+// ---- Damaged files -------------------------------------------------------------------------------
+
+struct DamagedFile
+{
+    const char* name;
+    std::function<juce::MemoryBlock()> make;
+};
+
+juce::MemoryBlock withHeader (int channels, int samples, size_t totalSize)
+{
+    auto bytes = golden();
+    bytes.setSize (std::max<size_t> (totalSize, 8), true);
+    auto* words = static_cast<juce::uint32*> (bytes.getData());
+    words[0] = juce::ByteOrder::swapIfBigEndian (static_cast<juce::uint32> (channels));
+    words[1] = juce::ByteOrder::swapIfBigEndian (static_cast<juce::uint32> (samples));
+    return bytes;
+}
+
+class DamagedCacheFile : public RenderCache, public ::testing::WithParamInterface<DamagedFile>
+{
+};
+
+TEST_P (DamagedCacheFile, CountsAsMissingIsDeletedAndLoggedWithoutAHugeAllocation)
+{
+    VendrilSampleManager manager (nullptr, makeSettings());
+    const auto key = renderedKey (6);
+    const auto file = putFile (key, GetParam().make());
+    const LogCapture capture;
+
+    SamplePoolManager::FindResult found;
+    {
+        const ScopedAllocationCount allocations;
+        found = manager.findSample (key);
+        EXPECT_LT (allocations.bytes(), 1u << 20);
+    }
+
+    EXPECT_EQ (found.sample, nullptr);
+    EXPECT_FALSE (found.loadedFromDisk);
+    EXPECT_FALSE (file.exists());
+    EXPECT_EQ (capture.linesOf ("SamplePoolManager", "WARN ").size(), 1);
+    EXPECT_EQ (manager.getNumListedSamples(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Files, DamagedCacheFile,
+    ::testing::Values (
+        DamagedFile { "CutShort", [] { auto bytes = golden(); bytes.setSize (60); return bytes; } },
+        DamagedFile { "HeaderOnly", [] { auto bytes = golden(); bytes.setSize (6); return bytes; } },
+        DamagedFile { "Garbage", [] { const juce::String text ("this is no cache file at all, only some text of 64 bytes......."); return juce::MemoryBlock (text.toRawUTF8(), 64); } },
+        DamagedFile { "NegativeChannels", [] { return withHeader (-2, 3, 64); } },
+        DamagedFile { "NegativeSamples", [] { return withHeader (2, -3, 64); } },
+        DamagedFile { "ZeroSamples", [] { return withHeader (2, 0, 16); } },
+        DamagedFile { "HugeChannelCount", [] { return withHeader (0x7FFFFFFF, 3, 64); } },
+        DamagedFile { "HugeSampleCount", [] { return withHeader (2, 0x7FFFFFFF, 64); } },
+        DamagedFile { "NineChannels", [] { return withHeader (9, 1, 2 * (8 + 36)); } },
+        DamagedFile { "ExtraBytes", [] { auto bytes = golden(); bytes.append ("\0\0\0\0", 4); return bytes; } },
+        DamagedFile { "RecordsDisagree", [] {
+                         auto bytes = golden();
+                         bytes[32] = 0x01; // the reversed record claims one channel of six samples
+                         bytes[36] = 0x06;
+                         return bytes; } }),
+    [] (const auto& paramInfo) { return std::string (paramInfo.param.name); });
+
+// ---- Writing -------------------------------------------------------------------------------------
+
+/** Takes 1 KiB, then fails every write. */
+class FailingStream : public juce::OutputStream
+{
+public:
+    explicit FailingStream (const juce::File& file) : out (file) {}
+
+    bool write (const void* data, size_t size) override
+    {
+        if (written + size > 1024)
+            return false;
+        written += size;
+        return out.write (data, size);
+    }
+    void flush() override { out.flush(); }
+    bool setPosition (juce::int64) override { return false; }
+    juce::int64 getPosition() override { return static_cast<juce::int64> (written); }
+
+private:
+    juce::FileOutputStream out;
+    size_t written = 0;
+};
+
+class ManagerWithFailingDisk : public VendrilSampleManager
+{
+public:
+    using VendrilSampleManager::VendrilSampleManager;
+
+protected:
+    std::unique_ptr<juce::OutputStream> openCacheOutput (const juce::File& file) override
+    {
+        return std::make_unique<FailingStream> (file);
+    }
+};
+
+TEST_F (RenderCache, AWriteThatFailsHalfWayLeavesNoFileUnderTheKey)
+{
+    ManagerWithFailingDisk manager (nullptr, makeSettings());
+    const auto key = renderedKey (7);
+    const auto sample = PreparedSample::createFromForward (key, &manager, makeRamp (2, 1000));
+
+    manager.storeInCache (sample, false);
+
+    EXPECT_FALSE (manager.getCacheFile (key).exists());
+    EXPECT_EQ (cacheFolder().getNumberOfChildFiles (juce::File::findFiles), 0) << "no temporary file is left";
+}
+
+TEST_F (RenderCache, StoresKeepTheFolderUnderItsLimitByDroppingTheOldestFiles)
+{
+    constexpr int samples = 1022; // one channel: 2 × (8 + 4 × 1022) = 8 KiB per file
+    auto settings = makeSettings();
+    settings.maxCacheBytes = 64 * 1024;
+    VendrilSampleManager manager (nullptr, settings);
+
+    std::vector<juce::File> stored;
+    for (int i = 0; i < 20; ++i)
+    {
+        const auto sample = PreparedSample::createFromForward (renderedKey (100 + i), &manager, makeRamp (1, samples, static_cast<float> (i)));
+        manager.storeInCache (sample, false);
+        stored.push_back (manager.getCacheFile (sample->getKey()));
+        ASSERT_EQ (stored.back().getSize(), 8192);
+        stored.back().setLastModificationTime (longAgo + juce::RelativeTime::seconds (i));
+
+        juce::uint64 total = 0;
+        for (const auto& file : listCacheFiles (cacheFolder()))
+            total += file.size;
+        EXPECT_LE (total, 64u * 1024u) << "after store " << i;
+        for (int j = 0; j <= i; ++j)
+            EXPECT_EQ (stored[(size_t) j].exists(), j > i - 8) << "file " << j << " after store " << i;
+    }
+
+    const auto big = PreparedSample::createFromForward (renderedKey (200), &manager, makeRamp (1, 20000));
+    manager.storeInCache (big, false);
+    EXPECT_FALSE (manager.getCacheFile (big->getKey()).exists()) << "a file above the limit is not written";
+    EXPECT_TRUE (stored.back().exists()) << "and nothing was dropped for it";
+}
+} // namespace

@@ -1,0 +1,102 @@
+#include "tests/library/support/SamplePoolSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using namespace vendril::test;
+
+TEST (PreparedSample, TheReversedBufferIsTheExactReverseOfEveryChannel)
+{
+    const auto forward = makeRamp (3, 1001, -0.5f, 0.001f);
+    const auto sample = PreparedSample::createFromForward ("key", nullptr, forward);
+
+    const auto& reversed = sample->getReversedBuffer();
+    ASSERT_EQ (reversed.getNumChannels(), 3);
+    ASSERT_EQ (reversed.getNumSamples(), 1001);
+    for (int c = 0; c < 3; ++c)
+        for (int j = 0; j < 1001; ++j)
+            ASSERT_EQ (reversed.getSample (c, 1000 - j), forward.getSample (c, j)) << c << ", " << j;
+    EXPECT_TRUE (sameAudio (sample->getForwardBuffer(), forward));
+    EXPECT_EQ (sample->getKey(), "key");
+}
+
+TEST (PreparedSample, OverviewPairsSummariseTheFirstTwoChannelsOverTheirWindow)
+{
+    // 1024 samples: windows of two. Channel 0 rises, channel 1 falls, channel 2 is huge.
+    juce::AudioBuffer<float> audio (3, 1024);
+    for (int j = 0; j < 1024; ++j)
+    {
+        audio.setSample (0, j, static_cast<float> (j));
+        audio.setSample (1, j, -static_cast<float> (j));
+        audio.setSample (2, j, 1.0e6f);
+    }
+    const auto sample = PreparedSample::createFromForward ({}, nullptr, audio);
+
+    for (int i : { 0, 1, 300, 511 })
+    {
+        const auto pair = sample->getForwardOverview()[(size_t) i];
+        EXPECT_EQ (pair.minimum, -static_cast<float> (2 * i + 1)) << i;
+        EXPECT_EQ (pair.maximum, static_cast<float> (2 * i + 1)) << i;
+
+        // Reversed: window i covers samples 1023 − 2i and 1022 − 2i of the forward audio.
+        const auto reversedPair = sample->getReversedOverview()[(size_t) i];
+        EXPECT_EQ (reversedPair.minimum, -static_cast<float> (1023 - 2 * i)) << i;
+        EXPECT_EQ (reversedPair.maximum, static_cast<float> (1023 - 2 * i)) << i;
+    }
+}
+
+TEST (PreparedSample, AMonoOverviewUsesChannelZeroAlone)
+{
+    const auto sample = PreparedSample::createFromForward ({}, nullptr, makeRamp (1, 2048, 5.0f));
+    const auto pair = sample->getForwardOverview()[10];
+    EXPECT_EQ (pair.minimum, 45.0f);
+    EXPECT_EQ (pair.maximum, 48.0f);
+}
+
+TEST (PreparedSample, ShortSamplesHaveWindowsOfZeroOrOneSample)
+{
+    // 256 samples: step 0.5 rounds half to even, to a window of 0 and (0, 0) pairs.
+    const auto shortSample = PreparedSample::createFromForward ({}, nullptr, makeRamp (2, 256, 7.0f));
+    for (const auto& pair : shortSample->getForwardOverview())
+    {
+        EXPECT_EQ (pair.minimum, 0.0f);
+        EXPECT_EQ (pair.maximum, 0.0f);
+    }
+
+    // 257 samples: a window of 1 at round (i × 257 / 512), half to even.
+    const auto longer = PreparedSample::createFromForward ({}, nullptr, makeRamp (2, 257, 7.0f));
+    const float step = 257.0f * (1.0f / 512.0f);
+    for (int i = 0; i < 512; ++i)
+    {
+        const float start = std::nearbyint (static_cast<float> (i) * step);
+        const auto pair = longer->getForwardOverview()[(size_t) i];
+        EXPECT_EQ (pair.minimum, 7.0f + start) << i;
+        EXPECT_EQ (pair.maximum, 1007.0f + start) << i;
+    }
+}
+
+class PoolListing : public SamplePoolFixture
+{
+};
+
+TEST_F (PoolListing, ADestroyedSampleUnlistsItselfAndNotAnotherOfItsKey)
+{
+    VendrilSampleManager manager (nullptr, makeSettings());
+    auto first = PreparedSample::createFromForward ("same", &manager, makeRamp (1, 4, 1.0f));
+    auto second = PreparedSample::createFromForward ("same", &manager, makeRamp (1, 4, 2.0f));
+    EXPECT_EQ (manager.getNumListedSamples(), 2);
+    EXPECT_EQ (manager.findSample ("same").sample, first) << "the first entry of a key";
+
+    first.reset();
+    EXPECT_EQ (manager.getNumListedSamples(), 1);
+    EXPECT_EQ (manager.findSample ("same").sample, second);
+
+    auto third = PreparedSample::createFromForward ("same", &manager, makeRamp (1, 4, 3.0f));
+    second.reset();
+    EXPECT_EQ (manager.findSample ("same").sample, third);
+    third.reset();
+    EXPECT_EQ (manager.findSample ("same").sample, nullptr);
+    EXPECT_EQ (manager.getNumListedSamples(), 0);
+}
+} // namespace
