@@ -36,6 +36,7 @@ public:
     juce::String optimize() override { return {}; }
     void rebuildTopItems() override {}
     VendrilLibraryItem::Ptr getRootItem() override { return nullptr; }
+    VendrilLibraryItem::Ptr findRevealItem (const juce::String&, juce::int64) override { return nullptr; }
     SoundbankSample::Ptr getSampleByUrl (const juce::String&) override { return nullptr; }
     juce::StringArray getColumnTitles() override { return {}; }
     int getNumSoundbanks() override { return 0; }
@@ -43,6 +44,7 @@ public:
     VendrilSoundbank::Ptr getSoundbankById (juce::int64) override { return nullptr; }
     juce::String removeSoundbank (const juce::Array<juce::int64>&) override { return {}; }
     juce::String addSoundbank (const juce::File&, std::atomic<double>&) override { return {}; }
+    void changeListenerCallback (juce::ChangeBroadcaster*) override {}
 
     std::atomic<bool> asked { false };
 };
