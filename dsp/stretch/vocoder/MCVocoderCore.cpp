@@ -277,22 +277,29 @@ void MCVocoderCore::synthesisePeakPhases()
     const int* peaks = peakBins[0];
     const float* flags = transientFlags[0];
     const float* ph = phase[0];
-    const float* binAdvance = binPhaseAdvance[0];
+    const float* previous = previousPhase[0];
     const float* synthesis = synthesisPhase[0];
-    float* adv = advance[0];
     float* newPhase = peakScratch[newPhaseRow];
     float* angle = peakScratch[peakAngleRow];
+    // A bin's own advance k 2 pi Ha / F reaches thousands of radians, where a float keeps only
+    // 1e-4 rad: it is reduced modulo 2 pi in double, so that phases propagate to float precision
+    // of their deviation (identity stays above 80 dB over long runs).
+    const double hopPhase = twoPi<double> * analysisHop / fftSize;
     for (int i = 0; i < peakCount; ++i)
     {
         const int p = peaks[i];
         if (flags[i] >= 0.0f)
         {
-            // Phase reset: the advance that lands the synthesis phase on the analysis phase.
-            adv[p] = wrap (ph[p] - synthesis[p] - binAdvance[p]) + binAdvance[p];
-            newPhase[i] = wrap (adv[p] + synthesis[p]);
+            // Phase reset: the synthesis phase lands on the analysis phase.
+            newPhase[i] = ph[p];
         }
         else
-            newPhase[i] = wrap (ratioAtFrameStart * adv[p] + synthesis[p]);
+        {
+            const double own = std::fmod (p * hopPhase, twoPi<double>);
+            const float deviation = wrap (static_cast<float> (ph[p] - previous[p] - own));
+            const double carried = std::fmod (ratioAtFrameStart * (p * hopPhase), twoPi<double>);
+            newPhase[i] = wrap (static_cast<float> (ratioAtFrameStart * deviation + carried + synthesis[p]));
+        }
         angle[i] = newPhase[i] - ph[p];
     }
     vectorOps().sinCos (peakScratch[peakSineRow], peakScratch[peakCosineRow], angle, peakCount);
