@@ -4,6 +4,7 @@
 #include "dsp/vector/VectorOps.h"
 #include "tests/dsp/stretch/engines/McEngineTestSupport.h"
 #include "tests/dsp/support/ScopedDspMemory.h"
+#include "tests/support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -100,5 +101,12 @@ TEST (ProEngineFactory, AFailureAtEveryAllocationStepLeavesNoEngineAndNoMemory)
         ASSERT_LT (successes, 500);
     }
     EXPECT_GT (successes, 20); // every array of the vocoder comes from DSP memory
+
+    CKelvaneProIf* engine = reinterpret_cast<CKelvaneProIf*> (&engine);
+    {
+        vendril::test::ScopedFailingAllocations failing;
+        EXPECT_EQ (makeProEngine (&engine, 1024, 2, 44100.0f, proEngineEfficient), DspStatus::outOfMemory);
+    }
+    EXPECT_EQ (engine, nullptr);
 }
 } // namespace
