@@ -239,7 +239,9 @@ int CKelvaneMC::setBandwidth (float hertz)
 
 std::int64_t CKelvaneMC::getInputPosition()
 {
-    const double position = positionOffset + inputPosition - outputFill * appliedInverseRatio * resamplingFactor;
+    // Output not yet delivered: the held frames, and the resampler's two samples of history.
+    const double pending = outputFill * resamplingFactor + (factorsSet ? resamplerDelay : 0);
+    const double position = positionOffset + inputPosition - pending * appliedInverseRatio;
     return static_cast<std::int64_t> (position);
 }
 

@@ -394,6 +394,26 @@ TEST (CKelvaneMC, LeadInIsDiscardedAfterResetAndASetter)
     EXPECT_EQ (engine->getBufferedOutputFrames(), -(n44 / 2 + 2) / 2);
 }
 
+TEST (CKelvaneMC, InputPositionIsThatOfTheNextOutputFrame)
+{
+    auto engine = makeSet (1, 1.0f, 1.0f, 128);
+    EXPECT_EQ (engine->getInputPosition(), 0);
+    const auto input = v3test::sine (20000, 440.0, rate);
+    float* in[1] = { const_cast<float*> (input.data()) };
+    std::vector<float> out (128);
+    float* outPointers[1] = { out.data() };
+    int position = 0;
+    for (int block = 1; block <= 50; ++block)
+    {
+        const int need = engine->setOutputBlockSize (128);
+        in[0] = const_cast<float*> (input.data()) + position;
+        ASSERT_EQ (engine->process (in, need, outPointers), DspStatus::ok);
+        position += need;
+        // At factor 1 the output is the input, so the next output frame is input frame 128 k.
+        EXPECT_EQ (engine->getInputPosition(), 128 * block);
+    }
+}
+
 // ---- Level and transients ---------------------------------------------------------------------
 
 class McLevel : public ::testing::TestWithParam<float>
