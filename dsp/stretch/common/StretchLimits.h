@@ -15,7 +15,7 @@ inline constexpr float maxFactorProduct = 10.0f; // stretch x pitch, Pro family 
 // Multichannel phase vocoder (the "Efficient" engine and the low band of "Pro")
 inline constexpr int mcInternalChannels = 48; // its per-channel tables
 inline constexpr int mcMaxChannels = mcInternalChannels - 1; // three or more channels add a mix channel
-inline constexpr int mcBufferFrameLengths = 16; // input and output buffers, and the output's headroom, in frames
+inline constexpr int mcBufferFrameLengths = 16; // input buffer, output buffer and its headroom, in frame lengths N
 
 /** Power-of-two FIFOs: the largest size whose mask and index arithmetic stays in 32 bits. */
 inline constexpr int maxFifoCapacity = 1 << 30;

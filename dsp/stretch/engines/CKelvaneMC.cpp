@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <new>
 
@@ -73,7 +74,10 @@ int CKelvaneMC::init()
     if (core.init (frameLength, synthesisHop, analysisHop, synthesisHop, channels) != DspStatus::ok)
         return DspStatus::outOfMemory;
     headroom = outputCapacity = StretchLimits::mcBufferFrameLengths * frameLength;
-    inputCapacity = std::max (StretchLimits::mcBufferFrameLengths * frameLength, getMaxFramesNeeded (0.1f, 1.0f));
+    // The need at the smallest ratio, uncapped while no input buffer exists yet.
+    inputCapacity = std::numeric_limits<int>::max();
+    const int smallestRatioNeed = getMaxFramesNeeded (StretchLimits::minFactorProduct, 1.0f);
+    inputCapacity = std::max (StretchLimits::mcBufferFrameLengths * frameLength, smallestRatioNeed);
     input.resize (channels, inputCapacity);
     output.resize (channels, headroom + outputCapacity);
     if (resampler.init() != DspStatus::ok)
@@ -188,7 +192,7 @@ int CKelvaneMC::getFramesNeeded()
     const float estimate = std::max (pitch, driftCorrectedFactor());
     resamplingFactor = estimate;
     // At least one frame counts, or a pitch above Hs would make the count never advance.
-    framesPerHopOut = std::max (1, static_cast<int> (std::floor (synthesisHop / estimate)));
+    const int framesPerHopOut = std::max (1, static_cast<int> (std::floor (synthesisHop / estimate)));
     const int missing = blockSize - outputFill;
     const long long frames = missing > 0 ? (missing + framesPerHopOut - 1) / framesPerHopOut : 0;
     long long need = frames * analysisHop - inputFill + (notStarted ? frameLength / 2 : 0);
@@ -210,7 +214,7 @@ int CKelvaneMC::reset()
 {
     notStarted = true;
     factorsSet = false;
-    inputStart = inputFill = outputFill = flushedFrames = framesPerHopOut = 0;
+    inputStart = inputFill = outputFill = flushedFrames = 0;
     leadIn = positionOffset = 0;
     inputPosition = 0.0;
     idealOutput = actualOutput = targetOutput = resamplerError = 0.0;

@@ -104,7 +104,6 @@ private:
     int outputCapacity = 0;
     int headroom = 0;
     int blockSize;
-    int framesPerHopOut = 0;
     int inputStart = 0;
     int inputFill = 0;
     int outputFill = 0;
