@@ -217,7 +217,8 @@ int CKelvaneMC::reset()
     inputStart = inputFill = outputFill = flushedFrames = 0;
     leadIn = positionOffset = 0;
     inputPosition = 0.0;
-    idealOutput = actualOutput = targetOutput = resamplerError = 0.0;
+    idealOutput = actualOutput = targetOutput = resamplerError = outputOwed = 0.0;
+    outputDelivered = 0;
     pitch = inversePitch = resamplingFactor = 1.0f;
     inverseRatio = appliedInverseRatio = 1.0;
     resampler.reset();
@@ -302,8 +303,19 @@ int CKelvaneMC::process (float** in, int inFrames, float** out)
     if (inFrames < 0 || inFrames > inputCapacity - inputFill || (in == nullptr && inFrames > 0))
         return DspStatus::badArgument;
     if (inFrames > 0)
+    {
         appendInput (in, inFrames);
-    const bool flushing = in == nullptr;
+        outputOwed += inFrames * static_cast<double> (ratio) / pitch;
+    }
+    produce (blockSize, in == nullptr);
+    if (outputFill < blockSize)
+        return DspStatus::needsInput;
+    deliverOutput (out, blockSize);
+    return DspStatus::ok;
+}
+
+void CKelvaneMC::produce (int frames, bool flushing)
+{
     if (flushing && notStarted && factorsSet && inputFill < frameLength / 2)
     {
         // A stream shorter than the priming: complete it with silence so that it is analysed.
@@ -313,7 +325,7 @@ int CKelvaneMC::process (float** in, int inFrames, float** out)
             vectorOps().zeroFloats (input[channel] + inputStart + inputFill, pad);
         inputFill += pad;
     }
-    while (outputFill < blockSize)
+    while (outputFill < frames)
     {
         const int required = notStarted ? frameLength / 2 : analysisHop;
         if (inputFill >= required)
@@ -323,24 +335,23 @@ int CKelvaneMC::process (float** in, int inFrames, float** out)
         else
             break;
     }
-    if (outputFill < blockSize)
-        return DspStatus::needsInput;
-    deliverOutput (out, blockSize);
-    return DspStatus::ok;
 }
 
 int CKelvaneMC::flush (float** out)
 {
+    // The stream ends at the duration law: stretch times the input handed over (each frame at
+    // the stretch in force when it came), within the flush cap.
+    const long long owed = std::llround (outputOwed) - outputDelivered;
+    if (owed < 1)
+        return DspStatus::needsInput;
+    const int wanted = static_cast<int> (std::min<long long> (blockSize > 0 ? blockSize : outputCapacity / 2, owed));
     getFramesNeeded();
-    if (process (nullptr, 0, out) == DspStatus::ok)
-        return blockSize;
-    if (outputFill > 0)
-    {
-        const int frames = outputFill;
-        deliverOutput (out, frames);
-        return frames;
-    }
-    return DspStatus::needsInput;
+    produce (wanted, true);
+    const int frames = std::min (outputFill, wanted);
+    if (frames <= 0)
+        return DspStatus::needsInput;
+    deliverOutput (out, frames);
+    return frames;
 }
 
 void CKelvaneMC::takeOverRatio() noexcept
@@ -454,6 +465,7 @@ void CKelvaneMC::deliverOutput (float** out, int frames)
             WeightedStereoCoding::decode (out[0], out[1], frames);
     }
     outputFill -= frames;
+    outputDelivered += frames;
     for (int channel = 0; channel < channels; ++channel)
         std::memmove (output[channel] + headroom, output[channel] + headroom + frames, sizeof (float) * static_cast<size_t> (outputFill));
 }

@@ -71,6 +71,9 @@ private:
     void makeRoom (int frames) noexcept;
     void appendInput (float* const* in, int frames);
     void dropInput (int frames) noexcept;
+    /** Runs frames until `frames` output frames are held or no input is left; flushing, hops of
+        silence carry the held frames out, up to the flush cap. */
+    void produce (int frames, bool flushing);
     void runFrame();
     void runFlushFrame();
     void takeOverRatio() noexcept;
@@ -122,6 +125,8 @@ private:
     double actualOutput = 0.0;
     double targetOutput = 0.0;
     double resamplerError = 0.0;
+    double outputOwed = 0.0; // the stream's output length by the duration law so far
+    long long outputDelivered = 0;
     int stereoMode = 0;
 };
 

@@ -47,8 +47,9 @@ public:
     virtual int reset() = 0;
 
     /** Without new input: the block size when a full block was written, the smaller count of the
-        last frames, -1 when nothing is left. After the input ends the frames flushed in total stay
-        within (N/2)(1 + r). */
+        last frames, -1 when nothing is left. The stream's whole output keeps the duration law (the
+        stretch times the input handed over), and after the input ends the frames flushed in total
+        stay within (N/2)(1 + r). */
     virtual int flush (float** out) = 0;
 
     /** Output frames held and not delivered; negative during the lead-in. */
