@@ -1,7 +1,6 @@
 #include "dsp/stretch/engines/V3EngineFactory.h"
 
 #include "dsp/kernels/DspStatus.h"
-#include "dsp/stretch/common/StretchLimits.h"
 #include "dsp/stretch/engines/CKelvaneEffV3Core.h"
 #include "dsp/stretch/engines/CKelvaneProCore.h"
 #include "dsp/stretch/engines/CKelvaneProV3.h"
