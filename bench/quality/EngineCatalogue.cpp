@@ -1,10 +1,12 @@
 #include "bench/quality/EngineCatalogue.h"
 
 #include "bench/quality/adapters/BlockRepeatingAdapter.h"
+#include "bench/quality/adapters/EfficientAdapter.h"
 #include "bench/quality/adapters/EfficientV3Adapter.h"
 #include "bench/quality/adapters/IdentityAdapter.h"
 #include "bench/quality/adapters/ProV3Adapter.h"
 #include "bench/quality/adapters/ResamplingImpostorAdapter.h"
+#include "dsp/stretch/engines/ProEngineFactory.h"
 #if VENDRIL_BENCH_WITH_RUBBERBAND
 #include "bench/quality/adapters/RubberBandAdapter.h"
 #endif
@@ -40,6 +42,8 @@ EngineCatalogue::EngineCatalogue()
 #endif
     add (make<EfficientV3Adapter>);
     add (make<ProV3Adapter>);
+    add (make<EfficientAdapter, proEngineEfficient>);
+    add (make<EfficientAdapter, proEngineEfficientAlternative>);
     add (make<IdentityAdapter>);
     add (make<ResamplingImpostorAdapter>);
     add (make<BlockRepeatingAdapter>);

@@ -3,6 +3,7 @@
 #include "dsp/kernels/DspStatus.h"
 #include "dsp/stretch/engines/CKelvaneProIf.h"
 #include "dsp/stretch/engines/CKelvaneProV3If.h"
+#include "dsp/stretch/engines/ProEngineFactory.h"
 #include "dsp/stretch/engines/V3EngineFactory.h"
 #include "dsp/vector/VectorOps.h"
 
@@ -19,6 +20,7 @@ ProEngineMaker proEngineMaker (int mode)
 {
     switch (mode)
     {
+        case 2: return &makeProEngine;
         default:
             return nullptr;
     }

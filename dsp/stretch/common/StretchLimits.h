@@ -12,6 +12,11 @@ inline constexpr int maxChannels = 48;
 inline constexpr float minFactorProduct = 0.1f; // stretch x pitch, Pro family and V3 minimum
 inline constexpr float maxFactorProduct = 10.0f; // stretch x pitch, Pro family only
 
+// Multichannel phase vocoder (the "Efficient" engine and the low band of "Pro")
+inline constexpr int mcInternalChannels = 48; // its per-channel tables
+inline constexpr int mcMaxChannels = mcInternalChannels - 1; // three or more channels add a mix channel
+inline constexpr int mcBufferFrameLengths = 16; // input buffer, output buffer and its headroom, in frame lengths N
+
 /** Power-of-two FIFOs: the largest size whose mask and index arithmetic stays in 32 bits. */
 inline constexpr int maxFifoCapacity = 1 << 30;
 

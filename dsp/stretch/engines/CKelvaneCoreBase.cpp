@@ -1,5 +1,6 @@
 #include "dsp/stretch/engines/CKelvaneCoreBase.h"
 
+#include "dsp/stretch/common/WeightedStereoCoding.h"
 #include "dsp/stretch/engines/V3EngineLimits.h"
 #include "dsp/vector/VectorOps.h"
 
@@ -8,8 +9,6 @@
 
 namespace
 {
-constexpr float leftWeight = 0.6f;
-constexpr float rightWeight = 0.4f;
 constexpr double catchUpMargin = 1.0 / V3EngineLimits::catchUpLimit; // m >= 1.25 |d|
 } // namespace
 
@@ -63,12 +62,7 @@ void CKelvaneCoreBase::encodeChannels (float* const* buffers, int frames)
     const auto& ops = vectorOps();
     if (channels == 2 && coreOption == 0)
     {
-        // first = 0.6 L + 0.4 R, second = 0.6 L - 0.4 R
-        ops.scale (buffers[0], leftWeight, frames);
-        ops.scale (buffers[1], rightWeight, frames);
-        ops.add (buffers[0], buffers[1], frames);
-        ops.scale (buffers[1], -2.0f, frames);
-        ops.add (buffers[1], buffers[0], frames);
+        WeightedStereoCoding::encode (buffers[0], buffers[1], frames);
     }
     else if (channels >= 3)
     {
@@ -87,12 +81,7 @@ void CKelvaneCoreBase::decodeChannels (float* const* buffers)
     const int frames = synthesisHop;
     if (channels == 2 && coreOption == 0)
     {
-        // L = (first + second) / 1.2, R = (first - second) / 0.8
-        ops.add (buffers[0], buffers[1], frames);
-        ops.scale (buffers[1], -2.0f, frames);
-        ops.add (buffers[1], buffers[0], frames);
-        ops.scale (buffers[0], 1.0f / (2.0f * leftWeight), frames);
-        ops.scale (buffers[1], 1.0f / (2.0f * rightWeight), frames);
+        WeightedStereoCoding::decode (buffers[0], buffers[1], frames);
     }
     else if (channels >= 3)
     {

@@ -17,6 +17,13 @@ int checkFormat (double sampleRate, int channels)
     return DspStatus::ok;
 }
 
+int checkCreation (int blockSize, double sampleRate, int channels)
+{
+    if (blockSize < 0 || blockSize > StretchLimits::maxBlockSize)
+        return DspStatus::badArgument;
+    return checkFormat (sampleRate, channels);
+}
+
 int checkBlockSize (int frames, int limit)
 {
     const int largest = std::min (limit, StretchLimits::maxBlockSize);

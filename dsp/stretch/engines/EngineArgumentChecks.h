@@ -7,6 +7,10 @@ namespace EngineArgumentChecks
     outside 1 .. 48, else DspStatus::ok. */
 int checkFormat (double sampleRate, int channels);
 
+/** The factories' checks, in their order: blockSize outside 0 .. maxBlockSize -> DspStatus::badArgument,
+    then checkFormat. */
+int checkCreation (int blockSize, double sampleRate, int channels);
+
 /** DspStatus::badArgument unless 1 <= frames <= limit (limit itself at most maxBlockSize). */
 int checkBlockSize (int frames, int limit);
 

@@ -1,7 +1,6 @@
 #include "dsp/stretch/engines/V3EngineFactory.h"
 
 #include "dsp/kernels/DspStatus.h"
-#include "dsp/stretch/common/StretchLimits.h"
 #include "dsp/stretch/engines/CKelvaneEffV3Core.h"
 #include "dsp/stretch/engines/CKelvaneProCore.h"
 #include "dsp/stretch/engines/CKelvaneProV3.h"
@@ -38,10 +37,8 @@ int makeV3Engine (CKelvaneProV3If** out, int blockSize, int channels, float samp
         return DspStatus::badArgument;
     *out = nullptr;
     selectVectorLevel (-1);
-    if (blockSize < 0 || blockSize > StretchLimits::maxBlockSize)
-        return DspStatus::badArgument;
-    if (const int format = EngineArgumentChecks::checkFormat (sampleRate, channels); format != DspStatus::ok)
-        return format;
+    if (const int refused = EngineArgumentChecks::checkCreation (blockSize, sampleRate, channels); refused != DspStatus::ok)
+        return refused;
     if (! (minFactor > 0.0f))
         return DspStatus::badArgument;
     if (! coreAcceptsMinFactor (type, sampleRate, minFactor))

@@ -285,14 +285,7 @@ void CPhaseVocoderV3::measurePhases (int channel)
     mag[bins] = std::fabs (spec[1]) * 0.5f;
     if (channel == 0)
     {
-        float* advance = perBin[advanceRow];
-        const float* binAdvance = perBin[binAdvanceRow];
-        std::memcpy (advance, phase, sizeof (float) * static_cast<size_t> (bins));
-        ops.subtract (advance, analysisPhase[0], bins);
-        ops.subtract (advance, binAdvance, bins);
-        ops.wrapPhase (advance, advance, bins);
-        ops.add (advance, binAdvance, bins);
-        advance[0] = 0.0f;
+        SpectralPeakPicker::measurePhaseAdvance (perBin[advanceRow], phase, analysisPhase[0], perBin[binAdvanceRow], bins);
         historyHead = (historyHead + magnitudeHistoryLength - 1) % magnitudeHistoryLength;
         std::memcpy (magnitudeHistoryRow (0), mag, sizeof (float) * static_cast<size_t> (bins + 1));
     }
@@ -524,10 +517,7 @@ void CPhaseVocoderV3::emitOutput (int channel, float* out)
 
 void CPhaseVocoderV3::fillBinPhaseAdvance()
 {
-    float* binAdvance = perBin[binAdvanceRow];
-    const double step = twoPi<double> * analysisHop / fftSize;
-    for (int k = 0; k <= fftSize / 2; ++k)
-        binAdvance[k] = static_cast<float> (k * step);
+    SpectralPeakPicker::fillBinPhaseAdvance (perBin[binAdvanceRow], fftSize, analysisHop);
 }
 
 float* CPhaseVocoderV3::magnitudeHistoryRow (int age) noexcept

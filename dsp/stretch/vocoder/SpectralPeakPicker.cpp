@@ -1,11 +1,13 @@
 #include "dsp/stretch/vocoder/SpectralPeakPicker.h"
 
 #include "dsp/kernels/MathConstants.h"
+#include "dsp/vector/VectorOps.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace
 {
@@ -43,6 +45,25 @@ int SpectralPeakPicker::everyBinIsAPeak (int binCount, int* regionMap, int* peak
         peaks[bin] = bin;
     }
     return std::max (binCount, 0);
+}
+
+void SpectralPeakPicker::fillBinPhaseAdvance (float* binAdvance, int fftSize, int analysisHop)
+{
+    const double step = twoPi<double> * analysisHop / fftSize;
+    for (int k = 0; k <= fftSize / 2; ++k)
+        binAdvance[k] = static_cast<float> (k * step);
+}
+
+void SpectralPeakPicker::measurePhaseAdvance (float* advance, const float* phase, const float* previousPhase,
+                                              const float* binAdvance, int bins)
+{
+    const auto& ops = vectorOps();
+    std::memcpy (advance, phase, sizeof (float) * static_cast<size_t> (bins));
+    ops.subtract (advance, previousPhase, bins);
+    ops.subtract (advance, binAdvance, bins);
+    ops.wrapPhase (advance, advance, bins);
+    ops.add (advance, binAdvance, bins);
+    advance[0] = 0.0f;
 }
 
 void SpectralPeakPicker::estimateFrequencies (const Frame& frame, int* estimate)

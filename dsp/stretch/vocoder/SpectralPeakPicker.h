@@ -33,6 +33,15 @@ public:
     /** Transient mode: every bin below binCount is a peak that governs itself. */
     static int everyBinIsAPeak (int binCount, int* regionMap, int* peaks);
 
+    /** binAdvance[k] = k 2 pi analysisHop / fftSize for k = 0 .. fftSize / 2: the phase a bin's
+        own frequency advances by over one hop. */
+    static void fillBinPhaseAdvance (float* binAdvance, int fftSize, int analysisHop);
+
+    /** The measured advance of the first `bins` bins: phase - previousPhase unwrapped to within pi
+        of the bin's own advance; bin 0 (DC) gets 0. Never allocates. */
+    static void measurePhaseAdvance (float* advance, const float* phase, const float* previousPhase, const float* binAdvance,
+                                     int bins);
+
 private:
     static void estimateFrequencies (const Frame& frame, int* estimate);
     static int findCandidates (const Frame& frame, const int* estimate, int* candidates);

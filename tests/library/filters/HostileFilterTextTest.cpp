@@ -6,8 +6,12 @@ using vendril::test::namesOf;
 using vendril::test::samplesBelow;
 
 /** Texts that break SQL built by pasting, or that LIKE would read as patterns. */
-const juce::StringArray hostileTexts { "'", "%", "_", "\\", "';DROP TABLE Sample;--", juce::CharPointer_UTF8 ("Gr\xc3\xbc\xc3\x9f"
-                                                                                                              "e") };
+const juce::StringArray hostileTexts = [] {
+    juce::StringArray texts { "'", "%", "_", "\\", "';DROP TABLE Sample;--" };
+    texts.add (juce::String (juce::CharPointer_UTF8 ("Gr\xc3\xbc\xc3\x9f"
+                                                     "e")));
+    return texts;
+}();
 
 /** One bank whose file names, folder names, tags and genres hold the hostile texts, beside
     control samples that hold none of them; a second bank titled with a hostile text. */

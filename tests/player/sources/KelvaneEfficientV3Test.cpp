@@ -16,17 +16,19 @@ constexpr int hostBlock = 512;
 struct PitchCase
 {
     const char* label;
+    const char* mode;
     double semitones;
     double expectedFrequency;
 };
 
-/** A 440 Hz stereo sine through the source with the real "Efficient V3" engine at stretch 1.25. */
+/** A 440 Hz stereo sine through the source with a real engine ("Efficient V3" or "Efficient") at
+    stretch 1.25. */
 class KelvaneEfficientV3 : public ::testing::TestWithParam<PitchCase>
 {
 protected:
     KelvaneEfficientV3()
     {
-        stretcher->getParameter ("kelvaneProcMode")->getValue()->setFromString ("Efficient V3");
+        stretcher->getParameter ("kelvaneProcMode")->getValue()->setFromString (GetParam().mode);
         chain.chain->prepareToPlay (hostBlock, rate);
         setParameter (*stretcher, "stretchFactor", 1.25);
     }
@@ -70,7 +72,10 @@ TEST_P (KelvaneEfficientV3, KeepsThePitchAndFillsEveryBlock)
 }
 
 INSTANTIATE_TEST_SUITE_P (Pitches, KelvaneEfficientV3,
-                          ::testing::Values (PitchCase { "unshifted", 0.0, 440.0 }, PitchCase { "octaveUp", 12.0, 880.0 }),
+                          ::testing::Values (PitchCase { "unshifted", "Efficient V3", 0.0, 440.0 },
+                                             PitchCase { "octaveUp", "Efficient V3", 12.0, 880.0 },
+                                             PitchCase { "efficientUnshifted", "Efficient", 0.0, 440.0 },
+                                             PitchCase { "efficientOctaveUp", "Efficient", 12.0, 880.0 }),
                           [] (const auto& testCase) { return std::string (testCase.param.label); });
 
 TEST (KelvaneEfficientV3Blocks, ThousandBlocksAllocateNothing)

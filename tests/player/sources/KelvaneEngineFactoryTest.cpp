@@ -29,13 +29,13 @@ TEST_P (KelvaneEngineFactoryStatus, AnswersTheEngineFactoriesStatus)
     EXPECT_EQ (engine != nullptr, c.expected == DspStatus::ok);
 }
 
-// "Pro", "Transient" and "Efficient" have no engine in this build yet and are refused like a mode
-// the engine factory does not know.
+// "Pro" and "Transient" have no engine in this build yet and are refused like a mode the engine
+// factory does not know.
 INSTANTIATE_TEST_SUITE_P (Table, KelvaneEngineFactoryStatus,
                           ::testing::Values (FactoryCase { "efficientV3", 11, 128, 2, 44100.0, DspStatus::ok },
                                              FactoryCase { "pro", 0, 128, 2, 44100.0, DspStatus::badArgument },
                                              FactoryCase { "transient", 1, 128, 2, 44100.0, DspStatus::badArgument },
-                                             FactoryCase { "efficient", 2, 128, 2, 44100.0, DspStatus::badArgument },
+                                             FactoryCase { "efficient", 2, 128, 2, 44100.0, DspStatus::ok },
                                              FactoryCase { "unknownMode", 7, 128, 2, 44100.0, DspStatus::badArgument },
                                              FactoryCase { "blockTooLarge", 11, 1025, 2, 44100.0, DspStatus::badArgument },
                                              FactoryCase { "rateTooLow", 11, 128, 2, 7999.0, DspStatus::badSampleRate },

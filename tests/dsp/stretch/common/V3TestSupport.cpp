@@ -105,42 +105,6 @@ EnginePtr makeEngine (int type, int channels, int blockSize, float stretch, floa
 
 EngineRun runEngine (CKelvaneProV3If& engine, const Channels& input, int blockSize)
 {
-    EngineRun run;
-    const size_t channels = input.size();
-    const int frames = static_cast<int> (input[0].size());
-    run.output.assign (channels, {});
-    Channels block (channels, std::vector<float> (static_cast<size_t> (blockSize)));
-    std::vector<float*> out (channels);
-    std::vector<float*> in (channels);
-    for (size_t c = 0; c < channels; ++c)
-        out[c] = block[c].data();
-    int position = 0;
-    while (true)
-    {
-        const int need = engine.setOutputBlockSize (blockSize);
-        if (position + need > frames)
-            break;
-        for (size_t c = 0; c < channels; ++c)
-            in[c] = const_cast<float*> (input[c].data()) + position;
-        const int status = engine.process (in.data(), need, out.data());
-        if (status != 0)
-        {
-            run.status = status;
-            return run;
-        }
-        run.blockNeeds.push_back (need);
-        position += need;
-        for (size_t c = 0; c < channels; ++c)
-            run.output[c].insert (run.output[c].end(), block[c].begin(), block[c].end());
-    }
-    for (int guard = 0; guard < 100000; ++guard)
-    {
-        const int flushed = engine.flush (out.data());
-        if (flushed < 0)
-            break;
-        for (size_t c = 0; c < channels; ++c)
-            run.output[c].insert (run.output[c].end(), block[c].begin(), block[c].begin() + flushed);
-    }
-    return run;
+    return runBlocks (engine, input, blockSize);
 }
 } // namespace v3test

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -45,4 +46,48 @@ EnginePtr makeEngine (int type, int channels, int blockSize, float stretch = 1.0
 /** Feeds `input` through `engine` in output blocks of blockSize frames (each process gets exactly
     the need), then flushes until -1. */
 EngineRun runEngine (CKelvaneProV3If& engine, const Channels& input, int blockSize);
+
+/** runEngine for any engine with the block interface (setOutputBlockSize, process, flush), the
+    Pro family's included. */
+template <typename Engine>
+EngineRun runBlocks (Engine& engine, const Channels& input, int blockSize)
+{
+    EngineRun run;
+    const std::size_t channels = input.size();
+    const int frames = static_cast<int> (input[0].size());
+    run.output.assign (channels, {});
+    Channels block (channels, std::vector<float> (static_cast<std::size_t> (blockSize)));
+    std::vector<float*> out (channels);
+    std::vector<float*> in (channels);
+    for (std::size_t c = 0; c < channels; ++c)
+        out[c] = block[c].data();
+    int position = 0;
+    while (true)
+    {
+        const int need = engine.setOutputBlockSize (blockSize);
+        if (need < 0 || position + need > frames)
+            break;
+        for (std::size_t c = 0; c < channels; ++c)
+            in[c] = const_cast<float*> (input[c].data()) + position;
+        const int status = engine.process (in.data(), need, out.data());
+        if (status != 0)
+        {
+            run.status = status;
+            return run;
+        }
+        run.blockNeeds.push_back (need);
+        position += need;
+        for (std::size_t c = 0; c < channels; ++c)
+            run.output[c].insert (run.output[c].end(), block[c].begin(), block[c].end());
+    }
+    for (int guard = 0; guard < 100000; ++guard)
+    {
+        const int flushed = engine.flush (out.data());
+        if (flushed < 0)
+            break;
+        for (std::size_t c = 0; c < channels; ++c)
+            run.output[c].insert (run.output[c].end(), block[c].begin(), block[c].begin() + flushed);
+    }
+    return run;
+}
 } // namespace v3test

@@ -1,9 +1,13 @@
 #include "tests/dsp/stretch/engines/EngineContract.h"
 
 #include "dsp/kernels/DspStatus.h"
+#include "dsp/stretch/common/StretchLimits.h"
 #include "dsp/stretch/engines/CKelvaneProCore.h"
+#include "dsp/stretch/engines/CKelvaneProIf.h"
 #include "dsp/stretch/engines/CKelvaneProV3.h"
+#include "dsp/stretch/engines/ProEngineFactory.h"
 #include "dsp/stretch/engines/V3EngineFactory.h"
+#include "dsp/vector/VectorOps.h"
 
 namespace enginecontract
 {
@@ -35,6 +39,31 @@ private:
     CKelvaneProV3If* engine;
 };
 
+class ProEngine final : public ContractEngine
+{
+public:
+    explicit ProEngine (CKelvaneProIf* created) : engine (created) {}
+    ~ProEngine() override { destroyProEngine (&engine); }
+
+    int process (float** in, int inFrames, float** out) override { return engine->process (in, inFrames, out); }
+    int setOutputBlockSize (int frames) override { return engine->setOutputBlockSize (frames); }
+    int setStretchPitch (float stretch, float* pitch) override { return engine->setStretchPitch (stretch, pitch, false); }
+    int reset() override { return engine->reset(); }
+    int flush (float** out) override { return engine->flush (out); }
+
+private:
+    CKelvaneProIf* engine;
+};
+
+template <int mode>
+std::unique_ptr<ContractEngine> makePro (int channels, int maxBlockSize)
+{
+    CKelvaneProIf* engine = nullptr;
+    if (makeProEngine (&engine, maxBlockSize, channels, rate, mode) != DspStatus::ok)
+        return nullptr;
+    return std::make_unique<ProEngine> (engine);
+}
+
 template <int type>
 std::unique_ptr<ContractEngine> makeV3 (int channels, int maxBlockSize)
 {
@@ -50,6 +79,8 @@ const std::vector<EngineRow>& engineRows()
     static const std::vector<EngineRow> rows {
         { "ProV3", makeV3<v3EngineProV3> },
         { "EfficientV3", makeV3<v3EngineEfficientV3> },
+        { "Efficient", makePro<proEngineEfficient>, StretchLimits::maxFactorProduct },
+        { "EfficientMode3", makePro<proEngineEfficientAlternative>, StretchLimits::maxFactorProduct },
     };
     return rows;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,11 +27,13 @@ public:
 };
 
 /** One row of the suite: a name and a factory for its mode or type, which takes the channel count
-    and the largest block size. */
+    and the largest block size; the largest stretch x pitch product the engine takes (the Pro
+    family refuses products above 10, the V3 engines have no upper limit). */
 struct EngineRow
 {
     std::string name;
     std::unique_ptr<ContractEngine> (*make) (int channels, int maxBlockSize);
+    float maxProduct = std::numeric_limits<float>::infinity();
 };
 
 /** Every engine the suite covers, one row per mode. */

@@ -144,7 +144,7 @@ TEST_P (EngineContract, EveryBlockOfTheGridIsDeliveredAtTheReportedNeed)
         {
             SCOPED_TRACE (testing::Message() << "stretch " << stretch << " pitch " << pitch);
             auto engine = make (1, playerBlock);
-            if (stretch * pitch < playerMinFactor)
+            if (stretch * pitch < playerMinFactor || stretch * pitch > GetParam().maxProduct)
             {
                 EXPECT_EQ (set (*engine, stretch, pitch), DspStatus::badArgument);
                 continue;

@@ -1,0 +1,500 @@
+#include "dsp/stretch/engines/CKelvaneMC.h"
+
+#include "dsp/kernels/DspStatus.h"
+#include "dsp/stretch/common/WeightedStereoCoding.h"
+#include "dsp/stretch/engines/CKelvaneCoreBase.h"
+#include "dsp/stretch/engines/EngineArgumentChecks.h"
+#include "dsp/vector/VectorOps.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <new>
+
+namespace
+{
+enum Mode
+{
+    efficientMode = 0, // 1 behaves alike
+    directModeArgument = 2
+};
+constexpr int plainStereo = 1;
+
+/** The Catmull-Rom resampler interpolates between the second and the third last of four
+    samples: its output runs two input samples behind. */
+constexpr int resamplerDelay = 2;
+/** At most this many times the nominal output per frame: the drift correction keeps the
+    resampling factor above (1 - 0.8) times the pitch, because M >= 1.25 |D|. */
+constexpr int slowestCatchUp = 5;
+
+// Analysis hop by total ratio R (the hop's divisor of N): longer stretches take shorter hops so
+// that the synthesis hop stays well below the frame.
+constexpr float longHopLimit = 1.5f; // up to here N/4 (N/8 in direct mode)
+struct HopBand
+{
+    float upTo;
+    int divisor;
+};
+constexpr HopBand hopBands[] = { { 2.2f, 8 }, { 3.2f, 16 }, { 4.2f, 32 } };
+constexpr int shortestHopDivisor = 64;
+constexpr int longHopDivisor = 4;
+constexpr int directHopDivisor = 8;
+
+void copyFloats (float* dst, const float* src, int n) noexcept
+{
+    std::memcpy (dst, src, sizeof (float) * static_cast<size_t> (n));
+}
+} // namespace
+
+CKelvaneMC::CKelvaneMC (int size, int callerChannelCount, float rate, int mode)
+    : resampler (internalChannelsFor (callerChannelCount), StretchLimits::fastResampleLargeCapacity), sampleRate (rate),
+      callerChannels (callerChannelCount), channels (internalChannelsFor (callerChannelCount)), blockSize (size),
+      frameLength (frameLengthForRate (rate)), bandLimit (frameLength / 2), directMode (mode == directModeArgument)
+{
+    selectVectorLevel (-1);
+    mixWeight = channels > 1 ? 1.0f / static_cast<float> (channels - 1) : 1.0f;
+}
+
+int CKelvaneMC::frameLengthForRate (float rate) noexcept
+{
+    return CKelvaneCoreBase::frameSizeForRate (rate);
+}
+
+int CKelvaneMC::internalChannelsFor (int callerChannelCount) noexcept
+{
+    return callerChannelCount >= 3 ? callerChannelCount + 1 : callerChannelCount;
+}
+
+int CKelvaneMC::init()
+{
+    analysisHop = frameLength / (directMode ? directHopDivisor : longHopDivisor);
+    synthesisHop = analysisHop & ~1;
+    if (core.init (frameLength, synthesisHop, analysisHop, synthesisHop, channels) != DspStatus::ok)
+        return DspStatus::outOfMemory;
+    headroom = outputCapacity = StretchLimits::mcBufferFrameLengths * frameLength;
+    // The need at the smallest ratio, uncapped while no input buffer exists yet.
+    inputCapacity = std::numeric_limits<int>::max();
+    const int smallestRatioNeed = getMaxFramesNeeded (StretchLimits::minFactorProduct, 1.0f);
+    inputCapacity = std::max (StretchLimits::mcBufferFrameLengths * frameLength, smallestRatioNeed);
+    input.resize (channels, inputCapacity);
+    output.resize (channels, headroom + outputCapacity);
+    if (resampler.init() != DspStatus::ok)
+        return DspStatus::outOfMemory;
+    ratio = pitch = 1.0f;
+    float stretch = 1.0f;
+    setStretchPitchAdjustStretch (&stretch, 1.0f, false);
+    reset();
+    return DspStatus::ok;
+}
+
+int CKelvaneMC::analysisHopFor (float totalRatio) const noexcept
+{
+    if (totalRatio <= longHopLimit)
+        return frameLength / (directMode ? directHopDivisor : longHopDivisor);
+    for (const auto& band : hopBands)
+        if (totalRatio <= band.upTo)
+            return frameLength / band.divisor;
+    return frameLength / shortestHopDivisor;
+}
+
+bool CKelvaneMC::outputFits (int hs, float newPitch) const noexcept
+{
+    // One frame's output at the slowest catch-up must fit beside the largest block, and the
+    // lead-in, written in front of the buffer, must stay inside the headroom.
+    const double slowestFrame = slowestCatchUp * static_cast<double> (hs) / newPitch + 2.0;
+    const double leadInFrames = (frameLength / 2 + resamplerDelay) / static_cast<double> (newPitch);
+    return slowestFrame <= outputCapacity / 2 && leadInFrames <= headroom;
+}
+
+int CKelvaneMC::setFactors (float stretch, float newPitch, bool keepStretch, bool keepPosition, float* written)
+{
+    if (EngineArgumentChecks::checkFactors (stretch, newPitch, StretchLimits::minFactorProduct, StretchLimits::maxFactorProduct) != DspStatus::ok)
+        return DspStatus::badArgument;
+    const float total = stretch * newPitch;
+    const int ha = analysisHopFor (total);
+    // The synthesis hop is the nearest even number to Ha R: the player ignores the pitch written
+    // back, so the realised ratio must be as close to the asked one as the even hop allows (at
+    // worst 1 sample per hop, 5 cents at the player's shortest hops).
+    const int hs = 2 * static_cast<int> (std::lround (static_cast<double> (ha) * total / 2.0));
+    const float realised = static_cast<float> (hs) / static_cast<float> (ha);
+    const float appliedPitch = keepStretch ? realised / stretch : newPitch;
+    if (! outputFits (hs, appliedPitch))
+        return DspStatus::badArgument;
+
+    ratio = realised;
+    inverseRatio = static_cast<double> (ha) / hs;
+    analysisHop = ha;
+    synthesisHop = hs;
+    pitch = appliedPitch;
+    inversePitch = 1.0f / pitch;
+    *written = keepStretch ? pitch : realised / pitch;
+
+    // The vocoder's output runs N/2 behind its input and the resampler two samples more.
+    const int latency = frameLength / 2 + resamplerDelay;
+    if (notStarted)
+    {
+        outputFill = keepPosition ? -latency : static_cast<int> (-latency / static_cast<double> (pitch));
+        leadIn = -frameLength / 2;
+        inputPosition = -frameLength / 2;
+        positionOffset = 0;
+    }
+    core.reconfigure (frameLength, hs, ha, hs, ratio);
+    targetOutput = keepPosition ? idealOutput - (static_cast<double> (inversePitch) * latency - latency) : idealOutput;
+    factorsSet = true;
+    return DspStatus::ok;
+}
+
+int CKelvaneMC::setStretchPitch (float stretch, float* pitchInOut, bool keepPosition)
+{
+    if (pitchInOut == nullptr)
+        return DspStatus::badArgument;
+    return setFactors (stretch, *pitchInOut, true, keepPosition, pitchInOut);
+}
+
+int CKelvaneMC::setStretchPitchAdjustStretch (float* stretchInOut, float pitchFactor, bool keepPosition)
+{
+    if (stretchInOut == nullptr)
+        return DspStatus::badArgument;
+    return setFactors (*stretchInOut, pitchFactor, false, keepPosition, stretchInOut);
+}
+
+int CKelvaneMC::getMaxFramesNeeded (float stretch, float pitchFactor)
+{
+    const float oldRatio = ratio, oldPitch = pitch;
+    float adjustedPitch = pitchFactor;
+    if (setStretchPitch (stretch, &adjustedPitch, true) != DspStatus::ok)
+        return -1;
+    const int keepingStretch = getFramesNeeded();
+    float adjustedStretch = stretch;
+    setStretchPitchAdjustStretch (&adjustedStretch, pitchFactor, true);
+    const int keepingPitch = getFramesNeeded();
+    reset();
+    float restoredPitch = oldPitch;
+    setStretchPitch (oldRatio / oldPitch, &restoredPitch, false);
+    return std::max (keepingStretch, keepingPitch);
+}
+
+float CKelvaneMC::driftCorrectedFactor() const noexcept
+{
+    if (std::trunc (actualOutput - targetOutput) == 0.0)
+        return pitch;
+    // The factor departs from the pitch in proportion to the distance D, over a span M of at
+    // least half a frame and at least 1.25 |D|, so by at most 80 %.
+    const auto d = static_cast<float> (actualOutput + resamplerError - targetOutput);
+    const float m = std::max (static_cast<float> (frameLength / 2), 1.25f * std::fabs (d));
+    return (m + d) / m * pitch;
+}
+
+int CKelvaneMC::getFramesNeeded()
+{
+    const float estimate = std::max (pitch, driftCorrectedFactor());
+    resamplingFactor = estimate;
+    // At least one frame counts, or a pitch above Hs would make the count never advance.
+    const int framesPerHopOut = std::max (1, static_cast<int> (std::floor (synthesisHop / estimate)));
+    const int missing = blockSize - outputFill;
+    const long long frames = missing > 0 ? (missing + framesPerHopOut - 1) / framesPerHopOut : 0;
+    long long need = frames * analysisHop - inputFill + (notStarted ? frameLength / 2 : 0);
+    if (need <= 0)
+        return 0;
+    need = (need + analysisHop - 1) / analysisHop * analysisHop;
+    return static_cast<int> (std::min<long long> (need, inputCapacity - inputFill));
+}
+
+int CKelvaneMC::setOutputBlockSize (int frames)
+{
+    if (frames < 0 || frames > outputCapacity / 2)
+        return -1;
+    blockSize = frames;
+    return getFramesNeeded();
+}
+
+int CKelvaneMC::reset()
+{
+    notStarted = true;
+    factorsSet = false;
+    inputStart = inputFill = outputFill = flushedFrames = 0;
+    leadIn = positionOffset = 0;
+    inputPosition = 0.0;
+    idealOutput = actualOutput = targetOutput = resamplerError = outputOwed = 0.0;
+    outputDelivered = 0;
+    pitch = inversePitch = resamplingFactor = 1.0f;
+    inverseRatio = appliedInverseRatio = 1.0;
+    resampler.reset();
+    core.reset();
+    return DspStatus::ok;
+}
+
+int CKelvaneMC::setCoreOption (int mode)
+{
+    if (channels != 2)
+        return DspStatus::optionRefused;
+    stereoMode = mode;
+    return DspStatus::ok;
+}
+
+int CKelvaneMC::setBandwidth (float hertz)
+{
+    const double bins = std::ceil (static_cast<double> (hertz) / sampleRate * frameLength);
+    bandLimit = static_cast<int> (std::clamp (bins, 0.0, static_cast<double> (frameLength / 2)));
+    core.setBinCount (bandLimit);
+    return DspStatus::ok;
+}
+
+std::int64_t CKelvaneMC::getInputPosition()
+{
+    // Output not yet delivered: the held frames, and the resampler's two samples of history.
+    const double pending = outputFill * resamplingFactor + (factorsSet ? resamplerDelay : 0);
+    const double position = positionOffset + inputPosition - pending * appliedInverseRatio;
+    return static_cast<std::int64_t> (position);
+}
+
+int CKelvaneMC::flushCap() const noexcept
+{
+    return static_cast<int> (-leadIn * static_cast<double> (ratio) - leadIn);
+}
+
+void CKelvaneMC::makeRoom (int frames) noexcept
+{
+    if (inputStart + inputFill + frames <= inputCapacity)
+        return;
+    for (int channel = 0; channel < channels; ++channel)
+        std::memmove (input[channel], input[channel] + inputStart, sizeof (float) * static_cast<size_t> (inputFill));
+    inputStart = 0;
+}
+
+void CKelvaneMC::appendInput (float* const* in, int frames)
+{
+    makeRoom (frames);
+    const int at = inputStart + inputFill;
+    if (callerChannels >= 3)
+    {
+        // Channel 0 carries the mix, the analysis channel; the caller's channels follow it.
+        float* mix = input[0] + at;
+        vectorOps().zeroFloats (mix, frames);
+        for (int channel = 0; channel < callerChannels; ++channel)
+        {
+            copyFloats (input[channel + 1] + at, in[channel], frames);
+            vectorOps().add (mix, in[channel], frames);
+        }
+        vectorOps().scale (mix, mixWeight, frames);
+    }
+    else
+    {
+        for (int channel = 0; channel < channels; ++channel)
+            copyFloats (input[channel] + at, in[channel], frames);
+        if (channels == 2 && stereoMode != plainStereo)
+            WeightedStereoCoding::encode (input[0] + at, input[1] + at, frames);
+    }
+    inputFill += frames;
+}
+
+void CKelvaneMC::dropInput (int frames) noexcept
+{
+    inputStart += frames;
+    inputFill -= frames;
+    if (inputFill == 0)
+        inputStart = 0;
+}
+
+int CKelvaneMC::process (float** in, int inFrames, float** out)
+{
+    if (inFrames < 0 || inFrames > inputCapacity - inputFill || (in == nullptr && inFrames > 0))
+        return DspStatus::badArgument;
+    if (inFrames > 0)
+    {
+        appendInput (in, inFrames);
+        outputOwed += inFrames * static_cast<double> (ratio) / pitch;
+    }
+    produce (blockSize, in == nullptr);
+    if (outputFill < blockSize)
+        return DspStatus::needsInput;
+    deliverOutput (out, blockSize);
+    return DspStatus::ok;
+}
+
+void CKelvaneMC::produce (int frames, bool flushing)
+{
+    if (flushing && notStarted && factorsSet && inputFill < frameLength / 2)
+    {
+        // A stream shorter than the priming: complete it with silence so that it is analysed.
+        const int pad = frameLength / 2 - inputFill;
+        makeRoom (pad);
+        for (int channel = 0; channel < channels; ++channel)
+            vectorOps().zeroFloats (input[channel] + inputStart + inputFill, pad);
+        inputFill += pad;
+    }
+    while (outputFill < frames)
+    {
+        const int required = notStarted ? frameLength / 2 : analysisHop;
+        if (inputFill >= required)
+            runFrame();
+        else if (flushing && ! notStarted && flushedFrames < flushCap())
+            runFlushFrame();
+        else
+            break;
+    }
+}
+
+int CKelvaneMC::flush (float** out)
+{
+    // The stream ends at the duration law: stretch times the input handed over (each frame at
+    // the stretch in force when it came), within the flush cap.
+    const long long owed = std::llround (outputOwed) - outputDelivered;
+    if (owed < 1)
+        return DspStatus::needsInput;
+    const int wanted = static_cast<int> (std::min<long long> (blockSize > 0 ? blockSize : outputCapacity / 2, owed));
+    getFramesNeeded();
+    produce (wanted, true);
+    const int frames = std::min (outputFill, wanted);
+    if (frames <= 0)
+        return DspStatus::needsInput;
+    deliverOutput (out, frames);
+    return frames;
+}
+
+void CKelvaneMC::takeOverRatio() noexcept
+{
+    if (inverseRatio == appliedInverseRatio)
+        return;
+    appliedInverseRatio = inverseRatio;
+    positionOffset = static_cast<int> (frameLength / 2 - (frameLength / 2) * inverseRatio);
+}
+
+void CKelvaneMC::pointAtFrame() noexcept
+{
+    for (int channel = 0; channel < channels; ++channel)
+    {
+        inputPointers[channel] = input[channel] + inputStart;
+        outputPointers[channel] = output[channel] + headroom + outputFill;
+    }
+}
+
+void CKelvaneMC::runFrame()
+{
+    takeOverRatio();
+    pointAtFrame();
+    if (notStarted)
+    {
+        // Prime the history so that the first analysed frame is centred on the first input frame.
+        for (int hop = 0; hop < frameLength / analysisHop / 2 - 1; ++hop)
+        {
+            for (int channel = 0; channel < channels; ++channel)
+                core.step (inputPointers, outputPointers, -1 - channel);
+            dropInput (analysisHop);
+            pointAtFrame();
+        }
+        notStarted = false;
+    }
+    resamplingFactor = driftCorrectedFactor();
+    advanceOutputClocks();
+    if (! directMode)
+    {
+        // Bins that resampling up would move above Nyquist are left out (no aliasing).
+        const auto aliasFree = static_cast<int> (std::ceil (frameLength * 0.5 / resamplingFactor));
+        core.setBinCount (std::min (bandLimit, aliasFree));
+    }
+    runCoreSteps();
+    resampleFrame();
+    dropInput (analysisHop);
+    inputPosition += analysisHop;
+}
+
+void CKelvaneMC::runFlushFrame()
+{
+    takeOverRatio();
+    makeRoom (analysisHop);
+    pointAtFrame();
+    // A hop of silence (overwriting a partial hop still held) carries the frames out.
+    for (int channel = 0; channel < channels; ++channel)
+        vectorOps().zeroFloats (inputPointers[channel], analysisHop);
+    // The band limit of the frame before, in both modes; the stored band limit stays as set.
+    const auto aliasFree = static_cast<int> (std::ceil (frameLength * 0.5 / std::max (resamplingFactor, 1.0f)));
+    core.setBinCount (std::min (bandLimit, aliasFree));
+    runCoreSteps();
+    resamplingFactor = driftCorrectedFactor();
+    advanceOutputClocks();
+    const int before = outputFill;
+    resampleFrame();
+    inputPosition += analysisHop;
+    flushedFrames += outputFill - before;
+    const int cap = flushCap();
+    if (flushedFrames > cap)
+    {
+        outputFill -= flushedFrames - cap;
+        flushedFrames = cap;
+    }
+}
+
+void CKelvaneMC::advanceOutputClocks() noexcept
+{
+    idealOutput += synthesisHop / static_cast<double> (pitch);
+    targetOutput += synthesisHop / static_cast<double> (pitch);
+    actualOutput += synthesisHop / static_cast<double> (resamplingFactor);
+}
+
+void CKelvaneMC::runCoreSteps()
+{
+    for (int index = 0; index < MCVocoderCore::stepsPerChannel * channels; ++index)
+        core.step (inputPointers, outputPointers, index);
+}
+
+void CKelvaneMC::resampleFrame()
+{
+    int frames = synthesisHop;
+    if (resamplingFactor != 1.0f || factorsSet)
+        frames = std::max (0, resampler.process (outputPointers, synthesisHop, outputPointers, resamplingFactor));
+    resamplerError += frames - synthesisHop / static_cast<double> (resamplingFactor);
+    outputFill += frames;
+}
+
+void CKelvaneMC::deliverOutput (float** out, int frames)
+{
+    if (callerChannels >= 3)
+    {
+        // The mix channel is only the analysis channel: never output.
+        for (int channel = 0; channel < callerChannels; ++channel)
+            copyFloats (out[channel], output[channel + 1] + headroom, frames);
+    }
+    else
+    {
+        for (int channel = 0; channel < channels; ++channel)
+            copyFloats (out[channel], output[channel] + headroom, frames);
+        if (channels == 2 && stereoMode != plainStereo)
+            WeightedStereoCoding::decode (out[0], out[1], frames);
+    }
+    outputFill -= frames;
+    outputDelivered += frames;
+    for (int channel = 0; channel < channels; ++channel)
+        std::memmove (output[channel] + headroom, output[channel] + headroom + frames, sizeof (float) * static_cast<size_t> (outputFill));
+}
+
+int createKelvaneMC (CKelvaneMC** out, int blockSize, int channels, float sampleRate, int mode)
+{
+    if (out == nullptr)
+        return DspStatus::badArgument;
+    *out = nullptr;
+    selectVectorLevel (-1);
+    if (blockSize < 0 || channels < StretchLimits::minChannels || channels > StretchLimits::mcMaxChannels)
+        return DspStatus::badArgument;
+    if (mode < efficientMode || mode > directModeArgument)
+        return DspStatus::badArgument;
+    if (! (sampleRate >= StretchLimits::minSampleRate && sampleRate <= StretchLimits::maxSampleRate))
+        return DspStatus::badSampleRate;
+    // Half the output buffer holds a block, the other half one frame's output.
+    if (blockSize > StretchLimits::mcBufferFrameLengths * CKelvaneMC::frameLengthForRate (sampleRate) / 2)
+        return DspStatus::badArgument;
+    try
+    {
+        auto engine = std::make_unique<CKelvaneMC> (blockSize, channels, sampleRate, mode);
+        if (engine->init() != DspStatus::ok)
+            return DspStatus::outOfMemory;
+        *out = engine.release();
+        return DspStatus::ok;
+    }
+    catch (const std::bad_alloc&)
+    {
+        return DspStatus::outOfMemory;
+    }
+}

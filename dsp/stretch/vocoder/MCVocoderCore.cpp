@@ -1,0 +1,361 @@
+#include "dsp/stretch/vocoder/MCVocoderCore.h"
+
+#include "dsp/kernels/DspStatus.h"
+#include "dsp/kernels/MathConstants.h"
+#include "dsp/stretch/vocoder/MCVocoderWindows.h"
+#include "dsp/stretch/vocoder/SpectralPeakPicker.h"
+#include "dsp/vector/VectorOps.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+enum MagnitudeRows
+{
+    currentRow,
+    previousRow,
+    secondPreviousRow,
+    magnitudeRows
+};
+enum RotationRows
+{
+    angleRow,
+    cosineRow,
+    sineRow,
+    rotationRows
+};
+enum PeakRows
+{
+    newPhaseRow,
+    peakAngleRow,
+    peakSineRow,
+    peakCosineRow,
+    peakRows
+};
+
+/** Differences at or below this are rounding noise of an unchanged bin, not spectral change. */
+constexpr double changeFloor = 1.0e-7;
+/** Keeps an all-zero reference from dividing by zero. */
+constexpr double energyFloor = 1.0e-24;
+
+/** Into (-pi, pi]: x + 2 pi + 2 pi floor(-(x + pi) / 2 pi). */
+float wrap (float x) noexcept
+{
+    return x + twoPi<float> + twoPi<float> * std::floor (-(x + pi<float>) / twoPi<float>);
+}
+
+void copyFloats (float* dst, const float* src, int n) noexcept
+{
+    std::memcpy (dst, src, sizeof (float) * static_cast<size_t> (n));
+}
+} // namespace
+
+int MCVocoderCore::init (int n, int hs, int ha, int normHop, int channelCount)
+{
+    selectVectorLevel (-1);
+    frameLength = fftSize = n;
+    halfFrame = n / 2;
+    channels = channelCount;
+    const int bins = n / 2;
+
+    spectrum.resize (channels, fftSize + 1);
+    outputSpectrum.resize (1, fftSize + 1);
+    history.resize (channels, n);
+    overlap.resize (channels, n);
+    previousPhase.resize (1, bins + 1);
+    synthesisPhase.resize (1, bins + 1);
+    magnitudes.resize (magnitudeRows, bins + 1);
+    phase.resize (1, bins + 1);
+    advance.resize (1, bins + 1);
+    binPhaseAdvance.resize (1, bins + 1);
+    rotation.resize (rotationRows, bins + 1);
+    peakScratch.resize (peakRows, bins + 1);
+    transientFlags.resize (1, bins);
+    normalisation.resize (1, n);
+    window.resize (1, n);
+    work.resize (1, fftSize);
+    regionMap.resize (1, bins);
+    peakBins.resize (1, bins);
+    candidates.resize (1, bins);
+    if (fft.init (fftSize) != DspStatus::ok)
+        return DspStatus::outOfMemory;
+
+    analysisHop = normalisationHop = 0; // forces the window and normalisation to be built
+    reset();
+    reconfigure (n, hs, ha, normHop, static_cast<float> (hs) / static_cast<float> (ha));
+    return DspStatus::ok;
+}
+
+void MCVocoderCore::reset()
+{
+    spectrum.clear();
+    outputSpectrum.clear();
+    history.clear();
+    overlap.clear();
+    previousPhase.clear();
+    synthesisPhase.clear();
+    magnitudes.clear();
+    phase.clear();
+    advance.clear();
+    rotation.clear();
+    peakScratch.clear();
+    transientFlags.clear();
+    work.clear();
+    regionMap.clear();
+    peakBins.clear();
+    candidates.clear();
+    frameCount = peakCount = 0;
+    currentMagnitude = currentRow;
+    ratioInUse = ratioAtFrameStart = 1.0f;
+    binCount = frameLength / 2;
+}
+
+void MCVocoderCore::reconfigure (int n, int hs, int ha, int normHop, float ratio)
+{
+    const bool running = frameCount != 0;
+    if (running && normHop == normalisationHop && ha == analysisHop)
+        return;
+    if (ha != analysisHop)
+    {
+        analysisHop = ha;
+        buildPowerHammingWindow (window[0], n, ha);
+        SpectralPeakPicker::fillBinPhaseAdvance (binPhaseAdvance[0], fftSize, ha);
+    }
+    const auto& ops = vectorOps();
+    if (running)
+        for (int channel = 0; channel < channels; ++channel)
+            ops.multiply (overlap[channel], normalisation[0], n);
+    computeOlaNormalisation (normalisation[0], window[0], normHop, n);
+    if (running)
+        for (int channel = 0; channel < channels; ++channel)
+            ops.divide (overlap[channel], normalisation[0], n);
+    synthesisHop = hs;
+    normalisationHop = normHop;
+    pendingRatio = ratio;
+}
+
+void MCVocoderCore::setBinCount (int bins) noexcept
+{
+    binCount = std::clamp (bins, 1, frameLength / 2);
+}
+
+int MCVocoderCore::step (float* const* in, float* const* out, int index)
+{
+    if (index < 0)
+    {
+        const int channel = -1 - index;
+        if (index >= lowestPrimingStep && channel < channels)
+            prime (channel, in[channel]);
+        return synthesisHop;
+    }
+    const int channel = index / stepsPerChannel;
+    if (channel >= channels)
+        return synthesisHop;
+    switch (index % stepsPerChannel)
+    {
+        case 0:
+            analyse (channel, in[channel]);
+            break;
+        case 1:
+            if (channel == 0)
+                measurePhases();
+            break;
+        case 2:
+            if (channel == 0)
+                findPeaks();
+            break;
+        case 3:
+            if (channel == 0)
+            {
+                // The propagation uses the ratio of the frame that began; the transient test
+                // hands the pending one over for the next frame.
+                ratioAtFrameStart = ratioInUse;
+                detectTransients();
+                synthesisePeakPhases();
+            }
+            synthesiseBins (channel);
+            break;
+        default:
+            overlapAdd (channel, out[channel]);
+            break;
+    }
+    return synthesisHop;
+}
+
+void MCVocoderCore::prime (int channel, const float* in)
+{
+    float* h = history[channel];
+    std::memmove (h, h + analysisHop, sizeof (float) * static_cast<size_t> (frameLength - analysisHop));
+    copyFloats (h + frameLength - analysisHop, in, analysisHop);
+}
+
+void MCVocoderCore::analyse (int channel, const float* in)
+{
+    prime (channel, in);
+    const auto& ops = vectorOps();
+    const float* h = history[channel];
+    const float* w = window[0];
+    float* frame = work[0];
+    // Zero-phase order: the frame's centre lands on sample 0 of the transform, so the phases
+    // measure the frame's centre and need no linear correction.
+    copyFloats (frame, h + halfFrame, halfFrame);
+    ops.multiply (frame, w + halfFrame, halfFrame);
+    copyFloats (frame + fftSize - halfFrame, h, halfFrame);
+    ops.multiply (frame + fftSize - halfFrame, w, halfFrame);
+    fft.forward (spectrum[channel], frame);
+    // 2/F makes a bin's magnitude the amplitude of the sinusoid it carries (for a unit window).
+    ops.scale (spectrum[channel], 2.0f / static_cast<float> (fftSize), fftSize);
+}
+
+void MCVocoderCore::measurePhases()
+{
+    const auto& ops = vectorOps();
+    const int bins = frameLength / 2;
+    const float* spec = spectrum[0];
+    float* ph = phase[0];
+    ops.phase (ph, spec, bins);
+    ph[0] = spec[0] >= 0.0f ? 0.0f : pi<float>;
+    ph[bins] = spec[1] >= 0.0f ? 0.0f : pi<float>;
+
+    SpectralPeakPicker::measurePhaseAdvance (advance[0], ph, previousPhase[0], binPhaseAdvance[0], binCount);
+
+    // The oldest magnitude row becomes the current one: current -> previous -> second previous.
+    currentMagnitude = (currentMagnitude + magnitudeRows - 1) % magnitudeRows;
+    float* mag = magnitudes[currentMagnitude];
+    ops.magnitude (mag, spec, bins);
+    mag[0] = std::fabs (spec[0]) * 0.5f;
+    mag[bins] = std::fabs (spec[1]) * 0.5f;
+}
+
+void MCVocoderCore::findPeaks()
+{
+    SpectralPeakPicker::Frame frame;
+    frame.phaseAdvance = advance[0];
+    frame.magnitude = magnitudes[currentMagnitude];
+    frame.fftSize = fftSize;
+    frame.binCount = binCount;
+    frame.analysisHop = analysisHop;
+    peakCount = SpectralPeakPicker::findPeaks (frame, regionMap[0], candidates[0], peakBins[0]);
+    ++frameCount;
+}
+
+void MCVocoderCore::detectTransients()
+{
+    // With long hops at a stretching ratio the previous frame lies far enough back; otherwise
+    // the frame before it, so that the change is measured over a comparable stretch of input.
+    const int referenceAge = ratioInUse > 1.0f && analysisHop == frameLength / 4 ? 1 : 2;
+    const float* current = magnitudes[currentMagnitude];
+    const float* reference = magnitudes[(currentMagnitude + referenceAge) % magnitudeRows];
+    const int* peaks = peakBins[0];
+    const int* region = regionMap[0];
+    const int bins = std::min (binCount, frameLength / 2);
+    float* flags = transientFlags[0];
+    int end = 0;
+    for (int i = 0; i < peakCount; ++i)
+    {
+        while (end < bins && region[end] <= peaks[i])
+            ++end;
+        double change = 0.0, energy = 0.0;
+        for (int k = peaks[std::max (i - 1, 0)]; k < end; ++k)
+        {
+            const double difference = static_cast<double> (current[k]) - reference[k];
+            if (std::fabs (difference) > changeFloor)
+            {
+                change += difference * difference;
+                energy += static_cast<double> (reference[k]) * reference[k];
+            }
+        }
+        flags[i] = change / (energy + energyFloor) > 1.0 ? 1.0f : -1.0f;
+    }
+    ratioInUse = pendingRatio;
+}
+
+void MCVocoderCore::synthesisePeakPhases()
+{
+    const int* peaks = peakBins[0];
+    const float* flags = transientFlags[0];
+    const float* ph = phase[0];
+    const float* previous = previousPhase[0];
+    const float* synthesis = synthesisPhase[0];
+    float* newPhase = peakScratch[newPhaseRow];
+    float* angle = peakScratch[peakAngleRow];
+    // A bin's own advance k 2 pi Ha / F reaches thousands of radians, where a float keeps only
+    // 1e-4 rad: it is reduced modulo 2 pi in double, so that phases propagate to float precision
+    // of their deviation (identity stays above 80 dB over long runs).
+    const double hopPhase = twoPi<double> * analysisHop / fftSize;
+    for (int i = 0; i < peakCount; ++i)
+    {
+        const int p = peaks[i];
+        if (flags[i] >= 0.0f)
+        {
+            // Phase reset: the synthesis phase lands on the analysis phase.
+            newPhase[i] = ph[p];
+        }
+        else
+        {
+            const double own = std::fmod (p * hopPhase, twoPi<double>);
+            const float deviation = wrap (static_cast<float> (ph[p] - previous[p] - own));
+            const double carried = std::fmod (ratioAtFrameStart * (p * hopPhase), twoPi<double>);
+            newPhase[i] = wrap (static_cast<float> (ratioAtFrameStart * deviation + carried + synthesis[p]));
+        }
+        angle[i] = newPhase[i] - ph[p];
+    }
+    vectorOps().sinCos (peakScratch[peakSineRow], peakScratch[peakCosineRow], angle, peakCount);
+    for (int i = 0; i < peakCount; ++i)
+    {
+        const int p = peaks[i];
+        rotation[angleRow][p] = angle[i];
+        rotation[cosineRow][p] = peakScratch[peakCosineRow][i];
+        rotation[sineRow][p] = peakScratch[peakSineRow][i];
+    }
+}
+
+void MCVocoderCore::synthesiseBins (int channel)
+{
+    // Every channel takes channel 0's rotations: a channel locked to channel 0 has the synthesis
+    // phase phase + (synthesis phase 0 - phase 0), which is its analysis phase rotated alike.
+    const int* region = regionMap[0];
+    const float* angle = rotation[angleRow];
+    const float* cosine = rotation[cosineRow];
+    const float* sine = rotation[sineRow];
+    const float* spec = spectrum[channel];
+    float* out = outputSpectrum[0];
+    vectorOps().zeroFloats (out, fftSize);
+    for (int k = 1; k < binCount; ++k)
+    {
+        const int g = region[k];
+        const float re = spec[2 * k], im = spec[2 * k + 1];
+        out[2 * k] = re * cosine[g] - im * sine[g];
+        out[2 * k + 1] = re * sine[g] + im * cosine[g];
+    }
+    // DC and Nyquist are real: twice the halved magnitude times cos(0 or pi) is the analysed value.
+    out[0] = spec[0];
+    out[1] = spec[1];
+    if (channel != 0)
+        return;
+    const float* ph = phase[0];
+    float* synthesis = synthesisPhase[0];
+    for (int k = 1; k < binCount; ++k)
+        synthesis[k] = ph[k] + angle[region[k]];
+    copyFloats (previousPhase[0], ph, frameLength / 2 + 1);
+}
+
+void MCVocoderCore::overlapAdd (int channel, float* out)
+{
+    const auto& ops = vectorOps();
+    float* frame = work[0];
+    const float* w = window[0];
+    float* sum = overlap[channel];
+    fft.inverse (frame, outputSpectrum[0]);
+    // The inverse transform gives F times the signal that the 2/F-scaled spectrum describes
+    // twice over: 0.5 brings it back to the input's scale.
+    ops.scale (frame, 0.5f, fftSize);
+    ops.multiplyAdd (sum, frame + fftSize - halfFrame, w, halfFrame);
+    ops.multiplyAdd (sum + halfFrame, frame, w + halfFrame, halfFrame);
+    ops.multiply (sum, normalisation[0], synthesisHop);
+    copyFloats (out, sum, synthesisHop);
+    std::memmove (sum, sum + synthesisHop, sizeof (float) * static_cast<size_t> (frameLength - synthesisHop));
+    ops.zeroFloats (sum + frameLength - synthesisHop, synthesisHop);
+}

@@ -1,0 +1,109 @@
+#pragma once
+
+#include "dsp/stretch/buffers/CTBuffer.h"
+#include "dsp/stretch/common/CFFT.h"
+
+/** The signal core of the multichannel phase vocoder: changes the duration of its internal
+    channels by r = Hs / Ha (its owner resamples the result for pitch).
+
+    A frame is cut into steps, five per channel, run in order: 0 takes one analysis hop into the
+    history and analyses the zero-phase windowed frame, 1 measures phases and magnitudes, 2 picks
+    the peaks with their regions of influence, 3 synthesises the phases, 4 overlap-adds one
+    synthesis hop of output. Channel 0 is the analysis channel: its peaks, regions and transient
+    flags govern every channel, and every other channel is synthesised with channel 0's phase
+    rotations (so phases stay locked across channels and the image survives). A region whose
+    spectrum changes by more than its own energy is a transient and its peak takes its analysis
+    phase again (a phase reset) instead of the propagated one.
+
+    init allocates every array; nothing else does. No locks: the owner serialises calls. */
+class MCVocoderCore
+{
+public:
+    static constexpr int stepsPerChannel = 5;
+    /** Priming steps are -1 - channel, down to this one. */
+    static constexpr int lowestPrimingStep = -511;
+
+    MCVocoderCore() = default;
+
+    MCVocoderCore (const MCVocoderCore&) = delete;
+    MCVocoderCore& operator= (const MCVocoderCore&) = delete;
+
+    /** Allocates every array and the FFT for frames of n points (a power of two, 2048 .. 32768)
+        and `channels` internal channels, then reconfigures for the hops. DspStatus::ok, or
+        DspStatus::outOfMemory when the FFT object could not be made. Throws DspBadAlloc when
+        memory is exhausted. */
+    int init (int n, int synthesisHop, int analysisHop, int normalisationHop, int channels);
+
+    /** Back to the start of a stream: every array zero, frame count 0, ratio in use 1, all bins
+        analysed. The hops, window and normalisation stay. */
+    void reset();
+
+    /** New hops and ratio. Nothing happens while running when the analysis and normalisation
+        hops are unchanged. A new analysis hop rebuilds the window and the bin phase advances;
+        while running, the overlap-add buffers are carried over to the new normalisation. The
+        ratio reaches the phase propagation after the next frame's transient test. */
+    void reconfigure (int n, int synthesisHop, int analysisHop, int normalisationHop, float ratio);
+
+    /** One step: index = 5 channel + phase, or -1 - channel for the priming step of that channel
+        (one hop into the history, no analysis). in: Ha frames per channel (read by phase 0);
+        out: Hs frames per channel (written by phase 4). Returns Hs. Never allocates. */
+    int step (float* const* in, float* const* out, int index);
+
+    /** Bins analysed and synthesised (the band limit), clamped to 1 .. n/2. */
+    void setBinCount (int bins) noexcept;
+    int getBinCount() const noexcept { return binCount; }
+
+    int getFrameCount() const noexcept { return frameCount; }
+    int getPeakCount() const noexcept { return peakCount; }
+    const int* getPeaks() const noexcept { return peakBins[0]; }
+    const float* getWindow() const noexcept { return window[0]; }
+    const float* getNormalisation() const noexcept { return normalisation[0]; }
+    float getRatioInUse() const noexcept { return ratioInUse; }
+
+private:
+    void prime (int channel, const float* in);
+    void analyse (int channel, const float* in);
+    void measurePhases();
+    void findPeaks();
+    void detectTransients();
+    void synthesisePeakPhases();
+    void synthesiseBins (int channel);
+    void overlapAdd (int channel, float* out);
+
+    // S = n/2 bins; c = channels. Channel 0's per-bin data lives in the single-row buffers.
+    CTBuffer<float> spectrum; // c x (F + 1), packed, scaled by 2/F
+    CTBuffer<float> outputSpectrum; // 1 x (F + 1)
+    CTBuffer<float> history; // c x n: the last n input samples
+    CTBuffer<float> overlap; // c x n: synthesis accumulator
+    CTBuffer<float> previousPhase; // 1 x (S + 1)
+    CTBuffer<float> synthesisPhase; // 1 x (S + 1)
+    CTBuffer<float> magnitudes; // 3 x (S + 1): current, previous, second-previous (rotated)
+    CTBuffer<float> phase; // 1 x (S + 1)
+    CTBuffer<float> advance; // 1 x (S + 1)
+    CTBuffer<float> binPhaseAdvance; // 1 x (S + 1)
+    CTBuffer<float> rotation; // 3 x (S + 1): per peak bin, rotation, cosine, sine
+    CTBuffer<float> peakScratch; // 4 x (S + 1): per peak, new phase, rotation, sine, cosine
+    CTBuffer<float> transientFlags; // 1 x S, per peak
+    CTBuffer<float> normalisation; // 1 x n
+    CTBuffer<float> window; // 1 x n
+    CTBuffer<float> work; // 1 x F
+    CTBuffer<int> regionMap; // 1 x S
+    CTBuffer<int> peakBins; // 1 x S
+    CTBuffer<int> candidates; // 1 x S
+    CFFT fft;
+
+    int frameLength = 0;
+    int halfFrame = 0;
+    int synthesisHop = 0;
+    int analysisHop = 0;
+    int normalisationHop = 0;
+    int binCount = 0;
+    int fftSize = 0;
+    int channels = 0;
+    int frameCount = 0;
+    int peakCount = 0;
+    int currentMagnitude = 0; // row of `magnitudes` holding the current frame
+    float ratioInUse = 1.0f;
+    float pendingRatio = 1.0f;
+    float ratioAtFrameStart = 1.0f;
+};
