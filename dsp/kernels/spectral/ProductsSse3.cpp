@@ -21,16 +21,17 @@ std::uintptr_t address (const void* p)
 
 /** Two complex products s·d: s times d's real parts in both lanes of a pair, plus s with its parts
     swapped times d's imaginary parts, subtracted in the real lanes and added in the imaginary
-    ones. Without SSE3 the subtraction is an addition of the negated product, the same value. */
+    ones (without SSE3 both ways are taken and the lanes picked, so NaNs keep the same bits). */
 [[gnu::always_inline]] inline __m128 complexProducts (__m128 s, __m128 d)
 {
     const __m128 swapped = _mm_shuffle_ps (s, s, _MM_SHUFFLE (2, 3, 0, 1));
 #if defined(__SSE3__)
     return _mm_addsub_ps (_mm_mul_ps (s, _mm_moveldup_ps (d)), _mm_mul_ps (swapped, _mm_movehdup_ps (d)));
 #else
-    const __m128 realLanes = _mm_castsi128_ps (_mm_set_epi32 (0, static_cast<int> (0x80000000), 0, static_cast<int> (0x80000000)));
+    const __m128 direct = _mm_mul_ps (s, _mm_shuffle_ps (d, d, _MM_SHUFFLE (2, 2, 0, 0)));
     const __m128 crossed = _mm_mul_ps (swapped, _mm_shuffle_ps (d, d, _MM_SHUFFLE (3, 3, 1, 1)));
-    return _mm_add_ps (_mm_mul_ps (s, _mm_shuffle_ps (d, d, _MM_SHUFFLE (2, 2, 0, 0))), _mm_xor_ps (crossed, realLanes));
+    const __m128 realLanes = _mm_castsi128_ps (_mm_set_epi32 (0, -1, 0, -1));
+    return _mm_or_ps (_mm_and_ps (realLanes, _mm_sub_ps (direct, crossed)), _mm_andnot_ps (realLanes, _mm_add_ps (direct, crossed)));
 #endif
 }
 
