@@ -89,9 +89,18 @@ void kernMinF32 (const float* v, int n, float* value) noexcept
 void kernMaxEveryF32 (const float* src, float* dst, int n) noexcept
 {
     int i = 0;
+    // _mm_max_ps (s, d) gives d unless s > d. All sixteen loads come before the stores.
     for (; n - i >= 16; i += 16)
-        for (int k = 0; k < 16; k += 4)
-            _mm_storeu_ps (dst + i + k, _mm_max_ps (_mm_loadu_ps (src + i + k), _mm_loadu_ps (dst + i + k)));
+    {
+        const __m128 m0 = _mm_max_ps (_mm_loadu_ps (src + i), _mm_loadu_ps (dst + i));
+        const __m128 m1 = _mm_max_ps (_mm_loadu_ps (src + i + 4), _mm_loadu_ps (dst + i + 4));
+        const __m128 m2 = _mm_max_ps (_mm_loadu_ps (src + i + 8), _mm_loadu_ps (dst + i + 8));
+        const __m128 m3 = _mm_max_ps (_mm_loadu_ps (src + i + 12), _mm_loadu_ps (dst + i + 12));
+        _mm_storeu_ps (dst + i, m0);
+        _mm_storeu_ps (dst + i + 4, m1);
+        _mm_storeu_ps (dst + i + 8, m2);
+        _mm_storeu_ps (dst + i + 12, m3);
+    }
     const UnalignedFloat* s = src;
     UnalignedFloat* d = dst;
     for (; i < n; ++i)
