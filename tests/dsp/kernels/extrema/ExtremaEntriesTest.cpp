@@ -120,6 +120,19 @@ TEST_P (Extrema, NansNeverWinAndHideNothing)
     }
 }
 
+// Float lane indices are exact below 2^24 only: beyond that the index is still the exact first one.
+TEST_P (Extrema, IndicesBeyondTwoToTheTwentyFourAreExact)
+{
+    const int n = (1 << 24) + 40;
+    std::vector<float> v (static_cast<size_t> (n), 0.0f);
+    v[(1 << 24) + 1] = v[(1 << 24) + 30] = 1.0f;
+    float value = 0.0f;
+    int index = 0;
+    ASSERT_EQ (KernelStatus::ok, set().maxWithIndex (v.data(), n, &value, &index));
+    EXPECT_EQ (1.0f, value);
+    EXPECT_EQ ((1 << 24) + 1, index);
+}
+
 TEST_P (Extrema, ValueAloneAndRefusals)
 {
     for (const int offset : { 0, 1, 2, 4 })
