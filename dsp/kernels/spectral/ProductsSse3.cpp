@@ -6,10 +6,15 @@
 #if defined(__SSE3__)
 #include <pmmintrin.h>
 #endif
+#if defined(__SSSE3__)
+#include <tmmintrin.h>
+#endif
 
 #include <cstdint>
 
-// One code for every set: the SSE4, SSE2 and AVX sets include this file.
+// One code for every set: the SSE4, SSE2 and AVX sets include this file. The dot product of the
+// SSE4 and AVX sets joins misaligned loads by byte shifts (SSSE3); the SSE3 and SSE2 sets load them
+// unaligned.
 namespace VENDRIL_KERNEL_SET
 {
 namespace
@@ -39,6 +44,45 @@ float product (const float* a, const float* b, int i)
 {
     const UnalignedFloat *x = a, *y = b;
     return x[i] * y[i];
+}
+
+#if defined(__SSSE3__)
+/** From a first operand `shift` bytes (4, 8 or 12) past a 16-byte boundary and an aligned second
+    one: one unaligned vector of 4 into acc[0], then while 16 elements remain, 12 per step into
+    acc[0..2] from aligned loads of the first operand joined by byte shifts. */
+template <int shift>
+int shiftedSteps (const float* a, const float* b, int i, int n, __m128 acc[4])
+{
+    acc[0] = _mm_add_ps (acc[0], _mm_mul_ps (_mm_loadu_ps (a + i), _mm_load_ps (b + i)));
+    i += 4;
+    const auto* line = reinterpret_cast<const __m128i*> (a + i - shift / 4);
+    __m128i previous = _mm_load_si128 (line);
+    for (; n - i >= 16; i += 12, line += 3)
+    {
+        const __m128i next1 = _mm_load_si128 (line + 1), next2 = _mm_load_si128 (line + 2), next3 = _mm_load_si128 (line + 3);
+        const __m128 x0 = _mm_castsi128_ps (_mm_alignr_epi8 (next1, previous, shift));
+        const __m128 x1 = _mm_castsi128_ps (_mm_alignr_epi8 (next2, next1, shift));
+        const __m128 x2 = _mm_castsi128_ps (_mm_alignr_epi8 (next3, next2, shift));
+        acc[0] = _mm_add_ps (acc[0], _mm_mul_ps (x0, _mm_load_ps (b + i)));
+        acc[1] = _mm_add_ps (acc[1], _mm_mul_ps (x1, _mm_load_ps (b + i + 4)));
+        acc[2] = _mm_add_ps (acc[2], _mm_mul_ps (x2, _mm_load_ps (b + i + 8)));
+        previous = next3;
+    }
+    return i;
+}
+#endif
+
+/** 16 per step into acc[0..3]: aligned loads of the second operand, of the first when aligned. */
+int alignedSteps (const float* a, const float* b, int i, int n, __m128 acc[4])
+{
+    const bool firstAligned = (address (a + i) & 15) == 0;
+    for (; n - i >= 16; i += 16)
+        for (int k = 0; k < 4; ++k)
+        {
+            const __m128 x = firstAligned ? _mm_load_ps (a + i + 4 * k) : _mm_loadu_ps (a + i + 4 * k);
+            acc[k] = _mm_add_ps (acc[k], _mm_mul_ps (x, _mm_load_ps (b + i + 4 * k)));
+        }
+    return i;
 }
 } // namespace
 
@@ -76,30 +120,45 @@ void kernDotProdF32 (const float* a, const float* b, int n, float* out) noexcept
     alignas (16) float sums[4] = {};
     __m128 acc[4] = { _mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps() };
     int i = 0;
+    // The second operand is the one the vector steps load aligned: single products into lane 0
+    // until it is on a 16-byte boundary.
+    const auto alignSecond = [&] {
+        for (; i < n && (address (b + i) & 15) != 0; ++i)
+            sums[0] += product (a, b, i);
+        acc[0] = _mm_load_ps (sums);
+    };
+#if defined(__SSSE3__)
+    // Operands that are not float-aligned go through the pair loop alone.
     if (((address (a) | address (b)) & 3) == 0)
     {
-        // The aligned operand goes second; single products until the second one is on a 16-byte
-        // boundary, then 16 per step, aligned loads of the second and of the first when it is
-        // aligned too.
         if ((address (a) & 15) == 0 && (address (b) & 15) != 0)
         {
-            const float* swap = a;
-            a = b, b = swap;
+            const float* first = b;
+            b = a, a = first;
         }
-        for (; i < n && ((address (b + i) & 15) != 0); ++i)
-            sums[0] += a[i] * b[i];
-        acc[0] = _mm_load_ps (sums);
-        const bool firstAligned = (address (a + i) & 15) == 0;
-        for (; n - i >= 16; i += 16)
-            for (int k = 0; k < 4; ++k)
-            {
-                const __m128 x = firstAligned ? _mm_load_ps (a + i + 4 * k) : _mm_loadu_ps (a + i + 4 * k);
-                acc[k] = _mm_add_ps (acc[k], _mm_mul_ps (x, _mm_load_ps (b + i + 4 * k)));
-            }
+        alignSecond();
+        switch (address (a + i) & 15)
+        {
+            case 0: i = alignedSteps (a, b, i, n, acc); break;
+            case 4: i = shiftedSteps<4> (a, b, i, n, acc); break;
+            case 8: i = shiftedSteps<8> (a, b, i, n, acc); break;
+            default: i = shiftedSteps<12> (a, b, i, n, acc); break;
+        }
         _mm_store_ps (sums, acc[0]);
     }
-    // The rest (all of it for an operand that is not float-aligned): pairs of products into
-    // lanes 0 and 1, a last single product into lane 0.
+#else
+    // The float-aligned operand goes second; one that never reaches a 16-byte boundary leaves
+    // every product to single steps.
+    if ((address (a) & 3) == 0 && (address (b) & 3) != 0)
+    {
+        const float* first = b;
+        b = a, a = first;
+    }
+    alignSecond();
+    i = alignedSteps (a, b, i, n, acc);
+    _mm_store_ps (sums, acc[0]);
+#endif
+    // The rest: pairs of products into lanes 0 and 1, a last single product into lane 0.
     for (; i + 1 < n; i += 2)
         sums[0] += product (a, b, i), sums[1] += product (a, b, i + 1);
     if (i < n)
