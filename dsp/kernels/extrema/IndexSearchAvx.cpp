@@ -60,7 +60,8 @@ template <bool isMax>
 void indexSearch (const float* v, int n, float* value, int* index)
 {
     *index = 0;
-    Lanes even { _mm256_set1_ps (*static_cast<const UnalignedFloat*> (v)), _mm256_setzero_ps() };
+    const UnalignedFloat* first = v;
+    Lanes even { _mm256_set1_ps (*first), _mm256_setzero_ps() };
     Lanes odd = even;
     __m256 next = _mm256_setr_ps (0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f);
     const __m256 all = _mm256_castsi256_ps (_mm256_set1_epi32 (-1));

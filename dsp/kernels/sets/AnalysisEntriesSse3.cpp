@@ -124,7 +124,8 @@ int kernMeanF32Checked (const float* v, int n, float* out, int hint) noexcept
 {
     if (const int status = checkArguments (v, out, n); status != KernelStatus::ok)
         return status;
-    *static_cast<UnalignedFloat*> (out) = kernMeanF32 (v, n, hint);
+    UnalignedFloat* result = out;
+    *result = kernMeanF32 (v, n, hint);
     return KernelStatus::ok;
 }
 
@@ -134,7 +135,8 @@ int kernStdDevF32Checked (const float* v, int n, float* out, int hint) noexcept
         return status;
     float deviation;
     kernStdDevF32 (v, n, &deviation, hint);
-    *static_cast<UnalignedFloat*> (out) = deviation;
+    UnalignedFloat* result = out;
+    *result = deviation;
     return KernelStatus::ok;
 }
 
@@ -188,7 +190,8 @@ int kernDotProdF32Checked (const float* a, const float* b, int n, float* out) no
         return status;
     float sum;
     kernDotProdF32 (a, b, n, &sum);
-    *static_cast<UnalignedFloat*> (out) = sum;
+    UnalignedFloat* result = out;
+    *result = sum;
     return KernelStatus::ok;
 }
 

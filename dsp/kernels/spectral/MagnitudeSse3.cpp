@@ -68,7 +68,8 @@ void single (const float* src, float* dst)
     const __m128 re = _mm_set_ss (from[0]), im = _mm_set_ss (from[1]);
     const __m128 s = _mm_add_ss (_mm_mul_ss (re, re), _mm_mul_ss (im, im));
     const bool exact = _mm_ucomige_ss (s, _mm_set_ss (FLT_MIN)) == 0 || _mm_ucomieq_ss (s, _mm_set_ss (HUGE_VALF)) != 0;
-    *static_cast<UnalignedFloat*> (dst) = _mm_cvtss_f32 (exact ? _mm_sqrt_ss (s) : estimatedRoot (s));
+    UnalignedFloat* to = dst;
+    *to = _mm_cvtss_f32 (exact ? _mm_sqrt_ss (s) : estimatedRoot (s));
 }
 } // namespace
 

@@ -66,7 +66,8 @@ TEST_P (Extrema, TheFirstOccurrenceWinsEverywhere)
     for (const auto& c : cases)
         for (int round = 0; round < 8; ++round)
         {
-            const int offset = 4 * int (random() % 8) + (round == 7 ? 1 : 0);
+            // Rounds 6 and 7: not float-aligned, one of them a whole vector of head at AVX.
+            const int offset = round == 6 ? 1 : 4 * int (random() % 8) + (round == 7 ? 1 : 0);
             auto v = randomBelow (c.n, 100.0f, std::uint32_t (round));
             v[size_t (c.first)] = v[size_t (c.second)] = 500.0f;
             EXPECT_EQ (std::make_pair (500.0f, c.first), search (v, offset, true)) << c.n << " " << c.first << " " << offset;
