@@ -186,6 +186,19 @@ TEST_P (Phase, TinyRealPartsAndHugeRatiosStayAccurate)
         }
 }
 
+// Exact division is a choice of the group of four that needs it: the next group keeps the bits it
+// has without its neighbour.
+TEST_P (Phase, OnlyTheGroupOfAHugeRealPartDividesExactly)
+{
+    auto pairs = randomPairs (8, 5);
+    const std::vector<float> secondGroup (pairs.begin() + 8, pairs.end());
+    pairs[2] = 3e38f;
+    const auto p = phases (pairs);
+    const auto alone = phases (secondGroup);
+    for (size_t k = 0; k < 4; ++k)
+        EXPECT_EQ (bitsOf (alone[k]), bitsOf (p[4 + k])) << k;
+}
+
 TEST_P (Phase, TailsAndInPlaceWriteExactlyNAndClearTheFlags)
 {
     for (const int n : { 1, 2, 3, 5, 7, 12 })
