@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <random>
@@ -20,7 +21,7 @@ namespace
     for the multiply and divide. */
 struct Workspace
 {
-    explicit Workspace (int n) : a (random (n, 1)), b (random (n, 2)), out (random (n, 3)), signs (std::size_t (n))
+    explicit Workspace (int n) : a (random (n, 1)), b (random (n, 2)), out (random (n, 3)), signs (std::size_t (n)), pairs (random (2 * n, 4))
     {
         for (int i = 0; i < n; ++i)
             signs[std::size_t (i)] = (i & 1) != 0 ? -1.0f : 1.0f;
@@ -36,7 +37,18 @@ struct Workspace
         return v;
     }
 
+    /** out = a again, for the operations whose repeated use would leave the normal range. */
+    float* refilled()
+    {
+        std::copy (a.begin(), a.end(), out.begin());
+        return out.data();
+    }
+
     std::vector<float> a, b, out, signs;
+    /** n interleaved complex values. */
+    std::vector<float> pairs;
+    float value = 0;
+    int index = 0;
 };
 
 using PortableRun = std::function<int (const VectorOpTable&, Workspace&, int)>;
@@ -76,6 +88,23 @@ const std::vector<Operation>& operations()
           [] (auto& s, Workspace& w, int n) { return s.squareRoot (w.a.data(), n); } },
         { "zeroFloats", [] (auto& t, Workspace& w, int n) { return t.zeroFloats (w.out.data(), n); },
           [] (auto& s, Workspace& w, int n) { return s.zeroF32 (w.out.data(), n); } },
+        // Both sides of exponential and logarithm include the copy that refills the operand.
+        { "exponential", [] (auto& t, Workspace& w, int n) { return t.exponential (w.refilled(), n); },
+          [] (auto& s, Workspace& w, int n) { return s.exponential (w.refilled(), n); } },
+        { "logarithm", [] (auto& t, Workspace& w, int n) { return t.logClamped (w.refilled(), 1e-20f, 0.0f, n); },
+          [] (auto& s, Workspace& w, int n) { return s.logarithm (w.refilled(), n); } },
+        { "magnitude", [] (auto& t, Workspace& w, int n) { return t.magnitude (w.out.data(), w.pairs.data(), n); },
+          [] (auto& s, Workspace& w, int n) { return s.magnitude (w.pairs.data(), w.out.data(), n); } },
+        { "phase", [] (auto& t, Workspace& w, int n) { return t.phase (w.out.data(), w.pairs.data(), n); },
+          [] (auto& s, Workspace& w, int n) { return s.phase (w.pairs.data(), w.out.data(), n); } },
+        { "maxWithIndex", [] (auto& t, Workspace& w, int n) { return t.maxWithIndex (w.a.data(), &w.value, &w.index, n); },
+          [] (auto& s, Workspace& w, int n) { return s.maxWithIndex (w.a.data(), n, &w.value, &w.index); } },
+        { "maxElementwise", [] (auto& t, Workspace& w, int n) { return t.maxElementwise (w.out.data(), w.a.data(), n); },
+          [] (auto& s, Workspace& w, int n) { return s.maxEvery (w.a.data(), w.out.data(), n); } },
+        { "dotProduct", [] (auto& t, Workspace& w, int n) { return t.dotProduct (w.a.data(), w.b.data(), &w.value, n); },
+          [] (auto& s, Workspace& w, int n) { return s.dotProduct (w.a.data(), w.b.data(), n, &w.value); } },
+        { "multiplyComplexPacked", [] (auto& t, Workspace& w, int n) { return t.multiplyComplexPacked (w.out.data(), w.signs.data(), n / 2); },
+          [] (auto& s, Workspace& w, int n) { return s.multiplyPacked (w.signs.data(), w.out.data(), n); } },
     };
     return list;
 }

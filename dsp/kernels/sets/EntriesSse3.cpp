@@ -1,6 +1,7 @@
 #include "dsp/kernels/DspStatus.h"
 #include "dsp/kernels/division/DivisionKernels.h"
 #include "dsp/kernels/memory/MemoryKernels.h"
+#include "dsp/kernels/sets/AnalysisEntries.h"
 #include "dsp/kernels/sets/ArgumentCheck.h"
 #include "dsp/kernels/sets/KernelSet.h"
 #include "dsp/kernels/threshold/ThresholdKernels.h"
@@ -71,7 +72,10 @@ const KernelSet entryPoints = {
     kernZeroF32Checked, kernZeroBytesChecked, kernCopyBytesChecked,
     kernThresholdLtF32Checked, kernThresholdGtF32Checked,
     kernAddConstF32Checked, kernScaleF32Checked, kernAddF32Checked, kernSubF32Checked, kernMulF32Checked, kernAddProductF32Checked,
-    kernDivideF32Checked, kernDivF32Checked, kernSqrtF32Checked, kernAbsF32Checked
+    kernDivideF32Checked, kernDivF32Checked, kernSqrtF32Checked, kernAbsF32Checked,
+    kernExpF32Checked, kernLnF32Checked, kernMeanF32Checked, kernStdDevF32Checked,
+    kernMaxIndxF32Checked, kernMinIndxF32Checked, kernMaxF32Checked, kernMinF32Checked, kernMaxEveryF32Checked,
+    kernMagnitudeC32Checked, kernPhaseC32Checked, kernDotProdF32Checked, kernMulPackedChecked
 };
 #else
 int kernCopyBytesChecked (const void* src, void* dst, int n) noexcept
@@ -88,7 +92,10 @@ const KernelSet entryPoints = {
     kernThresholdLtF32Checked, kernThresholdGtF32Checked,
     kernSse::kernAddConstF32Checked, kernSse::kernScaleF32Checked, kernSse::kernAddF32Checked, kernSse::kernSubF32Checked,
     kernSse::kernMulF32Checked, kernSse::kernAddProductF32Checked,
-    kernDivideF32Checked, kernDivF32Checked, kernSqrtF32Checked, kernAbsF32Checked
+    kernDivideF32Checked, kernDivF32Checked, kernSqrtF32Checked, kernAbsF32Checked,
+    kernExpF32Checked, kernLnF32Checked, kernMeanF32Checked, kernStdDevF32Checked,
+    kernMaxIndxF32Checked, kernMinIndxF32Checked, kernMaxF32Checked, kernMinF32Checked, kernMaxEveryF32Checked,
+    kernMagnitudeC32Checked, kernPhaseC32Checked, kernDotProdF32Checked, kernMulPackedChecked
 };
 #endif
 } // namespace VENDRIL_KERNEL_SET

@@ -49,6 +49,40 @@ struct KernelSet
     int (*squareRoot) (float* v, int n) noexcept;
     /** Clears bit 31 of every element. */
     int (*absolute) (float* v, int n) noexcept;
+
+    /** v[i] = e^v[i] within 5 ulp: +0 at or below −87.3365021, +∞ only where e^x overflows.
+        Clears the invalid, denormal, divide-by-zero, overflow and underflow flags of the SSE
+        status register, whoever raised them. */
+    int (*exponential) (float* v, int n) noexcept;
+    /** v[i] = ln v[i] in chunks of 256: +0 gives −∞, negatives and −0 the NaN 0xFFC00000, +∞ gives
+        +∞. The first zero or negative element in address order decides the warning: logOfZero or
+        logOfNegative; every element is written either way. */
+    int (*logarithm) (float* v, int n) noexcept;
+    /** *out = the mean; hint 1 sums floats over blocks folded into double, any other value sums
+        in double. */
+    int (*mean) (const float* v, int n, float* out, int hint) noexcept;
+    /** *out = the sample standard deviation (divisor n − 1) in one pass, 0 for a constant vector
+        and for an ∞ or NaN element; badCount for n < 2. The same hints. */
+    int (*stdDev) (const float* v, int n, float* out, int hint) noexcept;
+    /** The largest (smallest) element and the index of its first occurrence; a null index asks
+        for the value alone. NaN elements are never the result unless all are (then element 0). */
+    int (*maxWithIndex) (const float* v, int n, float* value, int* index) noexcept;
+    int (*minWithIndex) (const float* v, int n, float* value, int* index) noexcept;
+    /** The largest (smallest) element alone, the same NaN rule. */
+    int (*maxValue) (const float* v, int n, float* value) noexcept;
+    int (*minValue) (const float* v, int n, float* value) noexcept;
+    /** dst[i] = src[i] where src[i] > dst[i]: on ties and NaNs dst keeps its value. */
+    int (*maxEvery) (const float* src, float* dst, int n) noexcept;
+    /** out[k] = √(re² + im²) of count interleaved pairs, within 4 ulp; out may be in itself. */
+    int (*magnitude) (const float* in, float* out, int count) noexcept;
+    /** out[k] = atan2(im, re) of count interleaved pairs, within 4e-7 rad, never a NaN for
+        non-NaN parts; (±0, ±0) gives +0. Clears the invalid and underflow flags. */
+    int (*phase) (const float* in, float* out, int count) noexcept;
+    /** *out = Σ a[i]·b[i] accumulated in single precision. */
+    int (*dotProduct) (const float* a, const float* b, int n, float* out) noexcept;
+    /** dst = src · dst over a packed real spectrum of m floats: element 0 (and for an even m
+        element 1) as reals, the pairs after them as complex numbers. */
+    int (*multiplyPacked) (const float* src, float* dst, int m) noexcept;
 };
 
 namespace kernAvx

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <ostream>
 #include <random>
 #include <vector>
@@ -53,6 +56,25 @@ inline float floatOf (std::uint32_t bits)
     float x;
     std::memcpy (&x, &bits, sizeof x);
     return x;
+}
+
+/** Distance in units in the last place between two finite floats of the same sign. */
+inline std::int64_t ulpDistance (float a, float b)
+{
+    const auto ordered = [] (float x) {
+        const auto bits = static_cast<std::int64_t> (bitsOf (x));
+        return bits & 0x80000000 ? -(bits & 0x7FFFFFFF) : bits;
+    };
+    return std::llabs (ordered (a) - ordered (b));
+}
+
+/** How many units in the last place of the float nearest to `exact` lie between it and `actual`. */
+inline double ulpsFrom (double exact, float actual)
+{
+    const float nearest = static_cast<float> (exact);
+    const float magnitude = std::fabs (nearest);
+    const double ulp = double (std::nextafter (magnitude, std::numeric_limits<float>::infinity())) - magnitude;
+    return std::fabs (double (actual) - exact) / ulp;
 }
 
 /** A byte block with canary bytes on both sides of a window at a chosen offset from a 64-byte

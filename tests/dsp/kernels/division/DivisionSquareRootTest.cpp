@@ -12,19 +12,10 @@ namespace
 {
 using vendril::test::bitsOf;
 using vendril::test::floatOf;
+using vendril::test::ulpDistance;
 
 constexpr float inf = std::numeric_limits<float>::infinity();
 constexpr std::uint32_t seed = 4711;
-
-/** Distance in units in the last place between two finite floats of the same sign. */
-std::int64_t ulpDistance (float a, float b)
-{
-    const auto ordered = [] (float x) {
-        const auto bits = static_cast<std::int64_t> (bitsOf (x));
-        return bits & 0x80000000 ? -(bits & 0x7FFFFFFF) : bits;
-    };
-    return std::llabs (ordered (a) - ordered (b));
-}
 
 class Division : public vendril::test::AtEveryKernelSet
 {

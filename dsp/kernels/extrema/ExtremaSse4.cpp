@@ -1,0 +1,2 @@
+// The SSE4 set's copy (see ExtremaSse3.cpp).
+#include "dsp/kernels/extrema/ExtremaSse3.cpp"

@@ -1,0 +1,2 @@
+// The SSE2 set's copy (see AnalysisEntriesSse3.cpp).
+#include "dsp/kernels/sets/AnalysisEntriesSse3.cpp"

@@ -1,0 +1,2 @@
+// The SSE4 set's copy (see PhaseSse3.cpp).
+#include "dsp/kernels/spectral/PhaseSse3.cpp"

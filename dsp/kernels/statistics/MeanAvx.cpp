@@ -1,0 +1,2 @@
+// The AVX set's copy (see MeanSse3.cpp).
+#include "dsp/kernels/statistics/MeanSse3.cpp"

@@ -1,0 +1,2 @@
+// The SSE2 set's copy of the exponential and logarithm (see ExpLnSse3.cpp).
+#include "dsp/kernels/transcendental/ExpLnSse3.cpp"
