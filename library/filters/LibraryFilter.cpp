@@ -33,7 +33,18 @@ void LibraryFilter::getChildItems (VendrilLibraryItem::Array& children, VendrilL
     builder.setFrom ("Sample", "s");
     addValueColumns (builder);
 
-    forEachRow (builder, [&] (const SQLiteResult& row) {
+    // The first column's query, and only that, also carries the restrictions of the standing
+    // filters in front of it; the items keep the builder without them.
+    auto query = builder;
+    auto* filter = previous;
+    while (filter != nullptr && ! filter->isBrowsable())
+        filter = filter->previous;
+
+    if (filter == nullptr)
+        for (filter = previous; filter != nullptr; filter = filter->previous)
+            query.prependCondition (filter->getFirstColumnRestriction());
+
+    forEachRow (query, [&] (const SQLiteResult& row) {
         const bool lastLevel = row.getBool (1) && next == nullptr;
         children.add (new FilteringLibraryItem (row.getString (0), parent, *this, lastLevel, builder, getValueCondition (row)));
     });

@@ -48,6 +48,11 @@ public:
     /** The condition that restricts the whole chain while the filter is in it; empty for none. */
     virtual SQLiteCondition getStandingCondition() const { return {}; }
 
+    /** A condition that the standing condition already implies, added to the query of the
+        chain's first column only, where no value condition narrows the rows yet: it lets SQLite
+        start from the few rows it names instead of reading every sample. Empty for none. */
+    virtual SQLiteCondition getFirstColumnRestriction() const { return {}; }
+
     void link (LibraryFilter* newPrevious, LibraryFilter* newNext) noexcept
     {
         previous = newPrevious;

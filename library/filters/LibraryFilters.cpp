@@ -1,6 +1,7 @@
 #include "library/filters/LibraryFilters.h"
 
 #include "library/filters/AncestorFilteringItem.h"
+#include "library/schema/DbTableSampleNameIndex.h"
 #include "library/sqlite/SQLiteResult.h"
 
 #include <map>
@@ -158,20 +159,66 @@ SQLiteCondition LibraryFilterContainsSample::getStandingCondition() const
     return { "s.id=?", { sampleId } };
 }
 
-SQLiteCondition LibraryFilterSearch::getStandingCondition() const
+juce::String LibraryFilterSearch::getPattern() const
 {
     // The text matches as typed: the pattern characters of LIKE and the escape character itself
     // are escaped, so that "100%" finds "100%" and not every name that starts with "100".
-    const auto pattern = "%" + searchText.replace ("\\", "\\\\").replace ("%", "\\%").replace ("_", "\\_") + "%";
+    return "%" + searchText.replace ("\\", "\\\\").replace ("%", "\\%").replace ("_", "\\_") + "%";
+}
+
+bool LibraryFilterSearch::usesNameIndex() const
+{
+    return searchText.length() >= DbTableSampleNameIndex::minimumTextLength;
+}
+
+SQLiteCondition LibraryFilterSearch::getCandidates() const
+{
+    // Every sample that can match: those the name index finds, plus the samples of matching
+    // folders, instruments and tags. Each piece reads an index, none the whole sample table.
+    const juce::String like ("LIKE ? ESCAPE '\\'");
+    const auto pattern = getPattern();
+
+    SQLiteCondition candidates;
+    candidates.text << "SELECT rowid FROM SampleNameIndex WHERE SampleNameIndex MATCH ?"
+                    << " UNION ALL SELECT id FROM Sample WHERE parentId IN (SELECT id FROM SoundbankFolder WHERE name "
+                    << like << ") UNION ALL SELECT id FROM Sample WHERE instrAbbr IN (SELECT abbr FROM Instrument WHERE name "
+                    << like << " OR family " << like << ") UNION ALL SELECT sampleId FROM SampleTag WHERE tag " << like;
+    candidates.values.push_back (DbTableSampleNameIndex::matchQuery (searchText));
+    candidates.values.insert (candidates.values.end(), 4, pattern);
+    return candidates;
+}
+
+SQLiteCondition LibraryFilterSearch::getStandingCondition() const
+{
     const juce::String like ("LIKE ? ESCAPE '\\'");
 
     // Folders, instruments and tags are matched once each in a subquery rather than joined and
-    // tested row by row: the listing then scans the samples alone, which a library of 100,000
-    // samples needs to stay interactive.
+    // tested row by row: the listing then reads the samples alone.
     SQLiteCondition condition;
     condition.text << "(s.name " << like << " OR s.parentId IN (SELECT id FROM SoundbankFolder WHERE name " << like
                    << ") OR s.instrAbbr IN (SELECT abbr FROM Instrument WHERE name " << like << " OR family " << like
                    << ") OR s.id IN (SELECT sampleId FROM SampleTag WHERE tag " << like << "))";
-    condition.values.assign (5, pattern);
-    return condition;
+    condition.values.assign (5, getPattern());
+
+    if (! usesNameIndex())
+        return condition;
+
+    // Only the candidates are tested against the pattern, and the test reads a sample's row only
+    // when its id is among them. The unary plus leaves the choice of the index to the column's
+    // own conditions, which below the first column name far fewer rows than the candidates.
+    auto candidates = getCandidates();
+    candidates.text = "(+s.id IN (" + candidates.text + ") AND " + condition.text + ")";
+    candidates.values.insert (candidates.values.end(), condition.values.begin(), condition.values.end());
+    return candidates;
+}
+
+SQLiteCondition LibraryFilterSearch::getFirstColumnRestriction() const
+{
+    if (! usesNameIndex())
+        return {};
+
+    // The first column has no value condition of its own: it starts from the candidates.
+    auto candidates = getCandidates();
+    candidates.text = "s.id IN (" + candidates.text + ")";
+    return candidates;
 }
