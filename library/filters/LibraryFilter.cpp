@@ -33,16 +33,26 @@ void LibraryFilter::getChildItems (VendrilLibraryItem::Array& children, VendrilL
     builder.setFrom ("Sample", "s");
     addValueColumns (builder);
 
-    // The first column's query, and only that, also carries the restrictions of the standing
-    // filters in front of it; the items keep the builder without them.
+    // Below the standing filters at the head of the chain, the first column limits the listing
+    // to their candidates; the unary plus keeps SQLite from starting there in the deeper
+    // columns, whose items get the restriction with the builder.
     auto query = builder;
     auto* filter = previous;
     while (filter != nullptr && ! filter->isBrowsable())
         filter = filter->previous;
 
     if (filter == nullptr)
+    {
         for (filter = previous; filter != nullptr; filter = filter->previous)
-            query.prependCondition (filter->getFirstColumnRestriction());
+        {
+            const auto candidates = filter->getCandidateIds();
+            if (candidates.isEmpty())
+                continue;
+
+            query.prependCondition ({ "s.id IN (" + candidates.text + ")", candidates.values });
+            builder.prependCondition ({ "+s.id IN (" + candidates.text + ")", candidates.values });
+        }
+    }
 
     forEachRow (query, [&] (const SQLiteResult& row) {
         const bool lastLevel = row.getBool (1) && next == nullptr;

@@ -166,17 +166,30 @@ juce::String LibraryFilterSearch::getPattern() const
     return "%" + searchText.replace ("\\", "\\\\").replace ("%", "\\%").replace ("_", "\\_") + "%";
 }
 
-bool LibraryFilterSearch::usesNameIndex() const
+SQLiteCondition LibraryFilterSearch::getStandingCondition() const
 {
-    return searchText.length() >= DbTableSampleNameIndex::minimumTextLength;
+    const juce::String like ("LIKE ? ESCAPE '\\'");
+
+    // Folders, instruments and tags are matched once each in a subquery rather than joined and
+    // tested row by row: the listing then scans the samples alone, which a library of 100,000
+    // samples needs to stay interactive.
+    SQLiteCondition condition;
+    condition.text << "(s.name " << like << " OR s.parentId IN (SELECT id FROM SoundbankFolder WHERE name " << like
+                   << ") OR s.instrAbbr IN (SELECT abbr FROM Instrument WHERE name " << like << " OR family " << like
+                   << ") OR s.id IN (SELECT sampleId FROM SampleTag WHERE tag " << like << "))";
+    condition.values.assign (5, getPattern());
+    return condition;
 }
 
-SQLiteCondition LibraryFilterSearch::getCandidates() const
+SQLiteCondition LibraryFilterSearch::getCandidateIds() const
 {
-    // Every sample that can match: those the name index finds, plus the samples of matching
-    // folders, instruments and tags. Each piece reads an index, none the whole sample table.
+    // A shorter text has no trigram to look up: every sample must be tested.
+    if (searchText.length() < DbTableSampleNameIndex::minimumTextLength)
+        return {};
+
+    // A superset of the samples the standing condition keeps, each piece read from an index;
+    // the LIKE of the standing condition then decides.
     const juce::String like ("LIKE ? ESCAPE '\\'");
-    const auto pattern = getPattern();
 
     SQLiteCondition candidates;
     candidates.text << "SELECT rowid FROM SampleNameIndex WHERE SampleNameIndex MATCH ?"
@@ -184,41 +197,6 @@ SQLiteCondition LibraryFilterSearch::getCandidates() const
                     << like << ") UNION ALL SELECT id FROM Sample WHERE instrAbbr IN (SELECT abbr FROM Instrument WHERE name "
                     << like << " OR family " << like << ") UNION ALL SELECT sampleId FROM SampleTag WHERE tag " << like;
     candidates.values.push_back (DbTableSampleNameIndex::matchQuery (searchText));
-    candidates.values.insert (candidates.values.end(), 4, pattern);
-    return candidates;
-}
-
-SQLiteCondition LibraryFilterSearch::getStandingCondition() const
-{
-    const juce::String like ("LIKE ? ESCAPE '\\'");
-
-    // Folders, instruments and tags are matched once each in a subquery rather than joined and
-    // tested row by row: the listing then reads the samples alone.
-    SQLiteCondition condition;
-    condition.text << "(s.name " << like << " OR s.parentId IN (SELECT id FROM SoundbankFolder WHERE name " << like
-                   << ") OR s.instrAbbr IN (SELECT abbr FROM Instrument WHERE name " << like << " OR family " << like
-                   << ") OR s.id IN (SELECT sampleId FROM SampleTag WHERE tag " << like << "))";
-    condition.values.assign (5, getPattern());
-
-    if (! usesNameIndex())
-        return condition;
-
-    // Only the candidates are tested against the pattern, and the test reads a sample's row only
-    // when its id is among them. The unary plus leaves the choice of the index to the column's
-    // own conditions, which below the first column name far fewer rows than the candidates.
-    auto candidates = getCandidates();
-    candidates.text = "(+s.id IN (" + candidates.text + ") AND " + condition.text + ")";
-    candidates.values.insert (candidates.values.end(), condition.values.begin(), condition.values.end());
-    return candidates;
-}
-
-SQLiteCondition LibraryFilterSearch::getFirstColumnRestriction() const
-{
-    if (! usesNameIndex())
-        return {};
-
-    // The first column has no value condition of its own: it starts from the candidates.
-    auto candidates = getCandidates();
-    candidates.text = "s.id IN (" + candidates.text + ")";
+    candidates.values.insert (candidates.values.end(), 4, getPattern());
     return candidates;
 }

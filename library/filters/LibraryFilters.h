@@ -167,14 +167,13 @@ class LibraryFilterSearch final : public StandingLibraryFilter
 public:
     void setSearchText (const juce::String& text) { searchText = text; }
     SQLiteCondition getStandingCondition() const override;
-    SQLiteCondition getFirstColumnRestriction() const override;
+
+    /** For a text of three characters or more: the samples whose name the index offers, and
+        those of matching folders, instruments and tags. */
+    SQLiteCondition getCandidateIds() const override;
 
 private:
     juce::String getPattern() const;
-    bool usesNameIndex() const;
-
-    /** A SELECT of the ids of every sample that may match, with its values. */
-    SQLiteCondition getCandidates() const;
 
     juce::String searchText;
 };
