@@ -33,7 +33,28 @@ void LibraryFilter::getChildItems (VendrilLibraryItem::Array& children, VendrilL
     builder.setFrom ("Sample", "s");
     addValueColumns (builder);
 
-    forEachRow (builder, [&] (const SQLiteResult& row) {
+    // Below the standing filters at the head of the chain, the first column limits the listing
+    // to their candidates; the unary plus keeps SQLite from starting there in the deeper
+    // columns, whose items get the restriction with the builder.
+    auto query = builder;
+    auto* filter = previous;
+    while (filter != nullptr && ! filter->isBrowsable())
+        filter = filter->previous;
+
+    if (filter == nullptr)
+    {
+        for (filter = previous; filter != nullptr; filter = filter->previous)
+        {
+            const auto candidates = filter->getCandidateIds();
+            if (candidates.isEmpty())
+                continue;
+
+            query.prependCondition ({ "s.id IN (" + candidates.text + ")", candidates.values });
+            builder.prependCondition ({ "+s.id IN (" + candidates.text + ")", candidates.values });
+        }
+    }
+
+    forEachRow (query, [&] (const SQLiteResult& row) {
         const bool lastLevel = row.getBool (1) && next == nullptr;
         children.add (new FilteringLibraryItem (row.getString (0), parent, *this, lastLevel, builder, getValueCondition (row)));
     });

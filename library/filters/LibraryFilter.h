@@ -48,6 +48,13 @@ public:
     /** The condition that restricts the whole chain while the filter is in it; empty for none. */
     virtual SQLiteCondition getStandingCondition() const { return {}; }
 
+    /** A SELECT of the ids of every sample that the standing condition may let through, read
+        from indexes only, with its values; empty when the filter cannot narrow the samples so.
+        The listings test only these samples against the standing condition: the first column
+        starts from them, the deeper columns, whose value conditions name fewer rows, check
+        them before reading a row. */
+    virtual SQLiteCondition getCandidateIds() const { return {}; }
+
     void link (LibraryFilter* newPrevious, LibraryFilter* newNext) noexcept
     {
         previous = newPrevious;

@@ -1,6 +1,7 @@
 #include "library/filters/LibraryFilters.h"
 
 #include "library/filters/AncestorFilteringItem.h"
+#include "library/schema/DbTableSampleNameIndex.h"
 #include "library/sqlite/SQLiteResult.h"
 
 #include <map>
@@ -158,11 +159,15 @@ SQLiteCondition LibraryFilterContainsSample::getStandingCondition() const
     return { "s.id=?", { sampleId } };
 }
 
-SQLiteCondition LibraryFilterSearch::getStandingCondition() const
+juce::String LibraryFilterSearch::getPattern() const
 {
     // The text matches as typed: the pattern characters of LIKE and the escape character itself
     // are escaped, so that "100%" finds "100%" and not every name that starts with "100".
-    const auto pattern = "%" + searchText.replace ("\\", "\\\\").replace ("%", "\\%").replace ("_", "\\_") + "%";
+    return "%" + searchText.replace ("\\", "\\\\").replace ("%", "\\%").replace ("_", "\\_") + "%";
+}
+
+SQLiteCondition LibraryFilterSearch::getStandingCondition() const
+{
     const juce::String like ("LIKE ? ESCAPE '\\'");
 
     // Folders, instruments and tags are matched once each in a subquery rather than joined and
@@ -172,6 +177,26 @@ SQLiteCondition LibraryFilterSearch::getStandingCondition() const
     condition.text << "(s.name " << like << " OR s.parentId IN (SELECT id FROM SoundbankFolder WHERE name " << like
                    << ") OR s.instrAbbr IN (SELECT abbr FROM Instrument WHERE name " << like << " OR family " << like
                    << ") OR s.id IN (SELECT sampleId FROM SampleTag WHERE tag " << like << "))";
-    condition.values.assign (5, pattern);
+    condition.values.assign (5, getPattern());
     return condition;
+}
+
+SQLiteCondition LibraryFilterSearch::getCandidateIds() const
+{
+    // A shorter text has no trigram to look up: every sample must be tested.
+    if (searchText.length() < DbTableSampleNameIndex::minimumTextLength)
+        return {};
+
+    // A superset of the samples the standing condition keeps, each piece read from an index;
+    // the LIKE of the standing condition then decides.
+    const juce::String like ("LIKE ? ESCAPE '\\'");
+
+    SQLiteCondition candidates;
+    candidates.text << "SELECT rowid FROM SampleNameIndex WHERE SampleNameIndex MATCH ?"
+                    << " UNION ALL SELECT id FROM Sample WHERE parentId IN (SELECT id FROM SoundbankFolder WHERE name "
+                    << like << ") UNION ALL SELECT id FROM Sample WHERE instrAbbr IN (SELECT abbr FROM Instrument WHERE name "
+                    << like << " OR family " << like << ") UNION ALL SELECT sampleId FROM SampleTag WHERE tag " << like;
+    candidates.values.push_back (DbTableSampleNameIndex::matchQuery (searchText));
+    candidates.values.insert (candidates.values.end(), 4, getPattern());
+    return candidates;
 }

@@ -157,13 +157,23 @@ private:
 };
 
 /** Samples whose name, folder name, instrument name or family, or one of whose tags contains the
-    text as typed: "%", "_" and "\" in it match only themselves. */
+    text as typed: "%", "_" and "\" in it match only themselves.
+
+    A text of three characters or more is first looked up in the sample name index
+    ("SampleNameIndex"), which narrows the samples to test to the few that may contain it; the
+    test itself is the same LIKE either way, so the index never changes which samples match. */
 class LibraryFilterSearch final : public StandingLibraryFilter
 {
 public:
     void setSearchText (const juce::String& text) { searchText = text; }
     SQLiteCondition getStandingCondition() const override;
 
+    /** For a text of three characters or more: the samples whose name the index offers, and
+        those of matching folders, instruments and tags. */
+    SQLiteCondition getCandidateIds() const override;
+
 private:
+    juce::String getPattern() const;
+
     juce::String searchText;
 };

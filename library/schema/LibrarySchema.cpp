@@ -2,6 +2,7 @@
 
 #include "library/schema/DbTableGenre.h"
 #include "library/schema/DbTableInstrument.h"
+#include "library/schema/DbTableSampleNameIndex.h"
 #include "library/schema/LibraryTables.h"
 
 LibrarySchema::LibrarySchema()
@@ -10,6 +11,7 @@ LibrarySchema::LibrarySchema()
     tables.add (new DbTableSoundbankFolder());
     tables.add (new DbTableSampleAncestor());
     tables.add (new DbTableSample());
+    tables.add (new DbTableSampleNameIndex());
     tables.add (new DbTableSampleTag());
     tables.add (new DbTableInstrument());
     tables.add (new DbTableGenre());

@@ -4,9 +4,9 @@
 
 #include <atomic>
 
-/** The ten tables of the library database in their update order: Soundbank, SoundbankFolder,
-    SampleAncestor, Sample, SampleTag, Instrument, SoundbankGenre, UserbankFolder, Userbank,
-    UserbankSample. */
+/** The eleven tables of the library database in their update order: Soundbank, SoundbankFolder,
+    SampleAncestor, Sample, SampleNameIndex, SampleTag, Instrument, SoundbankGenre, UserbankFolder,
+    Userbank, UserbankSample. */
 class LibrarySchema
 {
 public:

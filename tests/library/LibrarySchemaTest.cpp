@@ -48,13 +48,13 @@ protected:
 TEST_F (Schema, AFreshFileGetsEveryTableAtItsRevision)
 {
     DatabaseSchemaUpdate check (schema, db.get());
-    EXPECT_EQ (check.getNumTablesToUpdate(), 10);
+    EXPECT_EQ (check.getNumTablesToUpdate(), 11);
 
     update();
 
     EXPECT_EQ (db.queryRows ("SELECT tableName, revision FROM SchemaVersion ORDER BY rowid"),
                juce::StringArray ({ "Global|0", "SchemaVersion|0", "Soundbank|2", "SoundbankFolder|0",
-                                    "SampleAncestor|0", "Sample|1", "SampleTag|0", "Instrument|15",
+                                    "SampleAncestor|0", "Sample|1", "SampleNameIndex|0", "SampleTag|0", "Instrument|15",
                                     "SoundbankGenre|3", "UserbankFolder|0", "Userbank|0", "UserbankSample|0" }));
     EXPECT_EQ (db.integrityCheck(), "ok");
 }
@@ -164,7 +164,7 @@ TEST_F (Schema, ASampleTableAtRevisionZeroGainsThePatchIndex)
 
 TEST_F (Schema, AFailingTableRollsBackTheWholeUpdateAndTheNextRunRetries)
 {
-    // A view cannot be indexed, so creating "SampleTag" fails after four tables were made.
+    // A view cannot be indexed, so creating "SampleTag" fails after five tables were made.
     ASSERT_TRUE (db.run ("CREATE VIEW SampleTag AS SELECT 1 AS id"));
 
     const auto error = updateDatabaseSchema (schema, db.get());
@@ -173,7 +173,7 @@ TEST_F (Schema, AFailingTableRollsBackTheWholeUpdateAndTheNextRunRetries)
 
     ASSERT_TRUE (db.run ("DROP VIEW SampleTag"));
     update();
-    EXPECT_EQ (db.queryInt ("SELECT count(*) FROM SchemaVersion"), 12);
+    EXPECT_EQ (db.queryInt ("SELECT count(*) FROM SchemaVersion"), 13);
 }
 
 TEST_F (Schema, MissingAbbreviationsFormTheOtherFamilyRenumberedAlphabetically)
@@ -207,7 +207,7 @@ TEST_F (Schema, TwoFirstStartsAtOnceCreateTheTablesOnce)
     EXPECT_EQ (errors[0], "");
     EXPECT_EQ (errors[1], "");
     EXPECT_EQ (db.queryInt ("SELECT count(*) FROM Instrument"), 453);
-    EXPECT_EQ (db.queryInt ("SELECT count(*) FROM SchemaVersion"), 12);
+    EXPECT_EQ (db.queryInt ("SELECT count(*) FROM SchemaVersion"), 13);
 }
 
 //==============================================================================
