@@ -18,6 +18,24 @@ juce::Array<double> readDoubles (const ParameterValueList& list)
 
     return result;
 }
+template <typename Read>
+bool sameEntries (const ParameterValueList& list, int size, Read published)
+{
+    if (list.size() != size)
+        return false;
+
+    for (int i = 0; i < size; ++i)
+        if (list.get (i)->getAsDouble() != published (i))
+            return false;
+
+    return true;
+}
+
+bool matches (const SliceList& published, const ParameterValueList& values, const ParameterValueList& times)
+{
+    return sameEntries (values, published.getNumValues(), [&] (int i) { return published.getValue (i); })
+           && sameEntries (times, published.getNumSnapTimes(), [&] (int i) { return published.getSnapTime (i); });
+}
 } // namespace
 
 SliceSequencer::SliceSequencer (Parameter& targetParameter, hrbControllableAudio::AudioEventQueue& eventQueue, SnapParameterFactory& snapFactory)
@@ -143,7 +161,15 @@ void SliceSequencer::parameterChanged (ParameterPtr parameter)
 
 void SliceSequencer::publishLocked()
 {
-    published->publish (new SliceList (readDoubles (*slices->getValueList()), readDoubles (*snapTimes->getValueList())));
+    const auto& values = *slices->getValueList();
+    const auto& times = *snapTimes->getValueList();
+
+    // Every change of the slice now playing notifies the slices parameter too: most calls find the
+    // list as it was published, and that is checked without building a new one.
+    if (auto latest = published->getLatest(); latest != nullptr && matches (*latest, values, times))
+        return;
+
+    published->publish (new SliceList (readDoubles (values), readDoubles (times)));
 }
 
 SliceListPtr SliceSequencer::getLatestSliceList() const
