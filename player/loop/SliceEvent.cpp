@@ -1,6 +1,6 @@
 #include "player/loop/SliceEvent.h"
 
-#include "framework/audio/AudioEventTimeline.h"
+#include "framework/audio/AudioEventQueue.h"
 #include "player/loop/SliceStartTarget.h"
 
 using namespace hrbControllableAPI;
@@ -75,8 +75,15 @@ ResamplerSliceEvent::ResamplerSliceEvent (double eventTime, int index, Parameter
 
 void ResamplerSliceEvent::perform()
 {
+    // A rebuild on another thread may take the event out of its queue while it performs; the
+    // event then leaves the slice to the new ones.
+    auto* owner = getQueue();
+
+    if (owner == nullptr)
+        return;
+
     if (const auto* list = readList())
-        resampler.startSlice (list->getNumValues(), getTime(), getTimeline().getCurrentTime());
+        resampler.startSlice (list->getNumValues(), getTime(), owner->getTimeline().getCurrentTime());
 
     SliceEvent::perform();
 }
@@ -91,9 +98,11 @@ ReverseSliceEvent::ReverseSliceEvent (double eventTime, int index, Parameter& sl
 
 void ReverseSliceEvent::perform()
 {
+    auto* owner = getQueue();
     const auto* list = readList();
 
-    if (list == nullptr || getSliceIndex() >= list->getNumValues())
+    // Taken out of its queue by a rebuild meanwhile: the new events take over.
+    if (owner == nullptr || list == nullptr || getSliceIndex() >= list->getNumValues())
         return;
 
     const bool reversed = list->getValue (getSliceIndex()) > 0.5;
@@ -101,7 +110,7 @@ void ReverseSliceEvent::perform()
 
     if (reversed || wasReversed)
     {
-        const double x = getTimeline().getCurrentTime();
+        const double x = owner->getTimeline().getCurrentTime();
         const double f = list->getNumValues();
         const double length = totalLength.get();
         // With uniform slices, (f − 1) / f − x is where the audio at x begins in the reversed sample.
