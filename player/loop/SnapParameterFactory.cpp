@@ -1,0 +1,63 @@
+#include "player/loop/SnapParameterFactory.h"
+
+#include "framework/lib/notification/PostponedChangeScope.h"
+#include "framework/lib/parameters/ParameterTypes.h"
+#include "player/settings/SnapModeValueConverter.h"
+
+using hrbControllableLib::ParameterTypes;
+
+namespace
+{
+constexpr int modeChoices[] = { 1, 2, 3, 4, 6, 8, 12, 16, 24, 32, 48, 64 };
+constexpr int initialChoice = 7;
+} // namespace
+
+SnapParameterFactory::~SnapParameterFactory()
+{
+    for (auto* mode : modeParameters)
+        mode->removeListener (this, true);
+}
+
+SnapParameterFactory::SnapPair SnapParameterFactory::createSnapPair (const juce::String& timesName, const juce::String& modeName)
+{
+    SnapPair pair { ParameterTypes::floatListType().createParameter (timesName), ParameterTypes::intType().createParameter (modeName) };
+    timesParameters.add (pair.times);
+    modeParameters.add (pair.mode);
+
+    auto& choices = *pair.mode->getChoices();
+
+    for (int n : modeChoices)
+        choices.addInt (n);
+
+    if (modeName == loopSnapModeName)
+        choices.addInt (SnapModeValueConverter::off);
+
+    pair.mode->addListener (this, true);
+    pair.mode->setValueConverter (new SnapModeValueConverter());
+    pair.mode->getValue()->setFromInt (modeChoices[initialChoice]);
+    pair.mode->getDefaultValue()->setFromInt (modeChoices[initialChoice]);
+    return pair;
+}
+
+void SnapParameterFactory::parameterChanged (hrbControllableAPI::ParameterPtr parameter)
+{
+    for (int k = 0; k < modeParameters.size(); ++k)
+    {
+        if (modeParameters.getObjectPointerUnchecked (k) != parameter.get())
+            continue;
+
+        const int n = parameter->getValue()->getAsInt();
+
+        if (n < 1)
+            continue;
+
+        auto& times = *timesParameters.getObjectPointerUnchecked (k);
+        PostponedChangeScope scope;
+        scope.add (times);
+        auto& list = *times.getValueList();
+        list.clear();
+
+        for (int j = 0; j <= n; ++j)
+            list.addDouble (static_cast<double> (j) / n);
+    }
+}
