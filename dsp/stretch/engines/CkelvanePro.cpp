@@ -128,6 +128,14 @@ int CkelvaneProDirect::startUpInput (float total) const noexcept
     return (frames + halfFrame / 2 - 1) / (halfFrame / 2) * (halfFrame / 2);
 }
 
+int CkelvaneProDirect::silentAllowance() const noexcept
+{
+    // The vocoder keeps the input that carried its lead-in out; silence carries that input out
+    // again, besides the stream's start-up need and the start latency.
+    const int carried = startUpInput (totalFactor);
+    return static_cast<int> ((2 * carried + 2 * halfFrame) * std::max (1.0f / pitch, 1.0f));
+}
+
 int CkelvaneProDirect::estimateInitialInput()
 {
     const int estimate = startUpInput (totalFactor);
@@ -190,7 +198,7 @@ int CkelvaneProDirect::applyFactors (float requestedStretch, float newPitch, boo
     expectedOutput = keepPosition && ! fresh ? analysedOutput - (2.0 * halfFrame / pitch - 2.0 * halfFrame) : analysedOutput;
     applySplitFrequency (adjustStretch ? stretch : requestedStretch);
     if (fresh)
-        silentInputLeft = static_cast<int> ((startUpInput (totalFactor) + 2 * halfFrame) * std::max (1.0f / pitch, 1.0f));
+        silentInputLeft = silentAllowance();
     return DspStatus::ok;
 }
 
@@ -445,7 +453,7 @@ int CkelvaneProDirect::processFirstFrame (float** in, int frames, float** out)
     pushInput (silentPointers, expectedInput);
     expectedInput = frames;
     const int produced = processFrame (in, frames, out);
-    silentInputLeft = static_cast<int> ((startUpInput (totalFactor) + 2 * halfFrame) * std::max (1.0f / pitch, 1.0f));
+    silentInputLeft = silentAllowance();
     return produced;
 }
 
@@ -501,6 +509,7 @@ int CkelvanePro::reset()
 {
     CkelvaneProDirect::reset();
     inputFill = 0;
+    inputTotal = delivered = 0;
     firstCall = true;
     takeLatency();
     return DspStatus::ok;
@@ -568,6 +577,7 @@ void CkelvanePro::deliver (float** out, int frames)
 {
     copyFrames (out, 0, outputPointers, 0, channels, frames);
     outputFill -= frames;
+    delivered += frames;
     copyFrames (outputPointers, 0, outputPointers, frames, channels, outputFill);
 }
 
@@ -578,6 +588,7 @@ int CkelvanePro::process (float** in, int inFrames, float** out)
     if (inFrames > 0)
         copyFrames (inputPointers, inputFill, in, 0, channels, inFrames);
     inputFill += inFrames;
+    inputTotal += inFrames;
 
     int consumed = 0;
     while (outputFill < blockSize)
@@ -603,11 +614,29 @@ int CkelvanePro::process (float** in, int inFrames, float** out)
     return DspStatus::ok;
 }
 
+int CkelvanePro::flushHeldInput()
+{
+    // Input held short of a whole frame goes first, completed with silence.
+    const int frames = firstCall ? estimateInitialInput() : getFrameInputCount();
+    if (inputFill < frames)
+        for (int c = 0; c < channels; ++c)
+            vectorOps().zeroFloats (inputPointers[c] + inputFill, frames - inputFill);
+    const int produced = frameIntoOutput (inputPointers, frames);
+    firstCall = false;
+    const int consumed = std::min (inputFill, frames);
+    inputFill -= consumed;
+    copyFrames (inputPointers, 0, inputPointers, consumed, channels, inputFill);
+    return produced;
+}
+
 int CkelvanePro::flush (float** out)
 {
     while (outputFill < blockSize)
-        if (frameIntoOutput (nullptr, 0) < 0)
+        if ((inputFill > 0 ? flushHeldInput() : frameIntoOutput (nullptr, 0)) < 0)
             break;
+    // The stream ends where the duration law puts it: stretch x the input handed over.
+    const long long owed = std::llround (static_cast<double> (totalFactor) / pitch * static_cast<double> (inputTotal)) - delivered;
+    outputFill = static_cast<int> (std::min<long long> (outputFill, std::max<long long> (owed, 0)));
     if (outputFill >= blockSize)
     {
         deliver (out, blockSize);

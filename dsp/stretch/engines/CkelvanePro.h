@@ -98,6 +98,8 @@ private:
     int inputFrameFor (int analysisHop) const noexcept;
     int outputStepFor (int analysisHop, int synthesisHop) const noexcept;
     int startUpInput (float total) const noexcept;
+    /** Silent input a flush may feed after the end of the input. */
+    int silentAllowance() const noexcept;
     void analyseStep();
     int lowBandStep();
     int highBandStep();
@@ -177,6 +179,8 @@ private:
     /** Runs one frame from `in` (null: a silent flush frame) into the output FIFO. */
     int frameIntoOutput (float** in, int frames);
     void deliver (float** out, int frames);
+    /** One frame of the input held, completed with silence: its output count. */
+    int flushHeldInput();
 
     CTBuffer<float> inputFifo;
     CTBuffer<float> outputFifo;
@@ -186,5 +190,7 @@ private:
     int outputFill = 0;
     int inputFill = 0;
     int latency = 0;
+    long long inputTotal = 0; // input frames handed over since the reset
+    long long delivered = 0; // output frames delivered since the reset
     bool firstCall = true;
 };
