@@ -109,4 +109,152 @@ TEST (CkelvanePro, At44100TheSplitterAndAnalysisTakeTheirSizes)
     EXPECT_EQ (analysis.sizes().minimumPeriod, 128);
     EXPECT_EQ (engine->setOutputBlockSize (128) % 512, 0);
 }
+
+TEST (CkelvanePro, FactorsMoveTheSplitAndWriteBackTheRealisedPitch)
+{
+    auto engine = makePro (proEnginePro, 2, 1.0f, 1.0f);
+    auto& p = pro (engine);
+    float pitch = 1.5f;
+    ASSERT_EQ (engine->setStretchPitch (2.0f, &pitch, false), DspStatus::ok);
+    const int ha = p.getVocoder().getAnalysisHop();
+    const float realised = static_cast<float> (p.getVocoder().getSynthesisHop()) / static_cast<float> (ha);
+    EXPECT_FLOAT_EQ (pitch, realised * 1.5f / 3.0f);
+    EXPECT_FLOAT_EQ (p.getSplitFrequency(), 2000.0f);
+
+    pitch = 1.0f;
+    ASSERT_EQ (engine->setStretchPitch (3.0f, &pitch, false), DspStatus::ok);
+    EXPECT_FLOAT_EQ (p.getSplitFrequency(), 6750.0f);
+    EXPECT_EQ (p.getSplitter().getCutoffBin(), static_cast<int> (1024 * 6750.0f / 44100.0f));
+
+    pitch = 0.5f;
+    ASSERT_EQ (engine->setStretchPitch (20.0f, &pitch, false), DspStatus::ok);
+    EXPECT_FLOAT_EQ (p.getSplitFrequency(), 22050.0f);
+    EXPECT_EQ (p.getSplitter().getCutoffBin(), 512);
+}
+
+TEST (CkelvanePro, FormantFactorAndEnvelopeOrderReachTheSplitter)
+{
+    auto engine = makePro (proEnginePro, 1, 1.0f, 1.0f);
+    auto& p = pro (engine);
+    engine->reset();
+    ASSERT_EQ (engine->setFormantFactor (1.5f), DspStatus::ok);
+    EXPECT_EQ (p.getSplitter().getEnvelopeOrder(), 85);
+
+    auto at48 = makePro (proEnginePro, 1, 1.0f, 1.0f, 48000.0f);
+    ASSERT_EQ (at48->setEnvelopeOrder (128), DspStatus::ok);
+    EXPECT_EQ (pro (at48).getEnvelopeOrder(), 139);
+}
+
+TEST (CkelvanePro, AFormantFactorThatIsNotAPositiveNumberIsRefused)
+{
+    auto engine = makePro (proEnginePro, 1, 1.0f, 1.0f);
+    auto& p = pro (engine);
+    ASSERT_EQ (engine->setFormantFactor (2.0f), DspStatus::ok);
+    for (const float bad : { 0.0f, -1.5f, NAN, INFINITY, -INFINITY })
+    {
+        EXPECT_EQ (engine->setFormantFactor (bad), DspStatus::badArgument) << bad;
+        EXPECT_EQ (p.getSplitter().getFormantFactor(), 2.0f) << bad;
+        EXPECT_EQ (p.getSplitter().getEnvelopeOrder(), 64) << bad;
+    }
+}
+
+TEST (CkelvanePro, ModesZeroAndOneGiveTheSameOutput)
+{
+    const Channels input { v3test::sine (30000, 311.0, 44100.0, 0.4f), v3test::whiteNoise (30000, 5, 0.2f) };
+    auto pro0 = makePro (proEnginePro, 2, 1.3f, 0.8f);
+    auto pro1 = makePro (proEngineTransient, 2, 1.3f, 0.8f);
+    const auto a = v3test::runBlocks (*pro0, input, 128);
+    const auto b = v3test::runBlocks (*pro1, input, 128);
+    ASSERT_EQ (a.status, 0);
+    ASSERT_GT (a.output[0].size(), 30000u);
+    EXPECT_EQ (a.output, b.output);
+}
+
+TEST (CkelvanePro, BlockSizesAboveTheBuffersAreRefusedAndTheOldSizeKept)
+{
+    auto engine = makePro (proEnginePro, 1, 1.0f, 1.0f);
+    const int need = engine->setOutputBlockSize (256);
+    ASSERT_GT (need, 0);
+    EXPECT_EQ (engine->setOutputBlockSize (1025), -1);
+    EXPECT_EQ (engine->setOutputBlockSize (-1), -1);
+    EXPECT_EQ (engine->getFramesNeeded(), need);
+}
+
+class CkelvaneProBlocks : public ::testing::Test
+{
+protected:
+    Channels input { v3test::sine (60000, 440.0, 44100.0, 0.4f), v3test::whiteNoise (60000, 3, 0.2f) };
+    Channels block { Channels (2, std::vector<float> (128)) };
+    float* out[2] { block[0].data(), block[1].data() };
+
+    float* const* at (int position)
+    {
+        static float* pointers[2];
+        pointers[0] = input[0].data() + position;
+        pointers[1] = input[1].data() + position;
+        return pointers;
+    }
+};
+
+TEST_F (CkelvaneProBlocks, ShortInputIsKeptAndTheRestCompletesTheBlock)
+{
+    auto whole = makePro (proEnginePro, 2, 1.3f, 0.8f);
+    auto split = makePro (proEnginePro, 2, 1.3f, 0.8f);
+    int position = 0;
+    for (int b = 0; b < 40; ++b)
+    {
+        const int need = whole->setOutputBlockSize (128);
+        ASSERT_EQ (split->setOutputBlockSize (128), need);
+        ASSERT_EQ (whole->process (const_cast<float**> (at (position)), need, out), DspStatus::ok);
+        const auto expected = block;
+        if (need > 1)
+        {
+            // One frame of the need: not enough, and nothing of it may be lost.
+            ASSERT_EQ (split->process (const_cast<float**> (at (position)), 1, out), DspStatus::needsInput) << "block " << b;
+            ASSERT_EQ (split->process (const_cast<float**> (at (position + 1)), need - 1, out), DspStatus::ok);
+        }
+        else
+        {
+            ASSERT_EQ (split->process (const_cast<float**> (at (position)), need, out), DspStatus::ok);
+        }
+        ASSERT_EQ (block, expected) << "block " << b;
+        position += need;
+    }
+}
+
+TEST_F (CkelvaneProBlocks, InputBeyondTheFreeRoomIsRefusedWithNothingConsumed)
+{
+    auto engine = makePro (proEnginePro, 2, 1.0f, 1.0f);
+    auto reference = makePro (proEnginePro, 2, 1.0f, 1.0f);
+    const int capacity = pro (engine).getCapacity();
+    Channels large (2, std::vector<float> (static_cast<size_t> (capacity) + 1));
+    float* largeIn[2] { large[0].data(), large[1].data() };
+    EXPECT_EQ (engine->process (largeIn, capacity + 1, out), DspStatus::badArgument);
+    // Nothing was taken in: the stream is the one of an engine that never saw the call.
+    const auto a = v3test::runBlocks (*engine, input, 128);
+    const auto b = v3test::runBlocks (*reference, input, 128);
+    ASSERT_EQ (a.status, 0);
+    EXPECT_EQ (a.output, b.output);
+}
+
+TEST (CkelvanePro, TheExtremeFactorsStayInsideTheBuffers)
+{
+    auto engine = makePro (proEnginePro, 2, 0.025f, 4.0f);
+    const Channels input { v3test::sine (200000, 300.0, 44100.0, 0.4f), v3test::whiteNoise (200000, 7, 0.2f) };
+    const auto run = v3test::runBlocks (*engine, input, 1024);
+    EXPECT_EQ (run.status, 0);
+    EXPECT_NEAR (static_cast<double> (run.output[0].size()), 0.025 * 200000, 1024.0);
+}
+
+TEST (CkelvanePro, MaxFramesNeededKeepsTheFactorsAndResets)
+{
+    const Channels input { v3test::sine (40000, 440.0, 44100.0, 0.4f) };
+    auto engine = makePro (proEnginePro, 1, 1.3f, 0.8f);
+    auto reference = makePro (proEnginePro, 1, 1.3f, 0.8f);
+    const auto first = v3test::runBlocks (*engine, input, 128);
+    EXPECT_GT (engine->getMaxFramesNeeded (0.025f, 4.0f), engine->getMaxFramesNeeded (1.0f, 1.0f));
+    EXPECT_EQ (engine->getMaxFramesNeeded (4.0f, 4.0f), -1);
+    EXPECT_EQ (engine->getBufferedOutputFrames(), reference->getBufferedOutputFrames());
+    EXPECT_EQ (v3test::runBlocks (*engine, input, 128).output, first.output);
+}
 } // namespace
