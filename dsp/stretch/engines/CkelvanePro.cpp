@@ -251,6 +251,7 @@ int CkelvaneProDirect::reset()
     synthesis->setTimeFactor (totalFactor);
     resampler->reset();
     analysisFlushed = false;
+    preRoll = 0;
     fresh = true;
     vocoderRan = false;
     silentInputLeft = 4 * halfFrame;
@@ -279,6 +280,11 @@ int CkelvaneProDirect::setEnvelopeOrder (int order)
     envelopeOrder = static_cast<int> (std::floor (sampleRate / envelopeReferenceRate * static_cast<float> (order)));
     splitter->setEnvelopeOrder (formantFactor > 1.0f ? static_cast<int> (envelopeOrder / formantFactor) : envelopeOrder);
     return DspStatus::ok;
+}
+
+double CkelvaneProDirect::getRawInputPosition()
+{
+    return static_cast<double> (vocoder->getInputPosition() - preRoll);
 }
 
 int CkelvaneProDirect::getStartLatency()
@@ -449,7 +455,8 @@ int CkelvaneProDirect::processFirstFrame (float** in, int frames, float** out)
 {
     // Silence in front of the input: 2H / total input frames, which the resampler turns into the
     // start latency 2H / pitch; the block layer discards it, so the first delivered frame is aligned.
-    expectedInput = preRollFor (totalFactor);
+    preRoll = preRollFor (totalFactor);
+    expectedInput = preRoll;
     pushInput (silentPointers, expectedInput);
     expectedInput = frames;
     const int produced = processFrame (in, frames, out);

@@ -50,7 +50,8 @@ public:
     int getFrameOutputCount() override { return frameOutput; }
     int estimateInitialInput() override;
     int getFrameInputCount() override;
-    double getRawInputPosition() override { return vocoderInputPosition; }
+    /** The vocoder's input position less the silence in front of the stream. */
+    double getRawInputPosition() override;
     int flushFrame (float** out) override;
 
     int getMaxFramesNeeded (float stretch, float pitch) override;
@@ -91,6 +92,7 @@ protected:
     float totalFactor = 1.0f;
     float stretch = 1.0f;
     int silentInputLeft = 0;
+    int preRoll = 0; // silent frames in front of the stream since the reset
 
 private:
     int applyFactors (float requestedStretch, float newPitch, bool adjustStretch, bool keepPosition, float* written);

@@ -1,6 +1,7 @@
 #include "dsp/stretch/engines/CkelvanePro.h"
 
 #include "dsp/kernels/DspStatus.h"
+#include "dsp/kernels/MathConstants.h"
 #include "dsp/stretch/engines/ProEngineFactory.h"
 #include "dsp/stretch/psola/CPSOLAAnalysis.h"
 #include "dsp/stretch/splitter/CFFTSplit.h"
@@ -257,4 +258,75 @@ TEST (CkelvanePro, MaxFramesNeededKeepsTheFactorsAndResets)
     EXPECT_EQ (engine->getBufferedOutputFrames(), reference->getBufferedOutputFrames());
     EXPECT_EQ (v3test::runBlocks (*engine, input, 128).output, first.output);
 }
+
+/** The frequency of the strongest component within +-3 % of `around`, by a Goertzel scan in 0.01 % steps. */
+double peakFrequency (const std::vector<float>& x, size_t from, size_t to, double around)
+{
+    double best = around;
+    double bestPower = -1.0;
+    for (double f = around * 0.97; f <= around * 1.03; f += around * 1e-4)
+    {
+        const double power = mctest::tonePower (x, from, to, f, 44100.0);
+        if (power > bestPower)
+        {
+            bestPower = power;
+            best = f;
+        }
+    }
+    return best;
+}
+
+struct DriftCase
+{
+    const char* name;
+    float stretch;
+    float pitch;
+};
+
+class CkelvaneProDrift : public ::testing::TestWithParam<DriftCase>
+{
+};
+
+TEST_P (CkelvaneProDrift, OutputFollowsTheStretchAndTheRequestedPitch)
+{
+    const auto& row = GetParam();
+    constexpr int seconds = 60;
+    constexpr double f0 = 220.0;
+    std::vector<float> tone (static_cast<size_t> (seconds * 44100));
+    for (size_t i = 0; i < tone.size(); ++i)
+        for (int h = 1; h <= 4; ++h)
+            tone[i] += static_cast<float> (0.2 / h * std::sin (twoPi<double> * f0 * h * static_cast<double> (i) / 44100.0));
+    auto engine = makePro (proEnginePro, 1, row.stretch, row.pitch);
+    float written = row.pitch;
+    ASSERT_EQ (engine->setStretchPitch (row.stretch, &written, false), DspStatus::ok);
+    std::vector<float> output;
+    std::vector<float> block (128);
+    float* out[1] { block.data() };
+    int position = 0;
+    while (true)
+    {
+        const int need = engine->setOutputBlockSize (128);
+        if (position + need > static_cast<int> (tone.size()))
+            break;
+        float* in[1] { tone.data() + position };
+        ASSERT_EQ (engine->process (in, need, out), DspStatus::ok) << "at input " << position; // the first block included
+        position += need;
+        output.insert (output.end(), block.begin(), block.end());
+    }
+    // The output delivered against the input it stands for.
+    EXPECT_NEAR (static_cast<double> (output.size()), row.stretch * engine->getInputPosition(), 1024.0);
+    EXPECT_NEAR (engine->getInputPosition(), position, 4 * 44100.0 / 10);
+
+    const size_t from = output.size() / 4;
+    const size_t to = std::min (output.size(), from + 4 * 44100);
+    const double measured = peakFrequency (output, from, to, f0 * row.pitch);
+    const double cents = 1200.0 * std::log2 (measured / (f0 * row.pitch));
+    EXPECT_LE (std::abs (cents), 3.0) << "f0 off by " << cents << " cents";
+    EXPECT_LE (std::abs (1200.0 * std::log2 (written / row.pitch)), 3.0) << "written-back pitch " << written;
+}
+
+INSTANTIATE_TEST_SUITE_P (Factors, CkelvaneProDrift,
+                          ::testing::Values (DriftCase { "slowLower", 1.3f, 0.8f }, DriftCase { "fastHigher", 0.5f, 2.0f },
+                                             DriftCase { "slowestLowest", 4.0f, 0.25f }),
+                          mctest::caseName<DriftCase>);
 } // namespace
