@@ -8,6 +8,8 @@
 #include "dsp/vector/VectorOps.h"
 #include "tests/dsp/stretch/common/V3TestSupport.h"
 #include "tests/dsp/stretch/engines/McEngineTestSupport.h"
+#include "tests/dsp/support/ScopedDspMemory.h"
+#include "tests/support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -329,4 +331,61 @@ INSTANTIATE_TEST_SUITE_P (Factors, CkelvaneProDrift,
                           ::testing::Values (DriftCase { "slowLower", 1.3f, 0.8f }, DriftCase { "fastHigher", 0.5f, 2.0f },
                                              DriftCase { "slowestLowest", 4.0f, 0.25f }),
                           mctest::caseName<DriftCase>);
+
+TEST (CkelvanePro, NothingAllocatesAcrossThePlayersFactorsAndAtTheExtremes)
+{
+    const Channels input { v3test::sine (120000, 300.0, 44100.0, 0.4f), v3test::whiteNoise (120000, 11, 0.2f) };
+    Channels block (2, std::vector<float> (1024));
+    float* out[2] { block[0].data(), block[1].data() };
+    auto engine = makePro (proEnginePro, 2, 1.0f, 1.0f);
+    std::vector<std::pair<float, float>> factors { { 0.025f, 4.0f } };
+    for (const float stretch : { 0.25f, 0.5f, 1.0f, 2.0f, 4.0f })
+        for (const float pitch : { 0.125f, 0.5f, 1.0f, 2.0f, 8.0f })
+            if (stretch * pitch >= 0.1f && stretch * pitch <= 10.0f)
+                factors.emplace_back (stretch, pitch);
+
+    vendril::test::ScopedAllocationCount count;
+    vendril::test::ScopedDspMemory dspMemory;
+    for (const auto& [stretch, pitch] : factors)
+    {
+        engine->reset();
+        float written = pitch;
+        ASSERT_EQ (engine->setStretchPitch (stretch, &written, false), DspStatus::ok);
+        ASSERT_EQ (engine->setFormantFactor (1.3f), DspStatus::ok);
+        int position = 0;
+        for (int b = 0; b < 12; ++b)
+        {
+            const int need = engine->setOutputBlockSize (1024);
+            if (position + need > 120000)
+                break;
+            float* in[2] { const_cast<float*> (input[0].data()) + position, const_cast<float*> (input[1].data()) + position };
+            ASSERT_EQ (engine->process (in, need, out), DspStatus::ok) << stretch << " x " << pitch;
+            position += need;
+            if (b == 6)
+            {
+                written = pitch;
+                ASSERT_EQ (engine->setStretchPitch (stretch, &written, true), DspStatus::ok);
+            }
+        }
+        for (int guard = 0; guard < 1000 && engine->flush (out) > 0; ++guard)
+        {
+        }
+    }
+    EXPECT_EQ (count.count(), 0u);
+    EXPECT_EQ (dspMemory.requests(), 0);
+}
+
+TEST (CkelvanePro, ResetWithTheFormantFactorSetAgainRepeatsTheOutput)
+{
+    const Channels input { v3test::sine (40000, 311.0, 44100.0, 0.4f), v3test::whiteNoise (40000, 13, 0.2f) };
+    auto engine = makePro (proEnginePro, 2, 0.8f, 1.25f);
+    ASSERT_EQ (engine->setFormantFactor (1.4f), DspStatus::ok);
+    const auto first = v3test::runBlocks (*engine, input, 128);
+    ASSERT_EQ (first.status, 0);
+    engine->reset();
+    float pitch = 1.25f;
+    ASSERT_EQ (engine->setStretchPitch (0.8f, &pitch, false), DspStatus::ok);
+    ASSERT_EQ (engine->setFormantFactor (1.4f), DspStatus::ok);
+    EXPECT_EQ (v3test::runBlocks (*engine, input, 128).output, first.output);
+}
 } // namespace
