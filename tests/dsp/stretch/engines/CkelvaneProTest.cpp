@@ -388,4 +388,27 @@ TEST (CkelvanePro, ResetWithTheFormantFactorSetAgainRepeatsTheOutput)
     ASSERT_EQ (engine->setFormantFactor (1.4f), DspStatus::ok);
     EXPECT_EQ (v3test::runBlocks (*engine, input, 128).output, first.output);
 }
+
+class CkelvaneProChannels : public ::testing::TestWithParam<int>
+{
+};
+
+TEST_P (CkelvaneProChannels, EveryChannelKeepsItsOwnSignalAligned)
+{
+    const int channels = GetParam();
+    Channels input;
+    for (int c = 0; c < channels; ++c)
+        input.push_back (v3test::sine (60000, 300.0 + 170.0 * c, 44100.0, 0.4f));
+    auto engine = makePro (proEnginePro, channels, 1.0f, 1.0f);
+    const auto run = v3test::runBlocks (*engine, input, 128);
+    ASSERT_EQ (run.status, 0);
+    for (size_t c = 0; c < input.size(); ++c)
+    {
+        ASSERT_GE (run.output[c].size(), 50000u);
+        EXPECT_EQ (bestOffset (input[c], run.output[c], 20000, 40000, 40), 0) << "channel " << c;
+        EXPECT_GE (v3test::snrDb (input[c], run.output[c], 20000, 40000), 30.0) << "channel " << c;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Counts, CkelvaneProChannels, ::testing::Values (1, 2, 3, 6));
 } // namespace
