@@ -42,6 +42,8 @@ EngineCatalogue::EngineCatalogue()
 #endif
     add (make<EfficientV3Adapter>);
     add (make<ProV3Adapter>);
+    add (make<EfficientAdapter, proEnginePro>);
+    add (make<EfficientAdapter, proEngineTransient>);
     add (make<EfficientAdapter, proEngineEfficient>);
     add (make<EfficientAdapter, proEngineEfficientAlternative>);
     add (make<IdentityAdapter>);

@@ -20,6 +20,8 @@ ProEngineMaker proEngineMaker (int mode)
 {
     switch (mode)
     {
+        case 0:
+        case 1:
         case 2: return &makeProEngine;
         default:
             return nullptr;

@@ -25,14 +25,15 @@ std::vector<float> noise (std::uint32_t seed)
     return x;
 }
 
-// One stereo "Efficient" stream at 44.1 kHz pulled in the player's 128-frame blocks; arguments:
-// stretch and pitch in thousandths. Counters: the share of real time one block takes (its
+// One stereo stream of a Pro-family mode at 44.1 kHz pulled in the player's 128-frame blocks;
+// arguments: stretch and pitch in thousandths. Counters: the share of real time one block takes (its
 // 128 frames last 2.9 ms) and the longest single process call, which bounds the block's worst
 // case (a block that completes a vocoder frame does all of the frame's work).
-void efficientStereoStream (benchmark::State& state)
+template <int mode>
+void stereoStream (benchmark::State& state)
 {
     CKelvaneProIf* engine = nullptr;
-    makeProEngine (&engine, playerBlock, 2, sampleRate, proEngineEfficient);
+    makeProEngine (&engine, playerBlock, 2, sampleRate, mode);
     float pitch = static_cast<float> (state.range (1)) / 1000.0f;
     engine->setStretchPitch (static_cast<float> (state.range (0)) / 1000.0f, &pitch, false);
     const std::vector<float> left = noise (1), right = noise (2);
@@ -60,5 +61,18 @@ void efficientStereoStream (benchmark::State& state)
     state.counters["longestCallPercentOfBlock"] = 100.0 * longest / blockSeconds;
     destroyProEngine (&engine);
 }
-BENCHMARK (efficientStereoStream)->Args ({ 1000, 1000 })->Args ({ 1250, 1000 })->Args ({ 750, 1500 });
+BENCHMARK_TEMPLATE (stereoStream, proEngineEfficient)->Args ({ 1000, 1000 })->Args ({ 1250, 1000 })->Args ({ 750, 1500 });
+BENCHMARK_TEMPLATE (stereoStream, proEnginePro)->Args ({ 1000, 1000 })->Args ({ 1250, 1000 })->Args ({ 750, 1500 });
+
+// Creating one stereo "Pro" engine at 44.1 kHz (the player recreates it when the mode changes).
+void proCreation (benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        CKelvaneProIf* engine = nullptr;
+        benchmark::DoNotOptimize (makeProEngine (&engine, playerBlock, 2, sampleRate, proEnginePro));
+        destroyProEngine (&engine);
+    }
+}
+BENCHMARK (proCreation)->Unit (benchmark::kMillisecond);
 } // namespace

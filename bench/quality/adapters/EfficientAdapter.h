@@ -9,8 +9,8 @@ class CKelvaneProIf;
 
 namespace vendril::quality
 {
-/** The "Efficient" engine (Pro mode 2, or the identical mode 3 under "efficient-mode3") as the
-    player drives it: blocks of 1024 output frames, each fed exactly the input frames the engine
+/** A Pro-family engine as the player drives it: "pro" and "transient" (modes 0 and 1), "efficient"
+    (mode 2) or the identical mode 3 under "efficient-mode3"; blocks of 1024 output frames, each fed exactly the input frames the engine
     asks for; flush at the end. */
 class EfficientAdapter : public StretchAdapter
 {

@@ -99,6 +99,11 @@ int CKelvaneMC::analysisHopFor (float totalRatio) const noexcept
     return frameLength / shortestHopDivisor;
 }
 
+int CKelvaneMC::synthesisHopFor (int ha, float totalRatio) noexcept
+{
+    return 2 * static_cast<int> (std::lround (static_cast<double> (ha) * totalRatio / 2.0));
+}
+
 bool CKelvaneMC::outputFits (int hs, float newPitch) const noexcept
 {
     // One frame's output at the slowest catch-up must fit beside the largest block, and the
@@ -117,7 +122,7 @@ int CKelvaneMC::setFactors (float stretch, float newPitch, bool keepStretch, boo
     // The synthesis hop is the nearest even number to Ha R: the player ignores the pitch written
     // back, so the realised ratio must be as close to the asked one as the even hop allows (at
     // worst 1 sample per hop, 5 cents at the player's shortest hops).
-    const int hs = 2 * static_cast<int> (std::lround (static_cast<double> (ha) * total / 2.0));
+    const int hs = synthesisHopFor (ha, total);
     const float realised = static_cast<float> (hs) / static_cast<float> (ha);
     const float appliedPitch = keepStretch ? realised / stretch : newPitch;
     if (! outputFits (hs, appliedPitch))

@@ -44,6 +44,10 @@ public:
     std::int64_t getInputPosition() override;
 
     /** Used by the Pro engine, which moves its band's timing itself. */
+    /** The analysis hop the factors of this total ratio would take (nothing changes). */
+    int analysisHopFor (float ratio) const noexcept;
+    /** The synthesis hop for an analysis hop and a total ratio: the nearest even number to ha x ratio. */
+    static int synthesisHopFor (int ha, float ratio) noexcept;
     int getAnalysisHop() const noexcept { return analysisHop; }
     int getSynthesisHop() const noexcept { return synthesisHop; }
     void setOutputFill (int frames) noexcept { outputFill = frames; }
@@ -65,7 +69,6 @@ public:
 
 private:
     int setFactors (float stretch, float pitch, bool keepStretch, bool keepPosition, float* written);
-    int analysisHopFor (float ratio) const noexcept;
     bool outputFits (int hs, float pitch) const noexcept;
     /** Moves the held input to the front of the buffers when `frames` more would not fit behind it. */
     void makeRoom (int frames) noexcept;

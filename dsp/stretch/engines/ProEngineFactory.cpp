@@ -3,11 +3,26 @@
 #include "dsp/kernels/DspStatus.h"
 #include "dsp/stretch/common/StretchLimits.h"
 #include "dsp/stretch/engines/CkelvaneClassic.h"
+#include "dsp/stretch/engines/CkelvanePro.h"
 #include "dsp/stretch/engines/EngineArgumentChecks.h"
 #include "dsp/vector/VectorOps.h"
 
 #include <memory>
 #include <new>
+
+namespace
+{
+/** Creates an engine and initialises it; *out receives it only when init succeeded. */
+template <typename Engine, typename Init>
+int adopt (CKelvaneProIf** out, Init init)
+{
+    auto engine = std::make_unique<Engine>();
+    if (init (*engine) != DspStatus::ok)
+        return DspStatus::outOfMemory;
+    *out = engine.release();
+    return DspStatus::ok;
+}
+} // namespace
 
 int makeProEngine (CKelvaneProIf** out, int blockSize, int channels, float sampleRate, int mode)
 {
@@ -17,20 +32,18 @@ int makeProEngine (CKelvaneProIf** out, int blockSize, int channels, float sampl
     selectVectorLevel (-1);
     if (const int refused = EngineArgumentChecks::checkCreation (blockSize, sampleRate, channels); refused != DspStatus::ok)
         return refused;
-    if (mode != proEngineEfficient && mode != proEngineEfficientAlternative)
+    if (mode < proEnginePro || mode > proEngineEfficientAlternative)
         return DspStatus::badArgument;
     // Three or more channels run one more internal channel (their mix), and the vocoder's
-    // tables hold 48.
+    // tables hold 48; the Pro engine's low band runs in that vocoder too.
     if (channels > StretchLimits::mcMaxChannels)
         return DspStatus::badChannelCount;
 
     try
     {
-        auto engine = std::make_unique<CkelvaneClassic>();
-        if (engine->init (blockSize, channels, sampleRate, mode - proEngineEfficient) != DspStatus::ok)
-            return DspStatus::outOfMemory;
-        *out = engine.release();
-        return DspStatus::ok;
+        if (mode == proEnginePro || mode == proEngineTransient)
+            return adopt<CkelvanePro> (out, [&] (CkelvanePro& engine) { return engine.init (blockSize, channels, sampleRate); });
+        return adopt<CkelvaneClassic> (out, [&] (CkelvaneClassic& engine) { return engine.init (blockSize, channels, sampleRate, mode - proEngineEfficient); });
     }
     catch (const std::bad_alloc&)
     {

@@ -29,12 +29,10 @@ TEST_P (KelvaneEngineFactoryStatus, AnswersTheEngineFactoriesStatus)
     EXPECT_EQ (engine != nullptr, c.expected == DspStatus::ok);
 }
 
-// "Pro" and "Transient" have no engine in this build yet and are refused like a mode the engine
-// factory does not know.
 INSTANTIATE_TEST_SUITE_P (Table, KelvaneEngineFactoryStatus,
                           ::testing::Values (FactoryCase { "efficientV3", 11, 128, 2, 44100.0, DspStatus::ok },
-                                             FactoryCase { "pro", 0, 128, 2, 44100.0, DspStatus::badArgument },
-                                             FactoryCase { "transient", 1, 128, 2, 44100.0, DspStatus::badArgument },
+                                             FactoryCase { "pro", 0, 128, 2, 44100.0, DspStatus::ok },
+                                             FactoryCase { "transient", 1, 128, 2, 44100.0, DspStatus::ok },
                                              FactoryCase { "efficient", 2, 128, 2, 44100.0, DspStatus::ok },
                                              FactoryCase { "unknownMode", 7, 128, 2, 44100.0, DspStatus::badArgument },
                                              FactoryCase { "blockTooLarge", 11, 1025, 2, 44100.0, DspStatus::badArgument },

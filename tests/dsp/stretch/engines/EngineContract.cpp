@@ -79,6 +79,8 @@ const std::vector<EngineRow>& engineRows()
     static const std::vector<EngineRow> rows {
         { "ProV3", makeV3<v3EngineProV3> },
         { "EfficientV3", makeV3<v3EngineEfficientV3> },
+        { "Pro", makePro<proEnginePro>, StretchLimits::maxFactorProduct },
+        { "Transient", makePro<proEngineTransient>, StretchLimits::maxFactorProduct },
         { "Efficient", makePro<proEngineEfficient>, StretchLimits::maxFactorProduct },
         { "EfficientMode3", makePro<proEngineEfficientAlternative>, StretchLimits::maxFactorProduct },
     };

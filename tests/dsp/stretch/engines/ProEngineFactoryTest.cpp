@@ -56,14 +56,14 @@ INSTANTIATE_TEST_SUITE_P (
                                            FactoryCase { "MixChannelWouldExceedTables", 512, 48, 44100.0f, DspStatus::badChannelCount },
                                            FactoryCase { "TooManyChannels", 512, 49, 44100.0f, DspStatus::badChannelCount },
                                            FactoryCase { "MostChannels", 512, 47, 44100.0f, DspStatus::ok }),
-                        ::testing::Values (proEngineEfficient, proEngineEfficientAlternative)),
+                        ::testing::Values (proEnginePro, proEngineTransient, proEngineEfficient, proEngineEfficientAlternative)),
     [] (const ::testing::TestParamInfo<std::tuple<FactoryCase, int>>& row) {
         return std::string (std::get<0> (row.param).name) + "Mode" + std::to_string (std::get<1> (row.param));
     });
 
 TEST (ProEngineFactory, UnknownAndUnbuiltModesAreRefused)
 {
-    for (const int mode : { 6, -1, 0, 1, 4, 5 })
+    for (const int mode : { 6, -1, 4, 5 })
     {
         CKelvaneProIf* engine = reinterpret_cast<CKelvaneProIf*> (&engine);
         EXPECT_EQ (makeProEngine (&engine, 512, 2, 44100.0f, mode), DspStatus::badArgument) << mode;
@@ -79,8 +79,13 @@ TEST (ProEngineFactory, DestroyOnNullIsRefused)
     EXPECT_EQ (engine, nullptr);
 }
 
-TEST (ProEngineFactory, AFailureAtEveryAllocationStepLeavesNoEngineAndNoMemory)
+class ProEngineFactoryAllocation : public ::testing::TestWithParam<int>
 {
+};
+
+TEST_P (ProEngineFactoryAllocation, AFailureAtEveryAllocationStepLeavesNoEngineAndNoMemory)
+{
+    const int mode = GetParam();
     int successes = 0;
     for (;; ++successes)
     {
@@ -88,7 +93,7 @@ TEST (ProEngineFactory, AFailureAtEveryAllocationStepLeavesNoEngineAndNoMemory)
         vendril::test::ScopedDspMemory memory;
         memory.failAfter (successes);
         CKelvaneProIf* engine = reinterpret_cast<CKelvaneProIf*> (&engine);
-        const int status = makeProEngine (&engine, 1024, 3, 44100.0f, proEngineEfficient);
+        const int status = makeProEngine (&engine, 1024, 3, 44100.0f, mode);
         if (status == DspStatus::ok)
         {
             EXPECT_EQ (destroyProEngine (&engine), DspStatus::ok);
@@ -105,8 +110,10 @@ TEST (ProEngineFactory, AFailureAtEveryAllocationStepLeavesNoEngineAndNoMemory)
     CKelvaneProIf* engine = reinterpret_cast<CKelvaneProIf*> (&engine);
     {
         vendril::test::ScopedFailingAllocations failing;
-        EXPECT_EQ (makeProEngine (&engine, 1024, 2, 44100.0f, proEngineEfficient), DspStatus::outOfMemory);
+        EXPECT_EQ (makeProEngine (&engine, 1024, 2, 44100.0f, mode), DspStatus::outOfMemory);
     }
     EXPECT_EQ (engine, nullptr);
 }
+
+INSTANTIATE_TEST_SUITE_P (Modes, ProEngineFactoryAllocation, ::testing::Values (proEnginePro, proEngineEfficient));
 } // namespace

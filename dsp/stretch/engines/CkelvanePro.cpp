@@ -1,0 +1,657 @@
+#include "dsp/stretch/engines/CkelvanePro.h"
+
+#include "dsp/kernels/DspStatus.h"
+#include "dsp/stretch/common/StretchLimits.h"
+#include "dsp/stretch/engines/EngineArgumentChecks.h"
+#include "dsp/stretch/psola/CPSOLAAnalysis.h"
+#include "dsp/stretch/psola/PSOLASynthForKelvanePro/CPSOLASynthesis.h"
+#include "dsp/stretch/resample/CResampleBase.h"
+#include "dsp/stretch/resample/ResamplerFactory.h"
+#include "dsp/stretch/splitter/CFFTSplit.h"
+#include "dsp/vector/VectorOps.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+constexpr float initialSplitHz = 2000.0f;
+constexpr int defaultEnvelopeOrder = 128;
+constexpr float envelopeReferenceRate = 44100.0f;
+constexpr int minimumCapacity = 32768;
+constexpr int reservedMarks = 2048;
+constexpr int markTrim = 128; // marks dropped at once, once the list holds twice as many
+constexpr float strengthThreshold = 0.7f;
+constexpr int psolaFrameParameter = -1; // the rate's fixed frame, minimum period a quarter of it
+// The extreme factors every buffer is sized for.
+constexpr float extremeStretch = 0.025f;
+constexpr float extremePitch = 4.0f;
+
+void copyFrames (float* const* to, int toOffset, float* const* from, int fromOffset, int channels, int frames)
+{
+    for (int c = 0; c < channels; ++c)
+        std::memmove (to[c] + toOffset, from[c] + fromOffset, sizeof (float) * static_cast<size_t> (frames));
+}
+} // namespace
+
+CkelvaneProDirect::CkelvaneProDirect() = default;
+
+CkelvaneProDirect::~CkelvaneProDirect()
+{
+    closeResampler (&resampler);
+}
+
+int CkelvaneProDirect::frameLengthForRate (float rate) noexcept
+{
+    if (rate < 32000.0f)
+        return 1024;
+    if (rate < 64000.0f)
+        return 2048;
+    if (rate < 128000.0f)
+        return 4096;
+    if (rate < 256000.0f)
+        return 8192;
+    return 16384;
+}
+
+int CkelvaneProDirect::init (int channelCount, float rate)
+{
+    channels = channelCount;
+    sampleRate = rate;
+    halfFrame = frameLengthForRate (rate) / 2;
+
+    CKelvaneMC* createdVocoder = nullptr;
+    if (createKelvaneMC (&createdVocoder, 2 * halfFrame / 32, channels, rate, 2) != DspStatus::ok)
+        return DspStatus::outOfMemory;
+    vocoder.reset (createdVocoder);
+    if (marks.reserve (reservedMarks) != DspStatus::ok)
+        return DspStatus::outOfMemory;
+
+    // Every buffer holds one frame's work at the extreme factors; the need is computed from the
+    // vocoder's hop rule alone, before the components it would touch exist.
+    const float extremeTotal = extremeStretch * extremePitch;
+    const int extremeNeed = frameNeedFor (extremeTotal, extremePitch, StretchLimits::maxBlockSize, true);
+    capacity = std::max (minimumCapacity, extremeNeed + preRollFor (extremeTotal) + 4 * halfFrame);
+
+    CPSOLAAnalysisIf* createdAnalysis = nullptr;
+    if (createPsolaAnalysis (&createdAnalysis, &marks, rate, psolaFrameParameter, channels, false, 1, capacity) != DspStatus::ok)
+        return DspStatus::outOfMemory;
+    analysis.reset (createdAnalysis);
+    PSOLASynthForKelvanePro::CPSOLASynthesisIf* createdSynthesis = nullptr;
+    if (createPsolaSynthesis (&createdSynthesis, &marks, 2 * halfFrame / 32, channels, capacity) != DspStatus::ok)
+        return DspStatus::outOfMemory;
+    synthesis.reset (createdSynthesis);
+
+    if (openResampler (&resampler, StretchLimits::resampleQuality, capacity, channels, resampleFloatType) != DspStatus::ok)
+        return DspStatus::outOfMemory;
+    CFFTSplit* createdSplitter = nullptr;
+    if (createBandSplitter (&createdSplitter, static_cast<int> (rate), channels, initialSplitHz, halfFrame, capacity) != DspStatus::ok)
+        return DspStatus::outOfMemory;
+    splitter.reset (createdSplitter);
+
+    if (! lowBand.resize (channels, capacity) || ! highBand.resize (channels, capacity) || ! mix.resize (1, 2 * capacity * channels)
+        || ! silence.resize (1, capacity))
+        return DspStatus::outOfMemory;
+    for (int c = 0; c < channels; ++c)
+    {
+        lowPointers[c] = lowBand[c];
+        highPointers[c] = highBand[c];
+        silentPointers[c] = silence[0];
+    }
+
+    float total = 1.0f;
+    if (applyFactors (1.0f, 1.0f, true, false, &total) != DspStatus::ok)
+        return DspStatus::outOfMemory;
+    CkelvaneProDirect::reset();
+    return DspStatus::ok;
+}
+
+int CkelvaneProDirect::inputFrameFor (int analysisHop) const noexcept
+{
+    const int quantum = halfFrame / 2;
+    return std::max (quantum, (analysisHop + quantum - 1) / quantum * quantum);
+}
+
+int CkelvaneProDirect::outputStepFor (int analysisHop, int synthesisHop) const noexcept
+{
+    return synthesisHop * std::max (1, inputFrameFor (analysisHop) / analysisHop);
+}
+
+int CkelvaneProDirect::startUpInput (float total) const noexcept
+{
+    // The splitter's delay, the vocoder's priming half frame, and the input that carries the
+    // vocoder's own lead-in out (its half frame and the two samples of its resampler).
+    const int vocoderHalf = vocoder->getFrameLength() / 2;
+    // Input moves in whole splitter hops.
+    const int frames = halfFrame / 2 + vocoderHalf + static_cast<int> (std::ceil ((vocoderHalf + 2) / static_cast<double> (total)));
+    return (frames + halfFrame / 2 - 1) / (halfFrame / 2) * (halfFrame / 2);
+}
+
+int CkelvaneProDirect::silentAllowance() const noexcept
+{
+    // The vocoder keeps the input that carried its lead-in out; silence carries that input out
+    // again, besides the stream's start-up need and the start latency.
+    const int carried = startUpInput (totalFactor);
+    return static_cast<int> ((2 * carried + 2 * halfFrame) * std::max (1.0f / pitch, 1.0f));
+}
+
+int CkelvaneProDirect::estimateInitialInput()
+{
+    const int estimate = startUpInput (totalFactor);
+    expectedInput = estimate;
+    return estimate;
+}
+
+int CkelvaneProDirect::frameNeedFor (float total, float resampling, int outputFrames, bool fromStart) const
+{
+    const int ha = vocoder->analysisHopFor (total);
+    const int hs = CKelvaneMC::synthesisHopFor (ha, total);
+    // A frame yields at least one output frame, or the count would never end.
+    const int perFrameOutput = std::max (1, static_cast<int> (outputStepFor (ha, hs) / resampling - 1.0f));
+    const int frames = (std::max (0, outputFrames) + perFrameOutput - 1) / perFrameOutput;
+    long long need = static_cast<long long> (frames) * inputFrameFor (ha);
+    if (fromStart)
+        need += startUpInput (total) + inputFrameFor (ha);
+    return static_cast<int> (std::min<long long> (need, StretchLimits::maxFifoCapacity));
+}
+
+int CkelvaneProDirect::preRollFor (float total) const noexcept
+{
+    return static_cast<int> (std::lround (2.0 * halfFrame / total));
+}
+
+int CkelvaneProDirect::getMaxFramesNeeded (float stretchFactor, float pitchFactor)
+{
+    if (EngineArgumentChecks::checkFactors (stretchFactor, pitchFactor, StretchLimits::minFactorProduct, StretchLimits::maxFactorProduct)
+        != DspStatus::ok)
+        return -1;
+    const int need = frameNeedFor (stretchFactor * pitchFactor, pitchFactor, StretchLimits::maxBlockSize, true);
+    reset();
+    return need;
+}
+
+int CkelvaneProDirect::applyFactors (float requestedStretch, float newPitch, bool adjustStretch, bool keepPosition, float* written)
+{
+    const float product = requestedStretch * newPitch;
+    float adjusted = product;
+    if (EngineArgumentChecks::checkFactors (requestedStretch, newPitch, StretchLimits::minFactorProduct, StretchLimits::maxFactorProduct)
+            != DspStatus::ok
+        || vocoder->setStretchPitchAdjustStretch (&adjusted, 1.0f, keepPosition) != DspStatus::ok)
+        return DspStatus::badArgument;
+
+    totalFactor = adjusted;
+    if (adjustStretch)
+    {
+        pitch = newPitch;
+        stretch = adjusted / newPitch;
+        *written = stretch;
+    }
+    else
+    {
+        pitch = adjusted * newPitch / product;
+        stretch = requestedStretch;
+        *written = pitch;
+    }
+    synthesis->setTimeFactor (totalFactor);
+    synthesisFactor = totalFactor;
+    expectedOutput = keepPosition && ! fresh ? analysedOutput - (2.0 * halfFrame / pitch - 2.0 * halfFrame) : analysedOutput;
+    applySplitFrequency (adjustStretch ? stretch : requestedStretch);
+    if (fresh)
+        silentInputLeft = silentAllowance();
+    return DspStatus::ok;
+}
+
+void CkelvaneProDirect::applySplitFrequency (float stretchForSplit)
+{
+    float hz = initialSplitHz;
+    if (stretchForSplit > 2.5f)
+    {
+        const float over = stretchForSplit - 2.5f + 1.0f;
+        hz = std::min (over * over * over * initialSplitHz, sampleRate / 2.0f);
+    }
+    splitFrequency = hz;
+    splitter->setCutoff (hz);
+    vocoder->setBandwidth (hz);
+}
+
+int CkelvaneProDirect::setStretchPitch (float stretchFactor, float* pitchFactor, bool keepPosition)
+{
+    if (pitchFactor == nullptr)
+        return DspStatus::badArgument;
+    return applyFactors (stretchFactor, *pitchFactor, false, keepPosition, pitchFactor);
+}
+
+int CkelvaneProDirect::setStretchPitchAdjustStretch (float* stretchFactor, float pitchFactor, bool keepPosition)
+{
+    if (stretchFactor == nullptr)
+        return DspStatus::badArgument;
+    return applyFactors (*stretchFactor, pitchFactor, true, keepPosition, stretchFactor);
+}
+
+void CkelvaneProDirect::restartVocoder()
+{
+    // The vocoder takes its lead-in from the first factors after its reset.
+    vocoder->reset();
+    float total = totalFactor;
+    vocoder->setStretchPitchAdjustStretch (&total, 1.0f, false);
+    vocoder->setBandwidth (splitFrequency);
+}
+
+int CkelvaneProDirect::reset()
+{
+    splitter->reset();
+    splitter->setCutoff (splitFrequency);
+    restartVocoder();
+    marks.clear();
+    analysis->reset();
+    synthesis->reset();
+    synthesis->setGrainResamplingOff (true);
+    synthesis->setStrengthThreshold (strengthThreshold);
+    synthesis->setTimeFactor (totalFactor);
+    resampler->reset();
+    analysisFlushed = false;
+    preRoll = 0;
+    fresh = true;
+    vocoderRan = false;
+    silentInputLeft = 4 * halfFrame;
+    frameCounter = 0;
+    frameOutput = lowWaiting = highWaiting = stepIndex = 0;
+    analysedOutput = expectedOutput = resampledOutput = outputDrift = vocoderInputPosition = 0.0;
+    synthesisFactor = totalFactor;
+    resamplingFactor = pitch;
+    formantFactor = 1.0f;
+    envelopeOrder = defaultEnvelopeOrder;
+    return DspStatus::ok;
+}
+
+int CkelvaneProDirect::setFormantFactor (float factor)
+{
+    if (! std::isfinite (factor) || factor <= 0.0f)
+        return DspStatus::badArgument;
+    formantFactor = factor;
+    splitter->setFormantFactor (factor);
+    splitter->setEnvelopeOrder (factor > 1.0f ? static_cast<int> (envelopeOrder / factor) : envelopeOrder);
+    return DspStatus::ok;
+}
+
+int CkelvaneProDirect::setEnvelopeOrder (int order)
+{
+    envelopeOrder = static_cast<int> (std::floor (sampleRate / envelopeReferenceRate * static_cast<float> (order)));
+    splitter->setEnvelopeOrder (formantFactor > 1.0f ? static_cast<int> (envelopeOrder / formantFactor) : envelopeOrder);
+    return DspStatus::ok;
+}
+
+double CkelvaneProDirect::getRawInputPosition()
+{
+    return static_cast<double> (vocoder->getInputPosition() - preRoll);
+}
+
+int CkelvaneProDirect::getStartLatency()
+{
+    return static_cast<int> (2.0f * static_cast<float> (halfFrame) / pitch);
+}
+
+int CkelvaneProDirect::getFrameInputCount()
+{
+    expectedInput = inputFrameFor (vocoder->getAnalysisHop());
+    return expectedInput;
+}
+
+int CkelvaneProDirect::pushInput (float** in, int frames)
+{
+    if (frames != expectedInput)
+        return DspStatus::badArgument;
+    frameOutput = 0;
+    stepIndex = 0;
+    const int room = capacity - std::max (lowWaiting, highWaiting);
+    if (frames + splitter->getHop() > room)
+        return DspStatus::badArgument;
+    float* lowEnd[StretchLimits::maxChannels];
+    float* highEnd[StretchLimits::maxChannels];
+    for (int c = 0; c < channels; ++c)
+    {
+        lowEnd[c] = lowPointers[c] + lowWaiting;
+        highEnd[c] = highPointers[c] + highWaiting;
+    }
+    const int produced = splitter->process (in != nullptr ? in : silentPointers, lowEnd, highEnd, frames, 0.0f);
+    if (produced < 0)
+        return produced;
+    lowWaiting += produced;
+    highWaiting += produced;
+    return DspStatus::ok;
+}
+
+int CkelvaneProDirect::runFrameStep()
+{
+    const int step = stepIndex++;
+    if (step == 0)
+    {
+        analyseStep();
+        return 0;
+    }
+    if (step == 1)
+        return lowBandStep();
+    return highBandStep();
+}
+
+void CkelvaneProDirect::analyseStep()
+{
+    if (! analysisFlushed && highWaiting > 0)
+        analysis->analyse (highPointers, highWaiting);
+    trimMarks();
+}
+
+void CkelvaneProDirect::trimMarks()
+{
+    if (marks.getCount() > 2 * markTrim && synthesis->getCurrentMarkIndex() > markTrim)
+    {
+        marks.keepLast (marks.getCount() - markTrim);
+        synthesis->shiftMarkIndices (-markTrim);
+    }
+}
+
+float CkelvaneProDirect::plannedResamplingFactor() noexcept
+{
+    if (static_cast<int> (resampledOutput - expectedOutput) == 0)
+        return pitch;
+    const double d = resampledOutput + outputDrift - expectedOutput;
+    const double w = std::max (static_cast<double> (halfFrame), 1.25 * std::abs (d));
+    return std::max (pitch, static_cast<float> (pitch * (w + d) / w));
+}
+
+void CkelvaneProDirect::updateDrift (int step)
+{
+    const double ideal = step / static_cast<double> (pitch);
+    if (static_cast<int> (resampledOutput - expectedOutput) != 0)
+    {
+        const double d = resampledOutput + outputDrift - expectedOutput;
+        const double w = std::max (2.0 * halfFrame, 1.5 * std::abs (d));
+        resamplingFactor = static_cast<float> ((w + d) / w) * pitch;
+    }
+    else
+    {
+        resamplingFactor = pitch;
+    }
+    analysedOutput += ideal;
+    expectedOutput += ideal;
+    resampledOutput += step / static_cast<double> (resamplingFactor);
+}
+
+int CkelvaneProDirect::lowBandStep()
+{
+    const int ha = vocoder->getAnalysisHop();
+    outputStep = vocoderRan ? outputStepFor (ha, vocoder->getSynthesisHop()) : vocoder->getSynthesisHop();
+    vocoder->setOutputBlockSize (outputStep);
+    vocoderInputPosition = static_cast<double> (vocoder->getInputPosition());
+    const float g = synthesisFactor;
+    const double lead = (vocoder->getAnalysisHop() / 2) * std::min (std::max (g, 1.0f / g) - 1.0f, 1.0f);
+    synthesis->setReadPosition (lead + vocoderInputPosition);
+    const int status = vocoder->process (lowPointers, lowWaiting, lowPointers);
+    lowWaiting = 0;
+    if (status != DspStatus::ok)
+        return DspStatus::needsInput;
+    vocoderRan = true;
+    updateDrift (outputStep);
+    return DspStatus::ok;
+}
+
+int CkelvaneProDirect::highBandStep()
+{
+    synthesis->setOutputLength (outputStep);
+    int status = synthesis->process (highPointers, highWaiting, highPointers);
+    if (status != DspStatus::ok && ! analysisFlushed && frameCounter > 0 && silentInputLeft <= 0)
+    {
+        analysis->flush();
+        analysisFlushed = true;
+        status = synthesis->process (nullptr, 0, highPointers);
+    }
+    highWaiting = 0;
+    if (status != DspStatus::ok)
+        for (int c = 0; c < channels; ++c)
+            vectorOps().zeroFloats (highPointers[c], outputStep);
+
+    float* interleaved = mix[0];
+    for (int i = 0; i < outputStep; ++i)
+        for (int c = 0; c < channels; ++c)
+            interleaved[i * channels + c] = lowPointers[c][i] + highPointers[c][i];
+    const int produced = resampler->process (interleaved, interleaved, resamplingFactor, 1.0f, channels, outputStep);
+    if (produced < 0)
+        return DspStatus::needsInput;
+    frameOutput += produced;
+    outputDrift += produced - outputStep / static_cast<double> (resamplingFactor);
+    return DspStatus::ok;
+}
+
+int CkelvaneProDirect::processFrame (float** in, int frames, float** out)
+{
+    if (const int status = pushInput (in, frames); status != DspStatus::ok)
+        return status;
+    if (stepIndex == 0 && lowWaiting > 0 && fresh && frameCounter == 0)
+    {
+        // The splitter's half-FFT delay: the first frames of both bands precede the input.
+        const int delay = std::min (halfFrame / 2, lowWaiting);
+        copyFrames (lowPointers, 0, lowPointers, delay, channels, lowWaiting - delay);
+        copyFrames (highPointers, 0, highPointers, delay, channels, highWaiting - delay);
+        lowWaiting -= delay;
+        highWaiting -= delay;
+    }
+    // Step 0 always runs: the marks follow every frame of input, also during the vocoder's start-up.
+    runFrameStep();
+    if (runFrameStep() != DspStatus::ok)
+    {
+        // Start-up: the vocoder holds the low band; the synthesis still takes the high band in.
+        synthesis->setOutputLength (0);
+        synthesis->process (highPointers, highWaiting, highPointers);
+        highWaiting = 0;
+        ++frameCounter;
+        return 0;
+    }
+    runFrameStep();
+    return pullOutput (out);
+}
+
+int CkelvaneProDirect::processFirstFrame (float** in, int frames, float** out)
+{
+    // Silence in front of the input: 2H / total input frames, which the resampler turns into the
+    // start latency 2H / pitch; the block layer discards it, so the first delivered frame is aligned.
+    preRoll = preRollFor (totalFactor);
+    expectedInput = preRoll;
+    pushInput (silentPointers, expectedInput);
+    expectedInput = frames;
+    const int produced = processFrame (in, frames, out);
+    silentInputLeft = silentAllowance();
+    return produced;
+}
+
+int CkelvaneProDirect::pullOutput (float** out)
+{
+    const float* interleaved = mix[0];
+    for (int i = 0; i < frameOutput; ++i)
+        for (int c = 0; c < channels; ++c)
+            out[c][i] = interleaved[i * channels + c];
+    ++frameCounter;
+    fresh = false;
+    return frameOutput;
+}
+
+int CkelvaneProDirect::flushFrame (float** out)
+{
+    if (silentInputLeft <= 0)
+        return DspStatus::needsInput;
+    const int frames = getFrameInputCount();
+    silentInputLeft -= frames;
+    return processFrame (silentPointers, frames, out);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+CkelvanePro::CkelvanePro() = default;
+
+CkelvanePro::~CkelvanePro() = default;
+
+int CkelvanePro::init (int initialBlockSize, int channelCount, float rate)
+{
+    if (const int status = CkelvaneProDirect::init (channelCount, rate); status != DspStatus::ok)
+        return status;
+    if (! inputFifo.resize (channels, capacity) || ! outputFifo.resize (channels, capacity))
+        return DspStatus::outOfMemory;
+    for (int c = 0; c < channels; ++c)
+    {
+        inputPointers[c] = inputFifo[c];
+        outputPointers[c] = outputFifo[c];
+    }
+    blockSize = initialBlockSize;
+    reset();
+    return DspStatus::ok;
+}
+
+void CkelvanePro::takeLatency()
+{
+    latency = getStartLatency();
+    outputFill = -latency;
+}
+
+int CkelvanePro::reset()
+{
+    CkelvaneProDirect::reset();
+    inputFill = 0;
+    inputTotal = delivered = 0;
+    firstCall = true;
+    takeLatency();
+    return DspStatus::ok;
+}
+
+int CkelvanePro::setStretchPitch (float stretchFactor, float* pitchFactor, bool keepPosition)
+{
+    const int status = CkelvaneProDirect::setStretchPitch (stretchFactor, pitchFactor, keepPosition);
+    if (status == DspStatus::ok && firstCall)
+        takeLatency();
+    return status;
+}
+
+int CkelvanePro::setStretchPitchAdjustStretch (float* stretchFactor, float pitchFactor, bool keepPosition)
+{
+    const int status = CkelvaneProDirect::setStretchPitchAdjustStretch (stretchFactor, pitchFactor, keepPosition);
+    if (status == DspStatus::ok && firstCall)
+        takeLatency();
+    return status;
+}
+
+int CkelvanePro::setOutputBlockSize (int frames)
+{
+    if (frames < 0 || frames > StretchLimits::maxBlockSize)
+        return -1;
+    blockSize = frames;
+    return getFramesNeeded();
+}
+
+int CkelvanePro::getFramesNeeded()
+{
+    const int missing = blockSize - outputFill;
+    if (missing <= 0)
+        return 0;
+    const float r = plannedResamplingFactor();
+    const long long need = static_cast<long long> (frameNeedFor (totalFactor, r, missing, firstCall)) - inputFill;
+    return static_cast<int> (std::clamp<long long> (need, 0, capacity - inputFill));
+}
+
+double CkelvanePro::getInputPosition()
+{
+    return getRawInputPosition() - outputFill * static_cast<double> (pitch) / totalFactor;
+}
+
+int CkelvanePro::frameIntoOutput (float** in, int frames)
+{
+    float* target[StretchLimits::maxChannels];
+    const int at = std::max (0, outputFill);
+    for (int c = 0; c < channels; ++c)
+        target[c] = outputPointers[c] + at;
+    const int produced = in != nullptr ? (firstCall ? processFirstFrame (in, frames, target) : processFrame (in, frames, target))
+                                       : flushFrame (target);
+    if (produced <= 0)
+        return produced;
+    if (outputFill < 0)
+    {
+        const int dropped = std::min (produced, -outputFill);
+        copyFrames (outputPointers, 0, outputPointers, dropped, channels, produced - dropped);
+    }
+    outputFill += produced;
+    return produced;
+}
+
+void CkelvanePro::deliver (float** out, int frames)
+{
+    copyFrames (out, 0, outputPointers, 0, channels, frames);
+    outputFill -= frames;
+    delivered += frames;
+    copyFrames (outputPointers, 0, outputPointers, frames, channels, outputFill);
+}
+
+int CkelvanePro::process (float** in, int inFrames, float** out)
+{
+    if (inFrames < 0 || inFrames > capacity - inputFill || (in == nullptr && inFrames > 0))
+        return DspStatus::badArgument;
+    if (inFrames > 0)
+        copyFrames (inputPointers, inputFill, in, 0, channels, inFrames);
+    inputFill += inFrames;
+    inputTotal += inFrames;
+
+    int consumed = 0;
+    while (outputFill < blockSize)
+    {
+        const int frames = firstCall ? estimateInitialInput() : getFrameInputCount();
+        // Never beyond the input held: the frame waits for the rest.
+        if (inputFill - consumed < frames)
+            break;
+        float* from[StretchLimits::maxChannels];
+        for (int c = 0; c < channels; ++c)
+            from[c] = inputPointers[c] + consumed;
+        const int produced = frameIntoOutput (from, frames);
+        firstCall = false;
+        consumed += frames;
+        if (produced < 0)
+            break;
+    }
+    inputFill -= consumed;
+    copyFrames (inputPointers, 0, inputPointers, consumed, channels, inputFill);
+    if (outputFill < blockSize)
+        return DspStatus::needsInput;
+    deliver (out, blockSize);
+    return DspStatus::ok;
+}
+
+int CkelvanePro::flushHeldInput()
+{
+    // Input held short of a whole frame goes first, completed with silence.
+    const int frames = firstCall ? estimateInitialInput() : getFrameInputCount();
+    if (inputFill < frames)
+        for (int c = 0; c < channels; ++c)
+            vectorOps().zeroFloats (inputPointers[c] + inputFill, frames - inputFill);
+    const int produced = frameIntoOutput (inputPointers, frames);
+    firstCall = false;
+    const int consumed = std::min (inputFill, frames);
+    inputFill -= consumed;
+    copyFrames (inputPointers, 0, inputPointers, consumed, channels, inputFill);
+    return produced;
+}
+
+int CkelvanePro::flush (float** out)
+{
+    while (outputFill < blockSize)
+        if ((inputFill > 0 ? flushHeldInput() : frameIntoOutput (nullptr, 0)) < 0)
+            break;
+    // The stream ends where the duration law puts it: stretch x the input handed over.
+    const long long owed = std::llround (static_cast<double> (totalFactor) / pitch * static_cast<double> (inputTotal)) - delivered;
+    outputFill = static_cast<int> (std::min<long long> (outputFill, std::max<long long> (owed, 0)));
+    if (outputFill >= blockSize)
+    {
+        deliver (out, blockSize);
+        return blockSize;
+    }
+    if (outputFill <= 0)
+        return DspStatus::needsInput;
+    const int frames = outputFill;
+    deliver (out, frames);
+    return frames;
+}

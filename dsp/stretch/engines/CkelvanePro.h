@@ -1,0 +1,198 @@
+#pragma once
+
+#include "dsp/stretch/buffers/CTBuffer.h"
+#include "dsp/stretch/engines/CKelvaneMC.h"
+#include "dsp/stretch/engines/CKelvaneProDirectIf.h"
+#include "dsp/stretch/engines/CKelvaneProIf.h"
+#include "dsp/stretch/psola/CPitchMarks.h"
+
+#include <memory>
+
+class CFFTSplit;
+class CPSOLAAnalysisIf;
+class CResampleBase;
+
+namespace PSOLASynthForKelvanePro
+{
+class CPSOLASynthesisIf;
+}
+
+/** The frame processor of the "Pro" engine, a hybrid of two time-scaling methods joined at an
+    adaptive split frequency. Per frame a band splitter (which also warps formants) divides the
+    input into a low band and a high band; the phase vocoder time-scales the low band by the total
+    factor stretch x pitch, PSOLA (pitch marks, grain synthesis) the high band by the same factor;
+    the sum is resampled by the pitch factor, which shifts the pitch and brings the duration back to
+    the stretch. A drift controller moves the resampling factor so that the output count follows
+    stretch x input.
+
+    Frame length N by rate: 1024 below 32000 Hz, then doubling at 32000, 64000, 128000 and 256000 Hz;
+    H = N / 2. The splitter runs an FFT of H with hop H / 2, so input moves in multiples of H / 2.
+    Every buffer holds K frames, sized at init for stretch 0.025 with pitch 4; nothing after init
+    allocates. */
+class CkelvaneProDirect : public CKelvaneProDirectIf, public CKelvaneProIf
+{
+public:
+    ~CkelvaneProDirect() override;
+
+    /** Creates the components and buffers: DspStatus::ok or DspStatus::outOfMemory (a component
+        refused); throws std::bad_alloc when memory is exhausted. */
+    int init (int channels, float sampleRate);
+
+    static int frameLengthForRate (float sampleRate) noexcept;
+
+    int processFirstFrame (float** in, int frames, float** out) override;
+    int getStartLatency() override;
+    int restartFrame() override { return 0; }
+    int runFrameStep() override;
+    int pushInput (float** in, int frames) override;
+    int pullOutput (float** out) override;
+    int getStepCount() override { return 3; }
+    int getFrameOutputCount() override { return frameOutput; }
+    int estimateInitialInput() override;
+    int getFrameInputCount() override;
+    /** The vocoder's input position less the silence in front of the stream. */
+    double getRawInputPosition() override;
+    int flushFrame (float** out) override;
+
+    int getMaxFramesNeeded (float stretch, float pitch) override;
+    int setStretchPitchAdjustStretch (float* stretch, float pitch, bool keepPosition) override;
+    int setStretchPitch (float stretch, float* pitch, bool keepPosition) override;
+    int reset() override;
+    int setCoreOption (int option) override { return vocoder->setCoreOption (option); }
+    /** DspStatus::badArgument, the old factor kept, for a factor that is not a positive finite number. */
+    int setFormantFactor (float factor) override;
+    int setEnvelopeOrder (int order) override;
+
+    int getHalfFrame() const noexcept { return halfFrame; }
+    int getCapacity() const noexcept { return capacity; }
+    float getSplitFrequency() const noexcept { return splitFrequency; }
+    const CFFTSplit& getSplitter() const noexcept { return *splitter; }
+    const CKelvaneMC& getVocoder() const noexcept { return *vocoder; }
+    const CPSOLAAnalysisIf& getAnalysis() const noexcept { return *analysis; }
+    int getEnvelopeOrder() const noexcept { return envelopeOrder; }
+
+protected:
+    CkelvaneProDirect();
+
+    /** Input frames needed for `outputFrames` more output frames at the total factor `total` and the
+        resampling factor `resampling`, counted from a fresh stream when `fromStart`; reads the
+        vocoder's hop rule and changes nothing. */
+    int frameNeedFor (float total, float resampling, int outputFrames, bool fromStart) const;
+    /** Frames of silence in front of a stream: 2H / total, the start latency before resampling. */
+    int preRollFor (float total) const noexcept;
+    /** One frame: pushInput, the steps, pullOutput. Its output count (0 when it produced none). */
+    int processFrame (float** in, int frames, float** out);
+    /** The resampling factor the frame need assumes. */
+    float plannedResamplingFactor() noexcept;
+
+    int channels = 0;
+    int halfFrame = 0; // H
+    int capacity = 0; // K
+    float pitch = 1.0f;
+    float totalFactor = 1.0f;
+    float stretch = 1.0f;
+    int silentInputLeft = 0;
+    int preRoll = 0; // silent frames in front of the stream since the reset
+
+private:
+    int applyFactors (float requestedStretch, float newPitch, bool adjustStretch, bool keepPosition, float* written);
+    void applySplitFrequency (float stretchForSplit);
+    int inputFrameFor (int analysisHop) const noexcept;
+    int outputStepFor (int analysisHop, int synthesisHop) const noexcept;
+    int startUpInput (float total) const noexcept;
+    /** Silent input a flush may feed after the end of the input. */
+    int silentAllowance() const noexcept;
+    void analyseStep();
+    int lowBandStep();
+    int highBandStep();
+    void trimMarks();
+    void updateDrift (int step);
+    void restartVocoder();
+
+    std::unique_ptr<CKelvaneMC> vocoder;
+    CPitchMarks marks;
+    std::unique_ptr<CPSOLAAnalysisIf> analysis;
+    std::unique_ptr<PSOLASynthForKelvanePro::CPSOLASynthesisIf> synthesis;
+    CResampleBase* resampler = nullptr;
+    std::unique_ptr<CFFTSplit> splitter;
+
+    float sampleRate = 0.0f;
+    float splitFrequency = 2000.0f;
+    float synthesisFactor = 1.0f;
+    float resamplingFactor = 1.0f;
+    float formantFactor = 1.0f;
+    int envelopeOrder = 128;
+    int outputStep = 0;
+    int frameOutput = 0;
+    int lowWaiting = 0;
+    int highWaiting = 0;
+    int stepIndex = 0;
+    int expectedInput = 0;
+    long long frameCounter = 0;
+    bool analysisFlushed = false;
+    bool fresh = true;
+    bool vocoderRan = false;
+    double analysedOutput = 0.0;
+    double expectedOutput = 0.0;
+    double resampledOutput = 0.0;
+    double outputDrift = 0.0;
+    double vocoderInputPosition = 0.0;
+
+    CTBuffer<float> lowBand; // channels x K
+    CTBuffer<float> highBand; // channels x K
+    CTBuffer<float> mix; // (2K) x channels, interleaved
+    CTBuffer<float> silence; // one channel of K zeros, the pre-roll and the flush input
+    float* lowPointers[StretchLimits::maxChannels] = {};
+    float* highPointers[StretchLimits::maxChannels] = {};
+    float* silentPointers[StretchLimits::maxChannels] = {};
+};
+
+/** The "Pro" engine (Pro modes 0 and 1): the frame processor behind the block layer of the
+    Pro-family interface. Input and output FIFOs of K frames per channel; the output starts after
+    the start latency, so the first output frame delivered is aligned with the first input frame;
+    output comes in blocks of a fixed size of at most 1024 frames. */
+class CkelvanePro final : public CkelvaneProDirect
+{
+public:
+    CkelvanePro();
+    ~CkelvanePro() override;
+
+    CkelvanePro (const CkelvanePro&) = delete;
+    CkelvanePro& operator= (const CkelvanePro&) = delete;
+
+    /** CkelvaneProDirect::init, then the FIFOs. */
+    int init (int blockSize, int channels, float sampleRate);
+
+    /** Appends the input and delivers one block when it can be completed (0); otherwise -1 with
+        the input kept. DspStatus::badArgument, nothing consumed, for input beyond the FIFO's free room. */
+    int process (float** in, int inFrames, float** out) override;
+    int getFramesNeeded() override;
+    /** -1 (the old size kept) for sizes outside 0 .. 1024: the FIFOs are sized for that. */
+    int setOutputBlockSize (int frames) override;
+    int setStretchPitchAdjustStretch (float* stretch, float pitch, bool keepPosition) override;
+    int setStretchPitch (float stretch, float* pitch, bool keepPosition) override;
+    int reset() override;
+    int flush (float** out) override;
+    int getBufferedOutputFrames() override { return outputFill; }
+    double getInputPosition() override;
+
+private:
+    void takeLatency();
+    /** Runs one frame from `in` (null: a silent flush frame) into the output FIFO. */
+    int frameIntoOutput (float** in, int frames);
+    void deliver (float** out, int frames);
+    /** One frame of the input held, completed with silence: its output count. */
+    int flushHeldInput();
+
+    CTBuffer<float> inputFifo;
+    CTBuffer<float> outputFifo;
+    float* inputPointers[StretchLimits::maxChannels] = {};
+    float* outputPointers[StretchLimits::maxChannels] = {};
+    int blockSize = 0;
+    int outputFill = 0;
+    int inputFill = 0;
+    int latency = 0;
+    long long inputTotal = 0; // input frames handed over since the reset
+    long long delivered = 0; // output frames delivered since the reset
+    bool firstCall = true;
+};
