@@ -1,3 +1,4 @@
+#include "bench/dsp/stretch/BenchNoise.h"
 #include "dsp/stretch/engines/CKelvaneProV3If.h"
 #include "dsp/stretch/engines/V3EngineFactory.h"
 #include "dsp/stretch/vocoder/CPhaseVocoderV3.h"
@@ -9,7 +10,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <random>
 #include <vector>
 
 namespace
@@ -17,16 +17,6 @@ namespace
 constexpr int blockFrames = 1024;
 constexpr int playerBlock = 128;
 constexpr int inputFrames = 1 << 18;
-
-std::vector<float> noise (std::uint32_t seed)
-{
-    std::mt19937 random (seed);
-    std::uniform_real_distribution<float> uniform (-0.5f, 0.5f);
-    std::vector<float> x (inputFrames);
-    for (auto& v : x)
-        v = uniform (random);
-    return x;
-}
 
 // Stereo output blocks of blockSize frames from a V3 engine of `type` at 44.1 kHz, as the player
 // pulls them; arguments: stretch and pitch in thousandths. Items are output frames; the counter
@@ -37,7 +27,8 @@ void v3StereoBlocks (benchmark::State& state, int type, int blockSize)
     makeV3Engine (&engine, blockSize, 2, 44100.0f, type, 0.1f);
     float pitch = static_cast<float> (state.range (1)) / 1000.0f;
     engine->setStretchPitch (static_cast<float> (state.range (0)) / 1000.0f, &pitch, false);
-    const std::vector<float> left = noise (1), right = noise (2);
+    const std::vector<float> left = vendril::bench::uniformNoise (inputFrames, 1),
+                             right = vendril::bench::uniformNoise (inputFrames, 2);
     std::vector<float> outLeft (static_cast<size_t> (blockSize)), outRight (static_cast<size_t> (blockSize));
     float* out[2] = { outLeft.data(), outRight.data() };
     int position = 0;
@@ -118,7 +109,8 @@ void phaseVocoderV3StereoFrame (benchmark::State& state)
     vocoder.init (4096, 512, 512, 1.0f, 2);
     vocoder.reset();
     vocoder.reconfigure (4096, 512, synthesisHop, static_cast<float> (synthesisHop) / 512.0f);
-    const std::vector<float> left = noise (3), right = noise (4);
+    const std::vector<float> left = vendril::bench::uniformNoise (inputFrames, 3),
+                             right = vendril::bench::uniformNoise (inputFrames, 4);
     std::vector<float> hopLeft (4096), hopRight (4096);
     float* buffers[2] = { hopLeft.data(), hopRight.data() };
     int position = 0;

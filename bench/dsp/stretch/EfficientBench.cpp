@@ -1,3 +1,4 @@
+#include "bench/dsp/stretch/BenchNoise.h"
 #include "dsp/stretch/engines/CKelvaneProIf.h"
 #include "dsp/stretch/engines/ProEngineFactory.h"
 #include "dsp/vector/VectorOps.h"
@@ -6,7 +7,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <random>
 #include <vector>
 
 namespace
@@ -14,16 +14,6 @@ namespace
 constexpr int playerBlock = 128;
 constexpr float sampleRate = 44100.0f;
 constexpr int inputFrames = 1 << 19;
-
-std::vector<float> noise (std::uint32_t seed)
-{
-    std::mt19937 random (seed);
-    std::uniform_real_distribution<float> uniform (-0.5f, 0.5f);
-    std::vector<float> x (inputFrames);
-    for (auto& v : x)
-        v = uniform (random);
-    return x;
-}
 
 // One stereo stream of a Pro-family mode at 44.1 kHz pulled in the player's 128-frame blocks;
 // arguments: stretch and pitch in thousandths. Counters: the share of real time one block takes (its
@@ -36,7 +26,8 @@ void stereoStream (benchmark::State& state)
     makeProEngine (&engine, playerBlock, 2, sampleRate, mode);
     float pitch = static_cast<float> (state.range (1)) / 1000.0f;
     engine->setStretchPitch (static_cast<float> (state.range (0)) / 1000.0f, &pitch, false);
-    const std::vector<float> left = noise (1), right = noise (2);
+    const std::vector<float> left = vendril::bench::uniformNoise (inputFrames, 1),
+                             right = vendril::bench::uniformNoise (inputFrames, 2);
     std::vector<float> outLeft (playerBlock), outRight (playerBlock);
     float* out[2] = { outLeft.data(), outRight.data() };
     int position = 0;

@@ -1,3 +1,4 @@
+#include "bench/dsp/stretch/BenchNoise.h"
 #include "dsp/stretch/splitter/CFFTSplit.h"
 #include "dsp/stretch/splitter/CFFTSplitV3.h"
 #include "dsp/stretch/splitter/CSpectralEnvelope.h"
@@ -6,19 +7,13 @@
 
 #include <cmath>
 #include <memory>
-#include <random>
 #include <vector>
 
 namespace
 {
 std::vector<float> noise (int n)
 {
-    std::mt19937 generator (7);
-    std::uniform_real_distribution<float> uniform (-0.5f, 0.5f);
-    std::vector<float> y (static_cast<size_t> (n));
-    for (float& v : y)
-        v = uniform (generator);
-    return y;
+    return vendril::bench::uniformNoise (n, 7);
 }
 
 // One envelope of a 1024-point frame of noise; argument: order.
