@@ -1,0 +1,105 @@
+#pragma once
+
+#include "bench/quality/StretchAdapter.h"
+
+#include <cmath>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace vendril::quality
+{
+/** An engine of either family as the player drives it: blocks of 1024 output frames, each fed
+    exactly the input frames the engine asks for (setOutputBlockSize), the last input completed
+    with silence, then flush until the output reaches stretch × input. Subclasses make the engine. */
+template <typename Engine>
+class EngineBlockAdapter : public StretchAdapter
+{
+public:
+    int getStartDelayFrames() const override { return 0; }
+
+    void prepare (double sampleRate, int numChannels, double stretchFactor, double pitchFactor) override
+    {
+        engine.reset (makeEngine (outputBlockFrames, numChannels, static_cast<float> (sampleRate)));
+        float pitch = static_cast<float> (pitchFactor);
+        if (engine->setStretchPitch (static_cast<float> (stretchFactor), &pitch, false) != 0)
+            throw std::runtime_error (getName() + ": engine refused the factors");
+        stretch = stretchFactor;
+        framesFed = framesProduced = 0;
+        pending = PlanarAudio (numChannels, 0);
+        block.assign (static_cast<size_t> (numChannels), std::vector<float> (outputBlockFrames));
+        blockPointers.clear();
+        for (auto& channel : block)
+            blockPointers.push_back (channel.data());
+        inputPointers.assign (static_cast<size_t> (numChannels), nullptr);
+    }
+
+    void process (const float* const* input, int numFrames, PlanarAudio& output) override
+    {
+        framesFed += numFrames;
+        pending.append (input, numFrames);
+        runBlocks (output);
+    }
+
+    void finish (PlanarAudio& output) override
+    {
+        const long owed = std::lround (static_cast<double> (framesFed) * stretch);
+        // The input left over is shorter than one block's need: complete it with silence.
+        for (int tail = 0; tail < maxTailBlocks && framesProduced < owed && pending.getNumFrames() > 0; ++tail)
+        {
+            pending.appendSilence (outputBlockFrames);
+            runBlocks (output);
+        }
+        for (int flushed = engine->flush (blockPointers.data()); flushed > 0 && framesProduced < owed;
+             flushed = engine->flush (blockPointers.data()))
+            deliver (flushed, output);
+        if (framesProduced > owed)
+            output.truncate (output.getNumFrames() - static_cast<int> (framesProduced - owed));
+    }
+
+protected:
+    using Destroy = void (*) (Engine*);
+
+    explicit EngineBlockAdapter (Destroy destroyEngine) : engine (nullptr, destroyEngine) {}
+
+    /** A new engine for the format; throws, naming the adapter, when the factory refuses. */
+    virtual Engine* makeEngine (int blockFrames, int numChannels, float sampleRate) const = 0;
+
+private:
+    static constexpr int outputBlockFrames = 1024;
+    /** Silent blocks fed at the end are capped, so a stalled engine cannot hang the bench. */
+    static constexpr int maxTailBlocks = 64;
+
+    void runBlocks (PlanarAudio& output)
+    {
+        int used = 0;
+        for (int need = engine->setOutputBlockSize (outputBlockFrames); used + need <= pending.getNumFrames();
+             need = engine->setOutputBlockSize (outputBlockFrames))
+        {
+            for (size_t c = 0; c < inputPointers.size(); ++c)
+                inputPointers[c] = pending.channel (static_cast<int> (c)) + used;
+            if (engine->process (inputPointers.data(), need, blockPointers.data()) != 0)
+                throw std::runtime_error (getName() + ": process gave no block for the frames it asked for");
+            used += need;
+            deliver (outputBlockFrames, output);
+        }
+        pending.dropFront (used);
+    }
+
+    void deliver (int frames, PlanarAudio& output)
+    {
+        output.append (blockPointers.data(), frames);
+        framesProduced += frames;
+    }
+
+    std::unique_ptr<Engine, Destroy> engine;
+    double stretch = 1.0;
+    long framesFed = 0;
+    long framesProduced = 0;
+    PlanarAudio pending;
+    std::vector<std::vector<float>> block;
+    std::vector<float*> blockPointers;
+    std::vector<float*> inputPointers;
+};
+} // namespace vendril::quality
