@@ -14,14 +14,9 @@ hrbControllableAPI::ParameterDef& declareBalance (hrbControllableLib::BasicContr
 } // namespace
 
 InterpolatedBalanceSource::InterpolatedBalanceSource()
-    : interpolator (std::make_unique<ParameterInterpolator> (*this, this, subBlockLength)),
-      interpolatedBalance (interpolator->addParameter (declareBalance (*this, balance), rampLength))
+    : InterpolatedChainStage (subBlockLength),
+      interpolatedBalance (interpolator.addParameter (declareBalance (*this, balance), rampLength))
 {
-}
-
-void InterpolatedBalanceSource::inputChanged (AudioSourceChain*, AudioSourceProvider*, AudioSourceProvider* newInput)
-{
-    interpolator->setInput (newInput != nullptr ? newInput->getAudioSource() : nullptr);
 }
 
 void InterpolatedBalanceSource::getNextAudioBlock (const juce::AudioSourceChannelInfo& info)
