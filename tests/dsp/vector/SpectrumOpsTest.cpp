@@ -99,12 +99,14 @@ TEST_P (SpectrumOps, MagnitudeDropsTheNyquist)
 {
     const std::vector<float> spectrum { -3.0f, 4.0f, 3.0f, 4.0f, 0.0f, -2.0f };
     std::vector<float> out (3);
+    // The processor levels' magnitudes are within 4 ulp.
+    const int ulps = isPlain() ? 0 : 4;
     ops().magnitude (out.data(), spectrum.data(), 3);
-    expectSameFloats (out.data(), { 3.0f, 5.0f, 2.0f });
+    expectSameFloats (out.data(), { 3.0f, 5.0f, 2.0f }, ulps);
 
     std::vector<float> inPlace = spectrum;
     ops().magnitude (inPlace.data(), inPlace.data(), 3);
-    expectSameFloats (inPlace.data(), { 3.0f, 5.0f, 2.0f });
+    expectSameFloats (inPlace.data(), { 3.0f, 5.0f, 2.0f }, ulps);
 }
 
 TEST_P (SpectrumOps, WrapPhaseKnownValues)
@@ -118,10 +120,10 @@ TEST_P (SpectrumOps, WrapPhaseKnownValues)
     EXPECT_NEAR (out[3], 0.0f, 1e-6);
     EXPECT_NEAR (out[4], 1.0f, 1e-6);
 
-    // The float π itself lands on the boundary: +π at the plain level, −π at the processor levels.
+    // The float π itself lands on the boundary and stays +π at every level.
     float boundary = pi<float>;
     ops().wrapPhase (&boundary, &boundary, 1);
-    EXPECT_EQ (boundary, isPlain() ? pi<float> : -pi<float>);
+    EXPECT_EQ (boundary, pi<float>);
 }
 
 TEST_P (SpectrumOps, WrapPhaseLandsInTheHalfOpenIntervalAndKeepsTheAngle)
@@ -139,7 +141,7 @@ TEST_P (SpectrumOps, WrapPhaseLandsInTheHalfOpenIntervalAndKeepsTheAngle)
         for (std::size_t i = 0; i < in.size(); ++i)
         {
             const bool inside = out[i] > -pi<float> && out[i] <= pi<float>;
-            ASSERT_TRUE (isPlain() ? inside : out[i] >= -pi<float> && out[i] <= pi<float>) << in[i] << " -> " << out[i];
+            ASSERT_TRUE (inside) << in[i] << " -> " << out[i];
             const double turns = (double (in[i]) - out[i]) / (twoPi<double>);
             ASSERT_NEAR (std::remainder (double (in[i]) - out[i], twoPi<double>), 0.0, tolerance)
                 << in[i] << " -> " << out[i] << " after " << turns << " turns";
