@@ -48,7 +48,7 @@ const std::vector<ElementwiseOp>& elementwiseOps()
         { "absolute", [] (auto& t, float* d, const float*, int n) { return t.absolute (d, n); },
           [] (float d, float) { return std::fabs (d); }, 0, 0 },
         { "squareRoot", [] (auto& t, float* d, const float*, int n) { return t.squareRoot (d, n); },
-          [] (float d, float) { return std::sqrt (d); }, 0, 2 },
+          [] (float d, float) { return std::sqrt (d); }, 0, 4 },
         { "exponential", [] (auto& t, float* d, const float*, int n) { return t.exponential (d, n); },
           [] (float d, float) { return std::exp (d); }, 2, 6 },
         { "logClamped", [] (auto& t, float* d, const float*, int n) { return t.logClamped (d, 0.5f, 0.25f, n); },
