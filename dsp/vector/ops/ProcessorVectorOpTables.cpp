@@ -82,6 +82,8 @@ struct Bindings
             out, spectrum, pairs, [] (float dc) { return std::fabs (dc); }, set.magnitude);
     }
 
+    static int sinCos (float* sinOut, float* cosOut, const float* in, int n) { return set.sinCos (in, sinOut, cosOut, n); }
+
     static VectorOpTable table()
     {
         return {
@@ -117,7 +119,7 @@ struct Bindings
             magnitude,
             conjugatePacked_all,
             wrapPhase_gen,
-            sinCos_gen,
+            sinCos,
             true,
             createFft_gen,
             destroyFft_gen,
