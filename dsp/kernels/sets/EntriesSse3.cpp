@@ -76,7 +76,7 @@ const KernelSet entryPoints = {
     kernExpF32Checked, kernLnF32Checked, kernMeanF32Checked, kernStdDevF32Checked,
     kernMaxIndxF32Checked, kernMinIndxF32Checked, kernMaxF32Checked, kernMinF32Checked, kernMaxEveryF32Checked,
     kernMagnitudeC32Checked, kernPhaseC32Checked, kernDotProdF32Checked, kernMulPackedChecked,
-    kernSinCosF32Checked
+    kernSinCosF32Checked, kernWrapPhaseF32Checked, kernAddProductPackedChecked
 };
 #else
 int kernCopyBytesChecked (const void* src, void* dst, int n) noexcept
@@ -97,7 +97,7 @@ const KernelSet entryPoints = {
     kernExpF32Checked, kernLnF32Checked, kernMeanF32Checked, kernStdDevF32Checked,
     kernMaxIndxF32Checked, kernMinIndxF32Checked, kernMaxF32Checked, kernMinF32Checked, kernMaxEveryF32Checked,
     kernMagnitudeC32Checked, kernPhaseC32Checked, kernDotProdF32Checked, kernMulPackedChecked,
-    kernSinCosF32Checked
+    kernSinCosF32Checked, kernWrapPhaseF32Checked, kernAddProductPackedChecked
 };
 #endif
 } // namespace VENDRIL_KERNEL_SET

@@ -84,6 +84,9 @@ struct Bindings
 
     static int sinCos (float* sinOut, float* cosOut, const float* in, int n) { return set.sinCos (in, sinOut, cosOut, n); }
 
+    static int wrapPhase (float* out, const float* in, int n) { return set.wrapPhase (in, out, n); }
+    static int multiplyAddComplexPacked (float* dst, const float* a, const float* b, int pairs) { return set.addProductPacked (a, b, dst, pairs); }
+
     static VectorOpTable table()
     {
         return {
@@ -115,10 +118,10 @@ struct Bindings
             multiplyComplexPacked,
             noOperation,
             phase,
-            multiplyAddComplexPacked_gen,
+            multiplyAddComplexPacked,
             magnitude,
             conjugatePacked_all,
-            wrapPhase_gen,
+            wrapPhase,
             sinCos,
             true,
             createFft_gen,

@@ -1,10 +1,12 @@
 #include "dsp/kernels/DspStatus.h"
 #include "dsp/kernels/MathConstants.h"
+#include "dsp/vector/ops/PortableVectorOpTable.h"
 #include "tests/dsp/vector/AtEveryLevel.h"
 #include "tests/dsp/vector/FloatComparison.h"
 
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <limits>
 
 namespace
@@ -124,6 +126,19 @@ TEST_P (SpectrumOps, WrapPhaseKnownValues)
     float boundary = pi<float>;
     ops().wrapPhase (&boundary, &boundary, 1);
     EXPECT_EQ (boundary, pi<float>);
+}
+
+TEST_P (SpectrumOps, WrapPhaseIsThePlainLevelsBitForBit)
+{
+    const std::uint32_t seed = 1618;
+    SCOPED_TRACE (::testing::Message() << "seed " << seed);
+    std::vector<float> in = randomFloats (seed, 1000000, -1e5f, 1e5f);
+    in.insert (in.end(), { pi<float>, -pi<float>, 3.0f * pi<float>, -3.0f * pi<float>, 0.0f, -0.0f, 1e30f, -1e30f });
+    std::vector<float> out (in.size()), plain (in.size());
+    ASSERT_EQ (ops().wrapPhase (out.data(), in.data(), int (in.size())), 0);
+    portableVectorOpTable().wrapPhase (plain.data(), in.data(), int (in.size()));
+    for (std::size_t i = 0; i < in.size(); ++i)
+        ASSERT_EQ (std::memcmp (&out[i], &plain[i], sizeof (float)), 0) << in[i] << " -> " << out[i] << ", plain " << plain[i];
 }
 
 TEST_P (SpectrumOps, WrapPhaseLandsInTheHalfOpenIntervalAndKeepsTheAngle)
