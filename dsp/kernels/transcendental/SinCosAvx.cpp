@@ -17,7 +17,7 @@ namespace
 constexpr int group = 8;
 
 /** sin r for r in [−π/2, π/2]: r + r³·P(r²), about 1 ulp of float. */
-__m256d oddPolynomial (__m256d r)
+[[gnu::always_inline]] inline __m256d oddPolynomial (__m256d r)
 {
     const __m256d r2 = _mm256_mul_pd (r, r);
     __m256d p = _mm256_add_pd (_mm256_set1_pd (-0.00019809602902257352), _mm256_mul_pd (r2, _mm256_set1_pd (0.000002605780638722852)));
@@ -30,19 +30,18 @@ __m256d oddPolynomial (__m256d r)
 }
 
 /** Sine and cosine of four floats (converted to double), with their half-turn counts q. */
-void fastPathOfFour (__m128 x, __m128 q, __m128& sine, __m128& cosine)
+[[gnu::always_inline]] inline void fastPathOfFour (__m128 x, __m128 q, __m128& sine, __m128& cosine)
 {
     const __m256d xd = _mm256_cvtps_pd (x), qd = _mm256_cvtps_pd (q);
     // π in two parts; q times the first is exact for every q the fast path meets.
     const __m256d r = _mm256_sub_pd (_mm256_sub_pd (xd, _mm256_mul_pd (qd, _mm256_set1_pd (3.1415926535846666))),
                                      _mm256_mul_pd (qd, _mm256_set1_pd (5.126688303189038e-12)));
-    // cos r = −sin (r − π/2) for r ≥ 0 and sin (r + π/2) for r < 0, both in [−π/2, π/2].
-    const __m256d nonNegative = _mm256_cmp_pd (r, _mm256_setzero_pd(), _CMP_GE_OQ);
-    const __m256d quarter = _mm256_set1_pd (1.5707963267948966);
-    const __m256d shifted = _mm256_blendv_pd (_mm256_add_pd (r, quarter), _mm256_sub_pd (r, quarter), nonNegative);
-    const __m256d negateCos = _mm256_and_pd (nonNegative, _mm256_set1_pd (-0.0));
+    // cos r = −sin (r − π/2) for r ≥ 0 and sin (r + π/2) for r < 0, which the odd polynomial
+    // gives as −sin (|r| − π/2) for both, with no comparison.
+    const __m256d sign = _mm256_set1_pd (-0.0);
+    const __m256d shifted = _mm256_sub_pd (_mm256_andnot_pd (sign, r), _mm256_set1_pd (1.5707963267948966));
     sine = _mm256_cvtpd_ps (oddPolynomial (r));
-    cosine = _mm256_cvtpd_ps (_mm256_xor_pd (oddPolynomial (shifted), negateCos));
+    cosine = _mm256_cvtpd_ps (_mm256_xor_pd (oddPolynomial (shifted), sign));
 }
 
 /** Eight sines and cosines on the fast path; both change sign where q is odd. */
@@ -85,9 +84,12 @@ int sinCosOfEight (const float* x, float* s, float* c)
         fastPathOfEight (x, s, c);
         return KernelStatus::ok;
     }
+    // The lanes are copied first: s or c may be x itself.
+    float lanes[group];
+    _mm256_storeu_ps (lanes, _mm256_loadu_ps (x));
     int status = KernelStatus::ok;
     for (int k = 0; k < group; ++k)
-        if (sinCosAccuratePath (x[k], s[k], c[k]) != KernelStatus::ok)
+        if (sinCosAccuratePath (lanes[k], s[k], c[k]) != KernelStatus::ok)
             status = KernelStatus::infiniteSinCosInput;
     return status;
 }
@@ -101,18 +103,21 @@ int kernSinCosF32Checked (const float* in, float* sinOut, float* cosOut, int n) 
     if (in == nullptr || sinOut == nullptr || cosOut == nullptr)
         return KernelStatus::nullPointer;
 
+    // Each group is loaded before its results are stored, as the outputs may be the input.
     int status = KernelStatus::ok;
-    for (int i = 0; i < n; i += group)
+    int i = 0;
+    for (; i + group <= n; i += group)
+        if (sinCosOfEight (in + i, sinOut + i, cosOut + i) != KernelStatus::ok)
+            status = KernelStatus::infiniteSinCosInput;
+    if (i < n)
     {
-        // The last group is padded with zeros; every group is loaded before any store, as the
-        // outputs may be the input array.
-        const int count = n - i < group ? n - i : group;
+        // The last group is padded with zeros.
         float x[group] = {}, s[group], c[group];
-        for (int k = 0; k < count; ++k)
+        for (int k = 0; i + k < n; ++k)
             x[k] = in[i + k];
         if (sinCosOfEight (x, s, c) != KernelStatus::ok)
             status = KernelStatus::infiniteSinCosInput;
-        for (int k = 0; k < count; ++k)
+        for (int k = 0; i + k < n; ++k)
         {
             sinOut[i + k] = s[k];
             cosOut[i + k] = c[k];

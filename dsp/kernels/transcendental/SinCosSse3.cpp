@@ -85,24 +85,19 @@ int kernSinCosF32Checked (const float* in, float* sinOut, float* cosOut, int n) 
     int i = 0;
     for (; i + group <= n; i += group)
     {
-        // Loaded before any store: the outputs may be the input array.
-        float x[group], s[group], c[group];
-        for (int k = 0; k < group; ++k)
-            x[k] = in[i + k];
-        if (needsAccuratePath (x))
+        if (needsAccuratePath (in + i))
         {
+            // Copied first: the outputs may be the input.
+            float x[group];
+            _mm_storeu_ps (x, _mm_loadu_ps (in + i));
+            _mm_storeu_ps (x + 4, _mm_loadu_ps (in + i + 4));
             for (int k = 0; k < group; ++k)
-                accurate (x[k], s[k], c[k]);
+                accurate (x[k], sinOut[i + k], cosOut[i + k]);
         }
         else
         {
-            fastPathOfFour (x, s, c);
-            fastPathOfFour (x + 4, s + 4, c + 4);
-        }
-        for (int k = 0; k < group; ++k)
-        {
-            sinOut[i + k] = s[k];
-            cosOut[i + k] = c[k];
+            fastPathOfFour (in + i, sinOut + i, cosOut + i);
+            fastPathOfFour (in + i + 4, sinOut + i + 4, cosOut + i + 4);
         }
     }
     for (; i < n; ++i)
