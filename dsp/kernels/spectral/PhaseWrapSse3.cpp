@@ -26,6 +26,13 @@ constexpr float minusInverseTwoPi = -0.15915494f;
 #if defined(__AVX__)
 constexpr int width = 8;
 
+/** Lanes of whereSet where mask is set, else of elsewhere. Written with logic operations: GCC turns
+    a blend under a comparison mask into a branch per lane. */
+__m256 select (__m256 mask, __m256 whereSet, __m256 elsewhere)
+{
+    return _mm256_or_ps (_mm256_and_ps (mask, whereSet), _mm256_andnot_ps (mask, elsewhere));
+}
+
 /** Eight phases into (−π, π] (see wrapFour). */
 __m256 wrapEight (__m256 x)
 {
@@ -33,8 +40,8 @@ __m256 wrapEight (__m256 x)
     const __m256 b = _mm256_add_ps (x, piLanes);
     const __m256 turns = _mm256_floor_ps (_mm256_mul_ps (b, _mm256_set1_ps (minusInverseTwoPi)));
     __m256 w = _mm256_add_ps (_mm256_add_ps (_mm256_mul_ps (turns, twoPiLanes), b), piLanes);
-    w = _mm256_blendv_ps (w, _mm256_sub_ps (w, twoPiLanes), _mm256_cmp_ps (w, piLanes, _CMP_GT_OQ));
-    return _mm256_blendv_ps (w, _mm256_add_ps (w, twoPiLanes), _mm256_cmp_ps (w, _mm256_set1_ps (-pi), _CMP_LE_OQ));
+    w = select (_mm256_cmp_ps (w, piLanes, _CMP_GT_OQ), _mm256_sub_ps (w, twoPiLanes), w);
+    return select (_mm256_cmp_ps (w, _mm256_set1_ps (-pi), _CMP_LE_OQ), _mm256_add_ps (w, twoPiLanes), w);
 }
 
 void wrapGroup (const float* in, float* out)
