@@ -49,15 +49,14 @@ void wrapGroup (const float* in, float* out)
     _mm256_storeu_ps (out, wrapEight (_mm256_loadu_ps (in)));
 }
 
-/** The complex products of four pairs as (re, im, …), each product rounded before the sum. */
+/** The complex products of four pairs as (re, im, …): (ar·br − ai·bi, ar·bi + ai·br) through
+    one alternating subtract-add, each product rounded before the sum. */
 __m256 productsOfFourPairs (__m256 a, __m256 b)
 {
-    const __m256 straight = _mm256_mul_ps (a, b);
-    const __m256 crossed = _mm256_mul_ps (a, _mm256_permute_ps (b, _MM_SHUFFLE (2, 3, 0, 1)));
-    const __m256 first = _mm256_shuffle_ps (straight, crossed, _MM_SHUFFLE (2, 0, 2, 0));
-    const __m256 second = _mm256_shuffle_ps (straight, crossed, _MM_SHUFFLE (3, 1, 3, 1));
-    const __m256 parts = _mm256_shuffle_ps (_mm256_sub_ps (first, second), _mm256_add_ps (first, second), _MM_SHUFFLE (3, 2, 1, 0));
-    return _mm256_permute_ps (parts, _MM_SHUFFLE (3, 1, 2, 0));
+    const __m256 realParts = _mm256_moveldup_ps (a); // ar, ar
+    const __m256 imaginaryParts = _mm256_movehdup_ps (a); // ai, ai
+    const __m256 swapped = _mm256_permute_ps (b, _MM_SHUFFLE (2, 3, 0, 1)); // bi, br
+    return _mm256_addsub_ps (_mm256_mul_ps (realParts, b), _mm256_mul_ps (imaginaryParts, swapped));
 }
 
 void addProductsOfGroup (const float* a, const float* b, float* dst)
