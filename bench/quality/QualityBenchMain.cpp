@@ -6,6 +6,7 @@
 #include "bench/quality/QualityMeasurement.h"
 #include "bench/quality/QualityThresholds.h"
 #include "bench/quality/ReportTable.h"
+#include "dsp/vector/VectorOps.h"
 
 #include <chrono>
 #include <cmath>
@@ -31,17 +32,21 @@ struct Options
     std::optional<double> stretch;
     std::optional<double> pitch;
     std::string dumpFolder;
+    /** The vector level cap to select before anything runs; none: the best level. */
+    std::optional<int> vectorLevel;
     bool list = false;
 };
 
 void printUsage (std::FILE* out)
 {
     std::fputs ("usage: vendril_quality_bench [--engines a,b,...] [--stretch S] [--pitch P | --semitones N] [--dump FOLDER]\n"
+                "                             [--vector-level N]\n"
                 "       vendril_quality_bench --check ENGINE [--stretch S] [--pitch P | --semitones N]\n"
                 "       vendril_quality_bench --list\n"
                 "--dump FOLDER also writes every output there as a WAV file.\n"
                 "Without a setting, every engine runs over the standard grid of settings it supports.\n"
-                "--check exits 1 and names each failing metric when the engine misses a limit.\n",
+                "--check exits 1 and names each failing metric when the engine misses a limit.\n"
+                "--vector-level N caps the vector level (0 plain, 3 SSE2, 4 SSE3, 5 SSE4, 6 AVX) for the whole run.\n",
                 out);
 }
 
@@ -88,6 +93,14 @@ std::optional<Options> parse (int argc, char** argv)
         }
         else if (argument == "--semitones" && hasValue)
             options.pitch = std::exp2 (std::strtod (argv[++i], nullptr) / 12.0);
+        else if (argument == "--vector-level" && hasValue)
+        {
+            char* end = nullptr;
+            const long level = std::strtol (argv[++i], &end, 10);
+            if (*end != '\0' || level < 0 || level > 6)
+                return std::nullopt;
+            options.vectorLevel = int (level);
+        }
         else
             return std::nullopt;
     }
@@ -163,6 +176,9 @@ int main (int argc, char** argv)
         return exitUsage;
     }
 
+    // Before any engine exists: the first selection fixes the level, later ones can only lower it.
+    selectVectorLevel (options->vectorLevel.value_or (-1));
+
     const EngineCatalogue catalogue;
     if (options->list)
     {
@@ -187,8 +203,8 @@ int main (int argc, char** argv)
     }
 
     const auto started = std::chrono::steady_clock::now();
-    std::printf ("quality bench: %.0f Hz, %d channels, blocks of %d frames\n\n", BenchConfig::sampleRate,
-                 BenchConfig::channels, BenchConfig::blockFrames);
+    std::printf ("quality bench: %.0f Hz, %d channels, blocks of %d frames, vector level %d\n\n", BenchConfig::sampleRate,
+                 BenchConfig::channels, BenchConfig::blockFrames, getVectorLevel());
     QualityMeasurement measurement (BenchConfig::sampleRate);
     if (! options->dumpFolder.empty())
         measurement.setDumpFolder (options->dumpFolder);

@@ -19,4 +19,7 @@ int kernMagnitudeC32Checked (const float* in, float* out, int count) noexcept;
 int kernPhaseC32Checked (const float* in, float* out, int count) noexcept;
 int kernDotProdF32Checked (const float* a, const float* b, int n, float* out) noexcept;
 int kernMulPackedChecked (const float* src, float* dst, int m) noexcept;
+int kernSinCosF32Checked (const float* in, float* sinOut, float* cosOut, int n) noexcept;
+int kernWrapPhaseF32Checked (const float* in, float* out, int n) noexcept;
+int kernAddProductPackedChecked (const float* a, const float* b, float* dst, int pairs) noexcept;
 } // namespace VENDRIL_KERNEL_SET

@@ -75,7 +75,8 @@ const KernelSet entryPoints = {
     kernDivideF32Checked, kernDivF32Checked, kernSqrtF32Checked, kernAbsF32Checked,
     kernExpF32Checked, kernLnF32Checked, kernMeanF32Checked, kernStdDevF32Checked,
     kernMaxIndxF32Checked, kernMinIndxF32Checked, kernMaxF32Checked, kernMinF32Checked, kernMaxEveryF32Checked,
-    kernMagnitudeC32Checked, kernPhaseC32Checked, kernDotProdF32Checked, kernMulPackedChecked
+    kernMagnitudeC32Checked, kernPhaseC32Checked, kernDotProdF32Checked, kernMulPackedChecked,
+    kernSinCosF32Checked, kernWrapPhaseF32Checked, kernAddProductPackedChecked
 };
 #else
 int kernCopyBytesChecked (const void* src, void* dst, int n) noexcept
@@ -95,7 +96,8 @@ const KernelSet entryPoints = {
     kernDivideF32Checked, kernDivF32Checked, kernSqrtF32Checked, kernAbsF32Checked,
     kernExpF32Checked, kernLnF32Checked, kernMeanF32Checked, kernStdDevF32Checked,
     kernMaxIndxF32Checked, kernMinIndxF32Checked, kernMaxF32Checked, kernMinF32Checked, kernMaxEveryF32Checked,
-    kernMagnitudeC32Checked, kernPhaseC32Checked, kernDotProdF32Checked, kernMulPackedChecked
+    kernMagnitudeC32Checked, kernPhaseC32Checked, kernDotProdF32Checked, kernMulPackedChecked,
+    kernSinCosF32Checked, kernWrapPhaseF32Checked, kernAddProductPackedChecked
 };
 #endif
 } // namespace VENDRIL_KERNEL_SET

@@ -83,6 +83,21 @@ struct KernelSet
     /** dst = src · dst over a packed real spectrum of m floats: element 0 (and for an even m
         element 1) as reals, the pairs after them as complex numbers. */
     int (*multiplyPacked) (const float* src, float* dst, int m) noexcept;
+    /** sinOut[i] = sin in[i], cosOut[i] = cos in[i], each within 2 ulp of the exact value; the
+        outputs may be the input. Groups of 8 whose lanes all lie within 10000 in magnitude take a
+        fast path (the SSE sets' is the portable kernSinCosF32Checked's, bit for bit), other groups
+        and the SSE sets' last n mod 8 elements beyond the limit the accurate path of SinCos.h.
+        An infinity gives NaN, NaN and infiniteSinCosInput, a NaN gives NaN without a status.
+        The AVX entry alone tests the count (badCount) before the pointers. */
+    int (*sinCos) (const float* in, float* sinOut, float* cosOut, int n) noexcept;
+    /** out[i] = in[i] wrapped into (−π, π] by the portable formula, bit for bit: floor(b·−1/(2π))·2π
+        + b + π with b = in[i] + π, and one exact turn more where rounding left the result outside.
+        out may be in. */
+    int (*wrapPhase) (const float* in, float* out, int n) noexcept;
+    /** dst += a · b over a packed spectrum of `pairs` pairs: pair 0 as two reals, the others as
+        complex numbers, each part the plain expression (products rounded before their sums) so
+        the result is the portable one bit for bit; any pair count, odd ones included. */
+    int (*addProductPacked) (const float* a, const float* b, float* dst, int pairs) noexcept;
 };
 
 namespace kernAvx

@@ -6,10 +6,11 @@ class ChrbfCcf_If;
 /** The vector operations of one processor level, reached by all DSP code through vectorOps().
 
     Conventions of every operation: floats are 32-bit IEEE, counts are signed 32-bit ints, arrays
-    belong to the caller, in-place operations overwrite their first array. A packed spectrum of
-    an n-point real FFT is n floats: element 0 the DC value, element 1 the Nyquist value, then the
-    real and imaginary parts of bins 1 to n/2 − 1; a pair count counts the (2k, 2k + 1) pairs of
-    such a spectrum, pair 0 being (DC, Nyquist). The int results of operations 2 to 32 are
+    belong to the caller, in-place operations overwrite their first array; arrays are the same
+    array or disjoint (only the plain level runs partly overlapping ones in index order). A
+    packed spectrum of an n-point real FFT is n floats: element 0 the DC value, element 1 the
+    Nyquist value, then the real and imaginary parts of bins 1 to n/2 − 1; a pair count counts the
+    (2k, 2k + 1) pairs of such a spectrum, pair 0 being (DC, Nyquist). The int results of operations 2 to 32 are
     statuses that no caller needs to read: 0 at the plain level, the status of the level's
     validating entry point at the processor levels.
 
@@ -32,17 +33,19 @@ struct VectorOpTable
     int (*mean) (const float* v, float* out, int n);
     /** 6: the standard deviation with divisor n − 1. */
     int (*stdDev) (const float* v, float* out, int n);
-    /** 7: dst[i] = max(dst[i], src[i]); src wins ties and NaN comparisons. */
+    /** 7: dst[i] = max(dst[i], src[i]); at the plain level src wins ties and NaN comparisons, at
+        the processor levels dst keeps its value. */
     int (*maxElementwise) (float* dst, const float* src, int n);
     /** 8: dst[i] += src[i]. */
     int (*add) (float* dst, const float* src, int n);
-    /** 9: v[i] += c. */
+    /** 9: v[i] += c (processor levels: c == 0 leaves v untouched, −0 included). */
     int (*addScalar) (float* v, float c, int n);
     /** 10: dst[i] −= src[i]. */
     int (*subtract) (float* dst, const float* src, int n);
     /** 11: dst[i] *= src[i] (also on packed spectra, value by value). */
     int (*multiply) (float* dst, const float* src, int n);
-    /** 12: v[i] *= c. */
+    /** 12: v[i] *= c (processor levels: c == 1 leaves v untouched, c == 0 writes +0 over
+        everything, ∞ and NaN included). */
     int (*scale) (float* v, float c, int n);
     /** 13: dst[i] /= src[i] (IEEE results for zero divisors). */
     int (*divide) (float* dst, const float* src, int n);
@@ -58,7 +61,7 @@ struct VectorOpTable
     int (*logClamped) (float* v, float level, float floorValue, int n);
     /** 19: *out = Σ a[i] · b[i]. */
     int (*dotProduct) (const float* a, const float* b, float* out, int n);
-    /** 20: v[i] = value where v[i] < level. */
+    /** 20: v[i] = value where v[i] < level (processor levels: NaN elements too). */
     int (*thresholdBelow) (float* v, float level, float value, int n);
     /** 21: v[i] = value where v[i] > level. */
     int (*thresholdAbove) (float* v, float level, float value, int n);
@@ -72,7 +75,8 @@ struct VectorOpTable
     int (*multiplyComplexPacked) (float* dst, const float* src, int pairs);
     /** 26: does nothing. */
     void (*noOperation)();
-    /** 27: out[k] = the phase of bin k, out[0] = π. out may be the spectrum. */
+    /** 27: out[k] = the phase of bin k, out[0] = π. out may be the spectrum. The plain level gives
+        π/2 for every bin on the imaginary axis, the processor levels ±π/2 by its sign. */
     int (*phase) (float* out, const float* spectrum, int pairs);
     /** 28: dst += a · b on packed spectra (pair 0 value by value). */
     int (*multiplyAddComplexPacked) (float* dst, const float* a, const float* b, int pairs);

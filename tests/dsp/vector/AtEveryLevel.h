@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/vector/CpuFlags.h"
 #include "dsp/vector/VectorLevel.h"
 #include "dsp/vector/VectorLevelRegistry.h"
 #include "dsp/vector/VectorOps.h"
@@ -35,12 +36,27 @@ inline std::string vectorLevelName (int level)
     }
 }
 
+/** True when this processor can run the level's code. */
+inline bool processorRuns (const VectorLevelBinding& binding)
+{
+    return binding.requiredCpuFlag == 0 || (detectCpuFlags() & binding.requiredCpuFlag) != 0;
+}
+
+/** Skips the running case when the processor lacks the level. */
+#define VENDRIL_SKIP_LEVEL_UNLESS_SUPPORTED(binding) \
+    if (! vendril::test::processorRuns (binding))    \
+    GTEST_SKIP() << "this processor lacks the " << vendril::test::vectorLevelName ((binding).level) << " level"
+
 /** A fixture whose cases run once per vector level the build provides, calling that level's
     table directly (the process-wide level cannot be switched back up). */
 class AtEveryLevel : public ::testing::TestWithParam<VectorLevelBinding>
 {
 protected:
-    void SetUp() override { selectVectorLevel (-1); }
+    void SetUp() override
+    {
+        VENDRIL_SKIP_LEVEL_UNLESS_SUPPORTED (GetParam());
+        selectVectorLevel (-1);
+    }
 
     const VectorOpTable& ops() const { return *GetParam().ops; }
     int level() const { return GetParam().level; }

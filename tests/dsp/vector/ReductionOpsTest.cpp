@@ -35,6 +35,8 @@ void PrintTo (const ExtremeAtLevel& c, std::ostream* os)
 
 class ExtremeWithIndex : public ::testing::TestWithParam<ExtremeAtLevel>
 {
+protected:
+    void SetUp() override { VENDRIL_SKIP_LEVEL_UNLESS_SUPPORTED (GetParam().level); }
 };
 
 TEST_P (ExtremeWithIndex, FindsValueAndIndex)

@@ -1,10 +1,12 @@
 #include "dsp/kernels/DspStatus.h"
 #include "dsp/kernels/MathConstants.h"
+#include "dsp/vector/ops/PortableVectorOpTable.h"
 #include "tests/dsp/vector/AtEveryLevel.h"
 #include "tests/dsp/vector/FloatComparison.h"
 
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <limits>
 
 namespace
@@ -99,12 +101,14 @@ TEST_P (SpectrumOps, MagnitudeDropsTheNyquist)
 {
     const std::vector<float> spectrum { -3.0f, 4.0f, 3.0f, 4.0f, 0.0f, -2.0f };
     std::vector<float> out (3);
+    // The processor levels' magnitudes are within 4 ulp.
+    const int ulps = isPlain() ? 0 : 4;
     ops().magnitude (out.data(), spectrum.data(), 3);
-    expectSameFloats (out.data(), { 3.0f, 5.0f, 2.0f });
+    expectSameFloats (out.data(), { 3.0f, 5.0f, 2.0f }, ulps);
 
     std::vector<float> inPlace = spectrum;
     ops().magnitude (inPlace.data(), inPlace.data(), 3);
-    expectSameFloats (inPlace.data(), { 3.0f, 5.0f, 2.0f });
+    expectSameFloats (inPlace.data(), { 3.0f, 5.0f, 2.0f }, ulps);
 }
 
 TEST_P (SpectrumOps, WrapPhaseKnownValues)
@@ -118,10 +122,23 @@ TEST_P (SpectrumOps, WrapPhaseKnownValues)
     EXPECT_NEAR (out[3], 0.0f, 1e-6);
     EXPECT_NEAR (out[4], 1.0f, 1e-6);
 
-    // The float π itself lands on the boundary: +π at the plain level, −π at the processor levels.
+    // The float π itself lands on the boundary and stays +π at every level.
     float boundary = pi<float>;
     ops().wrapPhase (&boundary, &boundary, 1);
-    EXPECT_EQ (boundary, isPlain() ? pi<float> : -pi<float>);
+    EXPECT_EQ (boundary, pi<float>);
+}
+
+TEST_P (SpectrumOps, WrapPhaseIsThePlainLevelsBitForBit)
+{
+    const std::uint32_t seed = 1618;
+    SCOPED_TRACE (::testing::Message() << "seed " << seed);
+    std::vector<float> in = randomFloats (seed, 1000000, -1e5f, 1e5f);
+    in.insert (in.end(), { pi<float>, -pi<float>, 3.0f * pi<float>, -3.0f * pi<float>, 0.0f, -0.0f, 1e30f, -1e30f });
+    std::vector<float> out (in.size()), plain (in.size());
+    ASSERT_EQ (ops().wrapPhase (out.data(), in.data(), int (in.size())), 0);
+    portableVectorOpTable().wrapPhase (plain.data(), in.data(), int (in.size()));
+    for (std::size_t i = 0; i < in.size(); ++i)
+        ASSERT_EQ (std::memcmp (&out[i], &plain[i], sizeof (float)), 0) << in[i] << " -> " << out[i] << ", plain " << plain[i];
 }
 
 TEST_P (SpectrumOps, WrapPhaseLandsInTheHalfOpenIntervalAndKeepsTheAngle)
@@ -139,7 +156,7 @@ TEST_P (SpectrumOps, WrapPhaseLandsInTheHalfOpenIntervalAndKeepsTheAngle)
         for (std::size_t i = 0; i < in.size(); ++i)
         {
             const bool inside = out[i] > -pi<float> && out[i] <= pi<float>;
-            ASSERT_TRUE (isPlain() ? inside : out[i] >= -pi<float> && out[i] <= pi<float>) << in[i] << " -> " << out[i];
+            ASSERT_TRUE (inside) << in[i] << " -> " << out[i];
             const double turns = (double (in[i]) - out[i]) / (twoPi<double>);
             ASSERT_NEAR (std::remainder (double (in[i]) - out[i], twoPi<double>), 0.0, tolerance)
                 << in[i] << " -> " << out[i] << " after " << turns << " turns";

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <thread>
 #include <vector>
@@ -197,6 +198,16 @@ TEST (ProcessVectorLevel, SelectsTheBestBuiltLevelOnceForThisProcessor)
     selectVectorLevel (-1);
     selectVectorLevel (VectorLevel::best);
     EXPECT_EQ (getVectorLevel(), level);
+}
+
+TEST (ProcessVectorLevel, IsTheLevelExpectedOfThisProcessor)
+{
+    // Set by the runs on emulated processors, which know the level their processor must get.
+    const char* expected = std::getenv ("VENDRIL_EXPECTED_VECTOR_LEVEL");
+    if (expected == nullptr)
+        GTEST_SKIP() << "no expected level given";
+    selectVectorLevel (-1);
+    EXPECT_EQ (getVectorLevel(), std::atoi (expected));
 }
 
 TEST (ProcessVectorLevel, ThePlainLevelIsAlwaysBuilt)

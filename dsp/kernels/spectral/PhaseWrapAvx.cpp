@@ -1,0 +1,2 @@
+// The AVX set's copy (see PhaseWrapSse3.cpp).
+#include "dsp/kernels/spectral/PhaseWrapSse3.cpp"

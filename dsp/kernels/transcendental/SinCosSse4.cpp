@@ -1,0 +1,2 @@
+// The SSE4 set's copy (see SinCosSse3.cpp).
+#include "dsp/kernels/transcendental/SinCosSse3.cpp"
