@@ -3,11 +3,31 @@
 #include "dsp/kernels/DspStatus.h"
 #include "dsp/stretch/common/StretchLimits.h"
 #include "dsp/stretch/engines/CkelvaneClassic.h"
+#include "dsp/stretch/engines/CkelvaneSOLO.h"
 #include "dsp/stretch/engines/EngineArgumentChecks.h"
 #include "dsp/vector/VectorOps.h"
 
 #include <memory>
 #include <new>
+
+namespace
+{
+int makeSoloEngine (CKelvaneProIf** out, int blockSize, int channels, float sampleRate, int mode)
+{
+    try
+    {
+        auto engine = std::make_unique<CkelvaneSOLO> (blockSize, channels, sampleRate, mode);
+        if (engine->init() != DspStatus::ok)
+            return DspStatus::outOfMemory;
+        *out = engine.release();
+        return DspStatus::ok;
+    }
+    catch (const std::bad_alloc&)
+    {
+        return DspStatus::outOfMemory;
+    }
+}
+} // namespace
 
 int makeProEngine (CKelvaneProIf** out, int blockSize, int channels, float sampleRate, int mode)
 {
@@ -17,6 +37,8 @@ int makeProEngine (CKelvaneProIf** out, int blockSize, int channels, float sampl
     selectVectorLevel (-1);
     if (const int refused = EngineArgumentChecks::checkCreation (blockSize, sampleRate, channels); refused != DspStatus::ok)
         return refused;
+    if (mode == proEngineSolo || mode == proEngineSoloResampled)
+        return makeSoloEngine (out, blockSize, channels, sampleRate, mode);
     if (mode != proEngineEfficient && mode != proEngineEfficientAlternative)
         return DspStatus::badArgument;
     // Three or more channels run one more internal channel (their mix), and the vocoder's

@@ -81,6 +81,8 @@ const std::vector<EngineRow>& engineRows()
         { "EfficientV3", makeV3<v3EngineEfficientV3> },
         { "Efficient", makePro<proEngineEfficient>, StretchLimits::maxFactorProduct },
         { "EfficientMode3", makePro<proEngineEfficientAlternative>, StretchLimits::maxFactorProduct },
+        { "Solo", makePro<proEngineSolo>, StretchLimits::maxFactorProduct, true },
+        { "SoloResampled", makePro<proEngineSoloResampled>, StretchLimits::maxFactorProduct, true },
     };
     return rows;
 }

@@ -63,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P (
 
 TEST (ProEngineFactory, UnknownAndUnbuiltModesAreRefused)
 {
-    for (const int mode : { 6, -1, 0, 1, 4, 5 })
+    for (const int mode : { 6, -1, 0, 1 })
     {
         CKelvaneProIf* engine = reinterpret_cast<CKelvaneProIf*> (&engine);
         EXPECT_EQ (makeProEngine (&engine, 512, 2, 44100.0f, mode), DspStatus::badArgument) << mode;
@@ -79,8 +79,13 @@ TEST (ProEngineFactory, DestroyOnNullIsRefused)
     EXPECT_EQ (engine, nullptr);
 }
 
-TEST (ProEngineFactory, AFailureAtEveryAllocationStepLeavesNoEngineAndNoMemory)
+class ProEngineAllocationTest : public ::testing::TestWithParam<int>
 {
+};
+
+TEST_P (ProEngineAllocationTest, AFailureAtEveryAllocationStepLeavesNoEngineAndNoMemory)
+{
+    const int mode = GetParam();
     int successes = 0;
     for (;; ++successes)
     {
@@ -88,7 +93,7 @@ TEST (ProEngineFactory, AFailureAtEveryAllocationStepLeavesNoEngineAndNoMemory)
         vendril::test::ScopedDspMemory memory;
         memory.failAfter (successes);
         CKelvaneProIf* engine = reinterpret_cast<CKelvaneProIf*> (&engine);
-        const int status = makeProEngine (&engine, 1024, 3, 44100.0f, proEngineEfficient);
+        const int status = makeProEngine (&engine, 1024, 3, 44100.0f, mode);
         if (status == DspStatus::ok)
         {
             EXPECT_EQ (destroyProEngine (&engine), DspStatus::ok);
@@ -100,13 +105,15 @@ TEST (ProEngineFactory, AFailureAtEveryAllocationStepLeavesNoEngineAndNoMemory)
         EXPECT_EQ (memory.liveBlocks(), 0);
         ASSERT_LT (successes, 500);
     }
-    EXPECT_GT (successes, 20); // every array of the vocoder comes from DSP memory
+    EXPECT_GT (successes, 20); // every array of the engine comes from DSP memory
 
     CKelvaneProIf* engine = reinterpret_cast<CKelvaneProIf*> (&engine);
     {
         vendril::test::ScopedFailingAllocations failing;
-        EXPECT_EQ (makeProEngine (&engine, 1024, 2, 44100.0f, proEngineEfficient), DspStatus::outOfMemory);
+        EXPECT_EQ (makeProEngine (&engine, 1024, 2, 44100.0f, mode), DspStatus::outOfMemory);
     }
     EXPECT_EQ (engine, nullptr);
 }
+
+INSTANTIATE_TEST_SUITE_P (Modes, ProEngineAllocationTest, ::testing::Values (proEngineEfficient, proEngineSolo, proEngineSoloResampled));
 } // namespace
