@@ -21,6 +21,8 @@ ProEngineMaker proEngineMaker (int mode)
     switch (mode)
     {
         case 2: return &makeProEngine;
+        case 4: return &makeProEngine;
+        case 5: return &makeProEngine;
         default:
             return nullptr;
     }

@@ -25,16 +25,16 @@ std::vector<float> noise (std::uint32_t seed)
     return x;
 }
 
-// One stereo "Efficient" stream at 44.1 kHz pulled in the player's 128-frame blocks; arguments:
+// One stereo stream of a Pro-family engine at 44.1 kHz pulled in the player's 128-frame blocks;
 // stretch and pitch in thousandths. Counters: the share of real time one block takes (its
 // 128 frames last 2.9 ms) and the longest single process call, which bounds the block's worst
 // case (a block that completes a vocoder frame does all of the frame's work).
-void efficientStereoStream (benchmark::State& state)
+void proStereoStream (benchmark::State& state, int mode, long long stretchArg, long long pitchArg)
 {
     CKelvaneProIf* engine = nullptr;
-    makeProEngine (&engine, playerBlock, 2, sampleRate, proEngineEfficient);
-    float pitch = static_cast<float> (state.range (1)) / 1000.0f;
-    engine->setStretchPitch (static_cast<float> (state.range (0)) / 1000.0f, &pitch, false);
+    makeProEngine (&engine, playerBlock, 2, sampleRate, mode);
+    float pitch = static_cast<float> (pitchArg) / 1000.0f;
+    engine->setStretchPitch (static_cast<float> (stretchArg) / 1000.0f, &pitch, false);
     const std::vector<float> left = noise (1), right = noise (2);
     std::vector<float> outLeft (playerBlock), outRight (playerBlock);
     float* out[2] = { outLeft.data(), outRight.data() };
@@ -60,5 +60,18 @@ void efficientStereoStream (benchmark::State& state)
     state.counters["longestCallPercentOfBlock"] = 100.0 * longest / blockSeconds;
     destroyProEngine (&engine);
 }
+
+// "Efficient"; arguments: stretch and pitch in thousandths.
+void efficientStereoStream (benchmark::State& state)
+{
+    proStereoStream (state, proEngineEfficient, state.range (0), state.range (1));
+}
 BENCHMARK (efficientStereoStream)->Args ({ 1000, 1000 })->Args ({ 1250, 1000 })->Args ({ 750, 1500 });
+
+// SOLO; argument: the mode (4 with the pitch tracker, 5 with resampled grains).
+void soloStereoStream (benchmark::State& state)
+{
+    proStereoStream (state, static_cast<int> (state.range (0)), 1250, 1000);
+}
+BENCHMARK (soloStereoStream)->Arg (proEngineSolo)->Arg (proEngineSoloResampled);
 } // namespace

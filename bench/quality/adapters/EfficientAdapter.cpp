@@ -29,7 +29,13 @@ EfficientAdapter::~EfficientAdapter() = default;
 
 std::string EfficientAdapter::getName() const
 {
-    return mode == proEngineEfficient ? "efficient" : "efficient-mode" + std::to_string (mode);
+    switch (mode)
+    {
+        case proEngineEfficient: return "efficient";
+        case proEngineSolo: return "solo";
+        case proEngineSoloResampled: return "solo-resampled";
+        default: return "efficient-mode" + std::to_string (mode);
+    }
 }
 
 void EfficientAdapter::prepare (double sampleRate, int numChannels, double stretchFactor, double pitchFactor)

@@ -9,8 +9,8 @@ class CKelvaneProIf;
 
 namespace vendril::quality
 {
-/** The "Efficient" engine (Pro mode 2, or the identical mode 3 under "efficient-mode3") as the
-    player drives it: blocks of 1024 output frames, each fed exactly the input frames the engine
+/** A Pro-family engine: "Efficient" (Pro mode 2, or the identical mode 3 under "efficient-mode3"),
+    or SOLO ("solo", mode 4; "solo-resampled", mode 5), as the player drives it: blocks of 1024 output frames, each fed exactly the input frames the engine
     asks for; flush at the end. */
 class EfficientAdapter : public StretchAdapter
 {
