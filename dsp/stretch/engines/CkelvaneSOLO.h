@@ -1,11 +1,7 @@
 #pragma once
 
 #include "dsp/stretch/engines/CKelvaneProIf.h"
-#include "dsp/stretch/psola/CPSOLAAnalysisIf.h"
-#include "dsp/stretch/psola/CPitchMarksIf.h"
-#include "dsp/stretch/psola/PSOLASynthForKelvanePro/CPSOLASynthesisIf.h"
-
-#include <memory>
+#include "dsp/stretch/engines/SoloPsolaChain.h"
 
 /** The SOLO engine (Pro modes 4 and 5): pure PSOLA on the whole signal. The analysis marks the
     input one local period apart; the synthesis stretches by walking the marks at its time factor
@@ -46,17 +42,13 @@ public:
 
     int getFrameSize() const noexcept { return frameSize; }
     int getInputCapacity() const noexcept { return inputCapacity; }
-    int getMarkCount() const { return marks->getCount(); }
+    int getMarkCount() const { return chain.getMarkCount(); }
 
 private:
-    int setFactors (float stretch, float pitch);
     /** The frame need for the factors, in double, saturated at the input capacity. */
     int needFor (double framesPerFrame) const;
-    void trimMarks();
 
-    std::unique_ptr<CPitchMarksIf> marks;
-    std::unique_ptr<CPSOLAAnalysisIf> analysis;
-    std::unique_ptr<PSOLASynthForKelvanePro::CPSOLASynthesisIf> synthesis;
+    SoloPsolaChain chain;
     int blockSize;
     int bufferNeed;
     const int frameSize;
@@ -64,7 +56,4 @@ private:
     const float sampleRate;
     const int mode;
     int inputCapacity = 0;
-    float stretch = 1.0f;
-    float pitch = 1.0f;
-    bool flushed = false;
 };
