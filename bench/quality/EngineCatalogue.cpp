@@ -42,6 +42,7 @@ EngineCatalogue::EngineCatalogue()
 #endif
     add (make<EfficientV3Adapter>);
     add (make<ProV3Adapter>);
+    add (make<SoloV3Adapter>);
     add (make<EfficientAdapter, proEngineEfficient>);
     add (make<EfficientAdapter, proEngineEfficientAlternative>);
     add (make<EfficientAdapter, proEngineSolo>);

@@ -51,9 +51,11 @@ int CkelvaneSOLOV3::getFramesNeeded()
     framesNeeded = chain.plannedNeed (2 * outputBlockSize, outputBlockSize);
     if (framesNeeded < 0)
     {
-        // No marks yet.
+        // No marks yet. The analysis places marks only while it holds two frames (2L), so the
+        // first block also needs those on top of the two blocks the synthesis plans for.
         const double need = analysisLength / std::min (static_cast<double> (chain.getStretch()), 1.0) + analysisLength + outputBlockSize;
-        framesNeeded = saturate (std::max (need, static_cast<double> (bufferBound)));
+        const double analysisLookAhead = 2.0 * analysisLength + 2.0 * outputBlockSize;
+        framesNeeded = saturate (std::max ({ need, analysisLookAhead, static_cast<double> (bufferBound) }));
     }
     return framesNeeded;
 }

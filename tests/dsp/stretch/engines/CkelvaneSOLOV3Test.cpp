@@ -41,17 +41,30 @@ TEST (CkelvaneSOLOV3, AnalysisLengthFollowsTheRate)
 TEST (CkelvaneSOLOV3, BeforeTheFirstMarksTheNeedFallsBackToTheAnalysisLength)
 {
     auto engine = makeSoloV3 (256);
-    // L / min(stretch, 1) + L + block against bufferBound = max(2 x block, 2.5 L) = 5120.
+    // L / min(stretch, 1) + L + block, at least bufferBound = max(2 x block, 2.5 L) = 5120 and the
+    // analysis's look-ahead of two frames and two blocks.
     float pitch = 1.0f;
     ASSERT_EQ (engine->setStretchPitch (2.0f, &pitch, false), DspStatus::ok);
     EXPECT_EQ (engine->setOutputBlockSize (256), 5120);
     ASSERT_EQ (engine->setStretchPitch (0.5f, &pitch, false), DspStatus::ok);
     EXPECT_EQ (engine->setOutputBlockSize (256), 4096 + 2048 + 256);
-    EXPECT_EQ (engine->setOutputBlockSize (4000), 4096 + 2048 + 4000);
-    // A block above the creation size is accepted; bufferBound then grows with it.
-    ASSERT_EQ (engine->setStretchPitch (2.0f, &pitch, false), DspStatus::ok);
-    EXPECT_EQ (engine->setOutputBlockSize (5000), 10000);
+    // A block above the creation size is accepted; the look-ahead then decides.
+    EXPECT_EQ (engine->setOutputBlockSize (4000), 2 * 2048 + 2 * 4000);
     EXPECT_EQ (engine->setOutputBlockSize (-1), -1);
+}
+
+TEST (CkelvaneSOLOV3, TheFirstBlockCompletesAtTheReportedNeedForEveryBlockSize)
+{
+    const auto tone = v3test::sine (40000, 220.0, 44100.0);
+    for (const int blockSize : { 128, 512, 1024 })
+    {
+        auto engine = makeSoloV3 (blockSize);
+        std::vector<float> block (static_cast<size_t> (blockSize));
+        float* out = block.data();
+        const int need = engine->setOutputBlockSize (blockSize);
+        float* in = const_cast<float*> (tone.data());
+        EXPECT_EQ (engine->process (&in, need, &out), DspStatus::ok) << blockSize;
+    }
 }
 
 TEST (CkelvaneSOLOV3, OptionsReturnZeroAndChangeNothing)
