@@ -44,8 +44,11 @@ EngineCatalogue::EngineCatalogue()
     add (make<ProV3Adapter>);
     add (make<EfficientAdapter, proEnginePro>);
     add (make<EfficientAdapter, proEngineTransient>);
+    add (make<SoloV3Adapter>);
     add (make<EfficientAdapter, proEngineEfficient>);
     add (make<EfficientAdapter, proEngineEfficientAlternative>);
+    add (make<EfficientAdapter, proEngineSolo>);
+    add (make<EfficientAdapter, proEngineSoloResampled>);
     add (make<IdentityAdapter>);
     add (make<ResamplingImpostorAdapter>);
     add (make<BlockRepeatingAdapter>);

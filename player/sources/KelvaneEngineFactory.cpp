@@ -23,6 +23,8 @@ ProEngineMaker proEngineMaker (int mode)
         case 0:
         case 1:
         case 2: return &makeProEngine;
+        case 4: return &makeProEngine;
+        case 5: return &makeProEngine;
         default:
             return nullptr;
     }

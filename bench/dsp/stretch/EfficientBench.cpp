@@ -54,6 +54,9 @@ void stereoStream (benchmark::State& state)
 }
 BENCHMARK_TEMPLATE (stereoStream, proEngineEfficient)->Args ({ 1000, 1000 })->Args ({ 1250, 1000 })->Args ({ 750, 1500 });
 BENCHMARK_TEMPLATE (stereoStream, proEnginePro)->Args ({ 1000, 1000 })->Args ({ 1250, 1000 })->Args ({ 750, 1500 });
+// SOLO: with the pitch tracker (mode 4) and with resampled grains (mode 5).
+BENCHMARK_TEMPLATE (stereoStream, proEngineSolo)->Args ({ 1250, 1000 });
+BENCHMARK_TEMPLATE (stereoStream, proEngineSoloResampled)->Args ({ 1250, 1000 });
 
 // Creating one stereo "Pro" engine at 44.1 kHz (the player recreates it when the mode changes).
 void proCreation (benchmark::State& state)

@@ -27,6 +27,8 @@ std::string EfficientAdapter::getName() const
         case proEnginePro: return "pro";
         case proEngineTransient: return "transient";
         case proEngineEfficient: return "efficient";
+        case proEngineSolo: return "solo";
+        case proEngineSoloResampled: return "solo-resampled";
         default: return "efficient-mode" + std::to_string (mode);
     }
 }

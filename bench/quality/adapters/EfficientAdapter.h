@@ -8,7 +8,8 @@
 namespace vendril::quality
 {
 /** A Pro-family engine as the player drives it: "pro" and "transient" (modes 0 and 1),
-    "efficient" (mode 2) or the identical mode 3 under "efficient-mode3". */
+    "efficient" (mode 2) or the identical mode 3 under "efficient-mode3", and SOLO ("solo", mode 4;
+    "solo-resampled", mode 5). */
 class EfficientAdapter : public EngineBlockAdapter<CKelvaneProIf>
 {
 public:

@@ -11,4 +11,11 @@ class ProV3Adapter final : public EfficientV3Adapter
 public:
     ProV3Adapter() : EfficientV3Adapter ("pro-v3", v3EngineProV3) {}
 };
+
+/** The SOLO V3 engine (V3 type 3, pure PSOLA), driven like "efficient-v3". */
+class SoloV3Adapter final : public EfficientV3Adapter
+{
+public:
+    SoloV3Adapter() : EfficientV3Adapter ("solo-v3", v3EngineSoloV3) {}
+};
 } // namespace vendril::quality

@@ -25,3 +25,29 @@ int constructStretchObject (Interface** out, Args&&... arguments)
     }
     return DspStatus::ok;
 }
+
+/** constructStretchObject for an object whose init() allocates the rest: constructs it, then
+    returns the status of init (DspStatus::outOfMemory when init runs out of memory), deleting the
+    object unless it is DspStatus::ok. *out is null unless DspStatus::ok. */
+template <typename Object, typename... Args>
+int constructInitialisedStretchObject (Object** out, Args&&... arguments)
+{
+    Object* made = nullptr;
+    if (const int status = constructStretchObject<Object> (&made, std::forward<Args> (arguments)...); status != DspStatus::ok)
+        return status;
+    int status = DspStatus::outOfMemory;
+    try
+    {
+        status = made->init();
+    }
+    catch (const std::bad_alloc&)
+    {
+    }
+    if (status != DspStatus::ok)
+    {
+        delete made;
+        return status;
+    }
+    *out = made;
+    return DspStatus::ok;
+}

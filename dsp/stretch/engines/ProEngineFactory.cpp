@@ -4,6 +4,7 @@
 #include "dsp/stretch/common/StretchLimits.h"
 #include "dsp/stretch/engines/CkelvaneClassic.h"
 #include "dsp/stretch/engines/CkelvanePro.h"
+#include "dsp/stretch/engines/CkelvaneSOLO.h"
 #include "dsp/stretch/engines/EngineArgumentChecks.h"
 #include "dsp/vector/VectorOps.h"
 
@@ -22,6 +23,22 @@ int adopt (CKelvaneProIf** out, Init init)
     *out = engine.release();
     return DspStatus::ok;
 }
+
+int makeSoloEngine (CKelvaneProIf** out, int blockSize, int channels, float sampleRate, int mode)
+{
+    try
+    {
+        auto engine = std::make_unique<CkelvaneSOLO> (blockSize, channels, sampleRate, mode);
+        if (engine->init() != DspStatus::ok)
+            return DspStatus::outOfMemory;
+        *out = engine.release();
+        return DspStatus::ok;
+    }
+    catch (const std::bad_alloc&)
+    {
+        return DspStatus::outOfMemory;
+    }
+}
 } // namespace
 
 int makeProEngine (CKelvaneProIf** out, int blockSize, int channels, float sampleRate, int mode)
@@ -32,6 +49,8 @@ int makeProEngine (CKelvaneProIf** out, int blockSize, int channels, float sampl
     selectVectorLevel (-1);
     if (const int refused = EngineArgumentChecks::checkCreation (blockSize, sampleRate, channels); refused != DspStatus::ok)
         return refused;
+    if (mode == proEngineSolo || mode == proEngineSoloResampled)
+        return makeSoloEngine (out, blockSize, channels, sampleRate, mode);
     if (mode < proEnginePro || mode > proEngineEfficientAlternative)
         return DspStatus::badArgument;
     // Three or more channels run one more internal channel (their mix), and the vocoder's

@@ -4,6 +4,7 @@
 #include "dsp/stretch/engines/CKelvaneEffV3Core.h"
 #include "dsp/stretch/engines/CKelvaneProCore.h"
 #include "dsp/stretch/engines/CKelvaneProV3.h"
+#include "dsp/stretch/engines/CkelvaneSOLOV3.h"
 #include "dsp/stretch/engines/EngineArgumentChecks.h"
 #include "dsp/vector/VectorOps.h"
 
@@ -23,11 +24,36 @@ std::unique_ptr<CKelvaneCoreBase> makeCore (int type, int channels, float sample
 
 bool coreAcceptsMinFactor (int type, float sampleRate, float minFactor)
 {
-    if (type == v3EngineEfficientV3)
+    // SOLO V3 sizes its analysis by L / minFactor: it takes the efficient core's rule.
+    if (type == v3EngineEfficientV3 || type == v3EngineSoloV3)
         return CKelvaneEffV3Core::acceptsMinFactor (sampleRate, minFactor);
     if (type == v3EngineProV3)
         return CKelvaneProCore::acceptsMinFactor (sampleRate, minFactor);
     return false;
+}
+
+/** Builds an engine with `make` (null: a type this build does not provide) and initialises it; a
+    failed initialisation releases what was made. */
+template <typename Make>
+int makeInitialised (CKelvaneProV3If** out, Make make)
+{
+    try
+    {
+        auto engine = make();
+        if (engine == nullptr)
+            return DspStatus::badArgument;
+        if (engine->init() != DspStatus::ok)
+        {
+            engine->release();
+            return DspStatus::outOfMemory;
+        }
+        *out = engine.release();
+        return DspStatus::ok;
+    }
+    catch (const std::bad_alloc&)
+    {
+        return DspStatus::outOfMemory;
+    }
 }
 } // namespace
 
@@ -44,24 +70,12 @@ int makeV3Engine (CKelvaneProV3If** out, int blockSize, int channels, float samp
     if (! coreAcceptsMinFactor (type, sampleRate, minFactor))
         return DspStatus::badArgument;
 
-    try
-    {
+    if (type == v3EngineSoloV3)
+        return makeInitialised (out, [&] { return std::make_unique<CkelvaneSOLOV3> (blockSize, channels, sampleRate, minFactor); });
+    return makeInitialised (out, [&] {
         auto core = makeCore (type, channels, sampleRate, minFactor);
-        if (core == nullptr)
-            return DspStatus::badArgument;
-        auto engine = std::make_unique<CKelvaneProV3> (std::move (core), blockSize, channels);
-        if (engine->init() != DspStatus::ok)
-        {
-            engine->release();
-            return DspStatus::outOfMemory;
-        }
-        *out = engine.release();
-        return DspStatus::ok;
-    }
-    catch (const std::bad_alloc&)
-    {
-        return DspStatus::outOfMemory;
-    }
+        return core != nullptr ? std::make_unique<CKelvaneProV3> (std::move (core), blockSize, channels) : nullptr;
+    });
 }
 
 int destroyV3Engine (CKelvaneProV3If* engine)

@@ -38,7 +38,7 @@ float peakGrowth (float peak, float previousPeak)
 }
 } // namespace
 
-PsolaAnalysisSizes PsolaAnalysisSizes::forRate (float rate, int n)
+PsolaAnalysisSizes PsolaAnalysisSizes::forRate (float rate, int n, bool trackerOn)
 {
     const int c = rateClass (rate);
     PsolaAnalysisSizes s {};
@@ -47,7 +47,7 @@ PsolaAnalysisSizes PsolaAnalysisSizes::forRate (float rate, int n)
     if (n > 0)
     {
         s.frameSize = n << std::max (0, c - 1);
-        s.minimumPeriod = 64 << c;
+        s.minimumPeriod = (trackerOn ? 16 : 64) << c;
         s.advanceHop = 512 << c;
     }
     else
@@ -66,15 +66,29 @@ PsolaAnalysisSizes PsolaAnalysisSizes::forRate (float rate, int n)
 }
 
 CPSOLAAnalysis::CPSOLAAnalysis (CPitchMarksIf* markList, float rate, int frameParameter, int channelCount,
-                                int bufferCapacity)
+                                int bufferCapacity, bool trackerOn)
     : marks (markList),
       lowPass (PsolaLimits::lowPassCoefficient),
       difference (PsolaLimits::differenceCoefficient),
-      initial (PsolaAnalysisSizes::forRate (rate, frameParameter)),
+      initial (PsolaAnalysisSizes::forRate (rate, frameParameter, trackerOn)),
       capacity (bufferCapacity > 0 ? bufferCapacity : initial.defaultCapacity),
-      channels (channelCount)
+      channels (channelCount),
+      sampleRate (rate)
 {
-    if (const int status = correlator.init (2 * initial.frameSize); status != DspStatus::ok)
+    if (trackerOn)
+    {
+        CPitchTrack* made = nullptr;
+        if (createPitchTrack (&made, static_cast<int> (rate), 1, 1) != DspStatus::ok)
+            throw std::bad_alloc();
+        tracker.reset (made);
+        trackerHop = tracker->getInputHop();
+        trackerBuffer.resize (1, capacity);
+        for (int i = 0; i < correlatorCount; ++i)
+            if (correlators[i].init ((initial.frameSize / 4) << i) != DspStatus::ok)
+                throw std::bad_alloc();
+        correlator = &correlators[1];
+    }
+    else if (correlator->init (2 * initial.frameSize) != DspStatus::ok)
         throw std::bad_alloc();
 
     monoBuffer.resize (1, capacity);
@@ -103,6 +117,16 @@ void CPSOLAAnalysis::reset()
     lowPass.reset();
     difference.reset();
     monoBuffer.clear();
+    if (tracker)
+    {
+        tracker->reset();
+        trackerBuffer.clear();
+        correlator = &correlators[1];
+    }
+    trackerFill = 0;
+    trackerPosition = 0;
+    period = -1.0f;
+    trackResult = PitchTrackResult {};
     marks->clear();
     marks->addMark (0, 0.0f, 0.0f, 0.0f, 0.0f);
 }
@@ -118,9 +142,15 @@ int CPSOLAAnalysis::analyse (float** in, int frames)
         for (int c = 1; c < channels; ++c)
             vectorOps().add (target, in[c], frames);
         fill += frames;
+        if (tracker)
+        {
+            std::memcpy (trackerBuffer[0] + trackerFill, target, sizeof (float) * static_cast<size_t> (frames));
+            trackerFill += frames;
+        }
     }
 
-    while (fill >= 2 * initial.frameSize && placeNextMark())
+    const bool newInput = in != nullptr && frames > 0;
+    while (fill >= 2 * initial.frameSize && placeNextMark (newInput))
     {
     }
     return DspStatus::ok;
@@ -132,22 +162,123 @@ int CPSOLAAnalysis::findLag()
     if (largestMagnitude (mono, window) < PsolaLimits::silenceLevel)
         return 0;
 
-    correlator.correlate (mono, mono + half, window, window);
-    const int lag = correlator.findPeak (half, previousLag, searchRadius);
+    correlator->correlate (mono, mono + half, window, window);
+    const int lag = correlator->findPeak (half, previousLag, searchRadius);
     return std::clamp (lag, -(half - 1), half - 1);
 }
 
-bool CPSOLAAnalysis::placeNextMark()
+bool CPSOLAAnalysis::followTracker (bool newInput)
 {
+    const int frameSize = initial.frameSize;
+    while (bufferStart + std::max (frameSize, window) >= trackerPosition)
+    {
+        if (trackerFill <= frameSize + trackerHop)
+        {
+            if (newInput)
+                return false;
+            break;
+        }
+        float* samples = trackerBuffer[0];
+        tracker->track (samples, trackerHop, &trackResult);
+        std::memmove (samples, samples + trackerHop, sizeof (float) * static_cast<size_t> (trackerFill - trackerHop));
+        std::fill (samples + trackerFill - trackerHop, samples + trackerFill, 0.0f);
+        trackerFill -= trackerHop;
+        trackerPosition += trackerHop;
+        takeTrackerPeriod();
+    }
+    const int whole = static_cast<int> (period);
+    if (whole > 0 && whole < 2 * initial.minimumPeriod)
+    {
+        window = std::max (std::min (2 * whole, 2 * frameSize), 2 * initial.minimumPeriod);
+        previousLag = window / 2 - whole;
+        searchRadius = std::min (window / 4, std::max (static_cast<int> (period * 0.0625f), initial.minimumPeriod / 4));
+    }
+    return true;
+}
+
+void CPSOLAAnalysis::takeTrackerPeriod()
+{
+    const int frameSize = initial.frameSize;
+    period = trackResult.frequency > 0.0f ? std::min (2.0f * static_cast<float> (frameSize), sampleRate / trackResult.frequency)
+                                          : -1.0f;
+    if (static_cast<int> (period + 0.5f) < 1)
+    {
+        // Unvoiced: a short window that follows whatever the signal does.
+        window = frameSize / 4;
+        if (searchRadius > frameSize / 16)
+            searchRadius /= 2;
+        return;
+    }
+    const int whole = static_cast<int> (period);
+    window = std::max (std::min (2 * whole, 2 * frameSize), 2 * initial.minimumPeriod);
+    const int radius = static_cast<int> (period * (trackResult.voicing != 0.0f ? 0.0625f : 0.125f));
+    searchRadius = std::min (window / 4, std::max (radius, initial.minimumPeriod / 4));
+    previousLag = window / 2 - std::clamp (whole, -window / 2, window / 2);
+}
+
+void CPSOLAAnalysis::chooseCorrelator()
+{
+    // The smallest correlator whose half holds the window: sizes F/4 .. 4F for W up to F/8 .. 2F.
+    for (int i = 0; i < correlatorCount; ++i)
+        if (window <= (initial.frameSize / 8) << i)
+        {
+            correlator = &correlators[i];
+            return;
+        }
+}
+
+int CPSOLAAnalysis::snapToPeak (int lag) const
+{
+    // On voiced input the mark moves towards the largest sample within half a period of it: by 2
+    // samples per mark when the peak lies further than 4 samples away, else onto it.
+    const int half = window / 2;
+    const int distance = half - lag;
+    if (trackResult.voicing == 0.0f || distance <= 4 * initial.minimumPeriod)
+        return lag;
+    const float centre = mono[half - lag];
+    float best = 1.25f * centre * centre;
+    int bestOffset = lag;
+    for (int j = -distance / 2; j < distance / 2; ++j)
+    {
+        const int index = half - lag + j;
+        if (index >= 1 && mono[index] * mono[index] > best)
+        {
+            best = mono[index] * mono[index];
+            bestOffset = j;
+        }
+    }
+    int snapped = half - std::max (half - lag + bestOffset, 1);
+    if (bestOffset < -4)
+        snapped = lag + 2;
+    else if (bestOffset > 4)
+        snapped = lag - 2;
+    return std::abs (snapped) < half ? snapped : lag;
+}
+
+bool CPSOLAAnalysis::placeNextMark (bool newInput)
+{
+    if (tracker && ! followTracker (newInput))
+        return false;
     if (fill < window)
         return false;
 
     const int half = window / 2;
-    const int lag = findLag();
+    if (tracker)
+        chooseCorrelator();
+    int lag = findLag();
     previousLag = lag;
+    if (tracker)
+        lag = snapToPeak (lag);
 
     int position = bufferStart + half - lag;
     int distance = position - bufferStart;
+    if (distance < initial.minimumPeriod / 4 && tracker)
+    {
+        dropFront (distance);
+        bufferStart = position;
+        lastDistance = distance;
+        return true;
+    }
     if (distance < initial.minimumPeriod / 4)
     {
         // Too close to the previous mark: keep the previous spacing (half a window before there
@@ -166,15 +297,16 @@ bool CPSOLAAnalysis::placeNextMark()
 
     float lowPassPeak = 0.0f;
     const float strength = onsetStrength (distance, lowPassPeak);
-    const float voicing = lowPassPeak < PsolaLimits::quietLowPassPeak ? PsolaLimits::unvoicedVoicing
-                                                                      : PsolaLimits::voicedVoicing;
+    float voicing = lowPassPeak < PsolaLimits::quietLowPassPeak ? PsolaLimits::unvoicedVoicing : PsolaLimits::voicedVoicing;
+    if (tracker)
+        voicing = trackResult.voicing;
     float energy = 0.0f;
     for (int i = 0; i < distance; ++i)
         energy += mono[i] * mono[i];
     energy /= static_cast<float> (distance);
     dropFront (distance);
 
-    marks->addMarkFull (position, voicing, energy, strength, 0.0f, static_cast<float> (half - lag));
+    marks->addMarkFull (position, voicing, energy, strength, trackResult.sharpness, static_cast<float> (half - lag));
     bufferStart = position;
     lastDistance = distance;
     previousTransient = transient;
@@ -228,7 +360,9 @@ void CPSOLAAnalysis::flush()
         if (padding <= 0)
             break;
         fill += padding; // the buffer beyond the fill is kept at zero
-        while (fill >= 2 * initial.frameSize && placeNextMark())
+        if (tracker)
+            trackerFill = std::min (trackerFill + padding, capacity);
+        while (fill >= 2 * initial.frameSize && placeNextMark (false))
         {
         }
     }
@@ -253,10 +387,12 @@ int createPsolaAnalysis (CPSOLAAnalysisIf** out, CPitchMarksIf* marks, float rat
         return DspStatus::badArgument;
     if (channels < StretchLimits::minChannels || channels > StretchLimits::maxChannels)
         return DspStatus::badChannelCount;
-    if (trackerOn)
-        return DspStatus::optionRefused;
-    if (capacity > 0 && capacity < 2 * PsolaAnalysisSizes::forRate (rate, frameParameter).frameSize)
+    if (trackerOn && frameParameter <= 0)
+        return DspStatus::badArgument;
+    if (trackerOn && rate < PsolaLimits::minTrackerRate)
+        return DspStatus::badSampleRate;
+    if (capacity > 0 && capacity < 2 * PsolaAnalysisSizes::forRate (rate, frameParameter, trackerOn).frameSize)
         return DspStatus::badArgument;
 
-    return constructStretchObject<CPSOLAAnalysis> (out, marks, rate, frameParameter, channels, capacity);
+    return constructStretchObject<CPSOLAAnalysis> (out, marks, rate, frameParameter, channels, capacity, trackerOn);
 }

@@ -38,6 +38,7 @@ inline constexpr float quietLowPassPeak = 0.02f; // below: the mark is unvoiced 
 inline constexpr float differenceCoefficient = -0.5f;
 inline constexpr float lowPassCoefficient = -0.9f;
 inline constexpr float silenceLevel = 1e-24f; // largest |x| that counts as silence
+inline constexpr float minTrackerRate = 8000.0f; // the pitch tracker's lowest rate
 inline constexpr int minLargeFrame = 1024; // F at which a too-close mark resets the window
 inline constexpr int maxAnalysisFrameParameter = 16384;
 

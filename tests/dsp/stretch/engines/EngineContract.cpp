@@ -33,7 +33,8 @@ public:
 private:
     const CKelvaneProCore* proCore() const
     {
-        return dynamic_cast<const CKelvaneProCore*> (&dynamic_cast<CKelvaneProV3&> (*engine).getCore());
+        auto* v3 = dynamic_cast<CKelvaneProV3*> (engine);
+        return v3 != nullptr ? dynamic_cast<const CKelvaneProCore*> (&v3->getCore()) : nullptr;
     }
 
     CKelvaneProV3If* engine;
@@ -83,6 +84,9 @@ const std::vector<EngineRow>& engineRows()
         { "Transient", makePro<proEngineTransient>, StretchLimits::maxFactorProduct },
         { "Efficient", makePro<proEngineEfficient>, StretchLimits::maxFactorProduct },
         { "EfficientMode3", makePro<proEngineEfficientAlternative>, StretchLimits::maxFactorProduct },
+        { "Solo", makePro<proEngineSolo>, StretchLimits::maxFactorProduct, true },
+        { "SoloResampled", makePro<proEngineSoloResampled>, StretchLimits::maxFactorProduct, true },
+        { "SoloV3", makeV3<v3EngineSoloV3>, std::numeric_limits<float>::infinity(), true },
     };
     return rows;
 }

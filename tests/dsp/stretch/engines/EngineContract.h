@@ -34,6 +34,12 @@ struct EngineRow
     std::string name;
     std::unique_ptr<ContractEngine> (*make) (int channels, int maxBlockSize);
     float maxProduct = std::numeric_limits<float>::infinity();
+    /** SOLO (pure PSOLA) differs in three documented ways. It takes every positive finite factor
+        pair unchanged, so its frame need grows with pitch / stretch (67712 frames for the first
+        block at stretch 0.25, pitch 8, over 34000 later), and input beyond its capacity of 41
+        frame sizes is refused. Its synthesis places grains per output block, so the output
+        depends on the block size. Its flush delivers whole blocks, then -1. */
+    bool solo = false;
 };
 
 /** Every engine the suite covers, one row per mode. */

@@ -61,9 +61,9 @@ INSTANTIATE_TEST_SUITE_P (
         return std::string (std::get<0> (row.param).name) + "Mode" + std::to_string (std::get<1> (row.param));
     });
 
-TEST (ProEngineFactory, UnknownAndUnbuiltModesAreRefused)
+TEST (ProEngineFactory, UnknownModesAreRefused)
 {
-    for (const int mode : { 6, -1, 4, 5 })
+    for (const int mode : { 6, -1 })
     {
         CKelvaneProIf* engine = reinterpret_cast<CKelvaneProIf*> (&engine);
         EXPECT_EQ (makeProEngine (&engine, 512, 2, 44100.0f, mode), DspStatus::badArgument) << mode;
@@ -105,7 +105,7 @@ TEST_P (ProEngineFactoryAllocation, AFailureAtEveryAllocationStepLeavesNoEngineA
         EXPECT_EQ (memory.liveBlocks(), 0);
         ASSERT_LT (successes, 500);
     }
-    EXPECT_GT (successes, 20); // every array of the vocoder comes from DSP memory
+    EXPECT_GT (successes, 20); // every array of the engine comes from DSP memory
 
     CKelvaneProIf* engine = reinterpret_cast<CKelvaneProIf*> (&engine);
     {
@@ -115,5 +115,6 @@ TEST_P (ProEngineFactoryAllocation, AFailureAtEveryAllocationStepLeavesNoEngineA
     EXPECT_EQ (engine, nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P (Modes, ProEngineFactoryAllocation, ::testing::Values (proEnginePro, proEngineEfficient));
+INSTANTIATE_TEST_SUITE_P (Modes, ProEngineFactoryAllocation,
+                          ::testing::Values (proEnginePro, proEngineEfficient, proEngineSolo, proEngineSoloResampled));
 } // namespace

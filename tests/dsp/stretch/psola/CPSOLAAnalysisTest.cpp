@@ -26,11 +26,12 @@ protected:
         make (44100.0f, -1, 1, 0);
     }
 
-    void make (float rate, int frameParameter, int channels, int capacity)
+    void make (float rate, int frameParameter, int channels, int capacity, bool trackerOn = false)
     {
         analysis.reset();
+        marks.clear();
         CPSOLAAnalysisIf* created = nullptr;
-        ASSERT_EQ (createPsolaAnalysis (&created, &marks, rate, frameParameter, channels, false, 1, capacity), DspStatus::ok);
+        ASSERT_EQ (createPsolaAnalysis (&created, &marks, rate, frameParameter, channels, trackerOn, 1, capacity), DspStatus::ok);
         analysis.reset (created);
     }
 
@@ -98,6 +99,72 @@ TEST_P (PsolaAnalysisPulseTest, MarksLieWholePeriodsApart)
 
 INSTANTIATE_TEST_SUITE_P (Periods, PsolaAnalysisPulseTest,
                           ::testing::Values (100.0, 173.0, 400.0, 441.0, 44100.0 / 173.0, 110.25));
+
+// With the tracker (the SOLO engine's analysis, F = 1024, Pmin = 32 at 44.1 kHz): the window is
+// two periods, the correlator the smallest whose half holds it, and marks lie one period apart.
+// Beyond 4 Pmin the marks walk 2 samples per period onto the pulses (the first mark, at 0, lies
+// off them; the last step is at most 4), then stay within a sample of them.
+struct TrackedPulseCase
+{
+    double period;
+    int window;
+    int correlatorSize;
+};
+
+class PsolaTrackedPulseTest : public PsolaAnalysisTest, public ::testing::WithParamInterface<TrackedPulseCase>
+{
+};
+
+TEST_P (PsolaTrackedPulseTest, MarksLieOnePeriodApart)
+{
+    const TrackedPulseCase c = GetParam();
+    make (44100.0f, 1024, 1, 0, true);
+    const int first = 40;
+    feed (psolatest::pulseTrain (c.period, 30000, first));
+    ASSERT_GT (marks.getCount(), 50);
+    int checked = 0;
+    for (int i = 1; i < marks.getCount(); ++i)
+    {
+        if (marks.getPosition (i - 1) < first + 3 * c.period)
+            continue;
+        const bool walking = c.period > 4 * 32 && i + 20 < marks.getCount();
+        EXPECT_NEAR (marks.getPeriod (i - 1), c.period, walking ? 4.0 : 2.0) << "mark " << i;
+        if (c.period > 4 * 32 && ! walking)
+        {
+            const int phase = (marks.getPosition (i) - first) % static_cast<int> (c.period);
+            EXPECT_LE (std::min (phase, static_cast<int> (c.period) - phase), 1) << "mark " << i;
+        }
+        EXPECT_GT (marks.getVoicing (i), 0.0f);
+        ++checked;
+    }
+    EXPECT_GT (checked, 40);
+    const auto& tracked = static_cast<const CPSOLAAnalysis&> (*analysis);
+    EXPECT_NEAR (tracked.getWindow(), c.window, 4);
+    EXPECT_EQ (tracked.getCorrelatorSize(), c.correlatorSize);
+}
+
+INSTANTIATE_TEST_SUITE_P (Periods, PsolaTrackedPulseTest,
+                          ::testing::Values (TrackedPulseCase { 100.0, 200, 512 }, TrackedPulseCase { 173.0, 346, 1024 },
+                                             TrackedPulseCase { 400.0, 800, 2048 }));
+
+TEST_F (PsolaAnalysisTest, TrackedInputWithoutPitchFallsBackToAQuarterFrameWindow)
+{
+    // Silence has no estimate at all (frequency 0): W = F/4, searched with the F/2 correlator.
+    make (44100.0f, 1024, 1, 0, true);
+    feed (std::vector<float> (30000, 0.0f));
+    const auto& tracked = static_cast<const CPSOLAAnalysis&> (*analysis);
+    EXPECT_EQ (tracked.getWindow(), 256);
+    EXPECT_EQ (tracked.getCorrelatorSize(), 512);
+    for (int i = 1; i < marks.getCount(); ++i)
+        EXPECT_EQ (marks.getPeriod (i - 1), 128) << i;
+    EXPECT_GT (marks.getCount(), 200);
+
+    // Noise is tracked too, and flush still ends the list at the end of the input.
+    make (44100.0f, 1024, 1, 0, true);
+    feed (v3test::whiteNoise (30000, 38));
+    analysis->flush();
+    EXPECT_EQ (marks.getLastPosition(), 30000);
+}
 
 TEST_F (PsolaAnalysisTest, LoudMarksAreVoicedAndCarryTheirEnergy)
 {
@@ -209,8 +276,14 @@ TEST_F (PsolaAnalysisTest, RefusesMoreInputThanItsFreeCapacity)
     EXPECT_EQ (marks.getCount(), 1);
 }
 
-TEST_F (PsolaAnalysisTest, AnalyseAllocatesNothing)
+class PsolaAnalysisAllocationTest : public PsolaAnalysisTest, public ::testing::WithParamInterface<bool>
 {
+};
+
+TEST_P (PsolaAnalysisAllocationTest, AnalyseAllocatesNothing)
+{
+    if (GetParam())
+        make (44100.0f, 1024, 1, 0, true);
     const auto signal = v3test::sine (80 * 512, 1.0 / 123.4, 1.0);
     vendril::test::ScopedAllocationCount heap;
     vendril::test::ScopedDspMemory dsp;
@@ -225,6 +298,8 @@ TEST_F (PsolaAnalysisTest, AnalyseAllocatesNothing)
     EXPECT_EQ (heap.count(), 0);
     EXPECT_EQ (dsp.requests(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P (Tracker, PsolaAnalysisAllocationTest, ::testing::Bool());
 
 struct SizeCase
 {
@@ -272,7 +347,8 @@ TEST (PsolaAnalysisFactoryTest, RefusesWhatItCannotBuild)
     EXPECT_EQ (createPsolaAnalysis (&out, &marks, 44100.0f, -1, 0, false, 1, 0), DspStatus::badChannelCount);
     EXPECT_EQ (createPsolaAnalysis (&out, &marks, 44100.0f, -1, 49, false, 1, 0), DspStatus::badChannelCount);
     EXPECT_EQ (createPsolaAnalysis (&out, &marks, 44100.0f, -1, 1, false, 0, 0), DspStatus::badArgument);
-    EXPECT_EQ (createPsolaAnalysis (&out, &marks, 44100.0f, -1, 1, true, 1, 0), DspStatus::optionRefused);
+    EXPECT_EQ (createPsolaAnalysis (&out, &marks, 44100.0f, -1, 1, true, 1, 0), DspStatus::badArgument);
+    EXPECT_EQ (createPsolaAnalysis (&out, &marks, 7999.0f, 1024, 1, true, 1, 0), DspStatus::badSampleRate);
     EXPECT_EQ (createPsolaAnalysis (&out, &marks, 44100.0f, -1, 1, false, 1, 1023), DspStatus::badArgument);
     EXPECT_EQ (out, nullptr);
     EXPECT_EQ (marks.getCount(), 0);

@@ -1,0 +1,108 @@
+#include "dsp/stretch/engines/CkelvaneSOLO.h"
+
+#include "dsp/kernels/DspStatus.h"
+#include "dsp/stretch/common/StretchLimits.h"
+#include "dsp/stretch/engines/ProEngineFactory.h"
+#include "dsp/stretch/psola/PsolaLimits.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr int trackedFrameParameter = 1024;
+constexpr int fixedFrameParameter = 0;
+// The analysis is sized for the frame need at these factors: 41 frame sizes.
+constexpr float capacityStretch = 0.1f;
+constexpr float capacityPitch = 4.0f;
+} // namespace
+
+CkelvaneSOLO::CkelvaneSOLO (int block, int channelCount, float rate, int engineMode)
+    : blockSize (block),
+      bufferNeed (0),
+      frameSize (SoloPsolaChain::frameSizeFor (rate)),
+      channels (channelCount),
+      sampleRate (rate),
+      mode (engineMode)
+{
+    bufferNeed = std::max (2 * blockSize, static_cast<int> (2.5 * frameSize));
+}
+
+CkelvaneSOLO::~CkelvaneSOLO() = default;
+
+int CkelvaneSOLO::init()
+{
+    if (const int status = chain.create (false, blockSize, channels, PsolaLimits::defaultSynthesisCapacity); status != DspStatus::ok)
+        return status;
+    // Unsaturated here: the capacity is what later needs saturate at.
+    const double worst = frameSize / (std::min (1.0 / capacityPitch, 1.0) * capacityStretch) + frameSize;
+    inputCapacity = static_cast<int> (std::max (worst, static_cast<double> (bufferNeed)));
+    const bool tracked = mode == proEngineSolo;
+    return chain.createAnalysis (sampleRate, tracked ? trackedFrameParameter : fixedFrameParameter, channels, tracked, inputCapacity);
+}
+
+int CkelvaneSOLO::needFor (double framesPerFrame) const
+{
+    const double need = std::max (framesPerFrame, static_cast<double> (bufferNeed));
+    return need >= inputCapacity ? inputCapacity : static_cast<int> (need);
+}
+
+int CkelvaneSOLO::process (float** in, int inFrames, float** out)
+{
+    // A null input is the flush; a block may also need no new input at all.
+    if (in != nullptr && (inFrames < 0 || inFrames > chain.getFreeCapacity()))
+        return DspStatus::badArgument;
+    return chain.run (in, inFrames, out);
+}
+
+int CkelvaneSOLO::getFramesNeeded()
+{
+    const int need = chain.plannedNeed (2 * blockSize, blockSize);
+    if (need >= 0)
+        return need;
+    // No marks yet: a frame, a block and the input a frame of output reads at these factors.
+    return needFor (frameSize + blockSize
+                    + frameSize * std::max (static_cast<double> (chain.getPitch()), 1.0) / std::min (static_cast<double> (chain.getStretch()), 1.0));
+}
+
+int CkelvaneSOLO::setOutputBlockSize (int frames)
+{
+    if (frames < 1 || frames > StretchLimits::maxBlockSize)
+        return DspStatus::badArgument;
+    blockSize = frames;
+    bufferNeed = std::max (2 * frames, static_cast<int> (2.5 * frameSize));
+    return getFramesNeeded();
+}
+
+int CkelvaneSOLO::getMaxFramesNeeded (float stretchFactor, float pitchFactor)
+{
+    if (! (stretchFactor > 0.0f && pitchFactor > 0.0f && std::isfinite (stretchFactor) && std::isfinite (pitchFactor)))
+        return -1;
+    return needFor (frameSize / (std::min (1.0 / pitchFactor, 1.0) * stretchFactor) + frameSize);
+}
+
+int CkelvaneSOLO::setStretchPitchAdjustStretch (float* stretchFactor, float pitchFactor, bool)
+{
+    return stretchFactor != nullptr ? chain.setFactors (*stretchFactor, pitchFactor) : DspStatus::badArgument;
+}
+
+int CkelvaneSOLO::setStretchPitch (float stretchFactor, float* pitchFactor, bool)
+{
+    return pitchFactor != nullptr ? chain.setFactors (stretchFactor, *pitchFactor) : DspStatus::badArgument;
+}
+
+int CkelvaneSOLO::reset()
+{
+    chain.reset();
+    return DspStatus::ok;
+}
+
+int CkelvaneSOLO::flush (float** out)
+{
+    return process (nullptr, 0, out) < 0 ? -1 : blockSize;
+}
+
+int CkelvaneSOLO::getBufferedOutputFrames()
+{
+    return chain.getOutputWritten();
+}

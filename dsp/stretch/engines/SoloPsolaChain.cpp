@@ -1,0 +1,110 @@
+#include "dsp/stretch/engines/SoloPsolaChain.h"
+
+#include "dsp/kernels/DspStatus.h"
+#include "dsp/stretch/psola/CPSOLAAnalysis.h"
+#include "dsp/stretch/psola/CPitchMarks.h"
+#include "dsp/stretch/psola/PSOLASynthForKelvanePro/CPSOLASynthesis.h"
+#include "dsp/stretch/psola/PSOLASynthForKelvaneProV3/CPSOLASynthesis.h"
+#include "dsp/stretch/psola/PsolaLimits.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr int trimAbove = 1024;
+constexpr int trimStep = 128;
+
+bool isUsableFactor (float factor)
+{
+    return std::isfinite (factor) && factor > 0.0f;
+}
+} // namespace
+
+int SoloPsolaChain::frameSizeFor (float rate)
+{
+    int size = 2048;
+    for (float limit = 64000.0f; size < 16384 && rate >= limit; limit *= 2.0f)
+        size *= 2;
+    return size;
+}
+
+int SoloPsolaChain::create (bool v3Synthesis, int outputLength, int channels, int synthesisCapacity)
+{
+    CPitchMarksIf* list = nullptr;
+    if (createPitchMarks (&list) != DspStatus::ok)
+        return DspStatus::outOfMemory;
+    marks.reset (list);
+    if (marks->reserve (PsolaLimits::engineMarkReserve) != DspStatus::ok)
+        return DspStatus::outOfMemory;
+    PSOLASynthForKelvanePro::CPSOLASynthesisIf* made = nullptr;
+    const int status = v3Synthesis ? createPsolaSynthesisV3 (&made, marks.get(), outputLength, channels, synthesisCapacity)
+                                   : createPsolaSynthesis (&made, marks.get(), outputLength, channels, synthesisCapacity);
+    if (status != DspStatus::ok)
+        return DspStatus::outOfMemory;
+    synthesis.reset (made);
+    return DspStatus::ok;
+}
+
+int SoloPsolaChain::createAnalysis (float rate, int frameParameter, int channels, bool tracked, int capacity)
+{
+    CPSOLAAnalysisIf* made = nullptr;
+    if (createPsolaAnalysis (&made, marks.get(), rate, frameParameter, channels, tracked, 1, capacity) != DspStatus::ok)
+        return DspStatus::outOfMemory;
+    analysis.reset (made);
+    if (tracked)
+        synthesis->setGrainResamplingOff (true);
+    return DspStatus::ok;
+}
+
+void SoloPsolaChain::release()
+{
+    analysis.reset();
+    synthesis.reset();
+    marks.reset();
+}
+
+int SoloPsolaChain::setFactors (float stretchFactor, float pitchFactor)
+{
+    if (! isUsableFactor (stretchFactor) || ! isUsableFactor (pitchFactor))
+        return DspStatus::badArgument;
+    stretch = stretchFactor;
+    pitch = pitchFactor;
+    synthesis->setTimeFactor (stretch);
+    synthesis->setPitchFactor (pitch);
+    return DspStatus::ok;
+}
+
+int SoloPsolaChain::plannedNeed (int planLength, int outputLength)
+{
+    const int need = synthesis->setOutputLength (planLength);
+    synthesis->setOutputLengthOnly (outputLength);
+    return need < 0 ? -1 : need;
+}
+
+int SoloPsolaChain::run (float** in, int frames, float** out)
+{
+    if (in != nullptr)
+        analysis->analyse (in, frames);
+    else if (! endOfInput)
+    {
+        analysis->flush();
+        endOfInput = true;
+    }
+    if (synthesis->process (in, in != nullptr ? frames : 0, out) != DspStatus::ok)
+        return -1;
+    while (! endOfInput && marks->getCount() > trimAbove && synthesis->getCurrentMarkIndex() - trimStep >= 0)
+    {
+        marks->keepLast (marks->getCount() - trimStep);
+        synthesis->shiftMarkIndices (-trimStep);
+    }
+    return DspStatus::ok;
+}
+
+void SoloPsolaChain::reset()
+{
+    endOfInput = false;
+    analysis->reset();
+    synthesis->reset();
+    synthesis->setTimeFactor (stretch);
+    synthesis->setPitchFactor (pitch);
+}

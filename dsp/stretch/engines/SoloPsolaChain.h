@@ -1,0 +1,54 @@
+#pragma once
+
+#include "dsp/stretch/psola/CPSOLAAnalysisIf.h"
+#include "dsp/stretch/psola/CPitchMarksIf.h"
+#include "dsp/stretch/psola/PSOLASynthForKelvanePro/CPSOLASynthesisIf.h"
+
+#include <memory>
+
+/** What the two SOLO engines share: the mark list (2048 marks reserved), the PSOLA analysis and
+    synthesis, the factors and the end-of-input flag.
+
+    Every positive finite factor is taken as it is; NaN, infinite and non-positive ones would reach
+    the synthesis's reciprocal and are refused. Above 1024 marks the oldest 128 go, as often as
+    needed, but never the mark the synthesis reads or one after it, so the list stays within its
+    reservation. create allocates; nothing else does. */
+class SoloPsolaChain
+{
+public:
+    /** The SOLO engines' frame (analysis) length: 2048 below 64 kHz, doubling per octave of rate
+        up to 16384. */
+    static int frameSizeFor (float rate);
+
+    /** Makes the mark list and the synthesis (the V3 one when v3Synthesis): DspStatus::ok or
+        DspStatus::outOfMemory. */
+    int create (bool v3Synthesis, int outputLength, int channels, int synthesisCapacity);
+    /** Makes the analysis; with the tracker, grain resampling is switched off. */
+    int createAnalysis (float rate, int frameParameter, int channels, bool tracked, int capacity);
+    void release();
+
+    /** DspStatus::badArgument (the factors in force kept) for an unusable factor. */
+    int setFactors (float stretch, float pitch);
+    /** Input frames the synthesis plans for `planLength` output frames (-1 before it can plan); the
+        synthesis then delivers `outputLength` frames per call. */
+    int plannedNeed (int planLength, int outputLength);
+    /** Analyses the input (in null: flushes the analysis once), then synthesises one output
+        length: DspStatus::ok, or -1 when the synthesis found no mark. */
+    int run (float** in, int frames, float** out);
+    void reset();
+
+    float getStretch() const noexcept { return stretch; }
+    float getPitch() const noexcept { return pitch; }
+    int getFreeCapacity() const { return analysis->getFreeCapacity(); }
+    int getMarkCount() const { return marks->getCount(); }
+    int getOutputWritten() const { return synthesis->getOutputWritten(); }
+    double getReadPosition() const { return synthesis ? synthesis->getReadPosition() : 0.0; }
+
+private:
+    std::unique_ptr<CPitchMarksIf> marks;
+    std::unique_ptr<CPSOLAAnalysisIf> analysis;
+    std::unique_ptr<PSOLASynthForKelvanePro::CPSOLASynthesisIf> synthesis;
+    float stretch = 1.0f;
+    float pitch = 1.0f;
+    bool endOfInput = false;
+};

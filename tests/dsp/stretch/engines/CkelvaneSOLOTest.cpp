@@ -1,0 +1,227 @@
+#include "dsp/stretch/engines/CkelvaneSOLO.h"
+
+#include "dsp/kernels/DspStatus.h"
+#include "dsp/stretch/engines/ProEngineFactory.h"
+#include "dsp/vector/VectorOps.h"
+#include "tests/dsp/stretch/common/V3TestSupport.h"
+#include "tests/dsp/stretch/psola/PsolaTestSignals.h"
+#include "tests/dsp/support/ScopedDspMemory.h"
+#include "tests/support/AllocationCounter.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <utility>
+#include <vector>
+
+// The SOLO engine (pure PSOLA, Pro modes 4 and 5): its frame needs, its factors, its flush, pitch
+// and duration at stretch 2, and a long run's marks and memory.
+namespace
+{
+struct SoloDeleter
+{
+    void operator() (CKelvaneProIf* engine) const { destroyProEngine (&engine); }
+};
+using SoloPtr = std::unique_ptr<CKelvaneProIf, SoloDeleter>;
+
+SoloPtr makeSolo (int mode, int blockSize = 512, int channels = 1, float rate = 44100.0f)
+{
+    CKelvaneProIf* engine = nullptr;
+    EXPECT_EQ (makeProEngine (&engine, blockSize, channels, rate, mode), DspStatus::ok);
+    return SoloPtr (engine);
+}
+
+CkelvaneSOLO& solo (const SoloPtr& engine)
+{
+    return dynamic_cast<CkelvaneSOLO&> (*engine);
+}
+
+// Runs a mono signal through at the reported need (the last block takes what is left); returns
+// the output of the blocks and the flush.
+std::vector<float> render (CKelvaneProIf& engine, const std::vector<float>& input, int blockSize)
+{
+    std::vector<float> output, block (static_cast<size_t> (blockSize));
+    float* out = block.data();
+    size_t position = 0;
+    for (;;)
+    {
+        int need = engine.setOutputBlockSize (blockSize);
+        if (need < 0 || position >= input.size())
+            break;
+        need = static_cast<int> (std::min (static_cast<size_t> (need), input.size() - position));
+        float* in = const_cast<float*> (input.data()) + position;
+        EXPECT_EQ (engine.process (&in, need, &out), DspStatus::ok);
+        position += static_cast<size_t> (need);
+        output.insert (output.end(), block.begin(), block.end());
+    }
+    for (int guard = 0; guard < 1000 && engine.flush (&out) == blockSize; ++guard)
+        output.insert (output.end(), block.begin(), block.end());
+    return output;
+}
+
+class SoloModeTest : public ::testing::TestWithParam<int>
+{
+};
+
+TEST_P (SoloModeTest, FrameSizeAndNeedsFollowTheRateBlockAndFactors)
+{
+    auto engine = makeSolo (GetParam());
+    EXPECT_EQ (solo (engine).getFrameSize(), 2048);
+    // Buffer need max(2 x 512, 2.5 x 2048) = 5120 wins over 2048 + 2048 at neutral factors.
+    EXPECT_EQ (engine->getMaxFramesNeeded (1.0f, 1.0f), 5120);
+    float pitch = 2.0f;
+    ASSERT_EQ (engine->setStretchPitch (0.5f, &pitch, false), DspStatus::ok);
+    // Before any input: 2048 + 512 + 2048 x 2 / 0.5.
+    EXPECT_EQ (engine->setOutputBlockSize (512), 10752);
+    EXPECT_EQ (solo (makeSolo (GetParam(), 512, 1, 96000.0f)).getFrameSize(), 4096);
+    EXPECT_EQ (solo (makeSolo (GetParam(), 512, 1, 192000.0f)).getFrameSize(), 8192);
+}
+
+TEST_P (SoloModeTest, PositiveFactorsAreTakenUnchangedAndOthersRefused)
+{
+    auto engine = makeSolo (GetParam());
+    for (const float stretch : { 1e-6f, 0.0999f, 1.0f, 37.0f, 1e6f })
+    {
+        float pitch = 1.37f;
+        EXPECT_EQ (engine->setStretchPitch (stretch, &pitch, false), DspStatus::ok) << stretch;
+        EXPECT_EQ (pitch, 1.37f);
+        float adjusted = stretch;
+        EXPECT_EQ (engine->setStretchPitchAdjustStretch (&adjusted, 0.01f, false), DspStatus::ok);
+        EXPECT_EQ (adjusted, stretch);
+    }
+    float pitch = 2.0f;
+    ASSERT_EQ (engine->setStretchPitch (0.5f, &pitch, false), DspStatus::ok);
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    for (const auto& [stretch, refusedPitch] : { std::pair { nan, 1.0f }, std::pair { inf, 1.0f }, std::pair { 0.0f, 1.0f },
+                                                 std::pair { -1.0f, 1.0f }, std::pair { 1.0f, nan }, std::pair { 1.0f, -inf },
+                                                 std::pair { 1.0f, 0.0f } })
+    {
+        float p = refusedPitch;
+        EXPECT_EQ (engine->setStretchPitch (stretch, &p, false), DspStatus::badArgument) << stretch << " " << refusedPitch;
+        EXPECT_EQ (engine->getMaxFramesNeeded (stretch, refusedPitch), -1);
+    }
+    // The factors in force are still 0.5 and 2.
+    EXPECT_EQ (engine->setOutputBlockSize (512), 10752);
+}
+
+TEST_P (SoloModeTest, TinyFactorsSaturateTheNeedAtTheInputCapacity)
+{
+    auto engine = makeSolo (GetParam());
+    const int capacity = solo (engine).getInputCapacity();
+    EXPECT_EQ (capacity, 41 * 2048 - 1); // 2048 / 0.025 in float-rounded factors
+    EXPECT_EQ (engine->getMaxFramesNeeded (1e-30f, 1.0f), capacity);
+    EXPECT_EQ (engine->getMaxFramesNeeded (1.0f, 1e30f), capacity);
+    float pitch = 1e30f;
+    ASSERT_EQ (engine->setStretchPitch (1e-30f, &pitch, false), DspStatus::ok);
+    EXPECT_EQ (engine->setOutputBlockSize (512), capacity);
+
+    // More than the free capacity is refused with nothing consumed: the same stream then renders
+    // as on an engine that never saw the refused call.
+    std::vector<float> big (static_cast<size_t> (capacity) + 1, 0.25f);
+    std::vector<float> out (512);
+    float* in = big.data();
+    float* o = out.data();
+    EXPECT_EQ (engine->process (&in, capacity + 1, &o), DspStatus::badArgument);
+    auto reference = makeSolo (GetParam());
+    pitch = 1.0f;
+    ASSERT_EQ (engine->setStretchPitch (1.0f, &pitch, false), DspStatus::ok);
+    const auto tone = v3test::sine (20000, 440.0, 44100.0);
+    EXPECT_EQ (render (*engine, tone, 512), render (*reference, tone, 512));
+}
+
+TEST_P (SoloModeTest, FlushGivesWholeBlocksThenEndsWithMinusOne)
+{
+    auto engine = makeSolo (GetParam());
+    const auto tone = v3test::sine (20000, 440.0, 44100.0);
+    std::vector<float> block (512);
+    float* out = block.data();
+    size_t position = 0;
+    for (int need = engine->setOutputBlockSize (512); position + static_cast<size_t> (need) <= tone.size();
+         need = engine->setOutputBlockSize (512))
+    {
+        float* in = const_cast<float*> (tone.data()) + position;
+        ASSERT_EQ (engine->process (&in, need, &out), DspStatus::ok);
+        position += static_cast<size_t> (need);
+    }
+    int flushes = 0;
+    int last = 0;
+    while (flushes < 100 && (last = engine->flush (&out)) == 512)
+        ++flushes;
+    EXPECT_EQ (last, -1);
+    EXPECT_GT (flushes, 0);
+    EXPECT_EQ (engine->flush (&out), -1);
+}
+
+// Renders a second of a sine at the factors; the output and its f0 error in cents against f0 x pitch.
+std::pair<std::vector<float>, double> renderTone (int mode, float stretch, float pitch, double f0)
+{
+    auto engine = makeSolo (mode);
+    EXPECT_EQ (engine->setStretchPitch (stretch, &pitch, false), DspStatus::ok);
+    auto output = render (*engine, v3test::sine (44100, f0, 44100.0), 512);
+    const double cycles = psolatest::risingCrossingFrequency (output, 8192, output.size() - 8192);
+    return { std::move (output), psolatest::centsBetween (cycles * 44100.0, f0 * pitch) };
+}
+
+TEST_P (SoloModeTest, StretchTwoKeepsThePitchAndTheDuration)
+{
+    // A period of exactly 200 samples: grains are spaced by whole samples.
+    const auto [output, cents] = renderTone (GetParam(), 2.0f, 1.0f, 220.5);
+    RecordProperty ("f0ErrorCents", std::to_string (cents));
+    // Mode 5 (no tracker, marks a whole number of periods apart) sits about 10 cents flat: open.
+    EXPECT_NEAR (cents, 0.0, GetParam() == proEngineSolo ? 3.0 : 15.0);
+    EXPECT_NEAR (static_cast<double> (output.size()), 2.0 * 44100, 512.0);
+}
+
+TEST_P (SoloModeTest, PitchOneAndAHalfIsReported)
+{
+    // Grain spacing is a whole number of samples: the error is reported, not bounded.
+    const double cents = renderTone (GetParam(), 1.0f, 1.5f, 220.0).second;
+    RecordProperty ("f0ErrorCents", std::to_string (cents));
+    EXPECT_LT (std::fabs (cents), 100.0);
+}
+
+class SoloLongRunTest : public ::testing::TestWithParam<float>
+{
+};
+
+TEST_P (SoloLongRunTest, AMinuteOfToneKeepsTheMarksReservedAndAllocatesNothing)
+{
+    auto engine = makeSolo (proEngineSolo, 512);
+    float pitch = 1.0f;
+    ASSERT_EQ (engine->setStretchPitch (GetParam(), &pitch, false), DspStatus::ok);
+    const auto tone = v3test::sine (44100, 1000.0, 44100.0); // whole cycles: loops seamlessly
+    std::vector<float> input (4 * 44100 * 4 + 65536);
+    for (size_t i = 0; i < input.size(); ++i)
+        input[i] = tone[i % tone.size()];
+    std::vector<float> block (512);
+    float* out = block.data();
+    vendril::test::ScopedAllocationCount heap;
+    vendril::test::ScopedDspMemory dsp;
+    long long consumed = 0, produced = 0;
+    size_t position = 0;
+    int largestMarkCount = 0;
+    while (produced < 60LL * 44100)
+    {
+        const int need = engine->setOutputBlockSize (512);
+        ASSERT_GE (need, 0);
+        if (position + static_cast<size_t> (need) > input.size())
+            position = 0; // the same tone again, at a whole cycle
+        float* in = input.data() + position;
+        ASSERT_EQ (engine->process (&in, need, &out), DspStatus::ok);
+        position += static_cast<size_t> (need);
+        consumed += need;
+        produced += 512;
+        largestMarkCount = std::max (largestMarkCount, solo (engine).getMarkCount());
+    }
+    EXPECT_EQ (heap.count(), 0u);
+    EXPECT_EQ (dsp.requests(), 0);
+    EXPECT_LE (largestMarkCount, 2048);
+    EXPECT_GE (largestMarkCount, 1000); // the list did reach the trimming level
+}
+
+INSTANTIATE_TEST_SUITE_P (Modes, SoloModeTest, ::testing::Values (proEngineSolo, proEngineSoloResampled));
+INSTANTIATE_TEST_SUITE_P (Stretches, SoloLongRunTest, ::testing::Values (4.0f, 0.25f));
+} // namespace
