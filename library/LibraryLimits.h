@@ -15,6 +15,13 @@ constexpr int otherFamilySortNumber = 1000;
 /** Largest "Info.plist" entry an import reads; a larger one is refused unread. */
 constexpr int maxMetadataBytes = 1024 * 1024;
 
+/** Deepest nesting of elements the metadata reader accepts; a property list needs four or five. */
+constexpr int maxMetadataDepth = 64;
+
+/** Longest soundbank title, in characters. Every sample URL starts with the title, so a longer one
+    would multiply into every Sample row. */
+constexpr int maxTitleLength = 255;
+
 /** Longest serial prefix: the leading decimal digits of a soundbank's serial. */
 constexpr int serialPrefixLength = 4;
 

@@ -3,6 +3,7 @@
 #include "library/LibraryLimits.h"
 #include "library/schema/DbTableInstrument.h"
 #include "library/schema/SoundbankCatalogue.h"
+#include "library/soundbank/MetadataXml.h"
 #include "library/soundbank/SoundbankMetadata.h"
 #include "library/soundbank/SoundbankRowWriter.h"
 #include "library/sqlite/SQLiteTransaction.h"
@@ -94,20 +95,25 @@ juce::String checkSoundbankFile (SoundbankArchive& archive, std::atomic<double>&
         return "The soundbank you specified doesn't contain required metadata information";
 
     progress = 0.2;
+    if (archive.getFileInfo (index).size > LibraryLimits::maxMetadataBytes)
+        return "The soundbank's metadata is too large (more than " + juce::String (LibraryLimits::maxMetadataBytes / 1024)
+               + " KB).";
+
     juce::String text;
-    if (archive.getFileInfo (index).size <= LibraryLimits::maxMetadataBytes)
-        if (auto stream = archive.openEntry (index))
-            text = stream->readEntireStreamAsString();
+    if (auto stream = archive.openEntry (index))
+        text = stream->readEntireStreamAsString();
 
     if (text.isEmpty())
         return "Could not read the required metadata from soundbank file";
 
-    juce::XmlDocument document (text);
-    plist = document.getDocumentElement();
-    if (plist == nullptr || document.getLastParseError().isNotEmpty())
-        return "Failed to parse metadata xml: " + document.getLastParseError();
-
-    return {};
+    auto xml = MetadataXml::parse (text);
+    switch (xml.outcome)
+    {
+        case MetadataXml::Outcome::parsed: plist = std::move (xml.element); return {};
+        case MetadataXml::Outcome::malformed: return "Failed to parse metadata xml: " + xml.message;
+        case MetadataXml::Outcome::refused: break;
+    }
+    return "The soundbank's metadata uses XML features that are not allowed (" + xml.message + ").";
 }
 
 juce::String importSoundbankFile (const juce::File& file, const SQLiteDatabase& database,
@@ -126,6 +132,9 @@ juce::String importSoundbankFile (const juce::File& file, const SQLiteDatabase& 
 
     if (metadata.title.isEmpty())
         return "The soundbank's metadata doesn't contain a title";
+
+    if (metadata.title.length() > LibraryLimits::maxTitleLength)
+        return "The soundbank's title is longer than " + juce::String (LibraryLimits::maxTitleLength) + " characters.";
 
     SQLiteTransaction transaction (database, SQLiteTransaction::Lock::immediate);
     if (titleIsInstalled (transaction, metadata.title))

@@ -1,4 +1,5 @@
 #include "library/soundbank/SoundbankImport.h"
+#include "library/LibraryLimits.h"
 #include "tests/library/support/LibraryFixture.h"
 #include "tools/soundbank/DemoSoundbank.h"
 
@@ -139,6 +140,25 @@ juce::File archiveWith (const juce::File& folder, const juce::String& plistText)
     return file;
 }
 
+juce::String titledPlist (const juce::String& title)
+{
+    return "<plist><dict><key>title</key><string>" + title + "</string></dict></plist>";
+}
+
+/** Metadata that makes a general XML parser overflow the stack or expand without bound: an
+    entity that names itself, 30,000 nested elements and 60,000 references to a 10,000-character
+    entity (600 MB of text from 190 KB). */
+juce::StringArray hostilePlists()
+{
+    return { "<?xml version=\"1.0\"?><!DOCTYPE plist [<!ENTITY a \"x&a;\">]>" + titledPlist ("&a;"),
+             "<plist><dict><key>title</key><string>Deep</string></dict>" + juce::String::repeatedString ("<a>", 30000)
+                 + juce::String::repeatedString ("</a>", 30000) + "</plist>",
+             "<!DOCTYPE plist [<!ENTITY a \"" + juce::String::repeatedString ("x", 10000) + "\">]>"
+                 + titledPlist (juce::String::repeatedString ("&a;", 60000)) };
+}
+
+const char* const notAllowed = "The soundbank's metadata uses XML features that are not allowed (";
+
 class ImportRefusal : public Import, public ::testing::WithParamInterface<MetadataCase>
 {
 };
@@ -186,8 +206,33 @@ INSTANTIATE_TEST_SUITE_P (
                        "Failed to parse metadata xml: " },
         MetadataCase { "NoTitle",
                        [] (const juce::File& f) { return archiveWith (f, "<plist><dict><key>genre</key><string>Pop</string></dict></plist>"); },
-                       "The soundbank's metadata doesn't contain a title" }),
+                       "The soundbank's metadata doesn't contain a title" },
+        MetadataCase { "TitleTooLong",
+                       [] (const juce::File& f) {
+                           return archiveWith (f, "<plist><dict><key>title</key><string>" + juce::String::repeatedString ("t", 256)
+                                                      + "</string></dict></plist>");
+                       },
+                       "The soundbank's title is longer than 255 characters." },
+        MetadataCase { "MetadataTooLarge",
+                       [] (const juce::File& f) {
+                           return archiveWith (f, titledPlist ("Big") + juce::String::repeatedString (" ", LibraryLimits::maxMetadataBytes));
+                       },
+                       "The soundbank's metadata is too large" },
+        MetadataCase { "SelfReferencingEntity", [] (const juce::File& f) { return archiveWith (f, hostilePlists()[0]); },
+                       notAllowed },
+        MetadataCase { "ThirtyThousandLevels", [] (const juce::File& f) { return archiveWith (f, hostilePlists()[1]); },
+                       notAllowed },
+        MetadataCase { "QuadraticExpansion", [] (const juce::File& f) { return archiveWith (f, hostilePlists()[2]); },
+                       notAllowed }),
     [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+
+TEST_F (Import, TheTitleReadRefusesHostileMetadataAndReadsAPlainOne)
+{
+    for (const auto& plist : hostilePlists())
+        EXPECT_EQ (readSoundbankTitle (archiveWith (getArchiveFolder(), plist)), "") << plist.substring (0, 80);
+
+    EXPECT_EQ (readSoundbankTitle (archiveWith (getArchiveFolder(), titledPlist ("Plain &amp; Simple"))), "Plain & Simple");
+}
 
 TEST_F (Import, StatusMessagesCoverEveryArchiveStatus)
 {
