@@ -7,6 +7,10 @@ namespace LibraryLimits
     "database is locked". Several plug-in instances and host processes share one database file. */
 constexpr int busyTimeoutMilliseconds = 5000;
 
+/** How long an import waits for the write lock that another import (of this process or another)
+    holds for its whole length: ten minutes, far beyond the largest soundbank's import. */
+constexpr int importLockWaitMilliseconds = 10 * 60 * 1000;
+
 /** Number of three-letter instrument rows that the built-in taxonomy writes into "Instrument". */
 constexpr int instrumentRowCount = 453;
 

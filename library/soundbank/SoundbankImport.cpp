@@ -136,7 +136,18 @@ juce::String importSoundbankFile (const juce::File& file, const SQLiteDatabase& 
     if (metadata.title.length() > LibraryLimits::maxTitleLength)
         return "The soundbank's title is longer than " + juce::String (LibraryLimits::maxTitleLength) + " characters.";
 
-    SQLiteTransaction transaction (database, SQLiteTransaction::Lock::immediate);
+    // The write lock is taken at BEGIN; an import elsewhere holds it for its whole length.
+    progress = importWaitingProgress;
+    SQLiteTransaction transaction (SQLiteDatabase (database.getPath(), LibraryLimits::importLockWaitMilliseconds),
+                                   SQLiteTransaction::Lock::immediate);
+    progress = 0.2;
+
+    if (! transaction.hasBegun())
+        return transaction.wasBusy() ? "The library is busy: another program has been writing to it for more than "
+                                           + juce::String (LibraryLimits::importLockWaitMilliseconds / 60000)
+                                           + " minutes. Please try again later."
+                                     : transaction.getErrorText();
+
     if (titleIsInstalled (transaction, metadata.title))
         return failed (transaction, "A soundbank titled '" + metadata.title + "' is already installed.");
 
