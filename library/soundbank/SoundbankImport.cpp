@@ -1,5 +1,6 @@
 #include "library/soundbank/SoundbankImport.h"
 
+#include "framework/lib/logging/CategoryLogger.h"
 #include "library/LibraryLimits.h"
 #include "library/schema/DbTableInstrument.h"
 #include "library/schema/SoundbankCatalogue.h"
@@ -8,16 +9,47 @@
 #include "library/soundbank/SoundbankRowWriter.h"
 #include "library/sqlite/SQLiteTransaction.h"
 
+#include <cstring>
 #include <set>
 
 namespace
 {
+const CategoryLogger& importLogger()
+{
+    static const CategoryLogger logger ("SoundbankImport");
+    return logger;
+}
+
 bool titleIsInstalled (SQLiteTransaction& transaction, const juce::String& title)
 {
     // The title column ignores case, as sample URLs do in the database.
     SQLiteStatement query (transaction, "SELECT 1 FROM Soundbank WHERE title=?;");
     query.bindString (1, title);
     return query.executeQuery().next();
+}
+
+/** What is plainly wrong with a sample entry, empty when nothing is: the entry is empty, or its
+    first twelve bytes are no RIFF WAVE header, or that header claims more bytes than the entry has.
+    Such an entry is imported all the same; decoding reports it when the sample is used. */
+juce::String findEntryFault (const SoundbankArchive& archive, int index)
+{
+    const auto size = archive.getFileInfo (index).size;
+    if (size == 0)
+        return "is empty";
+
+    char header[12] = {};
+    auto stream = archive.openEntry (index);
+    if (stream == nullptr || stream->read (header, sizeof (header)) != (int) sizeof (header))
+        return "is too short for a WAV header";
+
+    if (std::memcmp (header, "RIFF", 4) != 0 || std::memcmp (header + 8, "WAVE", 4) != 0)
+        return "has no WAV header";
+
+    const auto claimed = (std::int64_t) juce::ByteOrder::littleEndianInt (header + 4) + 8;
+    if (claimed > size)
+        return "claims " + juce::String (claimed) + " bytes but holds " + juce::String (size);
+
+    return {};
 }
 
 juce::String failed (SQLiteTransaction& transaction, const juce::String& error)
@@ -51,6 +83,11 @@ juce::String importSamples (SoundbankArchive& archive, VendrilSoundbank& soundba
         auto* folder = inFolder ? soundbank.getOrCreateFolder (folderPath, writer) : soundbank.getRootFolder();
         if (writer.hasErrors())
             return writer.getErrorText();
+
+        const auto fault = findEntryFault (archive, i);
+        if (fault.isNotEmpty())
+            importLogger().log (CategoryLogger::warn, "Soundbank '" + soundbank.getTitle() + "': the sample " + path + " "
+                                                          + fault + "; imported all the same.");
 
         SoundbankSample::Ptr sample = new SoundbankSample (name, &soundbank, *folder, soundbank.getId(), writer);
 

@@ -1,6 +1,7 @@
 #include "library/soundbank/SoundbankImport.h"
 #include "library/LibraryLimits.h"
 #include "tests/library/support/LibraryFixture.h"
+#include "tests/support/LogCapture.h"
 #include "tools/soundbank/DemoSoundbank.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -307,6 +308,32 @@ TEST_F (Import, ASecondBankWithAnInstalledTitleIsRefused)
     }
 
     EXPECT_EQ (db->queryInt ("SELECT count(*) FROM Soundbank"), 1);
+}
+
+TEST_F (Import, SuspectSampleEntriesAreImportedAndEachLoggedOnce)
+{
+    TestSoundbank bank ("Suspect");
+    bank.addWav ("a/good.wav");
+    auto liar = bank.getBytes ("a/good.wav");
+    const auto claimed = (juce::uint32) liar.getSize() + 1;
+    liar.copyFrom (&claimed, 4, 4);
+
+    bank.getWriter().addFile ("a/empty.wav", {});
+    bank.getWriter().addFile ("a/liar.wav", liar);
+    bank.getWriter().addFile ("a/short.wav", bytesOf ("RIFF"));
+    bank.getWriter().addFile ("a/text.wav", bytesOf ("plain text, no audio"));
+
+    const vendril::test::LogCapture capture;
+    ASSERT_EQ (add (bank), "");
+
+    EXPECT_EQ (db->queryStrings ("SELECT name FROM Sample ORDER BY name"),
+               juce::StringArray ("empty.wav", "good.wav", "liar.wav", "short.wav", "text.wav"));
+    const auto claim = juce::String (liar.getSize() + 9) + " bytes but holds " + juce::String (liar.getSize());
+    EXPECT_EQ (capture.linesOf ("SoundbankImport", "WARN "),
+               juce::StringArray ("Soundbank 'Suspect': the sample a/empty.wav is empty; imported all the same.",
+                                  "Soundbank 'Suspect': the sample a/liar.wav claims " + claim + "; imported all the same.",
+                                  "Soundbank 'Suspect': the sample a/short.wav is too short for a WAV header; imported all the same.",
+                                  "Soundbank 'Suspect': the sample a/text.wav has no WAV header; imported all the same."));
 }
 
 TEST_F (Import, TheDemoSoundbankImportsEverySample)
