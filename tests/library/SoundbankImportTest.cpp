@@ -3,6 +3,7 @@
 #include "tests/library/support/LibraryFixture.h"
 #include "tests/support/LogCapture.h"
 #include "tools/soundbank/DemoSoundbank.h"
+#include "tools/soundbank/HostileSoundbanks.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -146,18 +147,6 @@ juce::String titledPlist (const juce::String& title)
     return "<plist><dict><key>title</key><string>" + title + "</string></dict></plist>";
 }
 
-/** Metadata that makes a general XML parser overflow the stack or expand without bound: an
-    entity that names itself, 30,000 nested elements and 60,000 references to a 10,000-character
-    entity (600 MB of text from 190 KB). */
-juce::StringArray hostilePlists()
-{
-    return { "<?xml version=\"1.0\"?><!DOCTYPE plist [<!ENTITY a \"x&a;\">]>" + titledPlist ("&a;"),
-             "<plist><dict><key>title</key><string>Deep</string></dict>" + juce::String::repeatedString ("<a>", 30000)
-                 + juce::String::repeatedString ("</a>", 30000) + "</plist>",
-             "<!DOCTYPE plist [<!ENTITY a \"" + juce::String::repeatedString ("x", 10000) + "\">]>"
-                 + titledPlist (juce::String::repeatedString ("&a;", 60000)) };
-}
-
 const char* const notAllowed = "The soundbank's metadata uses XML features that are not allowed (";
 
 class ImportRefusal : public Import, public ::testing::WithParamInterface<MetadataCase>
@@ -219,17 +208,17 @@ INSTANTIATE_TEST_SUITE_P (
                            return archiveWith (f, titledPlist ("Big") + juce::String::repeatedString (" ", LibraryLimits::maxMetadataBytes));
                        },
                        "The soundbank's metadata is too large" },
-        MetadataCase { "SelfReferencingEntity", [] (const juce::File& f) { return archiveWith (f, hostilePlists()[0]); },
+        MetadataCase { "SelfReferencingEntity", [] (const juce::File& f) { return archiveWith (f, vendril::tools::getHostileMetadata()[0]); },
                        notAllowed },
-        MetadataCase { "ThirtyThousandLevels", [] (const juce::File& f) { return archiveWith (f, hostilePlists()[1]); },
+        MetadataCase { "ThirtyThousandLevels", [] (const juce::File& f) { return archiveWith (f, vendril::tools::getHostileMetadata()[1]); },
                        notAllowed },
-        MetadataCase { "QuadraticExpansion", [] (const juce::File& f) { return archiveWith (f, hostilePlists()[2]); },
+        MetadataCase { "QuadraticExpansion", [] (const juce::File& f) { return archiveWith (f, vendril::tools::getHostileMetadata()[2]); },
                        notAllowed }),
     [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 TEST_F (Import, TheTitleReadRefusesHostileMetadataAndReadsAPlainOne)
 {
-    for (const auto& plist : hostilePlists())
+    for (const auto& plist : vendril::tools::getHostileMetadata())
         EXPECT_EQ (readSoundbankTitle (archiveWith (getArchiveFolder(), plist)), "") << plist.substring (0, 80);
 
     EXPECT_EQ (readSoundbankTitle (archiveWith (getArchiveFolder(), titledPlist ("Plain &amp; Simple"))), "Plain & Simple");
