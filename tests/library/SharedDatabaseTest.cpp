@@ -111,12 +111,14 @@ TEST_F (SharedDatabase, WhileAnotherProcessImportsReadersGoOnAndASecondImportWai
     // changes outgrow the cache, and while it commits.
     const vendril::test::DatabaseProbe impatient (SQLiteDatabase (library->getDatabase().getPath(), 0));
     int reads = 0, failedReads = 0, failedLookups = 0;
+    bool secondSaidItWaits = false;
     juce::StringArray listings;
     int childStatus = 0;
     while (waitpid (child, &childStatus, WNOHANG) != child)
     {
         failedReads += impatient.queryInt ("SELECT count(*) FROM Sample WHERE url='" + url + "'") == 1 ? 0 : 1;
         failedLookups += library->getSampleByUrl (url) == nullptr ? 1 : 0;
+        secondSaidItWaits = secondSaidItWaits || progress.load() == importWaitingProgress;
 
         if (reads++ % 25 == 0)
         {
@@ -130,6 +132,7 @@ TEST_F (SharedDatabase, WhileAnotherProcessImportsReadersGoOnAndASecondImportWai
     EXPECT_GT (reads, 1);
     EXPECT_EQ (failedReads, 0);
     EXPECT_EQ (failedLookups, 0);
+    EXPECT_TRUE (secondSaidItWaits);
     listings.removeString ("Before, Large"); // opened in the moment after the import's commit
     EXPECT_EQ (listings, juce::StringArray ("Before"));
 
