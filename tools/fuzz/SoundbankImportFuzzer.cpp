@@ -10,13 +10,16 @@ class SilentLogger : public juce::Logger
     void logMessage (const juce::String&) override {}
 };
 
-juce::File getWorkFolder()
+/** The folder of the database and the archive, deleted when the fuzzer exits normally. */
+struct WorkFolder
 {
     // Shared memory when there is some: every commit syncs the database file.
-    const juce::File shm ("/dev/shm");
-    const auto parent = shm.isDirectory() ? shm : juce::File::getSpecialLocation (juce::File::tempDirectory);
-    return parent.getChildFile ("vendril-import-fuzz-" + juce::String ((int) getpid()));
-}
+    const juce::File folder = (juce::File ("/dev/shm").isDirectory() ? juce::File ("/dev/shm")
+                                                                     : juce::File::getSpecialLocation (juce::File::tempDirectory))
+                                  .getChildFile ("vendril-import-fuzz-" + juce::String ((int) getpid()));
+
+    ~WorkFolder() { folder.deleteRecursively(); }
+};
 
 juce::int64 countRows (const VendrilLibraryDatabase& library, const char* table)
 {
@@ -35,12 +38,13 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     static SilentLogger silent;
     juce::Logger::setCurrentLogger (&silent);
 
-    static const auto folder = getWorkFolder();
-    static VendrilLibraryDatabase library (folder.getChildFile ("data"));
+    // The library goes before its folder: statics end in the reverse order of their making.
+    static const WorkFolder work;
+    static VendrilLibraryDatabase library (work.folder.getChildFile ("data"));
     if (library.getSchemaUpdateError().isNotEmpty())
         __builtin_trap();
 
-    const auto archive = folder.getChildFile ("bank.vendril");
+    const auto archive = work.folder.getChildFile ("bank.vendril");
     if (! archive.replaceWithData (data, size) && size > 0)
         return 0;
 
