@@ -7,6 +7,10 @@ namespace LibraryLimits
     "database is locked". Several plug-in instances and host processes share one database file. */
 constexpr int busyTimeoutMilliseconds = 5000;
 
+/** How long an import waits for the write lock that another import (of this process or another)
+    holds for its whole length: ten minutes, far beyond the largest soundbank's import. */
+constexpr int importLockWaitMilliseconds = 10 * 60 * 1000;
+
 /** Number of three-letter instrument rows that the built-in taxonomy writes into "Instrument". */
 constexpr int instrumentRowCount = 453;
 
@@ -14,6 +18,13 @@ constexpr int instrumentRowCount = 453;
 constexpr int otherFamilySortNumber = 1000;
 /** Largest "Info.plist" entry an import reads; a larger one is refused unread. */
 constexpr int maxMetadataBytes = 1024 * 1024;
+
+/** Deepest nesting of elements the metadata reader accepts; a property list needs four or five. */
+constexpr int maxMetadataDepth = 64;
+
+/** Longest soundbank title, in characters. Every sample URL starts with the title, so a longer one
+    would multiply into every Sample row. */
+constexpr int maxTitleLength = 255;
 
 /** Longest serial prefix: the leading decimal digits of a soundbank's serial. */
 constexpr int serialPrefixLength = 4;

@@ -3,6 +3,7 @@
 #include "library/LibraryFolders.h"
 #include "library/schema/DatabaseSchemaUpdate.h"
 #include "library/soundbank/SoundbankImport.h"
+#include "library/sqlite/SQLitePragma.h"
 #include "library/sqlite/SQLiteStatement.h"
 #include "library/sqlite/SQLiteTransaction.h"
 
@@ -19,6 +20,15 @@ VendrilLibraryDatabase::VendrilLibraryDatabase (const juce::File& dataFolder)
     : database (prepareDataFolder (dataFolder).getFullPathName())
 {
     SQLiteDatabase::setDefaultPath (database.getPath());
+
+    // Several plug-in instances and processes share the file. With write-ahead logging their
+    // readers go on while one of them imports (the default journal would lock them out once the
+    // import outgrows the cache), and a commit stays atomic when a process dies: the log
+    // ("VendrilLibrary.db-wal", with its index "-shm") is replayed or dropped by the next opener.
+    // The mode is kept in the file; when another connection blocks the switch, the next start
+    // tries again.
+    executePragma (database, "journal_mode=WAL");
+
     rootItem = new VendrilLibraryRootItem (topItems);
     schemaUpdateError = updateDatabaseSchema (schema, database);
 }
@@ -33,7 +43,7 @@ juce::File VendrilLibraryDatabase::getDefaultDataFolder()
     return getUserDataFolder();
 }
 
-void VendrilLibraryDatabase::loadSoundbanks()
+juce::String VendrilLibraryDatabase::loadSoundbanks()
 {
     const juce::ScopedLock hold (changeLock);
     SoundbankList::Banks banks;
@@ -46,6 +56,10 @@ void VendrilLibraryDatabase::loadSoundbanks()
         while (row.next())
             banks.push_back (new VendrilSoundbank (database, row.getInt64 (0), row.getString (1), row.getString (2),
                                                    row.getString (3), row.getString (4), row.getBool (5)));
+
+        // A list cut short would look like uninstalled soundbanks.
+        if (transaction.hasErrors())
+            return "The list of soundbanks could not be read:\n" + transaction.getErrorText();
     }
 
     for (auto& bank : banks)
@@ -53,6 +67,7 @@ void VendrilLibraryDatabase::loadSoundbanks()
 
     soundbanks.set (std::move (banks));
     rebuildTopItems();
+    return {};
 }
 
 juce::String VendrilLibraryDatabase::optimize()
@@ -267,8 +282,8 @@ juce::String VendrilLibraryDatabase::removeSoundbank (const juce::Array<juce::in
 {
     const juce::ScopedLock hold (changeLock);
     const auto error = deleteRows (ids);
-    loadSoundbanks();
-    return error;
+    const auto loadError = loadSoundbanks();
+    return error.isNotEmpty() ? error : loadError;
 }
 
 juce::String VendrilLibraryDatabase::addSoundbank (const juce::File& archive, std::atomic<double>& progress)

@@ -33,7 +33,7 @@ public:
     /** The error text of the schema update made at construction, empty when it succeeded. */
     const juce::String& getSchemaUpdateError() const noexcept { return schemaUpdateError; }
 
-    void loadSoundbanks() override;
+    juce::String loadSoundbanks() override;
     juce::String optimize() override;
     void rebuildTopItems() override;
     VendrilLibraryItem::Ptr getRootItem() override { return rootItem; }

@@ -21,8 +21,9 @@ public:
     /** The filter options that the browser's filter area edits. */
     LibraryFilterOptions& getFilterOptions() noexcept { return *filterOptions; }
 
-    /** Reads the soundbank list from the database again and rebuilds the tree's top level. */
-    virtual void loadSoundbanks() = 0;
+    /** Reads the soundbank list from the database again and rebuilds the tree's top level.
+        Returns the error text; after a failure the list stays as it was. */
+    virtual juce::String loadSoundbanks() = 0;
 
     /** Analyses the database for the query planner; returns the error text. */
     virtual juce::String optimize() = 0;
@@ -65,7 +66,8 @@ public:
     virtual juce::String removeSoundbank (const juce::Array<juce::int64>& ids) = 0;
 
     /** Imports a soundbank archive, or takes note of an installed one that was moved. Returns the
-        error text. May run on a worker thread; progress goes from 0 to 1. */
+        error text. May run on a worker thread; progress goes from 0 to 1, and reads
+        importWaitingProgress (SoundbankImport.h) while the import waits for another one. */
     virtual juce::String addSoundbank (const juce::File& archive, std::atomic<double>& progress) = 0;
 
     /** A stream over the audio of a "vendril:" sample URL ("vendril:" + title + "/" + path in

@@ -7,6 +7,7 @@ DatabaseSchemaUpdate::DatabaseSchemaUpdate (const LibrarySchema& schemaToUpdate,
 {
     SQLiteTransaction check (database);
     tablesToUpdate = schema.countTablesNeedingUpdate (check);
+    checkError = check.getErrorText();
 }
 
 juce::String DatabaseSchemaUpdate::run()
@@ -23,5 +24,5 @@ juce::String DatabaseSchemaUpdate::run()
 juce::String updateDatabaseSchema (const LibrarySchema& schema, const SQLiteDatabase& database)
 {
     DatabaseSchemaUpdate update (schema, database);
-    return update.isNeeded() ? update.run() : juce::String();
+    return update.isNeeded() ? update.run() : update.getCheckError();
 }

@@ -15,6 +15,10 @@ public:
     DatabaseSchemaUpdate (const LibrarySchema& schema, const SQLiteDatabase& database);
 
     int getNumTablesToUpdate() const noexcept { return tablesToUpdate; }
+
+    /** Why the check could not tell whether the tables are up to date (another connection held a
+        lock beyond the busy timeout), empty when it could. Such tables count as up to date. */
+    const juce::String& getCheckError() const noexcept { return checkError; }
     bool isNeeded() const noexcept { return tablesToUpdate > 0; }
 
     /** Creates or upgrades all tables in one write transaction that rolls back as a whole when any
@@ -27,6 +31,7 @@ private:
     const LibrarySchema& schema;
     SQLiteDatabase database;
     int tablesToUpdate = 0;
+    juce::String checkError;
     std::atomic<double> progress { 0.0 };
 };
 

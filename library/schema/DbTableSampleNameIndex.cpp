@@ -11,7 +11,8 @@ DbTableSampleNameIndex::DbTableSampleNameIndex()
 
 juce::String DbTableSampleNameIndex::create (SQLiteTransaction& transaction)
 {
-    if (tableExists (transaction))
+    // Present or unknown (a lock): the base upgrades the table, or reports the lock.
+    if (getPresence (transaction) != Presence::missing)
         return SQLiteTable::create (transaction);
 
     // External content: the index reads the names from "Sample" when rebuilt and keeps only the

@@ -4,6 +4,7 @@
 #include "library/schema/DbTableInstrument.h"
 #include "library/schema/DbTableSampleNameIndex.h"
 #include "library/schema/LibraryTables.h"
+#include "library/sqlite/SQLiteTransaction.h"
 
 LibrarySchema::LibrarySchema()
 {
@@ -32,9 +33,12 @@ SQLiteTable* LibrarySchema::findTable (const juce::String& name) const noexcept
 int LibrarySchema::countTablesNeedingUpdate (SQLiteTransaction& transaction) const
 {
     int count = 0;
+    // After a failed read (a lock held too long) the others would only wait for it again.
     for (auto* table : tables)
         if (table->needsUpdate (transaction))
             ++count;
+        else if (transaction.hasErrors())
+            break;
 
     return count;
 }

@@ -18,7 +18,8 @@ public:
     /** The table of that name, or null. */
     SQLiteTable* findTable (const juce::String& name) const noexcept;
 
-    /** How many tables are missing or behind their patches. */
+    /** How many tables are missing or behind their patches; it stops at the first table whose
+        check failed, which leaves its error on the transaction. */
     int countTablesNeedingUpdate (SQLiteTransaction& transaction) const;
 
     /** Creates or upgrades every table on the shared transaction, setting progress to i / n

@@ -116,8 +116,10 @@ juce::StringArray SQLiteTable::getCreateIndexSql() const
 
 juce::String SQLiteTable::create (SQLiteTransaction& transaction)
 {
-    const auto error = tableExists (transaction) ? SQLiteSchemaPatcher().upgrade (*this, transaction)
-                                                 : createNew (transaction);
+    const auto presence = getPresence (transaction);
+    const auto error = presence == Presence::present   ? SQLiteSchemaPatcher().upgrade (*this, transaction)
+                       : presence == Presence::missing ? createNew (transaction)
+                                                       : transaction.getErrorText();
     if (error.isNotEmpty())
         transaction.setFailed();
 
@@ -126,19 +128,27 @@ juce::String SQLiteTable::create (SQLiteTransaction& transaction)
 
 bool SQLiteTable::needsUpdate (SQLiteTransaction& transaction)
 {
-    if (! tableExists (transaction))
-        return true;
+    const auto presence = getPresence (transaction);
+    if (presence != Presence::present)
+        return presence == Presence::missing;
 
     SQLiteSchemaPatcher patcher;
     patcher.ensureVersionTable (transaction);
     return patcher.readRevision (*this, transaction) != getRevision();
 }
 
-bool SQLiteTable::tableExists (SQLiteTransaction& transaction)
+SQLiteTable::Presence SQLiteTable::getPresence (SQLiteTransaction& transaction)
 {
+    // The statement fails to prepare, or to step, when it cannot read the catalogue.
+    const auto errorsBefore = transaction.getConnection().getErrors().size();
     SQLiteStatement query (transaction, "select 1 FROM sqlite_master WHERE type='table' and name=?");
     query.bindString (1, name);
-    return query.executeQuery().next();
+    const auto found = query.executeQuery().next();
+
+    if (transaction.getConnection().getErrors().size() != errorsBefore)
+        return Presence::unknown;
+
+    return found ? Presence::present : Presence::missing;
 }
 
 juce::String SQLiteTable::createNew (SQLiteTransaction& transaction)

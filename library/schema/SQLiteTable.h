@@ -40,9 +40,20 @@ public:
     void addResetContentPatch();
     void addUpdatePatch (const juce::String& sql);
 
-    /** True when the table is missing or its stored revision differs from its patch count. */
+    /** Whether the table is in the file, or unknown when the file's catalogue could not be read
+        (another connection held its lock beyond the busy timeout; the failure is recorded on the
+        transaction). A lock is no missing table: creating the table would only meet it again. */
+    enum class Presence
+    {
+        missing,
+        present,
+        unknown
+    };
+    Presence getPresence (SQLiteTransaction& transaction);
+
+    /** True when the table is missing or its stored revision differs from its patch count; false
+        when its presence is unknown. */
     bool needsUpdate (SQLiteTransaction& transaction);
-    bool tableExists (SQLiteTransaction& transaction);
 
     const juce::String& getName() const noexcept { return name; }
     int getRevision() const noexcept { return patches.size(); }

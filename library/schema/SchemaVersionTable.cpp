@@ -12,10 +12,11 @@ SchemaVersionTable::SchemaVersionTable()
 
 juce::String SchemaVersionTable::create (SQLiteTransaction& transaction)
 {
-    if (tableExists (transaction))
+    const auto presence = getPresence (transaction);
+    if (presence == Presence::present)
         return {};
 
-    const auto error = createNew (transaction);
+    const auto error = presence == Presence::missing ? createNew (transaction) : transaction.getErrorText();
     if (error.isNotEmpty())
         transaction.setFailed();
 

@@ -1,22 +1,55 @@
 #include "library/soundbank/SoundbankImport.h"
 
+#include "framework/lib/logging/CategoryLogger.h"
 #include "library/LibraryLimits.h"
 #include "library/schema/DbTableInstrument.h"
 #include "library/schema/SoundbankCatalogue.h"
+#include "library/soundbank/MetadataXml.h"
 #include "library/soundbank/SoundbankMetadata.h"
 #include "library/soundbank/SoundbankRowWriter.h"
 #include "library/sqlite/SQLiteTransaction.h"
 
+#include <cstring>
 #include <set>
 
 namespace
 {
+const CategoryLogger& importLogger()
+{
+    static const CategoryLogger logger ("SoundbankImport");
+    return logger;
+}
+
 bool titleIsInstalled (SQLiteTransaction& transaction, const juce::String& title)
 {
     // The title column ignores case, as sample URLs do in the database.
     SQLiteStatement query (transaction, "SELECT 1 FROM Soundbank WHERE title=?;");
     query.bindString (1, title);
     return query.executeQuery().next();
+}
+
+/** What is plainly wrong with a sample entry, empty when nothing is: the entry is empty, or its
+    first twelve bytes are no RIFF WAVE header, or that header claims more bytes than the entry has.
+    Such an entry is imported all the same; decoding reports it when the sample is used. */
+juce::String findEntryFault (const SoundbankArchive& archive, int index)
+{
+    const auto size = archive.getFileInfo (index).size;
+    if (size == 0)
+        return "is empty";
+
+    char header[12] = {};
+    auto stream = archive.openEntry (index);
+    if (stream == nullptr || stream->read (header, sizeof (header)) != (int) sizeof (header))
+        return "is too short for a WAV header";
+
+    if (std::memcmp (header, "RIFF", 4) != 0 || std::memcmp (header + 8, "WAVE", 4) != 0)
+        return "has no WAV header";
+
+    const auto claimed = (std::int64_t) juce::ByteOrder::littleEndianInt (header + 4) + 8;
+    if (claimed > size)
+        return "claims " + juce::String (claimed) + " bytes but holds " + juce::String (size);
+
+    return {};
 }
 
 juce::String failed (SQLiteTransaction& transaction, const juce::String& error)
@@ -50,6 +83,11 @@ juce::String importSamples (SoundbankArchive& archive, VendrilSoundbank& soundba
         auto* folder = inFolder ? soundbank.getOrCreateFolder (folderPath, writer) : soundbank.getRootFolder();
         if (writer.hasErrors())
             return writer.getErrorText();
+
+        const auto fault = findEntryFault (archive, i);
+        if (fault.isNotEmpty())
+            importLogger().log (CategoryLogger::warn, "Soundbank '" + soundbank.getTitle() + "': the sample " + path + " "
+                                                          + fault + "; imported all the same.");
 
         SoundbankSample::Ptr sample = new SoundbankSample (name, &soundbank, *folder, soundbank.getId(), writer);
 
@@ -94,20 +132,25 @@ juce::String checkSoundbankFile (SoundbankArchive& archive, std::atomic<double>&
         return "The soundbank you specified doesn't contain required metadata information";
 
     progress = 0.2;
+    if (archive.getFileInfo (index).size > LibraryLimits::maxMetadataBytes)
+        return "The soundbank's metadata is too large (more than " + juce::String (LibraryLimits::maxMetadataBytes / 1024)
+               + " KB).";
+
     juce::String text;
-    if (archive.getFileInfo (index).size <= LibraryLimits::maxMetadataBytes)
-        if (auto stream = archive.openEntry (index))
-            text = stream->readEntireStreamAsString();
+    if (auto stream = archive.openEntry (index))
+        text = stream->readEntireStreamAsString();
 
     if (text.isEmpty())
         return "Could not read the required metadata from soundbank file";
 
-    juce::XmlDocument document (text);
-    plist = document.getDocumentElement();
-    if (plist == nullptr || document.getLastParseError().isNotEmpty())
-        return "Failed to parse metadata xml: " + document.getLastParseError();
-
-    return {};
+    auto xml = MetadataXml::parse (text);
+    switch (xml.outcome)
+    {
+        case MetadataXml::Outcome::parsed: plist = std::move (xml.element); return {};
+        case MetadataXml::Outcome::malformed: return "Failed to parse metadata xml: " + xml.message;
+        case MetadataXml::Outcome::refused: break;
+    }
+    return "The soundbank's metadata uses XML features that are not allowed (" + xml.message + ").";
 }
 
 juce::String importSoundbankFile (const juce::File& file, const SQLiteDatabase& database,
@@ -127,7 +170,21 @@ juce::String importSoundbankFile (const juce::File& file, const SQLiteDatabase& 
     if (metadata.title.isEmpty())
         return "The soundbank's metadata doesn't contain a title";
 
-    SQLiteTransaction transaction (database, SQLiteTransaction::Lock::immediate);
+    if (metadata.title.length() > LibraryLimits::maxTitleLength)
+        return "The soundbank's title is longer than " + juce::String (LibraryLimits::maxTitleLength) + " characters.";
+
+    // The write lock is taken at BEGIN; an import elsewhere holds it for its whole length.
+    progress = importWaitingProgress;
+    SQLiteTransaction transaction (SQLiteDatabase (database.getPath(), LibraryLimits::importLockWaitMilliseconds),
+                                   SQLiteTransaction::Lock::immediate);
+    progress = 0.2;
+
+    if (! transaction.hasBegun())
+        return transaction.wasBusy() ? "The library is busy: another program has been writing to it for more than "
+                                           + juce::String (LibraryLimits::importLockWaitMilliseconds / 60000)
+                                           + " minutes. Please try again later."
+                                     : transaction.getErrorText();
+
     if (titleIsInstalled (transaction, metadata.title))
         return failed (transaction, "A soundbank titled '" + metadata.title + "' is already installed.");
 

@@ -13,10 +13,15 @@ juce::String getArchiveStatusMessage (int status);
 juce::String checkSoundbankFile (SoundbankArchive& archive, std::atomic<double>& progress,
                                  std::unique_ptr<juce::XmlElement>& plist);
 
+/** The progress of an import while it waits for another import to release the write lock. */
+constexpr double importWaitingProgress = -1.0;
+
 /** Imports an archive into the database in one transaction: its Soundbank row, one row per folder,
     one Sample row per ".wav" file with its SampleAncestor rows, its genres and the instruments the
-    taxonomy lacks. Either everything is written or, after any error, nothing. Returns the error
-    text, empty on success, when soundbank holds the new soundbank. */
+    taxonomy lacks. Either everything is written or, after any error, nothing. While another
+    connection writes (another import), it waits for it, up to
+    LibraryLimits::importLockWaitMilliseconds, with progress at importWaitingProgress. Returns the
+    error text, empty on success, when soundbank holds the new soundbank. */
 juce::String importSoundbankFile (const juce::File& file, const SQLiteDatabase& database,
                                   VendrilSoundbank::Ptr& soundbank, std::atomic<double>& progress);
 

@@ -2,6 +2,8 @@
 
 #include "library/sqlite/SQLiteStatement.h"
 
+#include <sqlite3.h>
+
 SQLiteTransaction::SQLiteTransaction (Lock lock)
     : SQLiteTransaction (SQLiteDatabase(), lock)
 {
@@ -27,7 +29,11 @@ void SQLiteTransaction::begin (Lock lock)
         return;
     }
 
-    if (! run (lock == Lock::immediate ? "BEGIN IMMEDIATE TRANSACTION;" : "BEGIN TRANSACTION;"))
+    const auto result = SQLiteStatement (*this, lock == Lock::immediate ? "BEGIN IMMEDIATE TRANSACTION;" : "BEGIN TRANSACTION;").execute();
+    begun = result == 0;
+    busy = (result & 0xff) == SQLITE_BUSY || (result & 0xff) == SQLITE_LOCKED;
+
+    if (! begun)
     {
         // Without BEGIN every later statement would commit on its own. Close the connection so
         // that they fail and report it instead.

@@ -27,6 +27,13 @@ public:
     /** Ends the transaction unless end() was called, then closes the connection. */
     virtual ~SQLiteTransaction();
 
+    /** Whether BEGIN succeeded. When it did not, the connection is closed (so that no statement
+        runs outside a transaction) and the transaction counts as failed. */
+    bool hasBegun() const noexcept { return begun; }
+
+    /** Whether BEGIN failed because another connection held the lock beyond the busy timeout. */
+    bool wasBusy() const noexcept { return busy; }
+
     /** The transaction will roll back when it ends. */
     void setFailed() noexcept { failed = true; }
     bool isFailed() const noexcept { return failed; }
@@ -47,6 +54,8 @@ private:
 
     SQLiteDatabase database;
     std::unique_ptr<SQLiteConnection> connection;
+    bool begun = false;
+    bool busy = false;
     bool failed = false;
     bool ended = false;
     bool committed = false;

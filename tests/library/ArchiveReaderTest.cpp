@@ -1,6 +1,7 @@
 #include "library/archive/SoundbankArchive.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/TemporaryFolder.h"
+#include "tools/soundbank/HostileSoundbanks.h"
 #include "tools/soundbank/SoundbankArchiveWriter.h"
 
 #include <gtest/gtest.h>
@@ -186,14 +187,7 @@ INSTANTIATE_TEST_SUITE_P (
         StatusCase { "NegativeDataOffset", patched ([] (auto& b) { putInt64 (b, recordOffset (2) + 16, ~0ull); }), 0, 402 },
         StatusCase { "SizeThatOverflows", patched ([] (auto& b) { putInt64 (b, recordOffset (2) + 8, 0x7fffffffffffffffull); }), 0, 402 },
         StatusCase { "PathsLongerThanAnyArchiveNeeds",
-                     [] (const auto& f) {
-                         SoundbankArchiveWriter writer;
-                         auto* level = &writer.root();
-                         for (int i = 0; i < 20; ++i)
-                             level = &level->addFolder (juce::String::repeatedString ("d", 256));
-                         level->addFile ("x.wav", {});
-                         return writeTo (f, writer.toMemoryBlock());
-                     },
+                     [] (const auto& f) { return writeTo (f, vendril::tools::makeOverlongPathArchive()); },
                      0, 402 }),
     [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 

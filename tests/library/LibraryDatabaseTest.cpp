@@ -115,6 +115,19 @@ TEST_F (Library, LoadSoundbanksReadsTheListAnotherInstanceStored)
     EXPECT_EQ (other.getSoundbank (0)->getRootFolder()->getUrl(), "vendril:Alpha");
 }
 
+TEST_F (Library, ALoadThatFailsSaysWhyAndKeepsTheListItHad)
+{
+    ASSERT_EQ (add (smallBank ("Alpha")), "");
+    ASSERT_TRUE (db->run ("ALTER TABLE Soundbank RENAME TO Unreadable"));
+
+    EXPECT_TRUE (library->loadSoundbanks().startsWith ("The list of soundbanks could not be read:\n"));
+    EXPECT_EQ (titlesOf (*library), juce::StringArray ("Alpha"));
+
+    ASSERT_TRUE (db->run ("ALTER TABLE Unreadable RENAME TO Soundbank"));
+    EXPECT_EQ (library->loadSoundbanks(), "");
+    EXPECT_EQ (titlesOf (*library), juce::StringArray ("Alpha"));
+}
+
 TEST_F (Library, TheRandomReplacementFlagIsStoredInMemoryAndInTheRow)
 {
     ASSERT_EQ (add (smallBank ("Alpha")), "");

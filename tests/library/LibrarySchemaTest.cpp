@@ -1,6 +1,7 @@
 #include "library/schema/DatabaseSchemaUpdate.h"
 #include "library/schema/DbTableInstrument.h"
 #include "library/schema/SoundbankCatalogue.h"
+#include "library/sqlite/SQLiteStatement.h"
 #include "library/sqlite/SQLiteTransaction.h"
 #include "tests/library/support/TestDatabase.h"
 
@@ -194,6 +195,34 @@ TEST_F (Schema, MissingAbbreviationsFormTheOtherFamilyRenumberedAlphabetically)
     runAddMissingInstruments();
     EXPECT_EQ (db.queryStrings ("SELECT id FROM Instrument WHERE family='Other' ORDER BY id"), ids) << "untouched";
     EXPECT_EQ (db.queryInt ("SELECT count(*) FROM Instrument"), 456);
+}
+
+TEST_F (Schema, ALockedFileIsNoMissingTableAndIsReportedOnce)
+{
+    update();
+    ASSERT_TRUE (db.run ("DROP TABLE SampleTag"));
+
+    // Another connection holds the file: in the default journal mode nobody may read it.
+    auto hold = std::make_unique<SQLiteStatement> (db.get(), "BEGIN EXCLUSIVE;");
+    ASSERT_EQ (hold->execute(), 0);
+
+    const SQLiteDatabase impatient (db.get().getPath(), 20);
+    DatabaseSchemaUpdate check (schema, impatient);
+    EXPECT_EQ (check.getNumTablesToUpdate(), 0);
+    const auto lines = juce::StringArray::fromLines (check.getCheckError());
+    EXPECT_EQ (std::count (lines.begin(), lines.end(), juce::String ("database is locked")), 1) << check.getCheckError();
+    EXPECT_EQ (updateDatabaseSchema (schema, impatient), check.getCheckError());
+
+    {
+        SQLiteTransaction transaction (impatient);
+        EXPECT_EQ (schema.findTable ("Sample")->getPresence (transaction), SQLiteTable::Presence::unknown);
+    }
+
+    hold.reset();
+    SQLiteTransaction transaction (impatient);
+    EXPECT_EQ (schema.findTable ("Sample")->getPresence (transaction), SQLiteTable::Presence::present);
+    EXPECT_EQ (schema.findTable ("SampleTag")->getPresence (transaction), SQLiteTable::Presence::missing);
+    EXPECT_FALSE (transaction.hasErrors()) << transaction.getErrorText();
 }
 
 TEST_F (Schema, TwoFirstStartsAtOnceCreateTheTablesOnce)

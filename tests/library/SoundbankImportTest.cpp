@@ -1,6 +1,9 @@
 #include "library/soundbank/SoundbankImport.h"
+#include "library/LibraryLimits.h"
 #include "tests/library/support/LibraryFixture.h"
+#include "tests/support/LogCapture.h"
 #include "tools/soundbank/DemoSoundbank.h"
+#include "tools/soundbank/HostileSoundbanks.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -139,6 +142,13 @@ juce::File archiveWith (const juce::File& folder, const juce::String& plistText)
     return file;
 }
 
+juce::String titledPlist (const juce::String& title)
+{
+    return "<plist><dict><key>title</key><string>" + title + "</string></dict></plist>";
+}
+
+const char* const notAllowed = "The soundbank's metadata uses XML features that are not allowed (";
+
 class ImportRefusal : public Import, public ::testing::WithParamInterface<MetadataCase>
 {
 };
@@ -186,8 +196,33 @@ INSTANTIATE_TEST_SUITE_P (
                        "Failed to parse metadata xml: " },
         MetadataCase { "NoTitle",
                        [] (const juce::File& f) { return archiveWith (f, "<plist><dict><key>genre</key><string>Pop</string></dict></plist>"); },
-                       "The soundbank's metadata doesn't contain a title" }),
+                       "The soundbank's metadata doesn't contain a title" },
+        MetadataCase { "TitleTooLong",
+                       [] (const juce::File& f) {
+                           return archiveWith (f, "<plist><dict><key>title</key><string>" + juce::String::repeatedString ("t", 256)
+                                                      + "</string></dict></plist>");
+                       },
+                       "The soundbank's title is longer than 255 characters." },
+        MetadataCase { "MetadataTooLarge",
+                       [] (const juce::File& f) {
+                           return archiveWith (f, titledPlist ("Big") + juce::String::repeatedString (" ", LibraryLimits::maxMetadataBytes));
+                       },
+                       "The soundbank's metadata is too large" },
+        MetadataCase { "SelfReferencingEntity", [] (const juce::File& f) { return archiveWith (f, vendril::tools::getHostileMetadata()[0]); },
+                       notAllowed },
+        MetadataCase { "ThirtyThousandLevels", [] (const juce::File& f) { return archiveWith (f, vendril::tools::getHostileMetadata()[1]); },
+                       notAllowed },
+        MetadataCase { "QuadraticExpansion", [] (const juce::File& f) { return archiveWith (f, vendril::tools::getHostileMetadata()[2]); },
+                       notAllowed }),
     [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+
+TEST_F (Import, TheTitleReadRefusesHostileMetadataAndReadsAPlainOne)
+{
+    for (const auto& plist : vendril::tools::getHostileMetadata())
+        EXPECT_EQ (readSoundbankTitle (archiveWith (getArchiveFolder(), plist)), "") << plist.substring (0, 80);
+
+    EXPECT_EQ (readSoundbankTitle (archiveWith (getArchiveFolder(), titledPlist ("Plain &amp; Simple"))), "Plain & Simple");
+}
 
 TEST_F (Import, StatusMessagesCoverEveryArchiveStatus)
 {
@@ -262,6 +297,32 @@ TEST_F (Import, ASecondBankWithAnInstalledTitleIsRefused)
     }
 
     EXPECT_EQ (db->queryInt ("SELECT count(*) FROM Soundbank"), 1);
+}
+
+TEST_F (Import, SuspectSampleEntriesAreImportedAndEachLoggedOnce)
+{
+    TestSoundbank bank ("Suspect");
+    bank.addWav ("a/good.wav");
+    auto liar = bank.getBytes ("a/good.wav");
+    const auto claimed = (juce::uint32) liar.getSize() + 1;
+    liar.copyFrom (&claimed, 4, 4);
+
+    bank.getWriter().addFile ("a/empty.wav", {});
+    bank.getWriter().addFile ("a/liar.wav", liar);
+    bank.getWriter().addFile ("a/short.wav", bytesOf ("RIFF"));
+    bank.getWriter().addFile ("a/text.wav", bytesOf ("plain text, no audio"));
+
+    const vendril::test::LogCapture capture;
+    ASSERT_EQ (add (bank), "");
+
+    EXPECT_EQ (db->queryStrings ("SELECT name FROM Sample ORDER BY name"),
+               juce::StringArray ("empty.wav", "good.wav", "liar.wav", "short.wav", "text.wav"));
+    const auto claim = juce::String (liar.getSize() + 9) + " bytes but holds " + juce::String (liar.getSize());
+    EXPECT_EQ (capture.linesOf ("SoundbankImport", "WARN "),
+               juce::StringArray ("Soundbank 'Suspect': the sample a/empty.wav is empty; imported all the same.",
+                                  "Soundbank 'Suspect': the sample a/liar.wav claims " + claim + "; imported all the same.",
+                                  "Soundbank 'Suspect': the sample a/short.wav is too short for a WAV header; imported all the same.",
+                                  "Soundbank 'Suspect': the sample a/text.wav has no WAV header; imported all the same."));
 }
 
 TEST_F (Import, TheDemoSoundbankImportsEverySample)

@@ -32,7 +32,7 @@ public:
         return nullptr;
     }
 
-    void loadSoundbanks() override {}
+    juce::String loadSoundbanks() override { return {}; }
     juce::String optimize() override { return {}; }
     void rebuildTopItems() override {}
     VendrilLibraryItem::Ptr getRootItem() override { return nullptr; }

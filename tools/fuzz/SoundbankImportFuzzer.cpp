@@ -1,0 +1,63 @@
+#include "library/database/VendrilLibraryDatabase.h"
+
+#include <unistd.h>
+
+namespace
+{
+/** Drops the log lines of refused archives, which would otherwise slow every run down. */
+class SilentLogger : public juce::Logger
+{
+    void logMessage (const juce::String&) override {}
+};
+
+/** The folder of the database and the archive, deleted when the fuzzer exits normally. */
+struct WorkFolder
+{
+    // Shared memory when there is some: every commit syncs the database file.
+    const juce::File folder = (juce::File ("/dev/shm").isDirectory() ? juce::File ("/dev/shm")
+                                                                     : juce::File::getSpecialLocation (juce::File::tempDirectory))
+                                  .getChildFile ("vendril-import-fuzz-" + juce::String ((int) getpid()));
+
+    ~WorkFolder() { folder.deleteRecursively(); }
+};
+
+juce::int64 countRows (const VendrilLibraryDatabase& library, const char* table)
+{
+    SQLiteStatement query (library.getDatabase(), juce::String ("SELECT count(*) FROM ") + table);
+    auto& row = query.executeQuery();
+    return row.next() ? row.getInt64 (0) : -1;
+}
+} // namespace
+
+// Feeds arbitrary bytes as a soundbank archive through the library's import into a database in a
+// temporary folder: the archive reader, the metadata reader, the title checks and the rows of
+// folders, samples and ancestors. An import that succeeds is removed again; either way nothing of
+// the archive may stay behind.
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
+{
+    static SilentLogger silent;
+    juce::Logger::setCurrentLogger (&silent);
+
+    // The library goes before its folder: statics end in the reverse order of their making.
+    static const WorkFolder work;
+    static VendrilLibraryDatabase library (work.folder.getChildFile ("data"));
+    if (library.getSchemaUpdateError().isNotEmpty())
+        __builtin_trap();
+
+    const auto archive = work.folder.getChildFile ("bank.vendril");
+    if (! archive.replaceWithData (data, size) && size > 0)
+        return 0;
+
+    std::atomic<double> progress { 0.0 };
+    if (library.addSoundbank (archive, progress).isEmpty())
+    {
+        if (library.getNumSoundbanks() != 1 || library.removeSoundbank ({ library.getSoundbank (0)->getId() }).isNotEmpty())
+            __builtin_trap();
+    }
+
+    for (const auto* table : { "Soundbank", "SoundbankFolder", "Sample", "SampleAncestor" })
+        if (countRows (library, table) != 0)
+            __builtin_trap();
+
+    return 0;
+}
