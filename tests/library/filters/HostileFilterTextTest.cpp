@@ -6,12 +6,13 @@ using vendril::test::namesOf;
 using vendril::test::samplesBelow;
 
 /** Texts that break SQL built by pasting, or that LIKE would read as patterns. */
-const juce::StringArray hostileTexts = [] {
+juce::StringArray hostileTexts()
+{
     juce::StringArray texts { "'", "%", "_", "\\", "';DROP TABLE Sample;--" };
     texts.add (juce::String (juce::CharPointer_UTF8 ("Gr\xc3\xbc\xc3\x9f"
                                                      "e")));
     return texts;
-}();
+}
 
 /** One bank whose file names, folder names, tags and genres hold the hostile texts, beside
     control samples that hold none of them; a second bank titled with a hostile text. */
@@ -21,11 +22,11 @@ protected:
     void SetUp() override
     {
         vendril::test::TestSoundbank bank ("Plain Bank", "9004");
-        for (int i = 0; i < hostileTexts.size(); ++i)
+        for (int i = 0; i < hostileTexts().size(); ++i)
         {
-            sampleNames.add ("01xyz" + hostileTexts[i] + ".wav");
+            sampleNames.add ("01xyz" + hostileTexts()[i] + ".wav");
             bank.addWav ("Plain/" + sampleNames[i]);
-            bank.addWav ("Box " + hostileTexts[i] + "/01xyzboxed" + juce::String (i) + ".wav");
+            bank.addWav ("Box " + hostileTexts()[i] + "/01xyzboxed" + juce::String (i) + ".wav");
         }
 
         for (const auto* control : { "01xyzplain.wav", "01xyz100.wav", "01xyzAsB.wav", "01xyzback.wav" })
@@ -37,11 +38,11 @@ protected:
         titled.addWav ("t/01xyztitled.wav");
         ASSERT_EQ (add (titled, "titled.vendril"), "");
 
-        for (int i = 0; i < hostileTexts.size(); ++i)
+        for (int i = 0; i < hostileTexts().size(); ++i)
         {
             ASSERT_TRUE (db->run ("INSERT INTO SampleTag VALUES (null, (SELECT id FROM Sample WHERE name="
-                                  + sqlQuote ("01xyzboxed" + juce::String (i) + ".wav") + "), " + sqlQuote ("tag " + hostileTexts[i]) + ")"));
-            ASSERT_TRUE (db->run ("INSERT INTO SoundbankGenre VALUES (null, " + sqlQuote ("genre " + hostileTexts[i]) + ", '9004')"));
+                                  + sqlQuote ("01xyzboxed" + juce::String (i) + ".wav") + "), " + sqlQuote ("tag " + hostileTexts()[i]) + ")"));
+            ASSERT_TRUE (db->run ("INSERT INTO SoundbankGenre VALUES (null, " + sqlQuote ("genre " + hostileTexts()[i]) + ", '9004')"));
         }
 
         tableCount = db->queryInt ("SELECT count(*) FROM sqlite_master WHERE type='table'");
@@ -51,7 +52,7 @@ protected:
     {
         EXPECT_EQ (db->integrityCheck(), "ok");
         EXPECT_EQ (db->queryInt ("SELECT count(*) FROM sqlite_master WHERE type='table'"), tableCount);
-        EXPECT_EQ (db->queryInt ("SELECT count(*) FROM Sample"), 2 * hostileTexts.size() + 5);
+        EXPECT_EQ (db->queryInt ("SELECT count(*) FROM Sample"), 2 * hostileTexts().size() + 5);
     }
 
     void show (const juce::StringArray& names, const juce::String& searchText = {})
@@ -85,18 +86,18 @@ protected:
 
 TEST_F (HostileTexts, ASearchFindsExactlyTheSamplesHoldingTheTextLiterally)
 {
-    for (const auto& text : hostileTexts)
+    for (const auto& text : hostileTexts())
     {
         show ({}, text);
 
         // The file names holding it, and the samples in the folders (and with the tags) named
         // after a text that holds it.
         juce::StringArray expected;
-        for (int j = 0; j < hostileTexts.size(); ++j)
+        for (int j = 0; j < hostileTexts().size(); ++j)
         {
             if (sampleNames[j].contains (text))
                 expected.add (sampleNames[j]);
-            if (hostileTexts[j].contains (text))
+            if (hostileTexts()[j].contains (text))
                 expected.add ("01xyzboxed" + juce::String (j) + ".wav");
         }
         expected.sort (false);
@@ -108,22 +109,22 @@ TEST_F (HostileTexts, ASearchFindsExactlyTheSamplesHoldingTheTextLiterally)
 TEST_F (HostileTexts, TagGenreFolderAndTitleValuesOpenToTheirOwnSamples)
 {
     show ({ "Tags" });
-    for (int i = 0; i < hostileTexts.size(); ++i)
+    for (int i = 0; i < hostileTexts().size(); ++i)
     {
         auto item = top()[i];
         ASSERT_NE (item, nullptr);
-        const auto index = hostileTexts.indexOf (item->getName().fromFirstOccurrenceOf ("tag ", false, false));
+        const auto index = hostileTexts().indexOf (item->getName().fromFirstOccurrenceOf ("tag ", false, false));
         ASSERT_GE (index, 0) << item->getName();
         EXPECT_EQ (fileNamesBelow (item->getChildren()), juce::StringArray ("01xyzboxed" + juce::String (index) + ".wav"));
     }
 
     show ({ "Genre" });
-    EXPECT_EQ (top().size(), hostileTexts.size() + 1) << namesOf (top()).joinIntoString (", ");
+    EXPECT_EQ (top().size(), hostileTexts().size() + 1) << namesOf (top()).joinIntoString (", ");
     for (auto* genre : top())
     {
         if (genre->getName().startsWith ("genre "))
         {
-            EXPECT_EQ (fileNamesBelow (genre->getChildren()).size(), 2 * hostileTexts.size() + 4) << genre->getName();
+            EXPECT_EQ (fileNamesBelow (genre->getChildren()).size(), 2 * hostileTexts().size() + 4) << genre->getName();
         }
     }
 
@@ -133,7 +134,7 @@ TEST_F (HostileTexts, TagGenreFolderAndTitleValuesOpenToTheirOwnSamples)
 
     show ({ "BPM" });
     auto& folders = top()[0]->getChildren();
-    for (const auto& text : hostileTexts)
+    for (const auto& text : hostileTexts())
     {
         auto* box = std::find_if (folders.begin(), folders.end(), [&] (auto* f) { return f->getName() == "Box " + text; });
         ASSERT_NE (box, folders.end()) << text;

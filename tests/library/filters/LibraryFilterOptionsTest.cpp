@@ -139,25 +139,27 @@ TEST (FilterOptionsParameters, ElevenTextParametersInOrderWithTheirChoices)
 TEST (FilterOptionsThreads, SetFilterOnAWorkerWhileTheMessageThreadReadsTheNames)
 {
     LibraryFilterOptions::Ptr options = new LibraryFilterOptions();
-    std::atomic<bool> done { false };
+    std::atomic<bool> reading { false }, done { false };
 
+    // The worker starts writing once the reader is reading, so that the two overlap however the
+    // threads are scheduled; the names read must always be whole names of the filters set.
     std::thread worker ([&] {
+        while (! reading)
+            std::this_thread::yield();
         for (int i = 0; i < 2000; ++i)
             options->setFilter (i % 3 == 0 ? "BPM" : (i % 3 == 1 ? "Key" : "Favorites"), i % 2 == 0 ? 1 : -1);
         done = true;
     });
 
-    int reads = 0;
-    while (! done)
+    do
     {
         const auto names = options->getActiveFilterNames();
         for (const auto& name : names)
             EXPECT_TRUE (name == "BPM" || name == "Key" || name == "Favorites") << name;
-        ++reads;
-    }
+        reading = true;
+    } while (! done);
 
     worker.join();
     settle();
-    EXPECT_GT (reads, 0);
 }
 } // namespace
