@@ -133,8 +133,11 @@ TEST_F (SharedDatabase, WhileAnotherProcessImportsReadersGoOnAndASecondImportWai
     EXPECT_EQ (failedReads, 0);
     EXPECT_EQ (failedLookups, 0);
     EXPECT_TRUE (secondSaidItWaits);
-    listings.removeString ("Before, Large"); // opened in the moment after the import's commit
-    EXPECT_EQ (listings, juce::StringArray ("Before"));
+    // Opened in the moments after the import's commit, and after the second import's, before the
+    // child process has quite ended.
+    listings.removeString ("Before, Large");
+    listings.removeString ("After, Before, Large");
+    EXPECT_EQ (listings.joinIntoString (" | "), "Before");
 
     EXPECT_TRUE (WIFEXITED (childStatus) && WEXITSTATUS (childStatus) == 0);
     EXPECT_EQ (secondError, "");
