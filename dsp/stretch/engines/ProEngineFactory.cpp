@@ -2,10 +2,10 @@
 
 #include "dsp/kernels/DspStatus.h"
 #include "dsp/stretch/common/StretchLimits.h"
-#include "dsp/stretch/engines/CkelvaneClassic.h"
-#include "dsp/stretch/engines/CkelvanePro.h"
-#include "dsp/stretch/engines/CkelvaneSOLO.h"
 #include "dsp/stretch/engines/EngineArgumentChecks.h"
+#include "dsp/stretch/engines/pro/CkelvaneClassic.h"
+#include "dsp/stretch/engines/pro/CkelvanePro.h"
+#include "dsp/stretch/engines/pro/CkelvaneSOLO.h"
 #include "dsp/vector/VectorOps.h"
 
 #include <memory>

@@ -1,11 +1,11 @@
 #include "dsp/stretch/engines/V3EngineFactory.h"
 
 #include "dsp/kernels/DspStatus.h"
-#include "dsp/stretch/engines/CKelvaneEffV3Core.h"
-#include "dsp/stretch/engines/CKelvaneProCore.h"
-#include "dsp/stretch/engines/CKelvaneProV3.h"
-#include "dsp/stretch/engines/CkelvaneSOLOV3.h"
 #include "dsp/stretch/engines/EngineArgumentChecks.h"
+#include "dsp/stretch/engines/v3/CKelvaneEffV3Core.h"
+#include "dsp/stretch/engines/v3/CKelvaneProCore.h"
+#include "dsp/stretch/engines/v3/CKelvaneProV3.h"
+#include "dsp/stretch/engines/v3/CkelvaneSOLOV3.h"
 #include "dsp/vector/VectorOps.h"
 
 #include <memory>

@@ -1,4 +1,4 @@
-#include "dsp/stretch/engines/CKelvaneEffV3Core.h"
+#include "dsp/stretch/engines/v3/CKelvaneEffV3Core.h"
 #include "tests/dsp/stretch/common/V3TestSupport.h"
 #include "tests/dsp/stretch/engines/V3CoreTestSupport.h"
 

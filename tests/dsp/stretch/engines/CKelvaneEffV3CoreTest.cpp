@@ -1,4 +1,4 @@
-#include "dsp/stretch/engines/CKelvaneEffV3Core.h"
+#include "dsp/stretch/engines/v3/CKelvaneEffV3Core.h"
 #include "dsp/kernels/DspStatus.h"
 #include "tests/dsp/stretch/engines/V3CoreTestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "dsp/stretch/engines/CKelvaneMC.h"
+#include "dsp/stretch/engines/pro/CKelvaneMC.h"
 #include "dsp/kernels/DspStatus.h"
 #include "tests/dsp/stretch/common/V3TestSupport.h"
 #include "tests/dsp/stretch/engines/McEngineTestSupport.h"

@@ -1,6 +1,6 @@
-#include "dsp/stretch/engines/CKelvaneProCore.h"
+#include "dsp/stretch/engines/v3/CKelvaneProCore.h"
 #include "dsp/kernels/DspStatus.h"
-#include "dsp/stretch/engines/CKelvaneEffV3Core.h"
+#include "dsp/stretch/engines/v3/CKelvaneEffV3Core.h"
 #include "tests/dsp/stretch/engines/V3CoreTestSupport.h"
 
 #include <gtest/gtest.h>

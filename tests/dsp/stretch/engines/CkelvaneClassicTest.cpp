@@ -1,4 +1,4 @@
-#include "dsp/stretch/engines/CkelvaneClassic.h"
+#include "dsp/stretch/engines/pro/CkelvaneClassic.h"
 #include "dsp/kernels/DspStatus.h"
 #include "dsp/stretch/engines/ProEngineFactory.h"
 #include "dsp/vector/VectorOps.h"

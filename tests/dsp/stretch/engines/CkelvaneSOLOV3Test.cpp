@@ -1,4 +1,4 @@
-#include "dsp/stretch/engines/CkelvaneSOLOV3.h"
+#include "dsp/stretch/engines/v3/CkelvaneSOLOV3.h"
 
 #include "dsp/kernels/DspStatus.h"
 #include "dsp/stretch/engines/V3EngineFactory.h"

@@ -2,11 +2,11 @@
 
 #include "dsp/kernels/DspStatus.h"
 #include "dsp/stretch/common/StretchLimits.h"
-#include "dsp/stretch/engines/CKelvaneProCore.h"
 #include "dsp/stretch/engines/CKelvaneProIf.h"
-#include "dsp/stretch/engines/CKelvaneProV3.h"
 #include "dsp/stretch/engines/ProEngineFactory.h"
 #include "dsp/stretch/engines/V3EngineFactory.h"
+#include "dsp/stretch/engines/v3/CKelvaneProCore.h"
+#include "dsp/stretch/engines/v3/CKelvaneProV3.h"
 #include "dsp/vector/VectorOps.h"
 
 namespace enginecontract

@@ -2,7 +2,7 @@
 
 #include "dsp/kernels/DspStatus.h"
 #include "dsp/kernels/MathConstants.h"
-#include "dsp/stretch/engines/CKelvaneMC.h"
+#include "dsp/stretch/engines/pro/CKelvaneMC.h"
 #include "dsp/vector/VectorOps.h"
 
 #include <gtest/gtest.h>

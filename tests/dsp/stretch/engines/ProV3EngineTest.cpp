@@ -1,8 +1,8 @@
 #include "dsp/kernels/DspStatus.h"
-#include "dsp/stretch/engines/CKelvaneEffV3Core.h"
-#include "dsp/stretch/engines/CKelvaneProCore.h"
-#include "dsp/stretch/engines/CKelvaneProV3.h"
 #include "dsp/stretch/engines/V3EngineFactory.h"
+#include "dsp/stretch/engines/v3/CKelvaneEffV3Core.h"
+#include "dsp/stretch/engines/v3/CKelvaneProCore.h"
+#include "dsp/stretch/engines/v3/CKelvaneProV3.h"
 #include "tests/dsp/stretch/common/V3TestSupport.h"
 
 #include <gtest/gtest.h>

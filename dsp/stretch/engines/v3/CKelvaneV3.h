@@ -2,7 +2,7 @@
 
 #include "dsp/stretch/buffers/CBuffSrc.h"
 #include "dsp/stretch/buffers/CTBuffer.h"
-#include "dsp/stretch/engines/CKelvaneV3Direct.h"
+#include "dsp/stretch/engines/v3/CKelvaneV3Direct.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "dsp/stretch/engines/CKelvaneProV3.h"
+#include "dsp/stretch/engines/v3/CKelvaneProV3.h"
 
 CKelvaneProV3::CKelvaneProV3 (std::unique_ptr<CKelvaneCoreBase> core, int maxBlockSize, int channelCount)
     : CKelvaneV3 (std::move (core), maxBlockSize, channelCount)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dsp/stretch/engines/CKelvaneMC.h"
 #include "dsp/stretch/engines/CKelvaneProIf.h"
+#include "dsp/stretch/engines/pro/CKelvaneMC.h"
 
 /** The "Efficient" engine (Pro modes 2 and 3): the Pro-family interface over one multichannel
     phase vocoder, which does all the work. It has no formant processing. Allocates in init only;

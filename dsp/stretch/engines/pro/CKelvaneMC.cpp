@@ -1,9 +1,9 @@
-#include "dsp/stretch/engines/CKelvaneMC.h"
+#include "dsp/stretch/engines/pro/CKelvaneMC.h"
 
 #include "dsp/kernels/DspStatus.h"
 #include "dsp/stretch/common/WeightedStereoCoding.h"
-#include "dsp/stretch/engines/CKelvaneCoreBase.h"
 #include "dsp/stretch/engines/EngineArgumentChecks.h"
+#include "dsp/stretch/engines/v3/CKelvaneCoreBase.h"
 #include "dsp/vector/VectorOps.h"
 
 #include <algorithm>

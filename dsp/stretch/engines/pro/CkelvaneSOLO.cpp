@@ -1,4 +1,4 @@
-#include "dsp/stretch/engines/CkelvaneSOLO.h"
+#include "dsp/stretch/engines/pro/CkelvaneSOLO.h"
 
 #include "dsp/kernels/DspStatus.h"
 #include "dsp/stretch/common/StretchLimits.h"

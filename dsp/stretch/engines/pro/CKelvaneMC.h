@@ -2,7 +2,7 @@
 
 #include "dsp/stretch/buffers/CTBuffer.h"
 #include "dsp/stretch/common/StretchLimits.h"
-#include "dsp/stretch/engines/CKelvaneMCIf.h"
+#include "dsp/stretch/engines/pro/CKelvaneMCIf.h"
 #include "dsp/stretch/resample/CFastResample.h"
 #include "dsp/stretch/vocoder/MCVocoderCore.h"
 

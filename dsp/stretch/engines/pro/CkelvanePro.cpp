@@ -1,4 +1,4 @@
-#include "dsp/stretch/engines/CkelvanePro.h"
+#include "dsp/stretch/engines/pro/CkelvanePro.h"
 
 #include "dsp/kernels/DspStatus.h"
 #include "dsp/stretch/common/StretchLimits.h"

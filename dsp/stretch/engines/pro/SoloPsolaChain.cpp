@@ -1,4 +1,4 @@
-#include "dsp/stretch/engines/SoloPsolaChain.h"
+#include "dsp/stretch/engines/pro/SoloPsolaChain.h"
 
 #include "dsp/kernels/DspStatus.h"
 #include "dsp/stretch/psola/CPSOLAAnalysis.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dsp/stretch/engines/CKelvaneProV3If.h"
-#include "dsp/stretch/engines/SoloPsolaChain.h"
+#include "dsp/stretch/engines/pro/SoloPsolaChain.h"
 
 /** The SOLO V3 engine (V3 type 3): monophonic pure PSOLA. The tracked analysis marks the input,
     the V3 synthesis writes plain grains at the new spacing and rate of progress. No vocoder,

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dsp/stretch/engines/CKelvaneProIf.h"
-#include "dsp/stretch/engines/SoloPsolaChain.h"
+#include "dsp/stretch/engines/pro/SoloPsolaChain.h"
 
 /** The SOLO engine (Pro modes 4 and 5): pure PSOLA on the whole signal. The analysis marks the
     input one local period apart; the synthesis stretches by walking the marks at its time factor

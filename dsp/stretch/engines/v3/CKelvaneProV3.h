@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dsp/stretch/engines/CKelvaneProV3If.h"
-#include "dsp/stretch/engines/CKelvaneV3.h"
+#include "dsp/stretch/engines/v3/CKelvaneV3.h"
 
 /** The V3 engine as callers see it: the block layer behind the public V3 interface, plus the two
     operations the factory and the destroy function use. Formant and envelope settings go

@@ -1,4 +1,4 @@
-#include "dsp/stretch/engines/CKelvaneV3.h"
+#include "dsp/stretch/engines/v3/CKelvaneV3.h"
 
 #include "dsp/kernels/DspStatus.h"
 #include "dsp/vector/VectorOps.h"

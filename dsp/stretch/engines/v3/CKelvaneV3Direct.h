@@ -2,7 +2,7 @@
 
 #include "dsp/stretch/buffers/CBuffSrc.h"
 #include "dsp/stretch/buffers/CTBuffer.h"
-#include "dsp/stretch/engines/CKelvaneCoreBase.h"
+#include "dsp/stretch/engines/v3/CKelvaneCoreBase.h"
 
 #include <cstdint>
 #include <memory>

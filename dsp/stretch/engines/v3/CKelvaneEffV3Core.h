@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/stretch/engines/CKelvaneCoreBase.h"
+#include "dsp/stretch/engines/v3/CKelvaneCoreBase.h"
 #include "dsp/stretch/resample/CFastResample.h"
 #include "dsp/stretch/vocoder/CPhaseVocoderV3.h"
 

@@ -1,4 +1,4 @@
-#include "dsp/stretch/engines/CkelvaneClassic.h"
+#include "dsp/stretch/engines/pro/CkelvaneClassic.h"
 
 #include "dsp/stretch/common/StretchLimits.h"
 #include "dsp/vector/VectorOps.h"

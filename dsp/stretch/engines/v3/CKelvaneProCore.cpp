@@ -1,9 +1,9 @@
-#include "dsp/stretch/engines/CKelvaneProCore.h"
+#include "dsp/stretch/engines/v3/CKelvaneProCore.h"
 
 #include "dsp/kernels/DspStatus.h"
-#include "dsp/stretch/engines/CKelvaneEffV3Core.h"
-#include "dsp/stretch/engines/CKelvaneV3Direct.h"
-#include "dsp/stretch/engines/V3EngineLimits.h"
+#include "dsp/stretch/engines/v3/CKelvaneEffV3Core.h"
+#include "dsp/stretch/engines/v3/CKelvaneV3Direct.h"
+#include "dsp/stretch/engines/v3/V3EngineLimits.h"
 #include "dsp/stretch/psola/CPSOLAAnalysis.h"
 #include "dsp/stretch/psola/CPitchMarks.h"
 #include "dsp/stretch/psola/PSOLASynthForKelvaneProV3/CPSOLASynthesis.h"

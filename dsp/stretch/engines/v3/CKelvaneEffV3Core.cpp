@@ -1,7 +1,7 @@
-#include "dsp/stretch/engines/CKelvaneEffV3Core.h"
+#include "dsp/stretch/engines/v3/CKelvaneEffV3Core.h"
 
 #include "dsp/kernels/DspStatus.h"
-#include "dsp/stretch/engines/V3EngineLimits.h"
+#include "dsp/stretch/engines/v3/V3EngineLimits.h"
 
 #include <algorithm>
 #include <cassert>

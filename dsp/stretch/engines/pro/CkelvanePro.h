@@ -1,9 +1,9 @@
 #pragma once
 
 #include "dsp/stretch/buffers/CTBuffer.h"
-#include "dsp/stretch/engines/CKelvaneMC.h"
-#include "dsp/stretch/engines/CKelvaneProDirectIf.h"
 #include "dsp/stretch/engines/CKelvaneProIf.h"
+#include "dsp/stretch/engines/pro/CKelvaneMC.h"
+#include "dsp/stretch/engines/pro/CKelvaneProDirectIf.h"
 #include "dsp/stretch/psola/CPitchMarks.h"
 
 #include <memory>

@@ -1,7 +1,7 @@
-#include "dsp/stretch/engines/CKelvaneCoreBase.h"
+#include "dsp/stretch/engines/v3/CKelvaneCoreBase.h"
 
 #include "dsp/stretch/common/WeightedStereoCoding.h"
-#include "dsp/stretch/engines/V3EngineLimits.h"
+#include "dsp/stretch/engines/v3/V3EngineLimits.h"
 #include "dsp/vector/VectorOps.h"
 
 #include <algorithm>
