@@ -126,6 +126,13 @@ void expStep (const float* src, float* dst, int count)
     f = _mm_castsi128_ps (_mm_or_si128 (m, _mm_or_si128 (_mm_set1_epi32 (0x3F000000), _mm_and_si128 (belowRootTwo, _mm_set1_epi32 (0x00800000)))));
 }
 
+/** s = (f − 1)/(f + 1), with a division of its own for every group. */
+[[gnu::always_inline]] inline __m128 lnReduced (__m128 f)
+{
+    const __m128 one = _mm_set1_ps (1.0f);
+    return _mm_div_ps (_mm_sub_ps (f, one), _mm_add_ps (f, one));
+}
+
 /** ln x = 2·atanh s + e·ln 2 with s = (f − 1)/(f + 1): s times a degree-4 polynomial in s². */
 [[gnu::always_inline]] inline __m128 lnFromParts (__m128 s, __m128i e)
 {
@@ -147,8 +154,7 @@ float lnOfSubnormal (std::uint32_t bits)
     __m128 f;
     lnDecompose (_mm_set1_epi32 (static_cast<int> (unit)), e, f);
     e = _mm_add_epi32 (e, _mm_set1_epi32 (leading - 149));
-    const __m128 one = _mm_set1_ps (1.0f);
-    return _mm_cvtss_f32 (lnFromParts (_mm_div_ps (_mm_sub_ps (f, one), _mm_add_ps (f, one)), e));
+    return _mm_cvtss_f32 (lnFromParts (lnReduced (f), e));
 }
 
 /** The result of an element outside the exponent window; flags keep the first zero or negative. */
@@ -206,8 +212,7 @@ void lnStep (float* data, int count, int& flags)
     __m128i e;
     __m128 f;
     lnDecompose (bits, e, f);
-    const __m128 one = _mm_set1_ps (1.0f);
-    lnStore (data, lnFromParts (_mm_div_ps (_mm_sub_ps (f, one), _mm_add_ps (f, one)), e), e, bits, count, flags);
+    lnStore (data, lnFromParts (lnReduced (f), e), e, bits, count, flags);
 }
 
 void lnSteps (float* data, int n, int& flags)
@@ -219,25 +224,24 @@ void lnSteps (float* data, int n, int& flags)
 }
 
 /** Blocks of eight at a 16-byte aligned address. Pass 1 stores each block's exponents and reduced
-    arguments in the work area, the two groups sharing one division: with A = f1 + 1, B = f2 + 1
-    and w = 1/(A·B), s1 = (f1 − 1)·B·w and s2 = (f2 − 1)·A·w. Pass 2 reads them back in address
-    order, so the flags follow the elements. */
+    arguments in the work area; pass 2 reads them back in address order, so the flags follow the
+    elements. Each group divides for itself, as a single step does: a division shared by the two
+    groups, w = 1/((f1 + 1)·(f2 + 1)) and s1 = (f1 − 1)·(f2 + 1)·w, adds three roundings to s and
+    takes the result to 4.7 ulp, while separate divisions cost no more here (the divider is
+    pipelined and the polynomial dominates). So both paths give the same bits. */
 void lnBlocks (float* data, int blocks, void* work, int& flags)
 {
     auto* area = static_cast<__m128i*> (work);
-    const __m128 one = _mm_set1_ps (1.0f);
     for (int b = 0; b < blocks; ++b)
     {
         __m128i e1, e2;
         __m128 f1, f2;
         lnDecompose (_mm_load_si128 (reinterpret_cast<const __m128i*> (data + 8 * b)), e1, f1);
         lnDecompose (_mm_load_si128 (reinterpret_cast<const __m128i*> (data + 8 * b + 4)), e2, f2);
-        const __m128 a = _mm_add_ps (f1, one), c = _mm_add_ps (f2, one);
-        const __m128 w = _mm_div_ps (one, _mm_mul_ps (a, c));
         _mm_store_si128 (area + 4 * b, e1);
         _mm_store_si128 (area + 4 * b + 1, e2);
-        _mm_store_si128 (area + 4 * b + 2, _mm_castps_si128 (_mm_mul_ps (_mm_mul_ps (_mm_sub_ps (f1, one), c), w)));
-        _mm_store_si128 (area + 4 * b + 3, _mm_castps_si128 (_mm_mul_ps (_mm_mul_ps (_mm_sub_ps (f2, one), a), w)));
+        _mm_store_si128 (area + 4 * b + 2, _mm_castps_si128 (lnReduced (f1)));
+        _mm_store_si128 (area + 4 * b + 3, _mm_castps_si128 (lnReduced (f2)));
     }
     for (int b = 0; b < blocks; ++b)
     {
