@@ -114,9 +114,17 @@ void expStep (const float* src, float* dst, int count)
 
 // ---- Logarithm ------------------------------------------------------------------------------
 
+/** Every e in this window belongs to a positive normal number. Zeros and subnormals give −127 and
+    −126, infinities and NaNs 128 and 129, negative numbers −127 and below or 129 and above; the
+    normal numbers just outside (2^−126 times a mantissa below √2, and the largest ones) take the
+    per-element way to the same computed value. Numbers far from 1 thus stay on the fast path,
+    such as the tiny floors that clamp a spectrum's zeros before its logarithm. */
+constexpr int lnWindowLow = -125;
+constexpr int lnWindowHigh = 127;
+
 /** x = f·2^e with f in [√2/2, √2) for positive normal x: the exponent field less 126, lowered by
-    one (and f doubled) when the mantissa lies below √2. Zeros, negatives, subnormals, infinities,
-    NaNs and normal numbers far from 1 give an e outside −62…63 and go the per-element way. */
+    one (and f doubled) when the mantissa lies below √2. Zeros, negatives, subnormals, infinities
+    and NaNs give an e outside lnWindowLow…lnWindowHigh and go the per-element way. */
 [[gnu::always_inline]] inline void lnDecompose (__m128i bits, __m128i& e, __m128& f)
 {
     e = _mm_srai_epi32 (_mm_sub_epi32 (_mm_and_si128 (bits, _mm_set1_epi32 (static_cast<int> (0xFF800000))), _mm_set1_epi32 (0x3F000000)), 23);
@@ -181,7 +189,7 @@ float lnSpecial (std::uint32_t bits, float computed, int& flags)
 
 bool outsideWindow (__m128i e)
 {
-    const __m128i outside = _mm_or_si128 (_mm_cmplt_epi32 (e, _mm_set1_epi32 (-62)), _mm_cmpgt_epi32 (e, _mm_set1_epi32 (63)));
+    const __m128i outside = _mm_or_si128 (_mm_cmplt_epi32 (e, _mm_set1_epi32 (lnWindowLow)), _mm_cmpgt_epi32 (e, _mm_set1_epi32 (lnWindowHigh)));
     return _mm_movemask_epi8 (outside) != 0;
 }
 
@@ -250,7 +258,7 @@ void lnBlocks (float* data, int blocks, void* work, int& flags)
         const __m128 r1 = lnFromParts (_mm_castsi128_ps (_mm_load_si128 (area + 4 * b + 2)), e1);
         const __m128 r2 = lnFromParts (_mm_castsi128_ps (_mm_load_si128 (area + 4 * b + 3)), e2);
         const __m128i packed = _mm_packs_epi32 (e1, e2);
-        const __m128i outside = _mm_or_si128 (_mm_cmplt_epi16 (packed, _mm_set1_epi16 (-62)), _mm_cmpgt_epi16 (packed, _mm_set1_epi16 (63)));
+        const __m128i outside = _mm_or_si128 (_mm_cmplt_epi16 (packed, _mm_set1_epi16 (lnWindowLow)), _mm_cmpgt_epi16 (packed, _mm_set1_epi16 (lnWindowHigh)));
         if (_mm_movemask_epi8 (outside) == 0)
         {
             _mm_store_ps (block, r1);

@@ -140,10 +140,12 @@ TEST_P (Logarithm, SubnormalsAreNormalisedFirst)
 
 // Single steps (an array that is not float-aligned) and the block path of aligned arrays both stay
 // within 3 ulp, and within 7e-8 of the logarithm near 1. Every 61st float from 1/4 to 4 reaches the
-// worst reductions of the mantissa; random exponents cover the rest of the range.
+// worst reductions of the mantissa; random exponents cover the rest of the range, and the ends of
+// the normal range, each side of a mantissa of √2, are there too.
 TEST_P (Logarithm, StaysWithinItsBoundOnBothPaths)
 {
-    std::vector<float> x;
+    const float smallest = std::numeric_limits<float>::min(), largest = std::numeric_limits<float>::max();
+    std::vector<float> x = { smallest, 1.4f * smallest, 1.5f * smallest, 2.0f * smallest, 0x1.6p127f, 0x1.7p127f, largest };
     for (std::uint32_t bits = bitsOf (0.25f); bits < bitsOf (4.0f); bits += 61)
         x.push_back (floatOf (bits));
     std::mt19937 random (seed);
