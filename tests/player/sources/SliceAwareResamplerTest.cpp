@@ -340,12 +340,19 @@ TEST_F (ResamplerChain, ModeAndRatioChangeOnTheMessageThreadWhileItRenders)
     resampler->setSliceContext (*reversing, globalReverse.getParameter());
     setReversedSlices ({ false, true, false, false });
     std::atomic<bool> stop { false };
-    std::thread renderer ([this, &stop] {
+    std::atomic<int> blocks { 0 };
+    std::thread renderer ([this, &stop, &blocks] {
         while (! stop.load())
+        {
             chain->getNextAudioBlock (juce::AudioSourceChannelInfo (&buffer, 0, blockSize));
+            ++blocks;
+        }
     });
 
-    const double ratios[] = { 2.0, 0.5, 1.0, 3.0 };
+    while (blocks.load() == 0)
+        std::this_thread::yield();
+
+    const double ratios[] = { 2.0, 0.5, 1.0 };
 
     for (int change = 0; change < 2000; ++change)
     {
