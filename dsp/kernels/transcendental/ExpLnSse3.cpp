@@ -114,9 +114,17 @@ void expStep (const float* src, float* dst, int count)
 
 // ---- Logarithm ------------------------------------------------------------------------------
 
+/** Every e in this window belongs to a positive normal number. Zeros and subnormals give −127 and
+    −126, infinities and NaNs 128 and 129, negative numbers −127 and below or 129 and above; the
+    normal numbers just outside (2^−126 times a mantissa below √2, and the largest ones) take the
+    per-element way to the same computed value. Numbers far from 1 thus stay on the fast path,
+    such as the tiny floors that clamp a spectrum's zeros before its logarithm. */
+constexpr int lnWindowLow = -125;
+constexpr int lnWindowHigh = 127;
+
 /** x = f·2^e with f in [√2/2, √2) for positive normal x: the exponent field less 126, lowered by
-    one (and f doubled) when the mantissa lies below √2. Zeros, negatives, subnormals, infinities,
-    NaNs and normal numbers far from 1 give an e outside −62…63 and go the per-element way. */
+    one (and f doubled) when the mantissa lies below √2. Zeros, negatives, subnormals, infinities
+    and NaNs give an e outside lnWindowLow…lnWindowHigh and go the per-element way. */
 [[gnu::always_inline]] inline void lnDecompose (__m128i bits, __m128i& e, __m128& f)
 {
     e = _mm_srai_epi32 (_mm_sub_epi32 (_mm_and_si128 (bits, _mm_set1_epi32 (static_cast<int> (0xFF800000))), _mm_set1_epi32 (0x3F000000)), 23);
@@ -124,6 +132,13 @@ void expStep (const float* src, float* dst, int count)
     const __m128i belowRootTwo = _mm_cmplt_epi32 (m, _mm_set1_epi32 (0x003504F2));
     e = _mm_add_epi32 (e, belowRootTwo);
     f = _mm_castsi128_ps (_mm_or_si128 (m, _mm_or_si128 (_mm_set1_epi32 (0x3F000000), _mm_and_si128 (belowRootTwo, _mm_set1_epi32 (0x00800000)))));
+}
+
+/** s = (f − 1)/(f + 1), with a division of its own for every group. */
+[[gnu::always_inline]] inline __m128 lnReduced (__m128 f)
+{
+    const __m128 one = _mm_set1_ps (1.0f);
+    return _mm_div_ps (_mm_sub_ps (f, one), _mm_add_ps (f, one));
 }
 
 /** ln x = 2·atanh s + e·ln 2 with s = (f − 1)/(f + 1): s times a degree-4 polynomial in s². */
@@ -147,8 +162,7 @@ float lnOfSubnormal (std::uint32_t bits)
     __m128 f;
     lnDecompose (_mm_set1_epi32 (static_cast<int> (unit)), e, f);
     e = _mm_add_epi32 (e, _mm_set1_epi32 (leading - 149));
-    const __m128 one = _mm_set1_ps (1.0f);
-    return _mm_cvtss_f32 (lnFromParts (_mm_div_ps (_mm_sub_ps (f, one), _mm_add_ps (f, one)), e));
+    return _mm_cvtss_f32 (lnFromParts (lnReduced (f), e));
 }
 
 /** The result of an element outside the exponent window; flags keep the first zero or negative. */
@@ -175,7 +189,7 @@ float lnSpecial (std::uint32_t bits, float computed, int& flags)
 
 bool outsideWindow (__m128i e)
 {
-    const __m128i outside = _mm_or_si128 (_mm_cmplt_epi32 (e, _mm_set1_epi32 (-62)), _mm_cmpgt_epi32 (e, _mm_set1_epi32 (63)));
+    const __m128i outside = _mm_or_si128 (_mm_cmplt_epi32 (e, _mm_set1_epi32 (lnWindowLow)), _mm_cmpgt_epi32 (e, _mm_set1_epi32 (lnWindowHigh)));
     return _mm_movemask_epi8 (outside) != 0;
 }
 
@@ -206,8 +220,7 @@ void lnStep (float* data, int count, int& flags)
     __m128i e;
     __m128 f;
     lnDecompose (bits, e, f);
-    const __m128 one = _mm_set1_ps (1.0f);
-    lnStore (data, lnFromParts (_mm_div_ps (_mm_sub_ps (f, one), _mm_add_ps (f, one)), e), e, bits, count, flags);
+    lnStore (data, lnFromParts (lnReduced (f), e), e, bits, count, flags);
 }
 
 void lnSteps (float* data, int n, int& flags)
@@ -219,25 +232,24 @@ void lnSteps (float* data, int n, int& flags)
 }
 
 /** Blocks of eight at a 16-byte aligned address. Pass 1 stores each block's exponents and reduced
-    arguments in the work area, the two groups sharing one division: with A = f1 + 1, B = f2 + 1
-    and w = 1/(A·B), s1 = (f1 − 1)·B·w and s2 = (f2 − 1)·A·w. Pass 2 reads them back in address
-    order, so the flags follow the elements. */
+    arguments in the work area; pass 2 reads them back in address order, so the flags follow the
+    elements. Each group divides for itself, as a single step does: a division shared by the two
+    groups, w = 1/((f1 + 1)·(f2 + 1)) and s1 = (f1 − 1)·(f2 + 1)·w, adds three roundings to s and
+    takes the result to 4.7 ulp, while separate divisions cost no more here (the divider is
+    pipelined and the polynomial dominates). So both paths give the same bits. */
 void lnBlocks (float* data, int blocks, void* work, int& flags)
 {
     auto* area = static_cast<__m128i*> (work);
-    const __m128 one = _mm_set1_ps (1.0f);
     for (int b = 0; b < blocks; ++b)
     {
         __m128i e1, e2;
         __m128 f1, f2;
         lnDecompose (_mm_load_si128 (reinterpret_cast<const __m128i*> (data + 8 * b)), e1, f1);
         lnDecompose (_mm_load_si128 (reinterpret_cast<const __m128i*> (data + 8 * b + 4)), e2, f2);
-        const __m128 a = _mm_add_ps (f1, one), c = _mm_add_ps (f2, one);
-        const __m128 w = _mm_div_ps (one, _mm_mul_ps (a, c));
         _mm_store_si128 (area + 4 * b, e1);
         _mm_store_si128 (area + 4 * b + 1, e2);
-        _mm_store_si128 (area + 4 * b + 2, _mm_castps_si128 (_mm_mul_ps (_mm_mul_ps (_mm_sub_ps (f1, one), c), w)));
-        _mm_store_si128 (area + 4 * b + 3, _mm_castps_si128 (_mm_mul_ps (_mm_mul_ps (_mm_sub_ps (f2, one), a), w)));
+        _mm_store_si128 (area + 4 * b + 2, _mm_castps_si128 (lnReduced (f1)));
+        _mm_store_si128 (area + 4 * b + 3, _mm_castps_si128 (lnReduced (f2)));
     }
     for (int b = 0; b < blocks; ++b)
     {
@@ -246,7 +258,7 @@ void lnBlocks (float* data, int blocks, void* work, int& flags)
         const __m128 r1 = lnFromParts (_mm_castsi128_ps (_mm_load_si128 (area + 4 * b + 2)), e1);
         const __m128 r2 = lnFromParts (_mm_castsi128_ps (_mm_load_si128 (area + 4 * b + 3)), e2);
         const __m128i packed = _mm_packs_epi32 (e1, e2);
-        const __m128i outside = _mm_or_si128 (_mm_cmplt_epi16 (packed, _mm_set1_epi16 (-62)), _mm_cmpgt_epi16 (packed, _mm_set1_epi16 (63)));
+        const __m128i outside = _mm_or_si128 (_mm_cmplt_epi16 (packed, _mm_set1_epi16 (lnWindowLow)), _mm_cmpgt_epi16 (packed, _mm_set1_epi16 (lnWindowHigh)));
         if (_mm_movemask_epi8 (outside) == 0)
         {
             _mm_store_ps (block, r1);

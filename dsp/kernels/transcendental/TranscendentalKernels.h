@@ -18,7 +18,9 @@ void kernExpF32 (const float* src, float* dst, int n) noexcept;
 /** Bytes of aligned work area that kernLnF32 needs per element. */
 constexpr int lnWorkBytesPerElement = 8;
 
-/** data[i] = ln data[i] in place, within 3 ulp where |ln x| > 1e-3 and 7e-8 absolute nearer to 1.
+/** data[i] = ln data[i] in place, within 3 ulp where |ln x| > 1e-3 and 7e-8 absolute nearer to 1,
+    with the same bits for every alignment and length (aligned arrays of 32 and more run in blocks
+    of eight through the work area, the others in single steps of four).
     work: 16-byte aligned, lnWorkBytesPerElement · n bytes. +0 gives −∞, a negative number or
     −0 the NaN 0xFFC00000, +∞ gives +∞, a positive quiet NaN stays; subnormals are normalised
     first. Returns 0, or the kind of the first zero (lnFlagZero) or negative (lnFlagNegative)

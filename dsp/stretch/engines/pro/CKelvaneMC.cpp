@@ -1,6 +1,7 @@
 #include "dsp/stretch/engines/pro/CKelvaneMC.h"
 
 #include "dsp/kernels/DspStatus.h"
+#include "dsp/stretch/common/FiniteSamples.h"
 #include "dsp/stretch/common/WeightedStereoCoding.h"
 #include "dsp/stretch/engines/EngineArgumentChecks.h"
 #include "dsp/stretch/engines/v3/CKelvaneCoreBase.h"
@@ -280,15 +281,15 @@ void CKelvaneMC::appendInput (float* const* in, int frames)
         vectorOps().zeroFloats (mix, frames);
         for (int channel = 0; channel < callerChannels; ++channel)
         {
-            copyFloats (input[channel + 1] + at, in[channel], frames);
-            vectorOps().add (mix, in[channel], frames);
+            FiniteSamples::copy (input[channel + 1] + at, in[channel], frames);
+            vectorOps().add (mix, input[channel + 1] + at, frames);
         }
         vectorOps().scale (mix, mixWeight, frames);
     }
     else
     {
         for (int channel = 0; channel < channels; ++channel)
-            copyFloats (input[channel] + at, in[channel], frames);
+            FiniteSamples::copy (input[channel] + at, in[channel], frames);
         if (channels == 2 && stereoMode != plainStereo)
             WeightedStereoCoding::encode (input[0] + at, input[1] + at, frames);
     }
