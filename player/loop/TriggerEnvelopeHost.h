@@ -21,7 +21,7 @@ public:
     virtual void setEnvelopeTriggerState (int state, float velocity) = 0;
 
     /** The loop's chain mixes no crossfade into the segment that follows. */
-    virtual void skipNextCrossfade() = 0;
+    virtual void skipChainCrossfade() = 0;
 
     /** Tells the engine's trigger synchronisation that the trigger went on or off. True when the
         loop may start at once (always for a loop without an engine); false when it waits for the

@@ -107,7 +107,7 @@ void TriggerEnvelopeSource::makeTail()
 
     tailLength = n;
     pendingTail.exchange (n);
-    loop.skipNextCrossfade();
+    loop.skipChainCrossfade();
 }
 
 void TriggerEnvelopeSource::applyPendingTrigger()

@@ -50,7 +50,7 @@ public:
         lastState = state;
         lastVelocity = velocity;
     }
-    void skipNextCrossfade() override { ++skips; }
+    void skipChainCrossfade() override { ++skips; }
     bool registerTrigger (bool on) override
     {
         ++(on ? registeredOn : registeredOff);
