@@ -17,7 +17,7 @@ juce::File prepareDataFolder (const juce::File& folder)
 } // namespace
 
 VendrilLibraryDatabase::VendrilLibraryDatabase (const juce::File& dataFolder)
-    : database (prepareDataFolder (dataFolder).getFullPathName())
+    : database (prepareDataFolder (dataFolder).getFullPathName()), filters (database)
 {
     SQLiteDatabase::setDefaultPath (database.getPath());
 
@@ -98,27 +98,17 @@ void VendrilLibraryDatabase::rebuildTopItemsNow()
     topItems.clear();
     columnTitles.clear();
 
-    const auto banks = soundbanks.get();
     SoundbankList::Banks present;
-    for (const auto& bank : *banks)
-        if (bank->fileExists())
-            present.push_back (bank);
+    const auto restriction = restrictToPresentSoundbanks (present);
 
     const auto names = getFilterOptions().getActiveFilterNames();
     if (! names.isEmpty())
     {
         const auto chain = filters.build (getFilterOptions(), names);
-        contentQuery = {};
+        const auto content = filters.restrictListings (chain, restriction);
 
-        if (present.size() < banks->size())
-        {
-            std::vector<SQLiteValue> ids;
-            for (const auto& bank : present)
-                ids.emplace_back (bank->getId());
-
-            contentQuery.addCondition (sqlInList ("s.soundbankId", std::move (ids)));
-        }
-
+        SQLiteSelectBuilder contentQuery;
+        contentQuery.setWhere (content.text, content.values);
         chain.first()->getChildItems (topItems, nullptr, contentQuery);
         columnTitles = LibraryFilterChain::getTitles (chain);
     }
@@ -135,6 +125,23 @@ void VendrilLibraryDatabase::rebuildTopItemsNow()
         item->setParent (rootItem.get());
 
     sendChangeMessage();
+}
+
+SQLiteCondition VendrilLibraryDatabase::restrictToPresentSoundbanks (SoundbankList::Banks& present)
+{
+    const auto banks = soundbanks.get();
+    for (const auto& bank : *banks)
+        if (bank->fileExists())
+            present.push_back (bank);
+
+    if (present.size() == banks->size())
+        return {};
+
+    std::vector<SQLiteValue> ids;
+    for (const auto& bank : present)
+        ids.emplace_back (bank->getId());
+
+    return sqlInList ("s.soundbankId", std::move (ids));
 }
 
 juce::StringArray VendrilLibraryDatabase::getColumnTitles()
@@ -155,16 +162,19 @@ VendrilLibraryItem::Ptr VendrilLibraryDatabase::findRevealItem (const juce::Stri
 
     if (sampleId != 0)
     {
-        // A chain headed by the sample's id lists exactly the column path that leads to it.
+        // The chain restricted to the sample's id lists exactly the column path that leads to it.
+        SoundbankList::Banks present;
+        const auto content = filters.restrictListings (chain, restrictToPresentSoundbanks (present));
+
         auto& containsSample = filters.getContainsSample();
         containsSample.setSampleId (sampleId);
-        containsSample.link (nullptr, chain.first());
-        chain.first()->link (&containsSample, chain.first()->getNext());
+
+        SQLiteSelectBuilder builder;
+        builder.setWhere (content.text, content.values);
+        builder.addCondition (containsSample.getStandingCondition());
 
         VendrilLibraryItem::Array path;
-        SQLiteSelectBuilder builder;
-        containsSample.getChildItems (path, nullptr, builder);
-        chain.first()->link (nullptr, chain.first()->getNext());
+        chain.first()->getChildItems (path, nullptr, builder);
 
         for (auto* item : path)
             item->setParent (rootItem.get());

@@ -15,7 +15,8 @@
     soundbanks are serialised by a lock of their own and may run on a worker thread; the tree's
     top level is only touched on the message thread, where a rebuild asked for elsewhere is
     carried out. Every operation opens its own connection, except the look-up of samples by URL,
-    which keeps one prepared statement on a connection of its own behind a lock. */
+    which keeps one prepared statement on a connection of its own behind a lock, and the
+    browser's listings, which run on the filter chain's connection on the message thread. */
 class VendrilLibraryDatabase : public VendrilSampleLibrary
 {
 public:
@@ -54,6 +55,10 @@ public:
 
 private:
     void rebuildTopItemsNow();
+
+    /** Collects the soundbanks whose archive is present; returns the condition that leaves out
+        the samples of the others, empty when none is missing. */
+    SQLiteCondition restrictToPresentSoundbanks (SoundbankList::Banks& present);
     juce::String deleteRows (const juce::Array<juce::int64>& ids);
 
     SQLiteDatabase database;
@@ -67,7 +72,6 @@ private:
     std::unique_ptr<SQLiteStatement> sampleByUrlQuery;
 
     LibraryFilterChain filters;
-    SQLiteSelectBuilder contentQuery;
     VendrilLibraryItem::Array topItems;
     VendrilLibraryItem::Ptr rootItem;
     juce::StringArray columnTitles;
