@@ -45,6 +45,12 @@ public:
     /** Rebuilds the tree's top level after the filter options changed. */
     void changeListenerCallback (juce::ChangeBroadcaster*) override { rebuildTopItems(); }
 
+    juce::String getTags (juce::int64 sampleId) override;
+    juce::String setTags (const juce::Array<juce::int64>& sampleIds, const juce::String& text) override;
+    int getRating (juce::int64 sampleId) override;
+    juce::String setRating (const juce::Array<juce::int64>& sampleIds, int rating) override;
+    juce::StringArray findSimilarSamples (const juce::StringArray& urls, juce::StringArray& families) override;
+
     int getNumSoundbanks() override { return soundbanks.size(); }
     VendrilSoundbank::Ptr getSoundbank (int index) override { return soundbanks.at (index); }
     VendrilSoundbank::Ptr getSoundbankById (juce::int64 id) override { return soundbanks.findById (id); }
@@ -56,10 +62,10 @@ public:
 private:
     void rebuildTopItemsNow();
 
-    /** Collects the soundbanks whose archive is present; returns the condition that leaves out
-        the samples of the others, empty when none is missing. */
-    SQLiteCondition restrictToPresentSoundbanks (SoundbankList::Banks& present);
-    juce::String deleteRows (const juce::Array<juce::int64>& ids);
+    /** Collects the soundbanks whose archive is present; returns the condition on the soundbank
+        id column that leaves out the samples of the others, empty when none is missing. */
+    SQLiteCondition restrictToPresentSoundbanks (SoundbankList::Banks& present, const char* idColumn = "s.soundbankId");
+    juce::String deleteRows (const juce::Array<juce::int64>& ids, bool& committed);
 
     SQLiteDatabase database;
     LibrarySchema schema;
