@@ -17,7 +17,7 @@ using enginecontract::Feeder;
 using enginecontract::render;
 using enginecontract::testSignal;
 
-constexpr int playerBlock = 128;
+using enginecontract::playerBlock;
 constexpr int largestBlock = 1024;
 
 // The player's grid of factors.
@@ -36,10 +36,6 @@ protected:
     static int set (ContractEngine& engine, float stretch, float pitch) { return enginecontract::setFactors (engine, stretch, pitch); }
 };
 
-std::string rowName (const ::testing::TestParamInfo<EngineRow>& info)
-{
-    return info.param.name;
-}
 } // namespace
 
 TEST_P (EngineContract, EveryBlockOfTheGridIsDeliveredAtTheReportedNeed)
@@ -116,8 +112,6 @@ TEST_P (EngineContract, ResetRepeatsTheOutput)
 
 TEST_P (EngineContract, FlushGivesFullBlocksThenThePartialBlockThenMinusOne)
 {
-    if (GetParam().solo)
-        GTEST_SKIP() << "SOLO's flush gives whole blocks until its marks run out";
     const auto input = testSignal (20000);
     for (const float stretch : { 0.5f, 2.0f })
     {
@@ -170,4 +164,4 @@ TEST_P (EngineContract, ProcessFactorsResetAndFlushDoNotAllocate)
     EXPECT_EQ (dspMemory.requests(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P (Engines, EngineContract, ::testing::ValuesIn (enginecontract::engineRows()), rowName);
+INSTANTIATE_TEST_SUITE_P (Engines, EngineContract, ::testing::ValuesIn (enginecontract::engineRows()), enginecontract::rowName);
