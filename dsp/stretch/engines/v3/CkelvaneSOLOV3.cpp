@@ -73,8 +73,8 @@ int CkelvaneSOLOV3::setOutputBlockSize (int frames)
 
 int CkelvaneSOLOV3::getMaxFramesNeeded (float, float)
 {
-    return saturate (std::max (analysisLength / static_cast<double> (minFactor) + 2.0 * (outputBlockSize + analysisLength),
-                               static_cast<double> (bufferBound)));
+    // Every need is capped at what process takes, and that is at most the input capacity.
+    return inputCapacity;
 }
 
 int CkelvaneSOLOV3::setStretchPitchAdjustStretch (float* stretchFactor, float pitchFactor, bool)

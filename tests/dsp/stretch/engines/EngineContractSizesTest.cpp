@@ -290,3 +290,35 @@ TEST_P (EngineContractSizes, SurplusInputIsKeptOrRefusedNeverDropped)
             EXPECT_EQ (engine->droppedFrames(), 0);
         }
 }
+
+// A V3 engine's getMaxFramesNeeded, one value whatever the arguments, bounds the first need of a
+// largest block at every factor pair the engine takes, high pitches at tiny stretches included (a
+// V3 engine refuses a stretch below its minimum factor, where the bound would not hold). The Pro
+// family's is an estimate for the given factors, not a bound.
+TEST_P (EngineContractSizes, TheLargestNeedBoundsEveryPairAV3EngineTakes)
+{
+    const EngineRow& row = GetParam();
+    if (row.family != Family::v3)
+        GTEST_SKIP() << "the Pro family estimates the need for the given factors";
+    constexpr float stretches[] = { 0.01f, 0.0125f, 0.025f, 0.1f, 0.25f, 1.0f, 4.0f, 12.0f };
+    constexpr float pitches[] = { 0.05f, 0.125f, 0.5f, 1.0f, 2.0f, 8.0f, 20.0f };
+    int taken = 0;
+    for (const float rate : { 44100.0f, 96000.0f })
+        for (const float stretch : stretches)
+            for (const float pitch : pitches)
+            {
+                SCOPED_TRACE (testing::Message() << rate << " Hz, stretch " << stretch << " pitch " << pitch);
+                auto engine = enginecontract::makeEngine (row, 1, 1024, rate);
+                if (setFactors (*engine, stretch, pitch) != DspStatus::ok)
+                {
+                    EXPECT_FALSE (row.solo) << "SOLO takes every positive finite pair";
+                    continue;
+                }
+                ++taken;
+                const int need = engine->setOutputBlockSize (1024);
+                const int bound = engine->getMaxFramesNeeded (stretch, pitch);
+                EXPECT_LE (need, bound);
+                EXPECT_EQ (bound, engine->getMaxFramesNeeded (1.0f, 1.0f));
+            }
+    EXPECT_GT (taken, 20);
+}

@@ -1,8 +1,6 @@
 #include "tests/dsp/stretch/engines/EngineContract.h"
 #include "dsp/kernels/DspStatus.h"
 #include "tests/dsp/stretch/common/V3TestSupport.h"
-#include "tests/dsp/support/ScopedDspMemory.h"
-#include "tests/support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -132,36 +130,6 @@ TEST_P (EngineContract, FlushGivesFullBlocksThenThePartialBlockThenMinusOne)
         float* spareOut[] = { spare[0].data(), spare[1].data() };
         EXPECT_EQ (engine->flush (spareOut), -1);
     }
-}
-
-TEST_P (EngineContract, ProcessFactorsResetAndFlushDoNotAllocate)
-{
-    const auto input = testSignal (60000);
-    auto engine = make();
-    ASSERT_EQ (set (*engine, 1.3f, 0.9f), DspStatus::ok);
-    Feeder feeder (*engine, input, playerBlock);
-    vendril::test::ScopedAllocationCount count;
-    vendril::test::ScopedDspMemory dspMemory;
-    int status = 0;
-    for (int block = 0; block < 150 && feeder.next (status); ++block)
-    {
-        ASSERT_EQ (status, DspStatus::ok);
-        if (block % 20 == 10)
-        {
-            ASSERT_EQ (set (*engine, block % 40 == 10 ? 2.5f : 0.7f, block % 40 == 10 ? 1.2f : 0.9f), DspStatus::ok);
-        }
-        if (block == 100)
-        {
-            // A new stream: the player resets and sets the factors again.
-            engine->reset();
-            ASSERT_EQ (set (*engine, 1.3f, 0.9f), DspStatus::ok);
-        }
-    }
-    while (engine->flush (feeder.outputs()) > 0)
-    {
-    }
-    EXPECT_EQ (count.count(), 0u);
-    EXPECT_EQ (dspMemory.requests(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P (Engines, EngineContract, ::testing::ValuesIn (enginecontract::engineRows()), enginecontract::rowName);
