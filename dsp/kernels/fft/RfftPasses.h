@@ -1,0 +1,358 @@
+#pragma once
+
+// The iterative complex transforms and the real split steps, written once over GCC vector types
+// and compiled by each kernel set's FFT source into its own anonymous namespace, so every set gets
+// its own instructions and no copy is shared between sets. Only those sources include this file.
+
+#include "dsp/kernels/fft/RfftKernelSet.h"
+#include "dsp/kernels/fft/RfftTables.h"
+
+#include <cstdint>
+
+namespace
+{
+typedef float Float4 __attribute__ ((vector_size (16)));
+typedef float Float8 __attribute__ ((vector_size (32)));
+
+template <typename V>
+constexpr int lanesOf = int (sizeof (V) / sizeof (float));
+
+template <typename V>
+inline V loadVector (const float* p) noexcept
+{
+    V v;
+    __builtin_memcpy (&v, p, sizeof v);
+    return v;
+}
+
+template <typename V>
+inline void storeVector (float* p, V v) noexcept
+{
+    __builtin_memcpy (p, &v, sizeof v);
+}
+
+template <typename V>
+inline V broadcast (float x) noexcept
+{
+    V v;
+    for (int i = 0; i < lanesOf<V>; ++i)
+        v[i] = x;
+    return v;
+}
+
+/** (re[0], im[0], re[1], im[1], …) into out. */
+typedef int Int4 __attribute__ ((vector_size (16)));
+typedef int Int8 __attribute__ ((vector_size (32)));
+
+inline void storeInterleaved (float* out, Float4 re, Float4 im) noexcept
+{
+    storeVector (out, Float4 (__builtin_shuffle (re, im, Int4 { 0, 4, 1, 5 })));
+    storeVector (out + 4, Float4 (__builtin_shuffle (re, im, Int4 { 2, 6, 3, 7 })));
+}
+
+inline void storeInterleaved (float* out, Float8 re, Float8 im) noexcept
+{
+    storeVector (out, Float8 (__builtin_shuffle (re, im, Int8 { 0, 8, 1, 9, 2, 10, 3, 11 })));
+    storeVector (out + 8, Float8 (__builtin_shuffle (re, im, Int8 { 4, 12, 5, 13, 6, 14, 7, 15 })));
+}
+
+/** A complex value per lane: V = float for one value, a vector type for one per lane. */
+template <typename V>
+struct Complex
+{
+    V re, im;
+};
+
+/** a times the stored twiddle (wr, wi) = e^(−iα) forward, times its conjugate inverse. */
+template <bool inverse, typename V>
+inline Complex<V> twiddled (Complex<V> a, V wr, V wi) noexcept
+{
+    if (inverse)
+        return { wr * a.re + wi * a.im, wr * a.im - wi * a.re };
+    return { wr * a.re - wi * a.im, wr * a.im + wi * a.re };
+}
+
+/** v − i·t forward (v + i·t inverse); the other one is its mirror. */
+template <bool inverse, typename V>
+inline Complex<V> minusITimes (Complex<V> v, Complex<V> t) noexcept
+{
+    if (inverse)
+        return { v.re - t.im, v.im + t.re };
+    return { v.re + t.im, v.im - t.re };
+}
+
+template <bool inverse, typename V>
+inline Complex<V> plusITimes (Complex<V> v, Complex<V> t) noexcept
+{
+    return minusITimes<! inverse> (v, t);
+}
+
+template <typename V>
+inline Complex<V> operator+ (Complex<V> a, Complex<V> b) noexcept
+{
+    return { a.re + b.re, a.im + b.im };
+}
+
+template <typename V>
+inline Complex<V> operator- (Complex<V> a, Complex<V> b) noexcept
+{
+    return { a.re - b.re, a.im - b.im };
+}
+
+template <bool inverse, typename V>
+inline void radix4 (const Complex<V>* a, Complex<V>* y) noexcept
+{
+    const Complex<V> u = a[0] + a[2], v = a[0] - a[2], s = a[1] + a[3], t = a[1] - a[3];
+    y[0] = u + s;
+    y[2] = u - s;
+    y[1] = minusITimes<inverse> (v, t);
+    y[3] = plusITimes<inverse> (v, t);
+}
+
+/** 0x3F3504F4, one ulp above the float nearest √2/2: the constant of the eight-point butterfly. */
+constexpr float radix8Root = 0.70710683f;
+
+template <bool inverse, typename V>
+inline void radix8 (const Complex<V>* a, Complex<V>* y) noexcept
+{
+    const Complex<V> s04 = a[0] + a[4], d04 = a[0] - a[4], s26 = a[2] + a[6], d26 = a[2] - a[6];
+    const Complex<V> s15 = a[1] + a[5], d15 = a[1] - a[5], s37 = a[3] + a[7], d37 = a[3] - a[7];
+    const Complex<V> e0 = s04 + s26, e2 = s04 - s26, o0 = s15 + s37, o2 = s15 - s37;
+    y[0] = e0 + o0;
+    y[4] = e0 - o0;
+    y[2] = minusITimes<inverse> (e2, o2);
+    y[6] = plusITimes<inverse> (e2, o2);
+    const Complex<V> z1 = minusITimes<inverse> (d04, d26), z3 = plusITimes<inverse> (d04, d26);
+    const Complex<V> h1 = minusITimes<inverse> (d15, d37), h3 = plusITimes<inverse> (d15, d37);
+    const V k = broadcast<V> (radix8Root), minusK = broadcast<V> (-radix8Root);
+    // e^(∓iπ/4)·h1 and e^(∓3iπ/4)·h3, every product rounded before its sum.
+    const V k1re = k * h1.re, k1im = k * h1.im, k3re = minusK * h3.re, k3im = minusK * h3.im;
+    const Complex<V> h1r = inverse ? Complex<V> { k1re - k1im, k1im + k1re } : Complex<V> { k1re + k1im, k1im - k1re };
+    const Complex<V> h3r = inverse ? Complex<V> { k3re + k3im, k3im - k3re } : Complex<V> { k3re - k3im, k3im + k3re };
+    y[1] = z1 + h1r;
+    y[5] = z1 - h1r;
+    y[3] = z3 + h3r;
+    y[7] = z3 - h3r;
+}
+
+/** Position p of a working buffer in the blocked split layout of block width `block`: the block's
+    real parts, then its imaginary parts. */
+inline std::int64_t realIndex (std::int64_t p, int block) noexcept
+{
+    return 2 * block * (p / block) + p % block;
+}
+
+/** Pass 1: the radix-4 butterflies of residues r, r + M/4, r + M/2, r + 3M/4 of the source, written
+    to positions 4·rev(r) … 4·rev(r) + 3 of the working buffer (the table holds 2·rev(r)). */
+template <bool inverse>
+void firstPass (const float* src, float* work, std::int64_t count, const std::int32_t* bitReversal, int block) noexcept
+{
+    const std::int64_t quarter = count / 4;
+    for (std::int64_t r = 0; r < quarter; ++r)
+    {
+        Complex<float> a[4], y[4];
+        for (int i = 0; i < 4; ++i)
+            a[i] = { src[2 * (r + i * quarter)], src[2 * (r + i * quarter) + 1] };
+        radix4<inverse> (a, y);
+        const std::int64_t first = 2 * std::int64_t (bitReversal[r]);
+        for (int q = 0; q < 4; ++q)
+        {
+            const std::int64_t at = realIndex (first + q, block);
+            work[at] = y[q].re;
+            work[at + block] = y[q].im;
+        }
+    }
+}
+
+/** One twiddled pass of radix R joining sub-transforms of length L into spans of R·L, lanes over
+    consecutive k. Input r of a span is the sub-transform σ(r) (r with its bits reversed). The
+    outputs go back into the working buffer, or, for the final pass, interleaved into out: every
+    input of a step is loaded before any output is stored, and a step's outputs cover exactly the
+    floats of its inputs, so out may be the working buffer. Returns the next pass's twiddles. */
+template <typename V, bool inverse, int radix>
+const float* twiddledPass (float* work, int block, std::int64_t count, std::int64_t length, const float* twiddles, float* out) noexcept
+{
+    constexpr int lanes = lanesOf<V>;
+    constexpr int reversed[8] = { 0, radix / 2, radix == 8 ? 2 : 1, radix == 8 ? 6 : 3, 1, 5, 3, 7 };
+    const std::int64_t span = radix * length;
+    for (std::int64_t base = 0; base < count; base += span)
+    {
+        const float* w = twiddles;
+        for (std::int64_t k = 0; k < length; k += lanes, w += 2 * lanes * (radix - 1))
+        {
+            Complex<V> a[radix], y[radix];
+            for (int r = 0; r < radix; ++r)
+            {
+                const float* p = work + realIndex (base + reversed[r] * length + k, block);
+                a[r] = { loadVector<V> (p), loadVector<V> (p + block) };
+            }
+            for (int r = 1; r < radix; ++r)
+                a[r] = twiddled<inverse> (a[r], loadVector<V> (w + 2 * lanes * (r - 1)), loadVector<V> (w + 2 * lanes * (r - 1) + lanes));
+            if constexpr (radix == 4)
+                radix4<inverse> (a, y);
+            else
+                radix8<inverse> (a, y);
+            for (int j = 0; j < radix; ++j)
+            {
+                const std::int64_t position = base + j * length + k;
+                if (out != nullptr)
+                {
+                    storeInterleaved (out + 2 * position, y[j].re, y[j].im);
+                }
+                else
+                {
+                    float* const p = work + realIndex (position, block);
+                    storeVector (p, y[j].re);
+                    storeVector (p + block, y[j].im);
+                }
+            }
+        }
+    }
+    return twiddles + 2 * (radix - 1) * length;
+}
+
+template <typename V, bool inverse>
+const float* runPass (int radix, float* work, int block, std::int64_t count, std::int64_t length, const float* twiddles, float* out) noexcept
+{
+    return radix == 8 ? twiddledPass<V, inverse, 8> (work, block, count, length, twiddles, out)
+                      : twiddledPass<V, inverse, 4> (work, block, count, length, twiddles, out);
+}
+
+/** The iterative complex transform with vectors of type V, the working buffer in blocks of their
+    width; a pass whose sub-transforms are shorter than V (the first twiddled pass of an eight-lane
+    level) runs on four lanes. */
+template <typename V, bool inverse>
+void iterativeTransform (RfftLevelShape::PassRule rule, const float* src, float* dst, std::uint64_t count,
+                         const float* twiddles, const std::int32_t* bitReversal, float* work) noexcept
+{
+    constexpr int lanes = lanesOf<V>;
+    const bool dstIsWorkingBuffer = dst != src && reinterpret_cast<std::uintptr_t> (dst) % sizeof (V) == 0;
+    float* const buffer = dstIsWorkingBuffer ? dst : work;
+    const auto points = std::int64_t (count);
+    firstPass<inverse> (src, buffer, points, bitReversal, lanes);
+
+    const int m = __builtin_ctzll (count);
+    int radices[14];
+    const int passes = rfftPassPlan (rule, m, radices);
+    std::int64_t length = 4;
+    for (int pass = 0; pass < passes; ++pass)
+    {
+        float* const out = pass + 1 == passes ? dst : nullptr;
+        if (length < lanes)
+            twiddles = runPass<Float4, inverse> (radices[pass], buffer, lanes, points, length, twiddles, out);
+        else
+            twiddles = runPass<V, inverse> (radices[pass], buffer, lanes, points, length, twiddles, out);
+        length *= radices[pass];
+    }
+}
+
+/** The split twiddle (wr, wi) of bin t: one-level entries, or a two-level fine entry composed with
+    its coarse entry. */
+template <RfftLevelShape::SplitLayout layout>
+inline Complex<float> splitEntry (const float* table, int t) noexcept
+{
+    const int index = t - 1;
+    if (layout == RfftLevelShape::SplitLayout::swappedPairs)
+        return { table[2 * (index ^ 1)], table[2 * (index ^ 1) + 1] };
+    const int at = 8 * (index / 4) + ((index % 4) ^ 1);
+    return { table[at], table[at + 4] };
+}
+
+template <RfftLevelShape::SplitLayout layout>
+inline Complex<float> twoLevelTwiddle (const float* table, int t) noexcept
+{
+    const int coarse = (t - 1) / 1024;
+    const Complex<float> c { table[2048 + 2 * coarse], table[2048 + 2 * coarse + 1] };
+    const Complex<float> f = splitEntry<layout> (table, t - 1024 * coarse);
+    return { c.re * f.re - c.im * f.im, c.re * f.im + c.im * f.re };
+}
+
+template <RfftLevelShape::SplitLayout layout>
+void splitForwardSteps (float* data, int halfCount, const float* table, bool twoLevel) noexcept
+{
+    for (int k = 1; k <= halfCount / 2; ++k)
+    {
+        float* const front = data + 2 * k;
+        float* const mirror = data + 2 * (halfCount - k);
+        const float ar = front[0], ai = front[1], br = mirror[0], bi = mirror[1];
+        if (! twoLevel)
+        {
+            const Complex<float> w = splitEntry<layout> (table, k);
+            const float dr = ar - br, di = ai + bi;
+            const float pr = w.im * dr + w.re * di, pi = w.im * di - w.re * dr;
+            front[0] = br + pr;
+            front[1] = pi - bi;
+            mirror[0] = ar - pr;
+            mirror[1] = pi - ai;
+        }
+        else
+        {
+            const Complex<float> w = twoLevelTwiddle<layout> (table, k);
+            const float hr = 0.5f * ar + 0.5f * br, hi = 0.5f * ai - 0.5f * bi;
+            const float gr = 0.5f * ar - 0.5f * br, gi = 0.5f * ai + 0.5f * bi;
+            const float qr = w.im * gr + w.re * gi, qi = w.im * gi - w.re * gr;
+            front[0] = hr + qr;
+            front[1] = hi + qi;
+            mirror[0] = hr - qr;
+            mirror[1] = qi - hi;
+        }
+    }
+}
+
+template <RfftLevelShape::SplitLayout layout>
+void splitInverseSteps (const float* src, float* dst, int halfCount, const float* table, bool twoLevel) noexcept
+{
+    for (int k = 1; k <= halfCount / 2; ++k)
+    {
+        const float* const front = src + 2 * k;
+        const float* const mirror = src + 2 * (halfCount - k);
+        const float ar = front[0], ai = front[1], br = mirror[0], bi = mirror[1];
+        const Complex<float> w = twoLevel ? twoLevelTwiddle<layout> (table, k) : splitEntry<layout> (table, k);
+        const float sr = ar + br, si = ai - bi, dr = ar - br, di = ai + bi;
+        const float pr = w.im * dr - w.re * di, pi = w.im * di + w.re * dr;
+        dst[2 * k] = sr + pr;
+        dst[2 * k + 1] = si + pi;
+        dst[2 * (halfCount - k)] = sr - pr;
+        dst[2 * (halfCount - k) + 1] = pi - si;
+    }
+}
+} // namespace
+
+namespace
+{
+/** The kernels of a level whose vectors are V and whose tables follow shape. */
+template <typename V, const RfftLevelShape& shape>
+struct LevelKernels
+{
+    static bool twoLevel (int halfCount) noexcept { return shape.twoLevelSplit (__builtin_ctz (unsigned (halfCount)) + 1); }
+
+    static void complexForward (const float* src, float* dst, std::uint64_t count, const float* twiddles,
+                                const std::int32_t* bitReversal, float* work) noexcept
+    {
+        iterativeTransform<V, false> (shape.passRule, src, dst, count, twiddles, bitReversal, work);
+    }
+
+    static void complexInverse (const float* src, float* dst, std::uint64_t count, const float* twiddles,
+                                const std::int32_t* bitReversal, float* work) noexcept
+    {
+        iterativeTransform<V, true> (shape.passRule, src, dst, count, twiddles, bitReversal, work);
+    }
+
+    static void splitForward (float* data, int halfCount, const float* table) noexcept
+    {
+        if (halfCount > 0)
+            splitForwardSteps<shape.splitLayout> (data, halfCount, table, twoLevel (halfCount));
+    }
+
+    static void splitInverse (const float* src, float* dst, int halfCount, const float* table) noexcept
+    {
+        if (halfCount > 0)
+            splitInverseSteps<shape.splitLayout> (src, dst, halfCount, table, twoLevel (halfCount));
+    }
+
+    static constexpr RfftKernelSet record (const char* name, std::uint64_t features) noexcept
+    {
+        return { name, features, shape, complexForward, complexInverse, splitForward, splitInverse };
+    }
+};
+} // namespace
