@@ -137,29 +137,53 @@ inline void radix8 (const Complex<V>* a, Complex<V>* y) noexcept
 
 /** Position p of a working buffer in the blocked split layout of block width `block`: the block's
     real parts, then its imaginary parts. */
-inline std::int64_t realIndex (std::int64_t p, int block) noexcept
+template <int block>
+inline std::int64_t realIndex (std::int64_t p) noexcept
 {
-    return 2 * block * (p / block) + p % block;
+    const auto position = std::uint64_t (p);
+    return std::int64_t (2 * position - position % block);
+}
+
+/** Lanes 0, 2, 4, 6 and 1, 3, 5, 7 of the eight floats at p: the real and imaginary parts of four
+    interleaved complex values. */
+inline Complex<Float4> loadDeinterleaved (const float* p) noexcept
+{
+    const Float4 low = loadVector<Float4> (p), high = loadVector<Float4> (p + 4);
+    return { __builtin_shuffle (low, high, Int4 { 0, 2, 4, 6 }), __builtin_shuffle (low, high, Int4 { 1, 3, 5, 7 }) };
+}
+
+/** Rows become columns. */
+inline void transpose (Float4& a, Float4& b, Float4& c, Float4& d) noexcept
+{
+    const Float4 t0 = __builtin_shuffle (a, b, Int4 { 0, 4, 1, 5 }), t1 = __builtin_shuffle (a, b, Int4 { 2, 6, 3, 7 });
+    const Float4 t2 = __builtin_shuffle (c, d, Int4 { 0, 4, 1, 5 }), t3 = __builtin_shuffle (c, d, Int4 { 2, 6, 3, 7 });
+    a = __builtin_shuffle (t0, t2, Int4 { 0, 1, 4, 5 });
+    b = __builtin_shuffle (t0, t2, Int4 { 2, 3, 6, 7 });
+    c = __builtin_shuffle (t1, t3, Int4 { 0, 1, 4, 5 });
+    d = __builtin_shuffle (t1, t3, Int4 { 2, 3, 6, 7 });
 }
 
 /** Pass 1: the radix-4 butterflies of residues r, r + M/4, r + M/2, r + 3M/4 of the source, written
     to positions 4·rev(r) … 4·rev(r) + 3 of the working buffer (the table holds 2·rev(r)). */
-template <bool inverse>
-void firstPass (const float* src, float* work, std::int64_t count, const std::int32_t* bitReversal, int block) noexcept
+template <bool inverse, int block>
+void firstPass (const float* src, float* work, std::int64_t count, const std::int32_t* bitReversal) noexcept
 {
     const std::int64_t quarter = count / 4;
-    for (std::int64_t r = 0; r < quarter; ++r)
+    // Four residues a step, one per lane; a transpose turns their outputs into one run of four
+    // positions per residue.
+    for (std::int64_t r = 0; r < quarter; r += 4)
     {
-        Complex<float> a[4], y[4];
+        Complex<Float4> a[4], y[4];
         for (int i = 0; i < 4; ++i)
-            a[i] = { src[2 * (r + i * quarter)], src[2 * (r + i * quarter) + 1] };
+            a[i] = loadDeinterleaved (src + 2 * (r + i * quarter));
         radix4<inverse> (a, y);
-        const std::int64_t first = 2 * std::int64_t (bitReversal[r]);
-        for (int q = 0; q < 4; ++q)
+        transpose (y[0].re, y[1].re, y[2].re, y[3].re);
+        transpose (y[0].im, y[1].im, y[2].im, y[3].im);
+        for (int lane = 0; lane < 4; ++lane)
         {
-            const std::int64_t at = realIndex (first + q, block);
-            work[at] = y[q].re;
-            work[at + block] = y[q].im;
+            float* const p = work + realIndex<block> (2 * std::int64_t (bitReversal[r + lane]));
+            storeVector (p, y[lane].re);
+            storeVector (p + block, y[lane].im);
         }
     }
 }
@@ -169,8 +193,8 @@ void firstPass (const float* src, float* work, std::int64_t count, const std::in
     outputs go back into the working buffer, or, for the final pass, interleaved into out: every
     input of a step is loaded before any output is stored, and a step's outputs cover exactly the
     floats of its inputs, so out may be the working buffer. Returns the next pass's twiddles. */
-template <typename V, bool inverse, int radix>
-const float* twiddledPass (float* work, int block, std::int64_t count, std::int64_t length, const float* twiddles, float* out) noexcept
+template <typename V, bool inverse, int radix, int block>
+const float* twiddledPass (float* work, std::int64_t count, std::int64_t length, const float* twiddles, float* out) noexcept
 {
     constexpr int lanes = lanesOf<V>;
     constexpr int reversed[8] = { 0, radix / 2, radix == 8 ? 2 : 1, radix == 8 ? 6 : 3, 1, 5, 3, 7 };
@@ -183,7 +207,7 @@ const float* twiddledPass (float* work, int block, std::int64_t count, std::int6
             Complex<V> a[radix], y[radix];
             for (int r = 0; r < radix; ++r)
             {
-                const float* p = work + realIndex (base + reversed[r] * length + k, block);
+                const float* p = work + realIndex<block> (base + reversed[r] * length + k);
                 a[r] = { loadVector<V> (p), loadVector<V> (p + block) };
             }
             for (int r = 1; r < radix; ++r)
@@ -201,7 +225,7 @@ const float* twiddledPass (float* work, int block, std::int64_t count, std::int6
                 }
                 else
                 {
-                    float* const p = work + realIndex (position, block);
+                    float* const p = work + realIndex<block> (position);
                     storeVector (p, y[j].re);
                     storeVector (p + block, y[j].im);
                 }
@@ -211,11 +235,11 @@ const float* twiddledPass (float* work, int block, std::int64_t count, std::int6
     return twiddles + 2 * (radix - 1) * length;
 }
 
-template <typename V, bool inverse>
-const float* runPass (int radix, float* work, int block, std::int64_t count, std::int64_t length, const float* twiddles, float* out) noexcept
+template <typename V, bool inverse, int block>
+const float* runPass (int radix, float* work, std::int64_t count, std::int64_t length, const float* twiddles, float* out) noexcept
 {
-    return radix == 8 ? twiddledPass<V, inverse, 8> (work, block, count, length, twiddles, out)
-                      : twiddledPass<V, inverse, 4> (work, block, count, length, twiddles, out);
+    return radix == 8 ? twiddledPass<V, inverse, 8, block> (work, count, length, twiddles, out)
+                      : twiddledPass<V, inverse, 4, block> (work, count, length, twiddles, out);
 }
 
 /** The iterative complex transform with vectors of type V, the working buffer in blocks of their
@@ -229,7 +253,7 @@ void iterativeTransform (RfftLevelShape::PassRule rule, const float* src, float*
     const bool dstIsWorkingBuffer = dst != src && reinterpret_cast<std::uintptr_t> (dst) % sizeof (V) == 0;
     float* const buffer = dstIsWorkingBuffer ? dst : work;
     const auto points = std::int64_t (count);
-    firstPass<inverse> (src, buffer, points, bitReversal, lanes);
+    firstPass<inverse, lanes> (src, buffer, points, bitReversal);
 
     const int m = __builtin_ctzll (count);
     int radices[14];
@@ -239,81 +263,100 @@ void iterativeTransform (RfftLevelShape::PassRule rule, const float* src, float*
     {
         float* const out = pass + 1 == passes ? dst : nullptr;
         if (length < lanes)
-            twiddles = runPass<Float4, inverse> (radices[pass], buffer, lanes, points, length, twiddles, out);
+            twiddles = runPass<Float4, inverse, lanes> (radices[pass], buffer, points, length, twiddles, out);
         else
-            twiddles = runPass<V, inverse> (radices[pass], buffer, lanes, points, length, twiddles, out);
+            twiddles = runPass<V, inverse, lanes> (radices[pass], buffer, points, length, twiddles, out);
         length *= radices[pass];
     }
 }
 
-/** The split twiddle (wr, wi) of bin t: one-level entries, or a two-level fine entry composed with
-    its coarse entry. */
+/** The split twiddles of bins t … t + 3 (t − 1 a multiple of four), which either layout stores in
+    the lane order t + 1, t, t + 3, t + 2. */
 template <RfftLevelShape::SplitLayout layout>
-inline Complex<float> splitEntry (const float* table, int t) noexcept
+inline Complex<Float4> splitEntries (const float* table, int t) noexcept
 {
+    const Int4 swapPairs { 1, 0, 3, 2 };
     const int index = t - 1;
     if (layout == RfftLevelShape::SplitLayout::swappedPairs)
-        return { table[2 * (index ^ 1)], table[2 * (index ^ 1) + 1] };
-    const int at = 8 * (index / 4) + ((index % 4) ^ 1);
-    return { table[at], table[at + 4] };
+    {
+        const Complex<Float4> stored = loadDeinterleaved (table + 2 * index);
+        return { __builtin_shuffle (stored.re, swapPairs), __builtin_shuffle (stored.im, swapPairs) };
+    }
+    return { __builtin_shuffle (loadVector<Float4> (table + 2 * index), swapPairs),
+             __builtin_shuffle (loadVector<Float4> (table + 2 * index + 4), swapPairs) };
 }
 
+/** The twiddles of bins t … t + 3: one-level entries, or two-level fine entries composed with the
+    coarse entry they share (1024 is a multiple of four). */
 template <RfftLevelShape::SplitLayout layout>
-inline Complex<float> twoLevelTwiddle (const float* table, int t) noexcept
+inline Complex<Float4> splitTwiddles (const float* table, int t, bool twoLevel) noexcept
 {
+    if (! twoLevel)
+        return splitEntries<layout> (table, t);
     const int coarse = (t - 1) / 1024;
-    const Complex<float> c { table[2048 + 2 * coarse], table[2048 + 2 * coarse + 1] };
-    const Complex<float> f = splitEntry<layout> (table, t - 1024 * coarse);
-    return { c.re * f.re - c.im * f.im, c.re * f.im + c.im * f.re };
+    const Float4 cr = broadcast<Float4> (table[2048 + 2 * coarse]), ci = broadcast<Float4> (table[2048 + 2 * coarse + 1]);
+    const Complex<Float4> f = splitEntries<layout> (table, t - 1024 * coarse);
+    return { cr * f.re - ci * f.im, cr * f.im + ci * f.re };
 }
 
+/** The four mirror elements M − t … M − t − 3 of front elements t … t + 3, lane by lane. */
+inline Complex<Float4> loadMirrors (const float* data, int halfCount, int t) noexcept
+{
+    const Int4 reverse { 3, 2, 1, 0 };
+    const Complex<Float4> stored = loadDeinterleaved (data + 2 * (halfCount - t - 3));
+    return { __builtin_shuffle (stored.re, reverse), __builtin_shuffle (stored.im, reverse) };
+}
+
+inline void storeMirrors (float* data, int halfCount, int t, Complex<Float4> mirrors) noexcept
+{
+    const Int4 reverse { 3, 2, 1, 0 };
+    storeInterleaved (data + 2 * (halfCount - t - 3), __builtin_shuffle (mirrors.re, reverse), __builtin_shuffle (mirrors.im, reverse));
+}
+
+/** Pairs (t, M − t) four at a time from both ends toward the middle. Every element of a step is
+    loaded before any is stored and the mirrors are stored last, so bin M/2, its own mirror, keeps
+    the mirror formula's value. */
 template <RfftLevelShape::SplitLayout layout>
 void splitForwardSteps (float* data, int halfCount, const float* table, bool twoLevel) noexcept
 {
-    for (int k = 1; k <= halfCount / 2; ++k)
+    const Float4 half = broadcast<Float4> (0.5f);
+    for (int t = 1; t <= halfCount / 2; t += 4)
     {
-        float* const front = data + 2 * k;
-        float* const mirror = data + 2 * (halfCount - k);
-        const float ar = front[0], ai = front[1], br = mirror[0], bi = mirror[1];
+        const Complex<Float4> a = loadDeinterleaved (data + 2 * t), b = loadMirrors (data, halfCount, t);
+        const Complex<Float4> w = splitTwiddles<layout> (table, t, twoLevel);
+        Complex<Float4> front, mirror;
         if (! twoLevel)
         {
-            const Complex<float> w = splitEntry<layout> (table, k);
-            const float dr = ar - br, di = ai + bi;
-            const float pr = w.im * dr + w.re * di, pi = w.im * di - w.re * dr;
-            front[0] = br + pr;
-            front[1] = pi - bi;
-            mirror[0] = ar - pr;
-            mirror[1] = pi - ai;
+            // P = −i·W·D with D = A − conj B; the table holds ½(e^(−iθ) + i).
+            const Float4 dr = a.re - b.re, di = a.im + b.im;
+            const Float4 pr = w.im * dr + w.re * di, pi = w.im * di - w.re * dr;
+            front = { b.re + pr, pi - b.im };
+            mirror = { a.re - pr, pi - a.im };
         }
         else
         {
-            const Complex<float> w = twoLevelTwiddle<layout> (table, k);
-            const float hr = 0.5f * ar + 0.5f * br, hi = 0.5f * ai - 0.5f * bi;
-            const float gr = 0.5f * ar - 0.5f * br, gi = 0.5f * ai + 0.5f * bi;
-            const float qr = w.im * gr + w.re * gi, qi = w.im * gi - w.re * gr;
-            front[0] = hr + qr;
-            front[1] = hi + qi;
-            mirror[0] = hr - qr;
-            mirror[1] = qi - hi;
+            const Float4 ar = half * a.re, ai = half * a.im, br = half * b.re, bi = half * b.im;
+            const Float4 hr = ar + br, hi = ai - bi, gr = ar - br, gi = ai + bi;
+            const Float4 qr = w.im * gr + w.re * gi, qi = w.im * gi - w.re * gr;
+            front = { hr + qr, hi + qi };
+            mirror = { hr - qr, qi - hi };
         }
+        storeInterleaved (data + 2 * t, front.re, front.im);
+        storeMirrors (data, halfCount, t, mirror);
     }
 }
 
 template <RfftLevelShape::SplitLayout layout>
 void splitInverseSteps (const float* src, float* dst, int halfCount, const float* table, bool twoLevel) noexcept
 {
-    for (int k = 1; k <= halfCount / 2; ++k)
+    for (int t = 1; t <= halfCount / 2; t += 4)
     {
-        const float* const front = src + 2 * k;
-        const float* const mirror = src + 2 * (halfCount - k);
-        const float ar = front[0], ai = front[1], br = mirror[0], bi = mirror[1];
-        const Complex<float> w = twoLevel ? twoLevelTwiddle<layout> (table, k) : splitEntry<layout> (table, k);
-        const float sr = ar + br, si = ai - bi, dr = ar - br, di = ai + bi;
-        const float pr = w.im * dr - w.re * di, pi = w.im * di + w.re * dr;
-        dst[2 * k] = sr + pr;
-        dst[2 * k + 1] = si + pi;
-        dst[2 * (halfCount - k)] = sr - pr;
-        dst[2 * (halfCount - k) + 1] = pi - si;
+        const Complex<Float4> a = loadDeinterleaved (src + 2 * t), b = loadMirrors (src, halfCount, t);
+        const Complex<Float4> w = splitTwiddles<layout> (table, t, twoLevel);
+        const Float4 sr = a.re + b.re, si = a.im - b.im, dr = a.re - b.re, di = a.im + b.im;
+        const Float4 pr = w.im * dr - w.re * di, pi = w.im * di + w.re * dr;
+        storeInterleaved (dst + 2 * t, sr + pr, si + pi);
+        storeMirrors (dst, halfCount, t, { sr - pr, pi - si });
     }
 }
 } // namespace
