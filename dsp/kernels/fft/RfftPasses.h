@@ -31,13 +31,11 @@ inline void storeVector (float* p, V v) noexcept
     __builtin_memcpy (p, &v, sizeof v);
 }
 
+/** x in every lane (x − +0 is x for every x, −0 included). */
 template <typename V>
 inline V broadcast (float x) noexcept
 {
-    V v;
-    for (int i = 0; i < lanesOf<V>; ++i)
-        v[i] = x;
-    return v;
+    return x - V {};
 }
 
 /** (re[0], im[0], re[1], im[1], …) into out. */
@@ -188,6 +186,58 @@ void firstPass (const float* src, float* work, std::int64_t count, const std::in
     }
 }
 
+/** Pass 1 and a radix-4 pass of span 16 in one sweep, for plans whose first twiddled pass is
+    that one: each lane takes one residue ρ < M/16 through both, from the sixteen values
+    x[ρ + n·M/16] to the sixteen positions of its span, 16·rev(ρ) onwards. The values and the
+    order of every operation are those of the two passes run one after the other. */
+template <bool inverse, int block>
+void firstTwoPasses (const float* src, float* work, std::int64_t count, const std::int32_t* bitReversal, const float* twiddles) noexcept
+{
+    const std::int64_t sixteenth = count / 16;
+    Float4 wr[3][4], wi[3][4];
+    for (int r = 1; r < 4; ++r)
+        for (int k = 0; k < 4; ++k)
+        {
+            wr[r - 1][k] = broadcast<Float4> (twiddles[8 * (r - 1) + k]);
+            wi[r - 1][k] = broadcast<Float4> (twiddles[8 * (r - 1) + 4 + k]);
+        }
+    for (std::int64_t rho = 0; rho < sixteenth; rho += 4)
+    {
+        // y[s][k]: output k of the pass-1 butterfly of residue ρ + s·M/16.
+        Complex<Float4> y[4][4];
+        for (int s = 0; s < 4; ++s)
+        {
+            Complex<Float4> a[4];
+            for (int i = 0; i < 4; ++i)
+                a[i] = loadDeinterleaved (src + 2 * (rho + (s + 4 * i) * sixteenth));
+            radix4<inverse> (a, y[s]);
+        }
+        // z[j][k]: position 4j + k of the span.
+        Complex<Float4> z[4][4];
+        for (int k = 0; k < 4; ++k)
+        {
+            Complex<Float4> a[4], out[4];
+            a[0] = y[0][k];
+            for (int r = 1; r < 4; ++r)
+                a[r] = twiddled<inverse> (y[r][k], wr[r - 1][k], wi[r - 1][k]);
+            radix4<inverse> (a, out);
+            for (int j = 0; j < 4; ++j)
+                z[j][k] = out[j];
+        }
+        for (int j = 0; j < 4; ++j)
+        {
+            transpose (z[j][0].re, z[j][1].re, z[j][2].re, z[j][3].re);
+            transpose (z[j][0].im, z[j][1].im, z[j][2].im, z[j][3].im);
+            for (int lane = 0; lane < 4; ++lane)
+            {
+                float* const p = work + realIndex<block> (2 * std::int64_t (bitReversal[rho + lane]) + 4 * j);
+                storeVector (p, z[j][lane].re);
+                storeVector (p + block, z[j][lane].im);
+            }
+        }
+    }
+}
+
 /** One twiddled pass of radix R joining sub-transforms of length L into spans of R·L, lanes over
     consecutive k. Input r of a span is the sub-transform σ(r) (r with its bits reversed). The
     outputs go back into the working buffer, or, for the final pass, interleaved into out: every
@@ -253,13 +303,23 @@ void iterativeTransform (RfftLevelShape::PassRule rule, const float* src, float*
     const bool dstIsWorkingBuffer = dst != src && reinterpret_cast<std::uintptr_t> (dst) % sizeof (V) == 0;
     float* const buffer = dstIsWorkingBuffer ? dst : work;
     const auto points = std::int64_t (count);
-    firstPass<inverse, lanes> (src, buffer, points, bitReversal);
-
     const int m = __builtin_ctzll (count);
     int radices[14];
     const int passes = rfftPassPlan (rule, m, radices);
     std::int64_t length = 4;
-    for (int pass = 0; pass < passes; ++pass)
+    int pass = 0;
+    if (radices[0] == 4)
+    {
+        firstTwoPasses<inverse, lanes> (src, buffer, points, bitReversal, twiddles);
+        twiddles += 2 * 3 * 4;
+        length = 16;
+        pass = 1;
+    }
+    else
+    {
+        firstPass<inverse, lanes> (src, buffer, points, bitReversal);
+    }
+    for (; pass < passes; ++pass)
     {
         float* const out = pass + 1 == passes ? dst : nullptr;
         if (length < lanes)
