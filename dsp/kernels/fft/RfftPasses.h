@@ -330,93 +330,148 @@ void iterativeTransform (RfftLevelShape::PassRule rule, const float* src, float*
     }
 }
 
-/** The split twiddles of bins t … t + 3 (t − 1 a multiple of four), which either layout stores in
-    the lane order t + 1, t, t + 3, t + 2. */
-template <RfftLevelShape::SplitLayout layout>
-inline Complex<Float4> splitEntries (const float* table, int t) noexcept
+/** The real and imaginary parts of the complex values at p, one per lane: four in natural order,
+    or eight in the lane order 0, 1, 4, 5, 2, 3, 6, 7, which costs no lane-crossing shuffle;
+    storePairs writes them back in memory order. The split steps work lane by lane, so any lane
+    order serves them as long as data and twiddles share it. */
+template <typename V>
+inline Complex<V> loadPairs (const float* p) noexcept
 {
-    const Int4 swapPairs { 1, 0, 3, 2 };
-    const int index = t - 1;
-    if (layout == RfftLevelShape::SplitLayout::swappedPairs)
+    if constexpr (lanesOf<V> == 4)
     {
-        const Complex<Float4> stored = loadDeinterleaved (table + 2 * index);
-        return { __builtin_shuffle (stored.re, swapPairs), __builtin_shuffle (stored.im, swapPairs) };
+        return loadDeinterleaved (p);
     }
-    return { __builtin_shuffle (loadVector<Float4> (table + 2 * index), swapPairs),
-             __builtin_shuffle (loadVector<Float4> (table + 2 * index + 4), swapPairs) };
+    else
+    {
+        const V low = loadVector<V> (p), high = loadVector<V> (p + 8);
+        return { __builtin_shuffle (low, high, Int8 { 0, 2, 8, 10, 4, 6, 12, 14 }),
+                 __builtin_shuffle (low, high, Int8 { 1, 3, 9, 11, 5, 7, 13, 15 }) };
+    }
 }
 
-/** The twiddles of bins t … t + 3: one-level entries, or two-level fine entries composed with the
-    coarse entry they share (1024 is a multiple of four). */
-template <RfftLevelShape::SplitLayout layout>
-inline Complex<Float4> splitTwiddles (const float* table, int t, bool twoLevel) noexcept
+template <typename V>
+inline void storePairs (float* p, Complex<V> v) noexcept
+{
+    if constexpr (lanesOf<V> == 4)
+    {
+        storeInterleaved (p, v.re, v.im);
+    }
+    else
+    {
+        storeVector (p, V (__builtin_shuffle (v.re, v.im, Int8 { 0, 8, 1, 9, 4, 12, 5, 13 })));
+        storeVector (p + 8, V (__builtin_shuffle (v.re, v.im, Int8 { 2, 10, 3, 11, 6, 14, 7, 15 })));
+    }
+}
+
+/** In either lane order, reversing the lanes pairs value j of a run with value W − 1 − j. */
+template <typename V>
+inline V reverseLanes (V v) noexcept
+{
+    if constexpr (lanesOf<V> == 4)
+        return __builtin_shuffle (v, Int4 { 3, 2, 1, 0 });
+    else
+        return __builtin_shuffle (v, Int8 { 7, 6, 5, 4, 3, 2, 1, 0 });
+}
+
+/** Both layouts store every two bins swapped: neighbouring lanes trade places. */
+template <typename V>
+inline V swapNeighbours (V v) noexcept
+{
+    if constexpr (lanesOf<V> == 4)
+        return __builtin_shuffle (v, Int4 { 1, 0, 3, 2 });
+    else
+        return __builtin_shuffle (v, Int8 { 1, 0, 3, 2, 5, 4, 7, 6 });
+}
+
+/** The split twiddles of the run of bins t … t + W − 1 (t − 1 a multiple of W) in the lane order of
+    loadPairs. Blocks of four are read by four lanes only. */
+template <typename V, RfftLevelShape::SplitLayout layout>
+inline Complex<V> splitEntries (const float* table, int t) noexcept
+{
+    const int index = t - 1;
+    if constexpr (layout == RfftLevelShape::SplitLayout::swappedPairs)
+    {
+        const Complex<V> stored = loadPairs<V> (table + 2 * index);
+        return { swapNeighbours (stored.re), swapNeighbours (stored.im) };
+    }
+    else
+    {
+        static_assert (lanesOf<V> == 4, "blocks of four bins fill four lanes");
+        return { swapNeighbours (loadVector<V> (table + 2 * index)), swapNeighbours (loadVector<V> (table + 2 * index + 4)) };
+    }
+}
+
+/** One-level entries, or two-level fine entries composed with the coarse entry the run shares
+    (1024 is a multiple of the run). */
+template <typename V, RfftLevelShape::SplitLayout layout>
+inline Complex<V> splitTwiddles (const float* table, int t, bool twoLevel) noexcept
 {
     if (! twoLevel)
-        return splitEntries<layout> (table, t);
+        return splitEntries<V, layout> (table, t);
     const int coarse = (t - 1) / 1024;
-    const Float4 cr = broadcast<Float4> (table[2048 + 2 * coarse]), ci = broadcast<Float4> (table[2048 + 2 * coarse + 1]);
-    const Complex<Float4> f = splitEntries<layout> (table, t - 1024 * coarse);
+    const V cr = broadcast<V> (table[2048 + 2 * coarse]), ci = broadcast<V> (table[2048 + 2 * coarse + 1]);
+    const Complex<V> f = splitEntries<V, layout> (table, t - 1024 * coarse);
     return { cr * f.re - ci * f.im, cr * f.im + ci * f.re };
 }
 
-/** The four mirror elements M − t … M − t − 3 of front elements t … t + 3, lane by lane. */
-inline Complex<Float4> loadMirrors (const float* data, int halfCount, int t) noexcept
+/** The mirror elements M − t … of the run of front elements t …, lane by lane. */
+template <typename V>
+inline Complex<V> loadMirrors (const float* data, int halfCount, int t) noexcept
 {
-    const Int4 reverse { 3, 2, 1, 0 };
-    const Complex<Float4> stored = loadDeinterleaved (data + 2 * (halfCount - t - 3));
-    return { __builtin_shuffle (stored.re, reverse), __builtin_shuffle (stored.im, reverse) };
+    const Complex<V> stored = loadPairs<V> (data + 2 * (halfCount - t - (lanesOf<V> - 1)));
+    return { reverseLanes (stored.re), reverseLanes (stored.im) };
 }
 
-inline void storeMirrors (float* data, int halfCount, int t, Complex<Float4> mirrors) noexcept
+template <typename V>
+inline void storeMirrors (float* data, int halfCount, int t, Complex<V> mirrors) noexcept
 {
-    const Int4 reverse { 3, 2, 1, 0 };
-    storeInterleaved (data + 2 * (halfCount - t - 3), __builtin_shuffle (mirrors.re, reverse), __builtin_shuffle (mirrors.im, reverse));
+    storePairs<V> (data + 2 * (halfCount - t - (lanesOf<V> - 1)), { reverseLanes (mirrors.re), reverseLanes (mirrors.im) });
 }
 
-/** Pairs (t, M − t) four at a time from both ends toward the middle. Every element of a step is
-    loaded before any is stored and the mirrors are stored last, so bin M/2, its own mirror, keeps
-    the mirror formula's value. */
-template <RfftLevelShape::SplitLayout layout>
+/** Pairs (t, M − t) a run of W at a time from both ends toward the middle. Every element of a step
+    is loaded before any is stored and the mirrors are stored last, so bin M/2, its own mirror,
+    keeps the mirror formula's value. */
+template <typename V, RfftLevelShape::SplitLayout layout>
 void splitForwardSteps (float* data, int halfCount, const float* table, bool twoLevel) noexcept
 {
-    const Float4 half = broadcast<Float4> (0.5f);
-    for (int t = 1; t <= halfCount / 2; t += 4)
+    const V half = broadcast<V> (0.5f);
+    for (int t = 1; t <= halfCount / 2; t += lanesOf<V>)
     {
-        const Complex<Float4> a = loadDeinterleaved (data + 2 * t), b = loadMirrors (data, halfCount, t);
-        const Complex<Float4> w = splitTwiddles<layout> (table, t, twoLevel);
-        Complex<Float4> front, mirror;
+        const Complex<V> a = loadPairs<V> (data + 2 * t), b = loadMirrors<V> (data, halfCount, t);
+        const Complex<V> w = splitTwiddles<V, layout> (table, t, twoLevel);
+        Complex<V> front, mirror;
         if (! twoLevel)
         {
             // P = −i·W·D with D = A − conj B; the table holds ½(e^(−iθ) + i).
-            const Float4 dr = a.re - b.re, di = a.im + b.im;
-            const Float4 pr = w.im * dr + w.re * di, pi = w.im * di - w.re * dr;
+            const V dr = a.re - b.re, di = a.im + b.im;
+            const V pr = w.im * dr + w.re * di, pi = w.im * di - w.re * dr;
             front = { b.re + pr, pi - b.im };
             mirror = { a.re - pr, pi - a.im };
         }
         else
         {
-            const Float4 ar = half * a.re, ai = half * a.im, br = half * b.re, bi = half * b.im;
-            const Float4 hr = ar + br, hi = ai - bi, gr = ar - br, gi = ai + bi;
-            const Float4 qr = w.im * gr + w.re * gi, qi = w.im * gi - w.re * gr;
+            const V ar = half * a.re, ai = half * a.im, br = half * b.re, bi = half * b.im;
+            const V hr = ar + br, hi = ai - bi, gr = ar - br, gi = ai + bi;
+            const V qr = w.im * gr + w.re * gi, qi = w.im * gi - w.re * gr;
             front = { hr + qr, hi + qi };
             mirror = { hr - qr, qi - hi };
         }
-        storeInterleaved (data + 2 * t, front.re, front.im);
+        storePairs<V> (data + 2 * t, front);
         storeMirrors (data, halfCount, t, mirror);
     }
 }
 
-template <RfftLevelShape::SplitLayout layout>
+template <typename V, RfftLevelShape::SplitLayout layout>
 void splitInverseSteps (const float* src, float* dst, int halfCount, const float* table, bool twoLevel) noexcept
 {
-    for (int t = 1; t <= halfCount / 2; t += 4)
+    for (int t = 1; t <= halfCount / 2; t += lanesOf<V>)
     {
-        const Complex<Float4> a = loadDeinterleaved (src + 2 * t), b = loadMirrors (src, halfCount, t);
-        const Complex<Float4> w = splitTwiddles<layout> (table, t, twoLevel);
-        const Float4 sr = a.re + b.re, si = a.im - b.im, dr = a.re - b.re, di = a.im + b.im;
-        const Float4 pr = w.im * dr - w.re * di, pi = w.im * di + w.re * dr;
-        storeInterleaved (dst + 2 * t, sr + pr, si + pi);
-        storeMirrors (dst, halfCount, t, { sr - pr, pi - si });
+        const Complex<V> a = loadPairs<V> (src + 2 * t), b = loadMirrors<V> (src, halfCount, t);
+        const Complex<V> w = splitTwiddles<V, layout> (table, t, twoLevel);
+        const V sr = a.re + b.re, si = a.im - b.im, dr = a.re - b.re, di = a.im + b.im;
+        const V pr = w.im * dr - w.re * di, pi = w.im * di + w.re * dr;
+        storePairs<V> (dst + 2 * t, Complex<V> { sr + pr, si + pi });
+        storeMirrors (dst, halfCount, t, Complex<V> { sr - pr, pi - si });
     }
 }
 } // namespace
@@ -444,13 +499,13 @@ struct LevelKernels
     static void splitForward (float* data, int halfCount, const float* table) noexcept
     {
         if (halfCount > 0)
-            splitForwardSteps<shape.splitLayout> (data, halfCount, table, twoLevel (halfCount));
+            splitForwardSteps<V, shape.splitLayout> (data, halfCount, table, twoLevel (halfCount));
     }
 
     static void splitInverse (const float* src, float* dst, int halfCount, const float* table) noexcept
     {
         if (halfCount > 0)
-            splitInverseSteps<shape.splitLayout> (src, dst, halfCount, table, twoLevel (halfCount));
+            splitInverseSteps<V, shape.splitLayout> (src, dst, halfCount, table, twoLevel (halfCount));
     }
 
     static constexpr RfftKernelSet record (const char* name, std::uint64_t features) noexcept
