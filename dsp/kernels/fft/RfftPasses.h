@@ -172,11 +172,13 @@ void firstPass (const float* src, float* work, std::int64_t count, const std::in
     for (std::int64_t r = 0; r < quarter; r += 4)
     {
         Complex<Float4> a[4], y[4];
+#pragma GCC unroll 8
         for (int i = 0; i < 4; ++i)
             a[i] = loadDeinterleaved (src + 2 * (r + i * quarter));
         radix4<inverse> (a, y);
         transpose (y[0].re, y[1].re, y[2].re, y[3].re);
         transpose (y[0].im, y[1].im, y[2].im, y[3].im);
+#pragma GCC unroll 8
         for (int lane = 0; lane < 4; ++lane)
         {
             float* const p = work + realIndex<block> (2 * std::int64_t (bitReversal[r + lane]));
@@ -186,154 +188,10 @@ void firstPass (const float* src, float* work, std::int64_t count, const std::in
     }
 }
 
-/** Pass 1 and a radix-4 pass of span 16 in one sweep, for plans whose first twiddled pass is
-    that one: each lane takes one residue ρ < M/16 through both, from the sixteen values
-    x[ρ + n·M/16] to the sixteen positions of its span, 16·rev(ρ) onwards. The values and the
-    order of every operation are those of the two passes run one after the other. */
-template <bool inverse, int block>
-void firstTwoPasses (const float* src, float* work, std::int64_t count, const std::int32_t* bitReversal, const float* twiddles) noexcept
-{
-    const std::int64_t sixteenth = count / 16;
-    Float4 wr[3][4], wi[3][4];
-    for (int r = 1; r < 4; ++r)
-        for (int k = 0; k < 4; ++k)
-        {
-            wr[r - 1][k] = broadcast<Float4> (twiddles[8 * (r - 1) + k]);
-            wi[r - 1][k] = broadcast<Float4> (twiddles[8 * (r - 1) + 4 + k]);
-        }
-    for (std::int64_t rho = 0; rho < sixteenth; rho += 4)
-    {
-        // y[s][k]: output k of the pass-1 butterfly of residue ρ + s·M/16.
-        Complex<Float4> y[4][4];
-        for (int s = 0; s < 4; ++s)
-        {
-            Complex<Float4> a[4];
-            for (int i = 0; i < 4; ++i)
-                a[i] = loadDeinterleaved (src + 2 * (rho + (s + 4 * i) * sixteenth));
-            radix4<inverse> (a, y[s]);
-        }
-        // z[j][k]: position 4j + k of the span.
-        Complex<Float4> z[4][4];
-        for (int k = 0; k < 4; ++k)
-        {
-            Complex<Float4> a[4], out[4];
-            a[0] = y[0][k];
-            for (int r = 1; r < 4; ++r)
-                a[r] = twiddled<inverse> (y[r][k], wr[r - 1][k], wi[r - 1][k]);
-            radix4<inverse> (a, out);
-            for (int j = 0; j < 4; ++j)
-                z[j][k] = out[j];
-        }
-        for (int j = 0; j < 4; ++j)
-        {
-            transpose (z[j][0].re, z[j][1].re, z[j][2].re, z[j][3].re);
-            transpose (z[j][0].im, z[j][1].im, z[j][2].im, z[j][3].im);
-            for (int lane = 0; lane < 4; ++lane)
-            {
-                float* const p = work + realIndex<block> (2 * std::int64_t (bitReversal[rho + lane]) + 4 * j);
-                storeVector (p, z[j][lane].re);
-                storeVector (p + block, z[j][lane].im);
-            }
-        }
-    }
-}
-
-/** One twiddled pass of radix R joining sub-transforms of length L into spans of R·L, lanes over
-    consecutive k. Input r of a span is the sub-transform σ(r) (r with its bits reversed). The
-    outputs go back into the working buffer, or, for the final pass, interleaved into out: every
-    input of a step is loaded before any output is stored, and a step's outputs cover exactly the
-    floats of its inputs, so out may be the working buffer. Returns the next pass's twiddles. */
-template <typename V, bool inverse, int radix, int block>
-const float* twiddledPass (float* work, std::int64_t count, std::int64_t length, const float* twiddles, float* out) noexcept
-{
-    constexpr int lanes = lanesOf<V>;
-    constexpr int reversed[8] = { 0, radix / 2, radix == 8 ? 2 : 1, radix == 8 ? 6 : 3, 1, 5, 3, 7 };
-    const std::int64_t span = radix * length;
-    for (std::int64_t base = 0; base < count; base += span)
-    {
-        const float* w = twiddles;
-        for (std::int64_t k = 0; k < length; k += lanes, w += 2 * lanes * (radix - 1))
-        {
-            Complex<V> a[radix], y[radix];
-            for (int r = 0; r < radix; ++r)
-            {
-                const float* p = work + realIndex<block> (base + reversed[r] * length + k);
-                a[r] = { loadVector<V> (p), loadVector<V> (p + block) };
-            }
-            for (int r = 1; r < radix; ++r)
-                a[r] = twiddled<inverse> (a[r], loadVector<V> (w + 2 * lanes * (r - 1)), loadVector<V> (w + 2 * lanes * (r - 1) + lanes));
-            if constexpr (radix == 4)
-                radix4<inverse> (a, y);
-            else
-                radix8<inverse> (a, y);
-            for (int j = 0; j < radix; ++j)
-            {
-                const std::int64_t position = base + j * length + k;
-                if (out != nullptr)
-                {
-                    storeInterleaved (out + 2 * position, y[j].re, y[j].im);
-                }
-                else
-                {
-                    float* const p = work + realIndex<block> (position);
-                    storeVector (p, y[j].re);
-                    storeVector (p + block, y[j].im);
-                }
-            }
-        }
-    }
-    return twiddles + 2 * (radix - 1) * length;
-}
-
-template <typename V, bool inverse, int block>
-const float* runPass (int radix, float* work, std::int64_t count, std::int64_t length, const float* twiddles, float* out) noexcept
-{
-    return radix == 8 ? twiddledPass<V, inverse, 8, block> (work, count, length, twiddles, out)
-                      : twiddledPass<V, inverse, 4, block> (work, count, length, twiddles, out);
-}
-
-/** The iterative complex transform with vectors of type V, the working buffer in blocks of their
-    width; a pass whose sub-transforms are shorter than V (the first twiddled pass of an eight-lane
-    level) runs on four lanes. */
-template <typename V, bool inverse>
-void iterativeTransform (RfftLevelShape::PassRule rule, const float* src, float* dst, std::uint64_t count,
-                         const float* twiddles, const std::int32_t* bitReversal, float* work) noexcept
-{
-    constexpr int lanes = lanesOf<V>;
-    const bool dstIsWorkingBuffer = dst != src && reinterpret_cast<std::uintptr_t> (dst) % sizeof (V) == 0;
-    float* const buffer = dstIsWorkingBuffer ? dst : work;
-    const auto points = std::int64_t (count);
-    const int m = __builtin_ctzll (count);
-    int radices[14];
-    const int passes = rfftPassPlan (rule, m, radices);
-    std::int64_t length = 4;
-    int pass = 0;
-    if (radices[0] == 4)
-    {
-        firstTwoPasses<inverse, lanes> (src, buffer, points, bitReversal, twiddles);
-        twiddles += 2 * 3 * 4;
-        length = 16;
-        pass = 1;
-    }
-    else
-    {
-        firstPass<inverse, lanes> (src, buffer, points, bitReversal);
-    }
-    for (; pass < passes; ++pass)
-    {
-        float* const out = pass + 1 == passes ? dst : nullptr;
-        if (length < lanes)
-            twiddles = runPass<Float4, inverse, lanes> (radices[pass], buffer, points, length, twiddles, out);
-        else
-            twiddles = runPass<V, inverse, lanes> (radices[pass], buffer, points, length, twiddles, out);
-        length *= radices[pass];
-    }
-}
-
 /** The real and imaginary parts of the complex values at p, one per lane: four in natural order,
     or eight in the lane order 0, 1, 4, 5, 2, 3, 6, 7, which costs no lane-crossing shuffle;
-    storePairs writes them back in memory order. The split steps work lane by lane, so any lane
-    order serves them as long as data and twiddles share it. */
+    storePairs writes them back in memory order. Work done lane by lane may use either order, as long
+    as data and twiddles share it. */
 template <typename V>
 inline Complex<V> loadPairs (const float* p) noexcept
 {
@@ -381,6 +239,214 @@ inline V swapNeighbours (V v) noexcept
         return __builtin_shuffle (v, Int4 { 1, 0, 3, 2 });
     else
         return __builtin_shuffle (v, Int8 { 1, 0, 3, 2, 5, 4, 7, 6 });
+}
+
+/** Within each run of four lanes, rows become columns. */
+template <typename V>
+inline void transposeQuads (V& a, V& b, V& c, V& d) noexcept
+{
+    if constexpr (lanesOf<V> == 4)
+    {
+        transpose (a, b, c, d);
+    }
+    else
+    {
+        const V t0 = __builtin_shuffle (a, b, Int8 { 0, 8, 1, 9, 4, 12, 5, 13 }), t1 = __builtin_shuffle (a, b, Int8 { 2, 10, 3, 11, 6, 14, 7, 15 });
+        const V t2 = __builtin_shuffle (c, d, Int8 { 0, 8, 1, 9, 4, 12, 5, 13 }), t3 = __builtin_shuffle (c, d, Int8 { 2, 10, 3, 11, 6, 14, 7, 15 });
+        a = __builtin_shuffle (t0, t2, Int8 { 0, 1, 8, 9, 4, 5, 12, 13 });
+        b = __builtin_shuffle (t0, t2, Int8 { 2, 3, 10, 11, 6, 7, 14, 15 });
+        c = __builtin_shuffle (t1, t3, Int8 { 0, 1, 8, 9, 4, 5, 12, 13 });
+        d = __builtin_shuffle (t1, t3, Int8 { 2, 3, 10, 11, 6, 7, 14, 15 });
+    }
+}
+
+/** Stores the run of four lanes `quad` of v. */
+template <typename V>
+inline void storeQuad (float* p, V v, int quad) noexcept
+{
+    float lanes[lanesOf<V>];
+    __builtin_memcpy (lanes, &v, sizeof v);
+    __builtin_memcpy (p, lanes + 4 * quad, 4 * sizeof (float));
+}
+
+/** Pass 1 and a radix-4 pass of span 16 in one sweep, for plans whose first twiddled pass is
+    that one: each lane takes one residue ρ < M/16 through both, from the sixteen values
+    x[ρ + n·M/16] to the sixteen positions of its span, 16·rev(ρ) onwards. The values and the
+    order of every operation are those of the two passes run one after the other. The lanes hold
+    the residues in loadPairs' order. */
+template <typename V, bool inverse, int block>
+void firstTwoPasses (const float* src, float* work, std::int64_t count, const std::int32_t* bitReversal, const float* twiddles) noexcept
+{
+    constexpr int lanes = lanesOf<V>;
+    constexpr int residueOfLane[8] = { 0, 1, lanes == 8 ? 4 : 2, lanes == 8 ? 5 : 3, 2, 3, 6, 7 };
+    const std::int64_t sixteenth = count / 16;
+    V wr[3][4], wi[3][4];
+#pragma GCC unroll 8
+    for (int r = 1; r < 4; ++r)
+#pragma GCC unroll 8
+        for (int k = 0; k < 4; ++k)
+        {
+            wr[r - 1][k] = broadcast<V> (twiddles[8 * (r - 1) + k]);
+            wi[r - 1][k] = broadcast<V> (twiddles[8 * (r - 1) + 4 + k]);
+        }
+    for (std::int64_t rho = 0; rho < sixteenth; rho += lanes)
+    {
+        // y[s][k]: output k of the pass-1 butterfly of residue ρ + s·M/16.
+        Complex<V> y[4][4];
+#pragma GCC unroll 8
+        for (int s = 0; s < 4; ++s)
+        {
+            Complex<V> a[4];
+#pragma GCC unroll 8
+            for (int i = 0; i < 4; ++i)
+                a[i] = loadPairs<V> (src + 2 * (rho + (s + 4 * i) * sixteenth));
+            radix4<inverse> (a, y[s]);
+        }
+        // z[j][k]: position 4j + k of the span.
+        Complex<V> z[4][4];
+#pragma GCC unroll 8
+        for (int k = 0; k < 4; ++k)
+        {
+            Complex<V> a[4], out[4];
+            a[0] = y[0][k];
+#pragma GCC unroll 8
+            for (int r = 1; r < 4; ++r)
+                a[r] = twiddled<inverse> (y[r][k], wr[r - 1][k], wi[r - 1][k]);
+            radix4<inverse> (a, out);
+#pragma GCC unroll 8
+            for (int j = 0; j < 4; ++j)
+                z[j][k] = out[j];
+        }
+#pragma GCC unroll 8
+        for (int j = 0; j < 4; ++j)
+        {
+            transposeQuads (z[j][0].re, z[j][1].re, z[j][2].re, z[j][3].re);
+            transposeQuads (z[j][0].im, z[j][1].im, z[j][2].im, z[j][3].im);
+#pragma GCC unroll 8
+            for (int lane = 0; lane < lanes; ++lane)
+            {
+                const int quad = lane / 4, row = lane % 4;
+                float* const p = work + realIndex<block> (2 * std::int64_t (bitReversal[rho + residueOfLane[lane]]) + 4 * j);
+                storeQuad (p, z[j][row].re, quad);
+                storeQuad (p + block, z[j][row].im, quad);
+            }
+        }
+    }
+}
+
+/** One twiddled pass of radix R joining sub-transforms of length L into spans of R·L, lanes over
+    consecutive k. Input r of a span is the sub-transform σ(r) (r with its bits reversed). The
+    outputs go back into the working buffer, or, for the final pass, interleaved into out: every
+    input of a step is loaded before any output is stored, and a step's outputs cover exactly the
+    floats of its inputs, so out may be the working buffer. Returns the next pass's twiddles. */
+template <typename V, bool inverse, int radix, int block>
+const float* twiddledPass (float* work, std::int64_t count, std::int64_t length, const float* twiddles, float* out) noexcept
+{
+    constexpr int lanes = lanesOf<V>;
+    constexpr int reversed[8] = { 0, radix / 2, radix == 8 ? 2 : 1, radix == 8 ? 6 : 3, 1, 5, 3, 7 };
+    const std::int64_t span = radix * length;
+    for (std::int64_t base = 0; base < count; base += span)
+    {
+        const float* w = twiddles;
+        for (std::int64_t k = 0; k < length; k += lanes, w += 2 * lanes * (radix - 1))
+        {
+            Complex<V> a[radix], y[radix];
+#pragma GCC unroll 8
+            for (int r = 0; r < radix; ++r)
+            {
+                const float* p = work + realIndex<block> (base + reversed[r] * length + k);
+                a[r] = { loadVector<V> (p), loadVector<V> (p + block) };
+            }
+#pragma GCC unroll 8
+            for (int r = 1; r < radix; ++r)
+                a[r] = twiddled<inverse> (a[r], loadVector<V> (w + 2 * lanes * (r - 1)), loadVector<V> (w + 2 * lanes * (r - 1) + lanes));
+            if constexpr (radix == 4)
+                radix4<inverse> (a, y);
+            else
+                radix8<inverse> (a, y);
+#pragma GCC unroll 8
+            for (int j = 0; j < radix; ++j)
+            {
+                const std::int64_t position = base + j * length + k;
+                if (out != nullptr)
+                {
+                    storeInterleaved (out + 2 * position, y[j].re, y[j].im);
+                }
+                else
+                {
+                    float* const p = work + realIndex<block> (position);
+                    storeVector (p, y[j].re);
+                    storeVector (p + block, y[j].im);
+                }
+            }
+        }
+    }
+    return twiddles + 2 * (radix - 1) * length;
+}
+
+template <typename V, bool inverse, int block>
+const float* runPass (int radix, float* work, std::int64_t count, std::int64_t length, const float* twiddles, float* out) noexcept
+{
+    return radix == 8 ? twiddledPass<V, inverse, 8, block> (work, count, length, twiddles, out)
+                      : twiddledPass<V, inverse, 4, block> (work, count, length, twiddles, out);
+}
+
+/** The iterative complex transform with vectors of type V, the working buffer in blocks of their
+    width; a pass whose sub-transforms are shorter than V (the first twiddled pass of an eight-lane
+    level) runs on four lanes. */
+template <typename V, bool inverse>
+void iterativeTransform (RfftLevelShape::PassRule rule, const float* src, float* dst, std::uint64_t count,
+                         const float* twiddles, const std::int32_t* bitReversal, float* work) noexcept
+{
+    constexpr int lanes = lanesOf<V>;
+    const bool dstIsWorkingBuffer = dst != src && reinterpret_cast<std::uintptr_t> (dst) % sizeof (V) == 0;
+    float* const buffer = dstIsWorkingBuffer ? dst : work;
+    const auto points = std::int64_t (count);
+    const int m = __builtin_ctzll (count);
+    int radices[14];
+    const int passes = rfftPassPlan (rule, m, radices);
+    std::int64_t length = 4;
+    int pass = 0;
+    if (radices[0] == 4)
+    {
+        firstTwoPasses<V, inverse, lanes> (src, buffer, points, bitReversal, twiddles);
+        twiddles += 2 * 3 * 4;
+        length = 16;
+        pass = 1;
+    }
+    else
+    {
+        firstPass<inverse, lanes> (src, buffer, points, bitReversal);
+    }
+    // Above 2048 positions the passes whose spans fit in 2048 run block by block, each block's
+    // 16 KB staying in the first-level cache through all of them; every block reads their twiddles
+    // from the start. The order of work changes no value.
+    constexpr std::int64_t cacheBlock = 2048;
+    if (points > cacheBlock)
+    {
+        int blockedEnd = pass;
+        std::int64_t blockedLength = length;
+        while (blockedLength * radices[blockedEnd] <= cacheBlock)
+            blockedLength *= radices[blockedEnd++];
+        const float* next = twiddles;
+        for (std::int64_t base = 0; base < points; base += cacheBlock)
+        {
+            next = twiddles;
+            for (std::int64_t blockLength = length, p = pass; p < blockedEnd; blockLength *= radices[p++])
+                next = runPass<V, inverse, lanes> (radices[p], buffer + 2 * base, cacheBlock, blockLength, next, nullptr);
+        }
+        twiddles = next;
+        length = blockedLength;
+        pass = blockedEnd;
+    }
+    // Every pass here joins sub-transforms of at least four values: the first twiddled pass of an
+    // eight-lane level always runs inside firstTwoPasses.
+    for (; pass < passes; ++pass)
+    {
+        float* const out = pass + 1 == passes ? dst : nullptr;
+        twiddles = runPass<V, inverse, lanes> (radices[pass], buffer, points, length, twiddles, out);
+        length *= radices[pass];
+    }
 }
 
 /** The split twiddles of the run of bins t … t + W − 1 (t − 1 a multiple of W) in the lane order of
