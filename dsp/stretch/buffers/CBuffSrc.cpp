@@ -1,5 +1,6 @@
 #include "dsp/stretch/buffers/CBuffSrc.h"
 
+#include "dsp/stretch/common/FiniteSamples.h"
 #include "dsp/stretch/common/StretchLimits.h"
 
 #include <algorithm>
@@ -90,8 +91,8 @@ bool CBuffSrc::absorbInput()
         PowerOfTwoFifo& fifo = *fifos[ch];
         const float* src = pending[ch] + pendingConsumed;
         const int toEnd = std::min (stored, fifo.size - fifo.writeIndex);
-        copyFrames (fifo.samples + fifo.writeIndex, src, toEnd);
-        copyFrames (fifo.samples, src + toEnd, stored - toEnd);
+        FiniteSamples::copy (fifo.samples + fifo.writeIndex, src, toEnd);
+        FiniteSamples::copy (fifo.samples, src + toEnd, stored - toEnd);
         fifo.writeIndex = (fifo.writeIndex + stored) & fifo.mask;
     }
     droppedFrames += unread - stored;
@@ -111,7 +112,7 @@ bool CBuffSrc::copyOut (float* const* dst, int len) const
     {
         copyFromFifo (*fifos[ch], dst[ch], fromFifo);
         if (fromPending > 0)
-            copyFrames (dst[ch] + fromFifo, pending[ch] + pendingConsumed, fromPending);
+            FiniteSamples::copy (dst[ch] + fromFifo, pending[ch] + pendingConsumed, fromPending);
     }
     return true;
 }

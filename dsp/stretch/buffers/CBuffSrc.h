@@ -10,6 +10,8 @@
     Every channel has a power-of-two FIFO. In front of the FIFOs stands the caller's current block
     as "pending input", read in place; absorbInput copies its unread rest into the FIFOs, and
     after that nothing of the caller's block is referenced any more. All channels move alike.
+    Samples of the caller's block that are not finite numbers are read and absorbed as 0 (see
+    dsp/stretch/common/FiniteSamples.h); the block itself is never written.
 
     init allocates; every other operation is free of allocation and of locks (the owner
     serialises calls). */

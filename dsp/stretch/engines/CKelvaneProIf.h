@@ -3,6 +3,8 @@
 /** The interface of the Pro-family time-stretch and pitch-shift engines (Pro, Classic, SOLO).
 
     Audio crosses the interface as one pointer per channel to non-interleaved float samples.
+    Input samples that are not finite numbers (NaN, +inf, -inf) are taken as 0; the caller's
+    buffers are never written.
     The stretch factor is output duration / input duration, the pitch factor output frequency /
     input frequency. Operations return the DspStatus codes. An engine is single-threaded:
     the caller serialises every call. Engines allocate at creation only; process, flush and the
@@ -54,7 +56,9 @@ public:
     /** Passes an option to the phase-vocoder core; DspStatus::optionRefused when it refuses it. */
     virtual int setCoreOption (int option) = 0;
 
-    /** Formant shift factor (1 = unchanged); engines without formant processing return 0. */
+    /** Formant shift factor (1 = unchanged). A factor that is not a positive finite number is
+        refused (DspStatus::badArgument) and the one in force stays; engines without formant
+        processing change nothing and return 0 for every other factor. */
     virtual int setFormantFactor (float factor) = 0;
 
     /** Spectral-envelope order, stated for 44100 Hz; engines without formant processing return 0. */

@@ -30,10 +30,14 @@ int checkBlockSize (int frames, int limit)
     return frames >= 1 && frames <= largest ? DspStatus::ok : DspStatus::badArgument;
 }
 
+int checkFactor (float factor)
+{
+    return std::isfinite (factor) && factor > 0.0f ? DspStatus::ok : DspStatus::badArgument;
+}
+
 int checkFactors (float stretch, float pitch, float minProduct, float maxProduct)
 {
-    const auto usable = [] (float factor) { return std::isfinite (factor) && factor > 0.0f; };
-    if (! usable (stretch) || ! usable (pitch))
+    if (checkFactor (stretch) != DspStatus::ok || checkFactor (pitch) != DspStatus::ok)
         return DspStatus::badArgument;
     // The product is formed in double so that two large finite factors cannot overflow to inf.
     const double product = static_cast<double> (stretch) * static_cast<double> (pitch);

@@ -14,6 +14,9 @@ int checkCreation (int blockSize, double sampleRate, int channels);
 /** DspStatus::badArgument unless 1 <= frames <= limit (limit itself at most maxBlockSize). */
 int checkBlockSize (int frames, int limit);
 
+/** DspStatus::badArgument unless factor is a positive finite number; else DspStatus::ok. */
+int checkFactor (float factor);
+
 /** DspStatus::badArgument when either factor is not a positive finite number or their product lies
     outside minProduct .. maxProduct; else DspStatus::ok. V3 engines pass infinity as maxProduct. */
 int checkFactors (float stretch, float pitch, float minProduct, float maxProduct);

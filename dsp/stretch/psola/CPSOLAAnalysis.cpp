@@ -1,6 +1,7 @@
 #include "dsp/stretch/psola/CPSOLAAnalysis.h"
 
 #include "dsp/kernels/DspStatus.h"
+#include "dsp/stretch/common/FiniteSamples.h"
 #include "dsp/stretch/common/StretchLimits.h"
 #include "dsp/stretch/common/StretchObjectFactory.h"
 #include "dsp/stretch/psola/PsolaLimits.h"
@@ -138,9 +139,9 @@ int CPSOLAAnalysis::analyse (float** in, int frames)
     if (in != nullptr && frames > 0)
     {
         float* target = mono + fill;
-        std::memcpy (target, in[0], sizeof (float) * static_cast<size_t> (frames));
+        FiniteSamples::copy (target, in[0], frames);
         for (int c = 1; c < channels; ++c)
-            vectorOps().add (target, in[c], frames);
+            FiniteSamples::add (target, in[c], frames);
         fill += frames;
         if (tracker)
         {

@@ -1,6 +1,7 @@
 #include "dsp/stretch/psola/PsolaGrainSynthesis.h"
 
 #include "dsp/kernels/DspStatus.h"
+#include "dsp/stretch/common/FiniteSamples.h"
 #include "dsp/stretch/psola/PsolaLimits.h"
 #include "dsp/vector/VectorOps.h"
 
@@ -296,7 +297,7 @@ int PsolaGrainSynthesis::planInputNeed() const
 void PsolaGrainSynthesis::appendInput (float** in, int frames)
 {
     for (int c = 0; c < channels; ++c)
-        std::memcpy (history (c) + inputFill, in[c], sizeof (float) * static_cast<size_t> (frames));
+        FiniteSamples::copy (history (c) + inputFill, in[c], frames);
     inputFill += frames;
     inputBase += frames;
 }

@@ -1,6 +1,7 @@
 #include "dsp/stretch/engines/pro/CKelvaneMC.h"
 
 #include "dsp/kernels/DspStatus.h"
+#include "dsp/stretch/common/FiniteSamples.h"
 #include "dsp/stretch/common/WeightedStereoCoding.h"
 #include "dsp/stretch/engines/EngineArgumentChecks.h"
 #include "dsp/stretch/engines/v3/CKelvaneCoreBase.h"
@@ -257,7 +258,10 @@ std::int64_t CKelvaneMC::getInputPosition()
 
 int CKelvaneMC::flushCap() const noexcept
 {
-    return static_cast<int> (-leadIn * static_cast<double> (ratio) - leadIn);
+    // The frames held in the analysis (the lead-in) come out of the vocoder ratio times longer and
+    // out of the resampler 1 / pitch times longer again: below pitch 1 the tail grows with it.
+    const double tail = -leadIn * static_cast<double> (ratio) - leadIn;
+    return static_cast<int> (tail * std::max (1.0, static_cast<double> (inversePitch)));
 }
 
 void CKelvaneMC::makeRoom (int frames) noexcept
@@ -280,15 +284,15 @@ void CKelvaneMC::appendInput (float* const* in, int frames)
         vectorOps().zeroFloats (mix, frames);
         for (int channel = 0; channel < callerChannels; ++channel)
         {
-            copyFloats (input[channel + 1] + at, in[channel], frames);
-            vectorOps().add (mix, in[channel], frames);
+            FiniteSamples::copy (input[channel + 1] + at, in[channel], frames);
+            vectorOps().add (mix, input[channel + 1] + at, frames);
         }
         vectorOps().scale (mix, mixWeight, frames);
     }
     else
     {
         for (int channel = 0; channel < channels; ++channel)
-            copyFloats (input[channel] + at, in[channel], frames);
+            FiniteSamples::copy (input[channel] + at, in[channel], frames);
         if (channels == 2 && stereoMode != plainStereo)
             WeightedStereoCoding::encode (input[0] + at, input[1] + at, frames);
     }

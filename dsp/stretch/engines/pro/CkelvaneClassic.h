@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/stretch/engines/CKelvaneProIf.h"
+#include "dsp/stretch/engines/EngineArgumentChecks.h"
 #include "dsp/stretch/engines/pro/CKelvaneMC.h"
 
 /** The "Efficient" engine (Pro modes 2 and 3): the Pro-family interface over one multichannel
@@ -35,8 +36,8 @@ public:
     int flush (float** out) override { return vocoder->flush (out); }
     int getBufferedOutputFrames() override { return vocoder->getBufferedOutputFrames(); }
     int setCoreOption (int option) override { return vocoder->setCoreOption (option); }
-    /** No formant processing: 0, nothing changes. */
-    int setFormantFactor (float) override { return 0; }
+    /** No formant processing: nothing changes; 0 for a positive finite factor, else refused. */
+    int setFormantFactor (float factor) override { return EngineArgumentChecks::checkFactor (factor); }
     /** No spectral envelope: 0, nothing changes. */
     int setEnvelopeOrder (int) override { return 0; }
     double getInputPosition() override { return static_cast<double> (vocoder->getInputPosition()); }

@@ -1,6 +1,7 @@
 #include "dsp/stretch/engines/pro/CkelvanePro.h"
 
 #include "dsp/kernels/DspStatus.h"
+#include "dsp/stretch/common/FiniteSamples.h"
 #include "dsp/stretch/common/StretchLimits.h"
 #include "dsp/stretch/engines/EngineArgumentChecks.h"
 #include "dsp/stretch/psola/CPSOLAAnalysis.h"
@@ -592,8 +593,8 @@ int CkelvanePro::process (float** in, int inFrames, float** out)
 {
     if (inFrames < 0 || inFrames > capacity - inputFill || (in == nullptr && inFrames > 0))
         return DspStatus::badArgument;
-    if (inFrames > 0)
-        copyFrames (inputPointers, inputFill, in, 0, channels, inFrames);
+    for (int c = 0; c < channels && inFrames > 0; ++c)
+        FiniteSamples::copy (inputPointers[c] + inputFill, in[c], inFrames);
     inputFill += inFrames;
     inputTotal += inFrames;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/stretch/engines/CKelvaneProIf.h"
+#include "dsp/stretch/engines/EngineArgumentChecks.h"
 #include "dsp/stretch/engines/pro/SoloPsolaChain.h"
 
 /** The SOLO engine (Pro modes 4 and 5): pure PSOLA on the whole signal. The analysis marks the
@@ -36,7 +37,7 @@ public:
     int flush (float** out) override;
     int getBufferedOutputFrames() override;
     int setCoreOption (int) override { return 0; }
-    int setFormantFactor (float) override { return 0; }
+    int setFormantFactor (float factor) override { return EngineArgumentChecks::checkFactor (factor); }
     int setEnvelopeOrder (int) override { return 0; }
     double getInputPosition() override { return 0.0; }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/stretch/engines/EngineArgumentChecks.h"
 #include "dsp/stretch/engines/v3/CKelvaneCoreBase.h"
 #include "dsp/stretch/resample/CFastResample.h"
 #include "dsp/stretch/vocoder/CPhaseVocoderV3.h"
@@ -55,7 +56,7 @@ public:
     void setUpperFrequency (float hertz) override;
     int setCoreFlags (bool repeatMode, bool analyseRepeats) override;
     void reset() override;
-    int setFormantFactor (float) override { return 0; }
+    int setFormantFactor (float factor) override { return EngineArgumentChecks::checkFactor (factor); }
     float getFormantFactor() const override { return 0.0f; }
     int setEnvelopeOrder (int) override { return 0; }
     int getEnvelopeOrder() const override { return 0; }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/stretch/engines/CKelvaneProV3If.h"
+#include "dsp/stretch/engines/EngineArgumentChecks.h"
 #include "dsp/stretch/engines/pro/SoloPsolaChain.h"
 
 /** The SOLO V3 engine (V3 type 3): monophonic pure PSOLA. The tracked analysis marks the input,
@@ -33,7 +34,7 @@ public:
     int getMaxFramesNeeded (float stretch, float pitch) override;
     int setStretchPitchAdjustStretch (float* stretch, float pitch, bool keepPosition) override;
     int setStretchPitch (float stretch, float* pitch, bool keepPosition) override;
-    int setFormantFactor (float) override { return 0; }
+    int setFormantFactor (float factor) override { return EngineArgumentChecks::checkFactor (factor); }
     int setEnvelopeOrder (int) override { return 0; }
     int reset() override;
     int flush (float** out) override;
