@@ -119,7 +119,7 @@ void CPhaseVocoderV3::reset()
     currentStage = previousStage = 0;
     ratioInUse = 0.0f;
     transientPosition = reducedTransientPosition = shiftPosition = 0;
-    releaseOffset = -halfFrame;
+    releaseOffset = releaseTarget = -halfFrame;
     releaseMove = 0;
     releasing = releasePlaced = false;
     transientMode = false;
@@ -404,6 +404,8 @@ void CPhaseVocoderV3::updateRelease()
         ops.absolute (work[1], fftSize);
         ops.maxWithIndex (work[1], &loudest, &index, fftSize);
         releaseOffset = index < halfFrame ? index : index - fftSize;
+        // Where this frame puts it: moved to its stretched position only when it was located.
+        releaseTarget = releaseOffset - static_cast<int> (std::lround (static_cast<float> (shiftPosition) * (1.0f - ratioInUse)));
         for (int i = 1; i < upperBin; ++i)
             release[i] = state[0][regionMap[i]] == HrbTransientState_t::onset ? 1 : 0;
         return;
@@ -411,7 +413,8 @@ void CPhaseVocoderV3::updateRelease()
 
     // Where the transient now lies in the frame, and how far its stretched position is from there.
     releaseOffset -= analysisHop;
-    releaseMove = static_cast<int> (std::lround (static_cast<float> (releaseOffset) * (ratioInUse - 1.0f)));
+    releaseTarget -= synthesisHop;
+    releaseMove = releaseTarget - releaseOffset;
     const bool inFrame = ratioInUse > 1.0f && releaseOffset - releaseLead > -halfFrame;
     for (int i = 1; i < upperBin; ++i)
     {
@@ -419,8 +422,7 @@ void CPhaseVocoderV3::updateRelease()
             release[i] = 0;
         releasing = releasing || release[i] != 0;
     }
-    const int placed = releaseOffset + releaseMove;
-    releasePlaced = placed - releaseLead > -halfFrame && placed + releaseLength < halfFrame;
+    releasePlaced = releaseTarget - releaseLead > -halfFrame && releaseTarget + releaseLength < halfFrame;
 }
 
 void CPhaseVocoderV3::isolateTransient (int channel)

@@ -165,5 +165,6 @@ private:
     bool releasing = false; // this frame takes a transient out of its steady regions
     bool releasePlaced = false; // and puts it back at its stretched position
     int releaseOffset = 0; // where the transient lies in the frame (samples from its centre)
-    int releaseMove = 0; // from there to its stretched position
+    int releaseTarget = 0; // its stretched position in the frame
+    int releaseMove = 0; // from the one to the other
 };
