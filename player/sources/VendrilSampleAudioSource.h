@@ -73,7 +73,7 @@ public:
     /** Listens to another master tempo (message thread, while the loop is not rendered). */
     void setMasterBpmParameter (hrbControllableAPI::Parameter& masterBpm);
 
-    PreparedSample::Ptr getPreparedSample() const;
+    PreparedSample::Ptr getPreparedSample();
     juce::String getFileName() const { return fileName.get(); }
     hrbControllableAPI::Parameter& getMasterBpmParameter() const noexcept { return *masterBpm; }
     double getMasterBpm() const { return masterView.get(); }

@@ -427,13 +427,17 @@ TEST_F (SampleSource, TenQuickReplacementsAllHappenAndFreeEveryOldSampleOnThePre
         renderOnAudioThread (1000); // one snap of 1/16
     };
 
-    // While the preparation thread is busy, the release jobs fill up one by one.
+    // While the preparation thread is busy, the release jobs fill up one by one. The audio thread
+    // hands them over without the queue's lock: none enters the locked queue before the thread
+    // takes it.
+    const int queued = thread.getNumQueuedJobs();
     for (int k = 1; k <= PlayerLimits::releaseJobsPerLoop; ++k)
     {
         replace (k);
         EXPECT_FALSE (event.isEnabled()) << "replacement " << k;
         EXPECT_EQ (event.getNumFreeReleaseJobs(), PlayerLimits::releaseJobsPerLoop - k);
     }
+    EXPECT_EQ (thread.getNumQueuedJobs(), queued);
 
     // The next one finds no free job: it keeps the old sample and moves on from snap to snap.
     const int waiting = PlayerLimits::releaseJobsPerLoop + 1;
