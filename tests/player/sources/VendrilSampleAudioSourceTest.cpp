@@ -327,9 +327,46 @@ TEST_F (SampleSource, StoppingWhileArmedReplacesAtOnce)
     armWith (6000);
     EXPECT_EQ (totalLength(), 16000);
 
+    auto& event = loop->source->getReplaceSampleEvent();
+    const auto pendingKey = makeSampleCacheKey (engine.folder.getChildFile ("Keys_120_C.wav").getFullPathName(), {});
+    EXPECT_EQ (event.describe(), "ReplaceSampleEvent (Priority=3, sample=" + pendingKey + ")");
+
     loop->playing.set (false);
     EXPECT_EQ (totalLength(), 6000);
-    EXPECT_FALSE (loop->source->getReplaceSampleEvent().isEnabled());
+    EXPECT_FALSE (event.isEnabled());
+    EXPECT_EQ (event.describe(), "ReplaceSampleEvent (Priority=3, sample=0)");
+}
+
+/** Writes a stretch factor on the thread that runs it. */
+class StretchWritingJob final : public SamplePreparationJob
+{
+public:
+    StretchWritingJob (hrbControllableAPI::Parameter& stretchFactor, double value) : stretch (stretchFactor), newValue (value) {}
+
+    int run (SamplePoolManager&) override
+    {
+        stretch.getValue()->setFromDouble (newValue);
+        return SampleJobResult::done;
+    }
+
+    int getWorkAmount() const override { return SampleJobWork::library; }
+
+private:
+    hrbControllableAPI::Parameter& stretch;
+    const double newValue;
+};
+
+TEST_F (SampleSource, StretchWritesOfThePreparationThreadAreNoNewSetting)
+{
+    auto& stretch = loop->source->getPreRenderChain().getTimeStretchSource().getStretchFactorParameter();
+    juce::ReferenceCountedObjectPtr<StretchWritingJob> write (new StretchWritingJob (stretch, 1.5));
+    engine.manager->getPreparationThread().addJob (write, false);
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return write->isFinished(); }));
+    EXPECT_DOUBLE_EQ (loop->read ("stretchFactor"), 1.5);
+    EXPECT_FALSE (loop->read ("adjusting"));
+
+    stretch.getValue()->setFromDouble (1.25);
+    EXPECT_TRUE (loop->read ("adjusting"));
 }
 
 TEST_F (SampleSource, ClearingTheFileNameSilencesAnIdleLoopAtOnceAndAPlayingOneAtItsSnap)
