@@ -9,6 +9,16 @@
 
 namespace
 {
+/** Rolls the transaction back when any of its statements failed, else commits it; returns
+    whether it committed. */
+bool commitUnlessFailed (SQLiteTransaction& transaction)
+{
+    if (transaction.hasErrors())
+        transaction.setFailed();
+
+    return transaction.end();
+}
+
 juce::File prepareDataFolder (const juce::File& folder)
 {
     folder.createDirectory();
@@ -17,7 +27,7 @@ juce::File prepareDataFolder (const juce::File& folder)
 } // namespace
 
 VendrilLibraryDatabase::VendrilLibraryDatabase (const juce::File& dataFolder)
-    : database (prepareDataFolder (dataFolder).getFullPathName())
+    : database (prepareDataFolder (dataFolder).getFullPathName()), filters (database)
 {
     SQLiteDatabase::setDefaultPath (database.getPath());
 
@@ -98,27 +108,17 @@ void VendrilLibraryDatabase::rebuildTopItemsNow()
     topItems.clear();
     columnTitles.clear();
 
-    const auto banks = soundbanks.get();
     SoundbankList::Banks present;
-    for (const auto& bank : *banks)
-        if (bank->fileExists())
-            present.push_back (bank);
+    const auto restriction = restrictToPresentSoundbanks (present);
 
     const auto names = getFilterOptions().getActiveFilterNames();
     if (! names.isEmpty())
     {
         const auto chain = filters.build (getFilterOptions(), names);
-        contentQuery = {};
+        const auto content = filters.restrictListings (chain, restriction);
 
-        if (present.size() < banks->size())
-        {
-            std::vector<SQLiteValue> ids;
-            for (const auto& bank : present)
-                ids.emplace_back (bank->getId());
-
-            contentQuery.addCondition (sqlInList ("s.soundbankId", std::move (ids)));
-        }
-
+        SQLiteSelectBuilder contentQuery;
+        contentQuery.setWhere (content.text, content.values);
         chain.first()->getChildItems (topItems, nullptr, contentQuery);
         columnTitles = LibraryFilterChain::getTitles (chain);
     }
@@ -135,6 +135,23 @@ void VendrilLibraryDatabase::rebuildTopItemsNow()
         item->setParent (rootItem.get());
 
     sendChangeMessage();
+}
+
+SQLiteCondition VendrilLibraryDatabase::restrictToPresentSoundbanks (SoundbankList::Banks& present, const char* idColumn)
+{
+    const auto banks = soundbanks.get();
+    for (const auto& bank : *banks)
+        if (bank->fileExists())
+            present.push_back (bank);
+
+    if (present.size() == banks->size())
+        return {};
+
+    std::vector<SQLiteValue> ids;
+    for (const auto& bank : present)
+        ids.emplace_back (bank->getId());
+
+    return sqlInList (idColumn, std::move (ids));
 }
 
 juce::StringArray VendrilLibraryDatabase::getColumnTitles()
@@ -155,16 +172,19 @@ VendrilLibraryItem::Ptr VendrilLibraryDatabase::findRevealItem (const juce::Stri
 
     if (sampleId != 0)
     {
-        // A chain headed by the sample's id lists exactly the column path that leads to it.
+        // The chain restricted to the sample's id lists exactly the column path that leads to it.
+        SoundbankList::Banks present;
+        const auto content = filters.restrictListings (chain, restrictToPresentSoundbanks (present));
+
         auto& containsSample = filters.getContainsSample();
         containsSample.setSampleId (sampleId);
-        containsSample.link (nullptr, chain.first());
-        chain.first()->link (&containsSample, chain.first()->getNext());
+
+        SQLiteSelectBuilder builder;
+        builder.setWhere (content.text, content.values);
+        builder.addCondition (containsSample.getStandingCondition());
 
         VendrilLibraryItem::Array path;
-        SQLiteSelectBuilder builder;
-        containsSample.getChildItems (path, nullptr, builder);
-        chain.first()->link (nullptr, chain.first()->getNext());
+        chain.first()->getChildItems (path, nullptr, builder);
 
         for (auto* item : path)
             item->setParent (rootItem.get());
@@ -234,7 +254,150 @@ SoundbankSample::Ptr VendrilLibraryDatabase::getSampleByUrl (const juce::String&
     return sample;
 }
 
-juce::String VendrilLibraryDatabase::deleteRows (const juce::Array<juce::int64>& ids)
+juce::String VendrilLibraryDatabase::getTags (juce::int64 sampleId)
+{
+    SQLiteStatement query (database, "SELECT tag FROM SampleTag WHERE sampleId=?;");
+    query.bindInt64 (1, sampleId);
+
+    juce::StringArray tags;
+    auto& rows = query.executeQuery();
+    while (rows.next())
+    {
+        const auto tag = rows.getString (0);
+        tags.add (tag.containsAnyOf (" ,;") ? tag.quoted() : tag);
+    }
+
+    return tags.joinIntoString (", ");
+}
+
+juce::String VendrilLibraryDatabase::setTags (const juce::Array<juce::int64>& sampleIds, const juce::String& text)
+{
+    juce::StringArray tokens;
+    tokens.addTokens (text, " ,;", "\"'");
+
+    juce::StringArray tags;
+    for (const auto& token : tokens)
+        tags.add (token.unquoted().trim());
+
+    tags.removeEmptyStrings();
+    tags.removeDuplicates (false);
+
+    SQLiteTransaction transaction (database, SQLiteTransaction::Lock::immediate);
+
+    {
+        SQLiteStatement read (transaction, "SELECT tag FROM SampleTag WHERE sampleId=?;");
+        SQLiteStatement remove (transaction, "DELETE FROM SampleTag WHERE sampleId=? AND tag=?;");
+        SQLiteStatement insert (transaction, "INSERT INTO SampleTag VALUES (null, ?, ?);");
+
+        const auto run = [] (SQLiteStatement& statement, juce::int64 id, const juce::String& tag) {
+            statement.reset();
+            statement.bindInt64 (1, id);
+            statement.bindString (2, tag);
+            statement.execute();
+        };
+
+        for (const auto id : sampleIds)
+        {
+            auto toAdd = tags;
+            juce::StringArray toDelete;
+
+            read.reset();
+            read.bindInt64 (1, id);
+            auto& rows = read.executeQuery();
+            while (rows.next())
+            {
+                const auto tag = rows.getString (0);
+                if (toAdd.contains (tag))
+                    toAdd.removeString (tag);
+                else if (sampleIds.size() == 1)
+                    toDelete.add (tag);
+            }
+
+            read.reset();
+
+            for (const auto& tag : toDelete)
+                run (remove, id, tag);
+
+            for (const auto& tag : toAdd)
+                run (insert, id, tag);
+        }
+    }
+
+    commitUnlessFailed (transaction);
+    return transaction.getErrorText();
+}
+
+int VendrilLibraryDatabase::getRating (juce::int64 sampleId)
+{
+    SQLiteStatement query (database, "SELECT rating FROM Sample WHERE id=?;");
+    query.bindInt64 (1, sampleId);
+
+    auto& row = query.executeQuery();
+    return row.next() ? row.getInt (0) : 0;
+}
+
+juce::String VendrilLibraryDatabase::setRating (const juce::Array<juce::int64>& sampleIds, int rating)
+{
+    SQLiteTransaction transaction (database, SQLiteTransaction::Lock::immediate);
+
+    {
+        SQLiteStatement update (transaction, "UPDATE Sample SET rating=? WHERE id=?;");
+        for (const auto id : sampleIds)
+        {
+            update.reset();
+            update.bindInt (1, rating);
+            update.bindInt64 (2, id);
+            update.execute();
+        }
+    }
+
+    commitUnlessFailed (transaction);
+    return transaction.getErrorText();
+}
+
+juce::StringArray VendrilLibraryDatabase::findSimilarSamples (const juce::StringArray& urls, juce::StringArray& families)
+{
+    juce::StringArray similar;
+    if (urls.isEmpty())
+        return similar;
+
+    SoundbankList::Banks present;
+    const auto presentOnly = restrictToPresentSoundbanks (present, "rs.soundbankId");
+
+    // From the given sample to its instrument's name, to every instrument of that name, to their
+    // samples of the same type, in that order.
+    juce::String sql ("SELECT rs.url, ri.family FROM Sample os"
+                      " CROSS JOIN Instrument oi ON oi.abbr=os.instrAbbr"
+                      " CROSS JOIN Instrument ri ON ri.name=oi.name"
+                      " CROSS JOIN Sample rs ON rs.instrAbbr=ri.abbr AND os.sampleType=rs.sampleType"
+                      " CROSS JOIN Soundbank sb ON sb.id=rs.soundbankId"
+                      " WHERE os.url=? AND rs.url<>?");
+    if (! presentOnly.isEmpty())
+        sql << " AND " << presentOnly.text;
+
+    sql << " AND sb.rndEnabled=1 ORDER BY random() LIMIT 1;";
+
+    SQLiteTransaction transaction (database);
+    SQLiteStatement query (transaction, sql);
+
+    for (const auto& url : urls)
+    {
+        query.reset();
+        query.bindString (1, url);
+        query.bindString (2, url);
+        query.bindValues (presentOnly.values, 3);
+
+        auto& row = query.executeQuery();
+        const bool found = row.next();
+        similar.add (found ? row.getString (0) : url);
+        families.add (found ? row.getString (1) : juce::String());
+    }
+
+    query.reset();
+    return similar;
+}
+
+juce::String VendrilLibraryDatabase::deleteRows (const juce::Array<juce::int64>& ids, bool& committed)
 {
     SQLiteTransaction transaction (database, SQLiteTransaction::Lock::immediate);
 
@@ -262,14 +425,8 @@ juce::String VendrilLibraryDatabase::deleteRows (const juce::Array<juce::int64>&
         }
     }
 
-    if (transaction.hasErrors())
-    {
-        transaction.setFailed();
-        transaction.end();
-        return transaction.getErrorText();
-    }
-
-    if (! transaction.end())
+    committed = commitUnlessFailed (transaction);
+    if (! committed)
         return transaction.getErrorText();
 
     // Outside the transaction, on the same connection: shrink the file and refresh the statistics.
@@ -281,7 +438,13 @@ juce::String VendrilLibraryDatabase::deleteRows (const juce::Array<juce::int64>&
 juce::String VendrilLibraryDatabase::removeSoundbank (const juce::Array<juce::int64>& ids)
 {
     const juce::ScopedLock hold (changeLock);
-    const auto error = deleteRows (ids);
+
+    // After a rollback the list, its soundbank objects and the tree stay as they are.
+    bool committed = false;
+    const auto error = deleteRows (ids, committed);
+    if (! committed)
+        return error;
+
     const auto loadError = loadSoundbanks();
     return error.isNotEmpty() ? error : loadError;
 }

@@ -30,6 +30,6 @@ VendrilLibraryItem::Array& FilteringLibraryItem::getChildren()
     query.innerJoin ("Instrument", "i", "i.abbr=s.instrAbbr");
     query.innerJoin ("SoundbankFolder", "sf", "s.parentId=sf.id");
     query.setOrderBy ("sf.url");
-    appendSamples (query, this, children);
+    filter.appendSamples (query, this, children);
     return children;
 }

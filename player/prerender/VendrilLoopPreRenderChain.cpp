@@ -39,6 +39,7 @@ hrbControllableAPI::ParameterDefPtr snapshotOfSlices (const SliceSequencer& sequ
 {
     auto& slices = sequencer.getSlicesParameter();
     auto copy = ParameterTypes::floatType().createParameter (slices.getName());
+    copy->getValue()->setUndefined();
 
     if (const auto list = sequencer.getLatestSliceList())
         for (int i = 0; i < list->getNumValues(); ++i)

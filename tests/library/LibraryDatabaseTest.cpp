@@ -33,6 +33,12 @@ juce::StringArray urlsOf (VendrilLibraryItem::Array& items)
     return urls;
 }
 
+struct ChangeCounter : public juce::ChangeListener
+{
+    void changeListenerCallback (juce::ChangeBroadcaster*) override { ++changes; }
+    int changes = 0;
+};
+
 class Library : public LibraryFixture
 {
 protected:
@@ -179,21 +185,24 @@ TEST_F (Library, AFailedRemovalLeavesEverythingAsItWasAndSaysWhy)
     const auto before = db->queryRows ("SELECT count(*), (SELECT count(*) FROM Sample), (SELECT count(*) FROM SampleAncestor) FROM SoundbankFolder");
     ASSERT_TRUE (db->run ("CREATE TRIGGER keepFolders BEFORE DELETE ON SoundbankFolder BEGIN SELECT RAISE(ABORT, 'injected failure'); END;"));
 
+    const auto soundbank = library->getSoundbank (0);
+    vendril::test::pumpPendingMessages();
+    ChangeCounter counter;
+    library->addChangeListener (&counter);
+
     const auto error = library->removeSoundbank ({ idOf ("Alpha") });
+    vendril::test::pumpPendingMessages();
+    library->removeChangeListener (&counter);
 
     EXPECT_TRUE (error.contains ("injected failure")) << error;
     EXPECT_EQ (db->queryRows ("SELECT count(*), (SELECT count(*) FROM Sample), (SELECT count(*) FROM SampleAncestor) FROM SoundbankFolder"), before);
     EXPECT_EQ (titlesOf (*library), juce::StringArray ("Alpha"));
+    EXPECT_EQ (library->getSoundbank (0).get(), soundbank.get()) << "the list is not reloaded";
+    EXPECT_EQ (counter.changes, 0) << "nothing changed to announce";
     EXPECT_NE (library->createInputStream ("vendril:Alpha/top.wav"), nullptr);
 }
 
 //==============================================================================
-struct ChangeCounter : public juce::ChangeListener
-{
-    void changeListenerCallback (juce::ChangeBroadcaster*) override { ++changes; }
-    int changes = 0;
-};
-
 TEST_F (Library, TheTopLevelListsThePresentBanksAndAnnouncesEveryRebuild)
 {
     ChangeCounter counter;

@@ -250,14 +250,34 @@ TEST_F (Import, MetadataValuesOfOtherKindsAreSkippedAndTitlesCannotSplitAUrl)
     EXPECT_EQ (readAll (library->createInputStream ("vendril:AC-DC Riffs/x.wav")), juce::MemoryBlock (16, true));
 }
 
-TEST_F (Import, TheCatalogueGivesTheGenreWhenTheMetadataHasNone)
+struct GenreCase
 {
-    const auto plist = "<plist><dict><key>title</key><string>Catalogued</string>"
-                       "<key>serial</key><string>10017-ABCD</string></dict></plist>";
+    const char* name;
+    const char* genreEntry;
+    const char* expectedGenre;
+};
+
+class ImportGenre : public Import, public ::testing::WithParamInterface<GenreCase>
+{
+};
+
+// The serial "1001…" is catalogued as House; only a string entry sets the genre.
+TEST_P (ImportGenre, ComesFromAStringEntryOnly)
+{
+    const auto plist = juce::String ("<plist><dict><key>title</key><string>Catalogued</string>"
+                                     "<key>serial</key><string>10017-ABCD</string>")
+                       + GetParam().genreEntry + "</dict></plist>";
     ASSERT_EQ (add (archiveWith (getArchiveFolder(), plist)), "");
 
-    EXPECT_EQ (db->queryRows ("SELECT serialPrefix, genre FROM Soundbank"), juce::StringArray ("1001|House"));
+    EXPECT_EQ (db->queryRows ("SELECT serialPrefix, genre FROM Soundbank"),
+               juce::StringArray ("1001|" + juce::String (GetParam().expectedGenre)));
 }
+
+INSTANTIATE_TEST_SUITE_P (Cases, ImportGenre,
+                          ::testing::Values (GenreCase { "None", "", "Various" },
+                                             GenreCase { "Integer", "<key>genre</key><integer>3</integer>", "Various" },
+                                             GenreCase { "String", "<key>genre</key><string>Techno</string>", "Techno" }),
+                          [] (const auto& testCase) { return std::string (testCase.param.name); });
 
 TEST_F (Import, HostileTitlesAndEntryNamesAreStoredAndFound)
 {

@@ -3,9 +3,10 @@
 #include "dsp/kernels/sets/KernelSetNamespace.h"
 
 /** Exponential and natural logarithm of float vectors for the set being compiled (only kernel
-    sources include this). They test nothing: n ≥ 1, valid pointers, any alignment. Both run one
-    instruction sequence at every set, so the sets agree bit for bit on one processor; results
-    built on the reciprocal estimate may differ between processors. */
+    sources include this). They test nothing: n ≥ 1, valid pointers, any alignment. Both run the
+    same operations lane for lane at every set (the AVX set eight lanes at a time over the body),
+    so the sets agree bit for bit on one processor; results built on the reciprocal estimate may
+    differ between processors. */
 namespace VENDRIL_KERNEL_SET
 {
 /** dst[i] = e^src[i] (src and dst the same array or disjoint) by a [3/3] Padé approximant of

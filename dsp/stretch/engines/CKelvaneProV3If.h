@@ -24,14 +24,16 @@ public:
         frame need. */
     virtual int setOutputBlockSize (int frames) = 0;
 
-    /** An upper bound of the frames needed for one block of the maximum size at the smallest
-        allowed factor. The arguments are not used and the factors in force stay. */
+    /** An upper bound of the frames needed for one block of the maximum size at every factor pair
+        the engine takes. The arguments are not used and the factors in force stay. */
     virtual int getMaxFramesNeeded (float stretch, float pitch) = 0;
 
     /** As CKelvaneProIf::setStretchPitchAdjustStretch; a refused change keeps the factors in force. */
     virtual int setStretchPitchAdjustStretch (float* stretch, float pitch, bool keepPosition) = 0;
 
-    /** As CKelvaneProIf::setStretchPitch; a refused change keeps the factors in force. */
+    /** As CKelvaneProIf::setStretchPitch; a refused change keeps the factors in force. Refused:
+        factors that are not positive finite numbers, a stretch x pitch product below the minimum
+        factor given at creation and (except SOLO V3) a stretch below it. */
     virtual int setStretchPitch (float stretch, float* pitch, bool keepPosition) = 0;
 
     /** Forwarded to the core. */

@@ -29,6 +29,7 @@ public:
     void setGrainResamplingOff (bool off) override { grainResampling = ! off; }
     void setTimeFactor (float timeFactor) override;
     void setStrengthThreshold (float threshold) override { strengthThreshold = threshold; }
+    int getFreeCapacity() const override { return capacity - inputFill; }
     int getOutputWritten() const override { return outputWritten; }
     void freeze (bool frozen) override;
     double getReadPosition() const override { return readPosition; }

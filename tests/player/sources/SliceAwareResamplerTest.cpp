@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <vector>
 
 namespace
@@ -333,6 +334,45 @@ INSTANTIATE_TEST_SUITE_P (
                        ReverseCase { "slice 0 reversed in a reversed loop: 0.75 + 0.1", { false, true, false, false }, true, 0.1, 74970 },
                        ReverseCase { "0.9995 lies in slice 3, not past the list: 0 + 0.2495", { false, false, false, true }, false, 0.9995, 22006 },
                        ReverseCase { "a hair before slice 2 counts to it: 0.25 − 0.0005", { false, false, true, false }, false, 0.4995, 22006 }));
+
+TEST_F (ResamplerChain, ModeAndRatioChangeOnTheMessageThreadWhileItRenders)
+{
+    resampler->setSliceContext (*reversing, globalReverse.getParameter());
+    setReversedSlices ({ false, true, false, false });
+    std::atomic<bool> stop { false };
+    std::atomic<int> blocks { 0 };
+    std::thread renderer ([this, &stop, &blocks] {
+        while (! stop.load())
+        {
+            chain->getNextAudioBlock (juce::AudioSourceChannelInfo (&buffer, 0, blockSize));
+            ++blocks;
+        }
+    });
+
+    while (blocks.load() == 0)
+        std::this_thread::yield();
+
+    const double ratios[] = { 2.0, 0.5, 1.0 };
+
+    for (int change = 0; change < 2000; ++change)
+    {
+        setMode (change % 4);
+        setRatio (ratios[change % 3]);
+    }
+
+    setMode (3);
+    setRatio (1.5);
+    stop = true;
+    renderer.join();
+
+    EXPECT_EQ (resampler->getLengthRatioParameter().getValue()->getAsDouble(), 1.5);
+    EXPECT_TRUE (resampler->getRepeatEvent().isEnabled());
+    // A repeat that fired in mode 1 as the mode changed may still silence the slice; past the
+    // next slice start nothing does.
+    timeline->setCurrentTime (0.0);
+    render (length / 4);
+    EXPECT_EQ (silentSamples (length / 4 - blockSize, length / 4), 0) << "Pitch-Speed never silences";
+}
 
 /** A replacement that leaves the loop without a sample, at its time, before the slice events. */
 class EmptyReplacementEvent final : public hrbControllableAudio::AbstractAudioEvent

@@ -477,3 +477,53 @@ TEST_F (SampleSource, TenQuickReplacementsAllHappenAndFreeEveryOldSampleOnThePre
     }
 }
 } // namespace
+
+//==============================================================================
+struct PitchSpeedCase
+{
+    const char* label;
+    int resamplingMode;
+    bool playsTheSourceItself;
+    double ratio;
+};
+
+/** A 120 BPM loop of L samples at master tempo 150 through the real resampler: one pass must last
+    0.8 L output samples either way, by resampling alone in Pitch-Speed, by a rendering otherwise. */
+class PitchSpeedLoop : public ::testing::TestWithParam<PitchSpeedCase>
+{
+protected:
+    static constexpr int length = 44100;
+
+    ~PitchSpeedLoop() override { EXPECT_TRUE (engine.waitUntilIdle()); }
+
+    int totalLength() { return static_cast<int> (loop->read ("totalLength")); }
+
+    SampleEngineFixture engine;
+    std::unique_ptr<SampleLoopFixture> loop { std::make_unique<SampleLoopFixture> (engine, nullptr, true) };
+};
+
+TEST_P (PitchSpeedLoop, ChangesTheLengthOnceByTheTempoRatio)
+{
+    const auto& c = GetParam();
+    engine.masterBpm.set (150.0);
+    loop->resampler->getModeParameter().getValue()->setFromInt (c.resamplingMode);
+    const auto url = writeWav (engine.folder.get(), "Loops/Bass_120_Am.wav", length);
+    loop->setParameter ("fileName", url);
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return loop->source->getPreparedSample() != nullptr && ! loop->read ("rendering"); }, 20000));
+
+    const auto sample = loop->source->getPreparedSample();
+    EXPECT_EQ (sample->getKey() == makeSampleCacheKey (url, {}), c.playsTheSourceItself) << "the decoded sample, unrendered";
+    EXPECT_DOUBLE_EQ (loop->read ("stretchFactor"), c.playsTheSourceItself ? 1.0 : 0.8);
+    EXPECT_EQ (totalLength(), c.playsTheSourceItself ? length : static_cast<int> (0.8 * length));
+    EXPECT_DOUBLE_EQ (loop->resampler->getRatioParameter().getValue()->getAsDouble(), c.ratio);
+
+    // One pass of the loop's timeline, in output samples.
+    EXPECT_NEAR (1.0 / loop->timeline->getTimePerSample(), 0.8 * length, 1.0);
+    // And the audio: the read position moves on by the ratio per output sample.
+    loop->render (4096);
+    EXPECT_NEAR (loop->read ("nextReadPosition"), 4096 * c.ratio, 8.0);
+}
+
+INSTANTIATE_TEST_SUITE_P (Modes, PitchSpeedLoop,
+                          ::testing::Values (PitchSpeedCase { "pitchSpeed", 3, true, 1.25 }, PitchSpeedCase { "looped", 2, false, 1.0 }),
+                          [] (const auto& testCase) { return std::string (testCase.param.label); });

@@ -258,7 +258,10 @@ std::int64_t CKelvaneMC::getInputPosition()
 
 int CKelvaneMC::flushCap() const noexcept
 {
-    return static_cast<int> (-leadIn * static_cast<double> (ratio) - leadIn);
+    // The frames held in the analysis (the lead-in) come out of the vocoder ratio times longer and
+    // out of the resampler 1 / pitch times longer again: below pitch 1 the tail grows with it.
+    const double tail = -leadIn * static_cast<double> (ratio) - leadIn;
+    return static_cast<int> (tail * std::max (1.0, static_cast<double> (inversePitch)));
 }
 
 void CKelvaneMC::makeRoom (int frames) noexcept

@@ -57,18 +57,20 @@ int CkelvaneSOLO::process (float** in, int inFrames, float** out)
 
 int CkelvaneSOLO::getFramesNeeded()
 {
-    const int need = chain.plannedNeed (2 * blockSize, blockSize);
-    if (need >= 0)
-        return need;
+    int need = chain.plannedNeed (2 * blockSize, blockSize);
     // No marks yet: a frame, a block and the input a frame of output reads at these factors.
-    return needFor (frameSize + blockSize
-                    + frameSize * std::max (static_cast<double> (chain.getPitch()), 1.0) / std::min (static_cast<double> (chain.getStretch()), 1.0));
+    if (need < 0)
+        need = needFor (frameSize + blockSize
+                        + frameSize * std::max (static_cast<double> (chain.getPitch()), 1.0) / std::min (static_cast<double> (chain.getStretch()), 1.0));
+    // Never more than process takes: the block then waits for the input held to be used.
+    return std::min (need, chain.getFreeCapacity());
 }
 
 int CkelvaneSOLO::setOutputBlockSize (int frames)
 {
+    // Nothing changes for a size the synthesis cannot deliver (below 1, above the limit).
     if (frames < 1 || frames > StretchLimits::maxBlockSize)
-        return DspStatus::badArgument;
+        return -1;
     blockSize = frames;
     bufferNeed = std::max (2 * frames, static_cast<int> (2.5 * frameSize));
     return getFramesNeeded();
@@ -99,7 +101,7 @@ int CkelvaneSOLO::reset()
 
 int CkelvaneSOLO::flush (float** out)
 {
-    return process (nullptr, 0, out) < 0 ? -1 : blockSize;
+    return chain.flush (out);
 }
 
 int CkelvaneSOLO::getBufferedOutputFrames()

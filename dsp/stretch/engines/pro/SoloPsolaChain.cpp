@@ -6,7 +6,9 @@
 #include "dsp/stretch/psola/PSOLASynthForKelvanePro/CPSOLASynthesis.h"
 #include "dsp/stretch/psola/PSOLASynthForKelvaneProV3/CPSOLASynthesis.h"
 #include "dsp/stretch/psola/PsolaLimits.h"
+#include "dsp/vector/VectorOps.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -28,8 +30,10 @@ int SoloPsolaChain::frameSizeFor (float rate)
     return size;
 }
 
-int SoloPsolaChain::create (bool v3Synthesis, int outputLength, int channels, int synthesisCapacity)
+int SoloPsolaChain::create (bool v3Synthesis, int length, int channelCount, int synthesisCapacity)
 {
+    outputLength = length;
+    channels = channelCount;
     CPitchMarksIf* list = nullptr;
     if (createPitchMarks (&list) != DspStatus::ok)
         return DspStatus::outOfMemory;
@@ -37,18 +41,18 @@ int SoloPsolaChain::create (bool v3Synthesis, int outputLength, int channels, in
     if (marks->reserve (PsolaLimits::engineMarkReserve) != DspStatus::ok)
         return DspStatus::outOfMemory;
     PSOLASynthForKelvanePro::CPSOLASynthesisIf* made = nullptr;
-    const int status = v3Synthesis ? createPsolaSynthesisV3 (&made, marks.get(), outputLength, channels, synthesisCapacity)
-                                   : createPsolaSynthesis (&made, marks.get(), outputLength, channels, synthesisCapacity);
+    const int status = v3Synthesis ? createPsolaSynthesisV3 (&made, marks.get(), length, channelCount, synthesisCapacity)
+                                   : createPsolaSynthesis (&made, marks.get(), length, channelCount, synthesisCapacity);
     if (status != DspStatus::ok)
         return DspStatus::outOfMemory;
     synthesis.reset (made);
     return DspStatus::ok;
 }
 
-int SoloPsolaChain::createAnalysis (float rate, int frameParameter, int channels, bool tracked, int capacity)
+int SoloPsolaChain::createAnalysis (float rate, int frameParameter, int channelCount, bool tracked, int capacity)
 {
     CPSOLAAnalysisIf* made = nullptr;
-    if (createPsolaAnalysis (&made, marks.get(), rate, frameParameter, channels, tracked, 1, capacity) != DspStatus::ok)
+    if (createPsolaAnalysis (&made, marks.get(), rate, frameParameter, channelCount, tracked, 1, capacity) != DspStatus::ok)
         return DspStatus::outOfMemory;
     analysis.reset (made);
     if (tracked)
@@ -74,17 +78,21 @@ int SoloPsolaChain::setFactors (float stretchFactor, float pitchFactor)
     return DspStatus::ok;
 }
 
-int SoloPsolaChain::plannedNeed (int planLength, int outputLength)
+int SoloPsolaChain::plannedNeed (int planLength, int length)
 {
     const int need = synthesis->setOutputLength (planLength);
-    synthesis->setOutputLengthOnly (outputLength);
+    synthesis->setOutputLengthOnly (length);
+    outputLength = length;
     return need < 0 ? -1 : need;
 }
 
 int SoloPsolaChain::run (float** in, int frames, float** out)
 {
     if (in != nullptr)
+    {
         analysis->analyse (in, frames);
+        outputOwed += frames * static_cast<double> (stretch);
+    }
     else if (! endOfInput)
     {
         analysis->flush();
@@ -92,6 +100,7 @@ int SoloPsolaChain::run (float** in, int frames, float** out)
     }
     if (synthesis->process (in, in != nullptr ? frames : 0, out) != DspStatus::ok)
         return -1;
+    outputDelivered += outputLength;
     while (! endOfInput && marks->getCount() > trimAbove && synthesis->getCurrentMarkIndex() - trimStep >= 0)
     {
         marks->keepLast (marks->getCount() - trimStep);
@@ -100,8 +109,29 @@ int SoloPsolaChain::run (float** in, int frames, float** out)
     return DspStatus::ok;
 }
 
+int SoloPsolaChain::flush (float** out)
+{
+    // In double: a huge stretch must not overflow the count.
+    const double owed = outputOwed - static_cast<double> (outputDelivered);
+    if (owed < 1.0 || outputLength < 1)
+        return -1;
+    const long long before = outputDelivered;
+    if (run (nullptr, 0, out) != DspStatus::ok)
+    {
+        // The synthesis has no grain left: the rest of the stream is silence.
+        for (int c = 0; c < channels; ++c)
+            vectorOps().zeroFloats (out[c], outputLength);
+    }
+    outputDelivered = before;
+    const int frames = static_cast<int> (std::min (owed, static_cast<double> (outputLength)));
+    outputDelivered += frames;
+    return frames;
+}
+
 void SoloPsolaChain::reset()
 {
+    outputOwed = 0.0;
+    outputDelivered = 0;
     endOfInput = false;
     analysis->reset();
     synthesis->reset();

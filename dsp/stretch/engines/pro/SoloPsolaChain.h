@@ -4,6 +4,7 @@
 #include "dsp/stretch/psola/CPitchMarksIf.h"
 #include "dsp/stretch/psola/PSOLASynthForKelvanePro/CPSOLASynthesisIf.h"
 
+#include <algorithm>
 #include <memory>
 
 /** What the two SOLO engines share: the mark list (2048 marks reserved), the PSOLA analysis and
@@ -30,16 +31,23 @@ public:
     /** DspStatus::badArgument (the factors in force kept) for an unusable factor. */
     int setFactors (float stretch, float pitch);
     /** Input frames the synthesis plans for `planLength` output frames (-1 before it can plan); the
-        synthesis then delivers `outputLength` frames per call. */
-    int plannedNeed (int planLength, int outputLength);
+        synthesis then delivers `length` frames per call. */
+    int plannedNeed (int planLength, int length);
     /** Analyses the input (in null: flushes the analysis once), then synthesises one output
         length: DspStatus::ok, or -1 when the synthesis found no mark. */
     int run (float** in, int frames, float** out);
+    /** Without new input, one output length of the stream's end, which keeps the duration law:
+        the stream's whole output is stretch x the input taken (each frame at the stretch in force
+        when it came). Writes a whole output length and returns how much of it belongs to the
+        stream (the last one is partial), or -1 once the stream is complete; where the synthesis
+        has no grain left the stream ends in silence. */
+    int flush (float** out);
     void reset();
 
     float getStretch() const noexcept { return stretch; }
     float getPitch() const noexcept { return pitch; }
-    int getFreeCapacity() const { return analysis->getFreeCapacity(); }
+    /** Input frames run can take now: what both the analysis and the synthesis have room for. */
+    int getFreeCapacity() const { return std::min (analysis->getFreeCapacity(), synthesis->getFreeCapacity()); }
     int getMarkCount() const { return marks->getCount(); }
     int getOutputWritten() const { return synthesis->getOutputWritten(); }
     double getReadPosition() const { return synthesis ? synthesis->getReadPosition() : 0.0; }
@@ -50,5 +58,9 @@ private:
     std::unique_ptr<PSOLASynthForKelvanePro::CPSOLASynthesisIf> synthesis;
     float stretch = 1.0f;
     float pitch = 1.0f;
+    int outputLength = 0;
+    int channels = 0;
+    double outputOwed = 0.0;
+    long long outputDelivered = 0;
     bool endOfInput = false;
 };

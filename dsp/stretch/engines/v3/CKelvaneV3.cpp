@@ -28,7 +28,7 @@ int CKelvaneV3::init()
     if (maxFramesNeeded < 0)
         return DspStatus::outOfMemory;
     // Room for a caller's surplus beyond the need, and for the need estimate's own excess.
-    surplusReserve = core.getFrameSize() / 2;
+    const int surplusReserve = core.getFrameSize() / 2;
     if (! inputSource.init (channels, maxFramesNeeded + surplusReserve, 0, true)
         || ! outputSource.init (channels, maxOutputBlockSize + core.getFrameOutputCapacity(), 0, true))
         return DspStatus::outOfMemory;
@@ -60,8 +60,9 @@ int CKelvaneV3::process (float* const* in, int inFrames, float* const* out)
     const int need = getFramesNeeded();
     if (inFrames < need || (in == nullptr && inFrames > 0))
         return DspStatus::badArgument;
-    // What the block does not consume is kept; refuse a surplus that could not be kept.
-    if (inFrames - need > inputSource.getCapacity() - surplusReserve)
+    // What the block does not consume is kept: refuse input that the input buffer could not hold
+    // together with what it holds already, so that nothing is ever dropped.
+    if (static_cast<long long> (inputSource.getHeldFrames()) + inFrames > inputSource.getCapacity())
         return DspStatus::badArgument;
 
     float* const* work = workBuffer.data();
@@ -150,8 +151,18 @@ int CKelvaneV3::setOutputBlockSize (int frames)
     return getFramesNeeded();
 }
 
+bool CKelvaneV3::servesStretch (float newStretch) const
+{
+    // The input buffer holds the need of the largest block at the minimum factor and pitch 1. A
+    // block needs about its length / stretch input frames whatever the pitch, so a stretch below
+    // the minimum factor (say 0.0125 with pitch 8, a product the core takes) would need more.
+    return newStretch >= direct.getCore().getMinFactor();
+}
+
 int CKelvaneV3::setStretchPitch (float newStretch, float* newPitch, bool keepPosition)
 {
+    if (! servesStretch (newStretch))
+        return DspStatus::badArgument;
     const int status = direct.setStretchPitch (newStretch, newPitch, keepPosition);
     if (status == DspStatus::ok)
         storeFactors (newStretch, *newPitch);
@@ -160,6 +171,8 @@ int CKelvaneV3::setStretchPitch (float newStretch, float* newPitch, bool keepPos
 
 int CKelvaneV3::setStretchPitchAdjustStretch (float* newStretch, float newPitch, bool keepPosition)
 {
+    if (newStretch == nullptr || ! servesStretch (*newStretch))
+        return DspStatus::badArgument;
     const int status = direct.setStretchPitchAdjustStretch (newStretch, newPitch, keepPosition);
     if (status == DspStatus::ok)
         storeFactors (*newStretch, newPitch);

@@ -27,8 +27,8 @@ public:
 
     /** Consumes inFrames input frames (all of them: what the block does not need is kept for the
         next) and writes exactly one output block. DspStatus::badArgument with nothing consumed when
-        inFrames is below the frame need, or when the surplus beyond it would not fit the input
-        buffer. Never allocates. */
+        inFrames is below the frame need, or when the input buffer could not hold it together
+        with what it holds already: input is refused whole, never dropped. Never allocates. */
     int process (float* const* in, int inFrames, float* const* out);
     int getFramesNeeded();
     /** -1 (nothing changes) for a size above the creation size or below 0; else the frame need. */
@@ -36,6 +36,8 @@ public:
     /** The input the first block of the largest size needs at the smallest factor: the input
         buffer's size. Stable for the engine's life. */
     int getMaxFramesNeeded() const noexcept { return maxFramesNeeded; }
+    /** DspStatus::badArgument (the factors in force stay) for factors the core refuses and for a
+        stretch below the minimum factor, whose need getMaxFramesNeeded would not bound. */
     int setStretchPitch (float stretch, float* pitch, bool keepPosition);
     int setStretchPitchAdjustStretch (float* stretch, float pitch, bool keepPosition);
     int reset();
@@ -56,6 +58,7 @@ public:
 
 private:
     int computeMaxFramesNeeded();
+    bool servesStretch (float stretch) const;
     void storeFactors (float stretch, float pitch);
     void appendProduced (int frames);
     bool readInput (int frames);
@@ -72,7 +75,6 @@ private:
     float stretch = 1.0f;
     float pitch = 1.0f;
     int maxFramesNeeded = 0;
-    int surplusReserve = 0;
     double outputOwed = 0.0; // the stream's output length by the duration law so far
     long long outputDelivered = 0;
     CBuffSrc inputSource;

@@ -57,6 +57,8 @@ int CkelvaneSOLOV3::getFramesNeeded()
         const double analysisLookAhead = 2.0 * analysisLength + 2.0 * outputBlockSize;
         framesNeeded = saturate (std::max ({ need, analysisLookAhead, static_cast<double> (bufferBound) }));
     }
+    // Never more than process takes.
+    framesNeeded = std::min (framesNeeded, chain.getFreeCapacity());
     return framesNeeded;
 }
 
@@ -71,8 +73,8 @@ int CkelvaneSOLOV3::setOutputBlockSize (int frames)
 
 int CkelvaneSOLOV3::getMaxFramesNeeded (float, float)
 {
-    return saturate (std::max (analysisLength / static_cast<double> (minFactor) + 2.0 * (outputBlockSize + analysisLength),
-                               static_cast<double> (bufferBound)));
+    // Every need is capped at what process takes, and that is at most the input capacity.
+    return inputCapacity;
 }
 
 int CkelvaneSOLOV3::setStretchPitchAdjustStretch (float* stretchFactor, float pitchFactor, bool)
@@ -94,7 +96,7 @@ int CkelvaneSOLOV3::reset()
 
 int CkelvaneSOLOV3::flush (float** out)
 {
-    return process (nullptr, 0, out) < 0 ? -1 : outputBlockSize;
+    return chain.flush (out);
 }
 
 int CkelvaneSOLOV3::getBufferedOutputFrames()

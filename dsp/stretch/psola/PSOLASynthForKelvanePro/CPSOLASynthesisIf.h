@@ -31,6 +31,8 @@ public:
     virtual void setGrainResamplingOff (bool off) = 0;
     virtual void setTimeFactor (float timeFactor) = 0;
     virtual void setStrengthThreshold (float threshold) = 0;
+    /** Input frames process can take now (more is refused). */
+    virtual int getFreeCapacity() const = 0;
     /** Output samples final and not yet delivered. */
     virtual int getOutputWritten() const = 0;
     /** Frozen: the read position stands still. */

@@ -101,18 +101,18 @@ const std::vector<EngineRow>& engineRows()
 {
     constexpr float proProduct = StretchLimits::maxFactorProduct;
     constexpr float anyProduct = std::numeric_limits<float>::infinity();
-    constexpr auto waits = ShortInput::waits;
-    constexpr auto refused = ShortInput::refused;
+    constexpr auto pro = Family::pro;
+    constexpr auto v3 = Family::v3;
     static const std::vector<EngineRow> rows {
-        { "ProV3", makeV3<v3EngineProV3>, anyProduct, refused },
-        { "EfficientV3", makeV3<v3EngineEfficientV3>, anyProduct, refused },
-        { "SoloV3", makeV3<v3EngineSoloV3>, anyProduct, refused, true, true },
-        { "Pro", makePro<proEnginePro>, proProduct, waits },
-        { "Transient", makePro<proEngineTransient>, proProduct, waits },
-        { "Efficient", makePro<proEngineEfficient>, proProduct, waits },
-        { "EfficientMode3", makePro<proEngineEfficientAlternative>, proProduct, waits },
-        { "Solo", makePro<proEngineSolo>, proProduct, waits, true },
-        { "SoloResampled", makePro<proEngineSoloResampled>, proProduct, waits, true },
+        { "ProV3", makeV3<v3EngineProV3>, anyProduct, v3 },
+        { "EfficientV3", makeV3<v3EngineEfficientV3>, anyProduct, v3 },
+        { "SoloV3", makeV3<v3EngineSoloV3>, anyProduct, v3, true, true },
+        { "Pro", makePro<proEnginePro>, proProduct, pro },
+        { "Transient", makePro<proEngineTransient>, proProduct, pro },
+        { "Efficient", makePro<proEngineEfficient>, proProduct, pro },
+        { "EfficientMode3", makePro<proEngineEfficientAlternative>, proProduct, pro },
+        { "Solo", makePro<proEngineSolo>, proProduct, pro, true },
+        { "SoloResampled", makePro<proEngineSoloResampled>, proProduct, pro, true },
     };
     return rows;
 }

@@ -2,6 +2,8 @@
 
 #include "tests/dsp/stretch/common/V3TestSupport.h"
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <limits>
 #include <memory>
@@ -34,12 +36,14 @@ public:
     virtual long long droppedFrames() const { return 0; }
 };
 
-/** The status the two families give for a process call with less input than the frame need: the
-    Pro family keeps the input and waits (-1), the V3 engines refuse the call. */
-enum class ShortInput
+/** The two engine families differ where the interfaces say so. A process call with less input than
+    the frame need: the Pro family keeps the input and waits (-1), the V3 engines refuse the call
+    (5000003). The largest output block: 1024 frames in the Pro family, the creation size in the V3
+    engines. */
+enum class Family
 {
-    waits,
-    refused
+    pro,
+    v3
 };
 
 /** One row of the suite: a name and a factory for its mode or type, which takes the channel count,
@@ -51,12 +55,12 @@ struct EngineRow
     /** The factory's status; the engine in `made` when it is DspStatus::ok, else null. */
     int (*make) (std::unique_ptr<ContractEngine>& made, int channels, int maxBlockSize, float sampleRate);
     float maxProduct = std::numeric_limits<float>::infinity();
-    ShortInput shortInput = ShortInput::refused;
-    /** SOLO (pure PSOLA) differs in three documented ways. It takes every positive finite factor
+    Family family = Family::v3;
+    /** SOLO (pure PSOLA) differs in two documented ways. It takes every positive finite factor
         pair unchanged, so its frame need grows with pitch / stretch (67712 frames for the first
         block at stretch 0.25, pitch 8, over 34000 later), and input beyond its capacity of 41
         frame sizes is refused. Its synthesis places grains per output block, so the output
-        depends on the block size. Its flush delivers whole blocks, then -1. */
+        depends on the block size. */
     bool solo = false;
     /** SOLO V3 takes any output block size, beyond the creation size too. */
     bool anyBlockSize = false;
@@ -70,6 +74,15 @@ inline void PrintTo (const EngineRow& row, std::ostream* os)
 
 /** Every engine the suite covers, one row per mode. */
 const std::vector<EngineRow>& engineRows();
+
+/** A row's test name: its engine's name. */
+inline std::string rowName (const ::testing::TestParamInfo<EngineRow>& info)
+{
+    return info.param.name;
+}
+
+/** The player's output block. */
+inline constexpr int playerBlock = 128;
 
 /** The sample rate of the suite's rows unless a test says otherwise. */
 inline constexpr float defaultRate = 44100.0f;

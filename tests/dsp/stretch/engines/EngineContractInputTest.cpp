@@ -18,7 +18,7 @@ using enginecontract::render;
 using enginecontract::setFactors;
 using enginecontract::testSignal;
 
-constexpr int playerBlock = 128;
+using enginecontract::playerBlock;
 constexpr float notANumber = std::numeric_limits<float>::quiet_NaN();
 constexpr float infinity = std::numeric_limits<float>::infinity();
 
@@ -75,10 +75,6 @@ class EngineContractInput : public ::testing::TestWithParam<EngineRow>
 {
 };
 
-std::string rowName (const ::testing::TestParamInfo<EngineRow>& info)
-{
-    return info.param.name;
-}
 } // namespace
 
 // A NaN or an infinity is taken as a 0 sample: the output equals, bit for bit, that of the same
@@ -167,4 +163,4 @@ TEST_P (EngineContractInput, RefusedFactorsChangeNothing)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (Engines, EngineContractInput, ::testing::ValuesIn (enginecontract::engineRows()), rowName);
+INSTANTIATE_TEST_SUITE_P (Engines, EngineContractInput, ::testing::ValuesIn (enginecontract::engineRows()), enginecontract::rowName);

@@ -1,8 +1,6 @@
 #include "tests/dsp/stretch/engines/EngineContract.h"
 #include "dsp/kernels/DspStatus.h"
 #include "tests/dsp/stretch/common/V3TestSupport.h"
-#include "tests/dsp/support/ScopedDspMemory.h"
-#include "tests/support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +15,7 @@ using enginecontract::Feeder;
 using enginecontract::render;
 using enginecontract::testSignal;
 
-constexpr int playerBlock = 128;
+using enginecontract::playerBlock;
 constexpr int largestBlock = 1024;
 
 // The player's grid of factors.
@@ -36,10 +34,6 @@ protected:
     static int set (ContractEngine& engine, float stretch, float pitch) { return enginecontract::setFactors (engine, stretch, pitch); }
 };
 
-std::string rowName (const ::testing::TestParamInfo<EngineRow>& info)
-{
-    return info.param.name;
-}
 } // namespace
 
 TEST_P (EngineContract, EveryBlockOfTheGridIsDeliveredAtTheReportedNeed)
@@ -116,8 +110,6 @@ TEST_P (EngineContract, ResetRepeatsTheOutput)
 
 TEST_P (EngineContract, FlushGivesFullBlocksThenThePartialBlockThenMinusOne)
 {
-    if (GetParam().solo)
-        GTEST_SKIP() << "SOLO's flush gives whole blocks until its marks run out";
     const auto input = testSignal (20000);
     for (const float stretch : { 0.5f, 2.0f })
     {
@@ -140,34 +132,4 @@ TEST_P (EngineContract, FlushGivesFullBlocksThenThePartialBlockThenMinusOne)
     }
 }
 
-TEST_P (EngineContract, ProcessFactorsResetAndFlushDoNotAllocate)
-{
-    const auto input = testSignal (60000);
-    auto engine = make();
-    ASSERT_EQ (set (*engine, 1.3f, 0.9f), DspStatus::ok);
-    Feeder feeder (*engine, input, playerBlock);
-    vendril::test::ScopedAllocationCount count;
-    vendril::test::ScopedDspMemory dspMemory;
-    int status = 0;
-    for (int block = 0; block < 150 && feeder.next (status); ++block)
-    {
-        ASSERT_EQ (status, DspStatus::ok);
-        if (block % 20 == 10)
-        {
-            ASSERT_EQ (set (*engine, block % 40 == 10 ? 2.5f : 0.7f, block % 40 == 10 ? 1.2f : 0.9f), DspStatus::ok);
-        }
-        if (block == 100)
-        {
-            // A new stream: the player resets and sets the factors again.
-            engine->reset();
-            ASSERT_EQ (set (*engine, 1.3f, 0.9f), DspStatus::ok);
-        }
-    }
-    while (engine->flush (feeder.outputs()) > 0)
-    {
-    }
-    EXPECT_EQ (count.count(), 0u);
-    EXPECT_EQ (dspMemory.requests(), 0);
-}
-
-INSTANTIATE_TEST_SUITE_P (Engines, EngineContract, ::testing::ValuesIn (enginecontract::engineRows()), rowName);
+INSTANTIATE_TEST_SUITE_P (Engines, EngineContract, ::testing::ValuesIn (enginecontract::engineRows()), enginecontract::rowName);

@@ -2,12 +2,14 @@
 
 #include "framework/lib/forwarding/ForwardToFirstStrategy.h"
 #include "library/samples/VendrilSampleManager.h"
+#include "player/loop/FloatValueCombiner.h"
 #include "player/loop/LoopEventHost.h"
 #include "player/loop/LoopRangeEvents.h"
 #include "player/loop/LoopSampleHost.h"
 #include "player/loop/SnapParameterFactory.h"
 #include "player/loop/VendrilLoopTimeline.h"
 #include "player/sources/EventCrossfadeAudioChain.h"
+#include "player/sources/SliceAwareResampler.h"
 #include "player/sources/VendrilSampleAudioSource.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/TemporaryFolder.h"
@@ -56,28 +58,49 @@ class SampleLoopFixture final : public LoopSampleHost, public LoopEventHost
 public:
     static constexpr int blockSize = 512;
 
-    SampleLoopFixture (SampleEngineFixture& engine, hrbControllableAudio::StretchEngineFactory* factory = nullptr)
+    /** With a resampler, the chain runs the sample source through a SliceAwareResampler whose
+        "resamplingRatio" a resampling combiner sets from ratio inputs of 1 and the tempos, and the
+        timeline and "resamplingMode" are the resampler's; without, the length ratio stays 1. */
+    SampleLoopFixture (SampleEngineFixture& engine, hrbControllableAudio::StretchEngineFactory* factory = nullptr, bool withResampler = false)
     {
         source = factory != nullptr ? new hrbControllableAudio::VendrilSampleAudioSource (*this, engine.services(), *factory)
                                     : new hrbControllableAudio::VendrilSampleAudioSource (*this, engine.services());
+        auto& totalLength = *source->getParameter ("totalLength");
         lengthRatio.defaultValue.set (1.0);
-        timeline = new VendrilLoopTimeline (*source->getParameter ("totalLength"), lengthRatio.getParameter());
+        resamplingMode.defaultValue.set (1);
+        modeParameter = &resamplingMode.getParameter();
+        if (withResampler)
+        {
+            resampler = new hrbControllableAudio::SliceAwareResampler (totalLength, *source->getParameter ("nextReadPosition"));
+            modeParameter = &resampler->getModeParameter();
+            modeParameter->getValue()->setFromInt (1);
+            for (auto* input : { &ratioSlice, &ratioXy, &ratioFine })
+                input->defaultValue.set (1.0);
+            combiner = std::make_unique<ResamplingValueCombiner> (
+                *ratioSlice.getParameter().getValue(), *ratioXy.getParameter().getValue(), *resampler->getRatioParameter().getValue(),
+                *ratioFine.getParameter().getValue(), *modeParameter,
+                juce::Array<hrbControllableAPI::Parameter*> { &source->getSourceBpmParameter(), &engine.masterBpm.getParameter(), &source->getRelativeBpmParameter() },
+                *source);
+        }
+        timeline = new VendrilLoopTimeline (totalLength, withResampler ? resampler->getLengthRatioParameter() : lengthRatio.getParameter());
         chain = new hrbControllableAudio::EventCrossfadeAudioChain (*new hrbControllableLib::ForwardToFirstStrategy(), timeline.get());
         chain->setRootAudioSource (*source, false);
+        if (withResampler)
+            chain->appendProvider (*resampler);
         chain->addEvent (source->getReplaceSampleEvent());
         endOfLoop = new EndOfLoopEvent (*source->getParameter ("totalLength"), *source->getParameter ("nextReadPosition"), engine.snaps, *this);
         chain->addEvent (*endOfLoop);
         loopSnapTimes = endOfLoop->getParameter ("loopSnapTimes");
         chain->prepareToPlay (blockSize, 44100.0);
 
-        resamplingMode.defaultValue.set (1);
-        resamplingMode.getParameter().addListener (source.get(), false);
+        modeParameter->addListener (source.get(), false);
         source->getReplaceSampleEvent().bindToLoop (playing.getParameter(), trigger.getParameter());
     }
 
     ~SampleLoopFixture() override
     {
-        resamplingMode.getParameter().removeListener (source.get(), false);
+        modeParameter->removeListener (source.get(), false);
+        combiner.reset();
         chain->releaseResources();
     }
 
@@ -97,8 +120,8 @@ public:
 
     hrbControllableAPI::Parameter* findLoopParameter (const juce::String& name) override
     {
-        if (name == resamplingMode.getParameter().getName())
-            return &resamplingMode.getParameter();
+        if (name == loopParameterNames::resamplingMode)
+            return modeParameter.get();
 
         for (auto* controllable : std::initializer_list<hrbControllableAPI::Controllable*> {
                  source.get(), source->getPreRenderChain().getControllable(), chain->getControllable(), endOfLoop.get() })
@@ -142,6 +165,11 @@ public:
     hrbControllableAudio::VendrilSampleAudioSource::Ptr source;
     hrbControllableHandle::FloatParamDefHandle lengthRatio { "resamplingLengthRatio" };
     hrbControllableHandle::IntParamDefHandle resamplingMode { "resamplingMode" };
+    hrbControllableHandle::FloatParamDefHandle ratioSlice { "resamplingRatio.slices" }, ratioXy { "resamplingRatio.xyMode" },
+        ratioFine { "resamplingRatio.fine" };
+    juce::ReferenceCountedObjectPtr<hrbControllableAudio::SliceAwareResampler> resampler;
+    std::unique_ptr<ResamplingValueCombiner> combiner;
+    hrbControllableAPI::ParameterPtr modeParameter;
     hrbControllableHandle::BoolParamDefHandle trigger { *hrbControllableLib::ParameterTypes::boolType().createParameter ("trigger") };
     hrbControllableHandle::BoolParamDefHandle playing { *hrbControllableLib::ParameterTypes::boolType().createParameter ("playing") };
     juce::ReferenceCountedObjectPtr<VendrilLoopTimeline> timeline;
