@@ -38,10 +38,10 @@ inline V broadcast (float x) noexcept
     return x - V {};
 }
 
-/** (re[0], im[0], re[1], im[1], …) into out. */
 typedef int Int4 __attribute__ ((vector_size (16)));
 typedef int Int8 __attribute__ ((vector_size (32)));
 
+/** (re[0], im[0], re[1], im[1], …) into out. */
 inline void storeInterleaved (float* out, Float4 re, Float4 im) noexcept
 {
     storeVector (out, Float4 (__builtin_shuffle (re, im, Int4 { 0, 4, 1, 5 })));
@@ -54,7 +54,7 @@ inline void storeInterleaved (float* out, Float8 re, Float8 im) noexcept
     storeVector (out + 8, Float8 (__builtin_shuffle (re, im, Int8 { 4, 12, 5, 13, 6, 14, 7, 15 })));
 }
 
-/** A complex value per lane: V = float for one value, a vector type for one per lane. */
+/** One complex value per lane of V. */
 template <typename V>
 struct Complex
 {

@@ -52,7 +52,7 @@ int ChrbfFFTSimd<set, kernels, level>::initKernel()
     using Entries = RealFftEntries<set, kernels>;
     const int order = fftOrderOf (fftSize);
     int specBytes = 0, initBytes = 0, workBytes = 0;
-    int status = Entries::getSize (order, RfftFlag::noScaling, 1, &specBytes, &initBytes, &workBytes);
+    const int status = Entries::getSize (order, RfftFlag::noScaling, 1, &specBytes, &initBytes, &workBytes);
     if (status != 0)
         return status;
     workBuffer = allocateBlock<std::uint8_t> (workBytes, level);

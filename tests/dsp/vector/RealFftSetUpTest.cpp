@@ -257,8 +257,30 @@ TEST_P (RealFftSetUp, TablesOfTheSmallestOrdersSitWhereTheRuleSays)
     }
 }
 
+/** A heap block that starts `misalignment` bytes past a 32-byte boundary and ends exactly `bytes`
+    later, so that AddressSanitizer reports any write past it. */
+class ExactBlock
+{
+public:
+    ExactBlock (int bytes, int misalignment) : offset (misalignment)
+    {
+        if (posix_memalign (&raw, 32, std::size_t (misalignment + std::max (bytes, 1))) != 0)
+            raw = nullptr;
+    }
+    ~ExactBlock() { std::free (raw); }
+    ExactBlock (const ExactBlock&) = delete;
+    ExactBlock& operator= (const ExactBlock&) = delete;
+
+    std::uint8_t* data() const { return static_cast<std::uint8_t*> (raw) + offset; }
+
+private:
+    void* raw = nullptr;
+    int offset;
+};
+
 /** Every order up to 24 in a specification and an init buffer of exactly the reported size, both
-    starting at each misalignment: nothing is written past them and no table lies outside. */
+    starting at each misalignment: nothing is written past them (a guard behind them stays intact,
+    and blocks that end there keep AddressSanitizer quiet) and no table lies outside. */
 TEST_P (RealFftSetUp, InitStaysInsideBuffersOfTheReportedSize)
 {
     constexpr std::uint8_t guard = 0xA7;
@@ -292,6 +314,10 @@ TEST_P (RealFftSetUp, InitStaysInsideBuffersOfTheReportedSize)
                 }
             }
             EXPECT_LE (record->workBytes + 32, std::max (workBytes, 32));
+
+            const ExactBlock exactSpec (specBytes, misalignment), exactInit (initBytes, misalignment);
+            ASSERT_NE (exactSpec.data(), nullptr);
+            EXPECT_EQ (level().init (&record, k, flag, 1, exactSpec.data(), initBytes > 0 ? exactInit.data() : nullptr), 0);
         }
     }
 }
