@@ -57,6 +57,7 @@ public:
     hrbControllableAPI::ParameterPtr getEditLoopIndexParameter() const { return dispatcher->getEditLoopIndexParameter(); }
     VendrilEngineDispatcher& getDispatcher() const noexcept { return *dispatcher; }
     VendrilMasterChain& getMasterChain() const noexcept { return *master; }
+    VendrilLoopMixer& getLoopMixer() const noexcept { return *mixer; }
 
     /** The "state" element of a fresh loop's saved parameters; restores into any loop. */
     const juce::XmlElement& getDefaultLoopState() const noexcept { return *defaultLoopState; }

@@ -35,15 +35,18 @@ protected:
 
     /** Gives the loop a stereo sample of constant value, as a finished preparation would, and
         switches it on to play. */
-    void playConstantSample (int slot, float value, int length = 44100) const
+    void playConstantSample (int slot, float value, int length = 44100) const { playConstantSample (*engine, slot, value, length); }
+
+    static void playConstantSample (VendrilEngine& player, int slot, float value, int length)
     {
         juce::AudioBuffer<float> buffer (2, length);
 
         for (int channel = 0; channel < 2; ++channel)
             juce::FloatVectorOperations::fill (buffer.getWritePointer (channel), value, length);
 
-        engine->getLoop (slot)->getSampleSource().jobFinished (PreparedSample::createFromForward ("constant", nullptr, std::move (buffer)), 0);
-        loopParameter (slot, "playing").getValue()->setFromBool (true);
+        auto* loop = player.getLoop (slot);
+        loop->getSampleSource().jobFinished (PreparedSample::createFromForward ("constant", nullptr, std::move (buffer)), 0);
+        loop->getControllable()->getParameter ("playing")->getValue()->setFromBool (true);
     }
 
     ScopedHome home;
