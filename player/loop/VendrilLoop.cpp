@@ -3,6 +3,7 @@
 #include "framework/api/ParameterValueList.h"
 #include "framework/lib/forwarding/DelegatingParameter.h"
 #include "framework/lib/forwarding/ForwardToFirstStrategy.h"
+#include "framework/lib/notification/DeferredReleaseQueue.h"
 #include "framework/lib/values/DynamicParameterValue.h"
 #include "player/loop/FloatValueCombiner.h"
 #include "player/loop/ResamplingSliceSumProvider.h"
@@ -212,6 +213,10 @@ VendrilLoop::VendrilLoop (LoopEngineServices& owningEngine, int memorySize)
 
     dynamic_cast<hrbControllableLib::AbstractDelegatingParameter&> (*timeEffectType).setChoicesOverride (effectChoices.get());
     addOwn (*timeEffectType, true);
+
+    // What the rendering thread lets go is released through this queue, made at its first use:
+    // here, so that the first block allocates nothing.
+    hrbControllableLib::DeferredReleaseQueue::getInstance();
 
     triggerWord = trigger.getDirect();
     playingWord = playing.getDirect();

@@ -2,6 +2,7 @@
 
 #include "framework/audio/AudioSourceChain.h"
 #include "framework/lib/forwarding/ForwardToFirstStrategy.h"
+#include "framework/lib/notification/DeferredReleaseQueue.h"
 #include "player/loop/TriggerEnvelopeHost.h"
 #include "tests/support/AllocationCounter.h"
 
@@ -76,6 +77,10 @@ struct EnvelopeRig
         chain->setRootAudioSource (constant, false);
         chain->appendProvider (*envelope);
         chain->addEvent (*endOfLoop);
+
+        // The queue that takes what the rendering thread lets go is made at its first use; here
+        // on the message thread, before anything renders.
+        hrbControllableLib::DeferredReleaseQueue::getInstance();
         envelope->getAttackParameter().getValue()->setFromInt (attackLength);
         envelope->getReleaseParameter().getValue()->setFromInt (releaseLength);
         output.reserve (1 << 16);
@@ -163,6 +168,7 @@ TEST_P (EnvelopeAttack, RisesInStepsOfOneOverTheLengthThenPassesAtUnity)
     EXPECT_EQ (rig.loop.registeredOn, 1);
     EXPECT_EQ (rig.loop.lastState, 1);
     EXPECT_EQ (rig.endOfLoop->performed, 1) << "the start returns the loop to its begin";
+    EXPECT_EQ (rig.loop.skips, 1);
 
     rig.render (attack + 3 * blockSize, blockSize);
 
@@ -259,7 +265,7 @@ TEST_P (EnvelopeRetrigger, MixesAFadedTailOfTheOldSoundOverTheNewStart)
     const auto start = rig.output.size();
     rig.setTrigger (true);
 
-    EXPECT_EQ (rig.loop.skips, expectedTail > 0 ? 1 : 0);
+    EXPECT_EQ (rig.loop.skips, 2) << "each start skips the chain's next crossfade";
     EXPECT_EQ (rig.endOfLoop->performed, 2);
     EXPECT_EQ (rig.loop.samplesPlayed, 0);
     EXPECT_FALSE (rig.loop.releasePending);
@@ -362,8 +368,6 @@ TEST (EnvelopeSynchronisedStart, WaitsForThePendingTriggerWhichResynchronisesOnc
 TEST (EnvelopeRendering, AllocatesNothingThroughStartsReleasesAndRetriggers)
 {
     EnvelopeRig rig (16, 220);
-    rig.setTrigger (true);
-    rig.setTrigger (false);
     rig.output.clear();
     const vendril::test::ScopedAllocationCount allocations;
 

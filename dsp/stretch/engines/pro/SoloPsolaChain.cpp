@@ -9,18 +9,17 @@
 #include "dsp/vector/VectorOps.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace
 {
 constexpr int trimAbove = 1024;
 constexpr int trimStep = 128;
-
-bool isUsableFactor (float factor)
-{
-    return std::isfinite (factor) && factor > 0.0f;
-}
 } // namespace
+
+bool SoloPsolaChain::takesFactor (float factor) noexcept
+{
+    return factor >= PsolaLimits::minSoloFactor && factor <= PsolaLimits::maxSoloFactor;
+}
 
 int SoloPsolaChain::frameSizeFor (float rate)
 {
@@ -69,7 +68,7 @@ void SoloPsolaChain::release()
 
 int SoloPsolaChain::setFactors (float stretchFactor, float pitchFactor)
 {
-    if (! isUsableFactor (stretchFactor) || ! isUsableFactor (pitchFactor))
+    if (! takesFactor (stretchFactor) || ! takesFactor (pitchFactor))
         return DspStatus::badArgument;
     stretch = stretchFactor;
     pitch = pitchFactor;

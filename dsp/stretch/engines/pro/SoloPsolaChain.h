@@ -10,8 +10,8 @@
 /** What the two SOLO engines share: the mark list (2048 marks reserved), the PSOLA analysis and
     synthesis, the factors and the end-of-input flag.
 
-    Every positive finite factor is taken as it is; NaN, infinite and non-positive ones would reach
-    the synthesis's reciprocal and are refused. Above 1024 marks the oldest 128 go, as often as
+    Every factor within PsolaLimits::minSoloFactor .. maxSoloFactor is taken as it is (no product
+    limit); NaN, infinite, non-positive and more extreme ones are refused. Above 1024 marks the oldest 128 go, as often as
     needed, but never the mark the synthesis reads or one after it, so the list stays within its
     reservation. create allocates; nothing else does. */
 class SoloPsolaChain
@@ -20,6 +20,8 @@ public:
     /** The SOLO engines' frame (analysis) length: 2048 below 64 kHz, doubling per octave of rate
         up to 16384. */
     static int frameSizeFor (float rate);
+    /** Whether a stretch or pitch factor lies within PsolaLimits::minSoloFactor .. maxSoloFactor. */
+    static bool takesFactor (float factor) noexcept;
 
     /** Makes the mark list and the synthesis (the V3 one when v3Synthesis): DspStatus::ok or
         DspStatus::outOfMemory. */

@@ -9,7 +9,8 @@
     resampler or formant processing: formant, envelope, core option and core flags return 0 and
     change nothing.
 
-    Every positive finite factor is taken as it is; any block size from 0 on is accepted. Frame
+    Every factor within 1/128 .. 128 is taken as it is, whatever the product; any block size from
+    0 on is accepted. Frame
     needs are computed in double and saturate at the analysis's capacity. init allocates, nothing
     else does. */
 class CkelvaneSOLOV3 final : public CKelvaneProV3If
