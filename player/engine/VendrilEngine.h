@@ -88,7 +88,6 @@ public:
 
     // LoopEngineServices
     SnapParameterFactory& getSnapParameterFactory() override { return *snapFactory; }
-    hrbControllableAPI::Parameter& getTriggerPlayModeParameter() override { return master->getTriggerPlayModeParameter(); }
     hrbControllableAPI::Parameter& getMasterBpmParameter() override { return master->getMasterBpmParameter(); }
     hrbControllableAPI::Parameter& getOutputBpmParameter() override { return master->getOutputBpmParameter(); }
     VendrilSampleManager& getSampleManager() override { return *sampleManager; }
