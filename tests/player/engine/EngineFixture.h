@@ -8,6 +8,17 @@
 
 namespace vendril::test
 {
+/** Counts the synchronous notifications of one parameter while it lives. */
+struct NotificationCounter final : hrbControllableAPI::ParameterChangeListener
+{
+    explicit NotificationCounter (hrbControllableAPI::Parameter& observed) : parameter (&observed) { parameter->addListener (this, true); }
+    ~NotificationCounter() override { parameter->removeListener (this, true); }
+    void parameterChanged (hrbControllableAPI::ParameterPtr) override { ++count; }
+
+    hrbControllableAPI::ParameterPtr parameter;
+    int count = 0;
+};
+
 /** An engine over a home folder and a render cache of the test's own, without a library. */
 class EngineFixture : public ::testing::Test
 {

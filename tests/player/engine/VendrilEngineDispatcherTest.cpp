@@ -7,17 +7,6 @@ namespace
 using namespace vendril::test;
 using hrbControllableAPI::Parameter;
 
-/** Counts the synchronous notifications of one parameter while it lives. */
-struct NotificationCounter final : hrbControllableAPI::ParameterChangeListener
-{
-    explicit NotificationCounter (Parameter& observed) : parameter (&observed) { parameter->addListener (this, true); }
-    ~NotificationCounter() override { parameter->removeListener (this, true); }
-    void parameterChanged (hrbControllableAPI::ParameterPtr) override { ++count; }
-
-    hrbControllableAPI::ParameterPtr parameter;
-    int count = 0;
-};
-
 juce::StringArray namesOf (hrbControllableAPI::Controllable& controllable)
 {
     juce::StringArray names;

@@ -4,16 +4,6 @@ namespace
 {
 using namespace vendril::test;
 
-struct NotificationCounter final : hrbControllableAPI::ParameterChangeListener
-{
-    explicit NotificationCounter (hrbControllableAPI::Parameter& observed) : parameter (&observed) { parameter->addListener (this, true); }
-    ~NotificationCounter() override { parameter->removeListener (this, true); }
-    void parameterChanged (hrbControllableAPI::ParameterPtr) override { ++count; }
-
-    hrbControllableAPI::ParameterPtr parameter;
-    int count = 0;
-};
-
 using Engine = EngineFixture;
 
 TEST_F (Engine, TriggerOutsideTheSlotsChangesNothing)
