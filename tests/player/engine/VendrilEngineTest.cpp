@@ -1,8 +1,58 @@
 #include "tests/player/engine/EngineFixture.h"
 
+#include "library/database/VendrilSampleLibrary.h"
+
 namespace
 {
 using namespace vendril::test;
+
+/** A library with no soundbanks that counts how often it is asked for one. */
+class CountingLibrary final : public VendrilSampleLibrary
+{
+public:
+    VendrilSoundbank::Ptr getSoundbankByTitle (const juce::String&) override
+    {
+        ++asked;
+        return nullptr;
+    }
+
+    juce::String loadSoundbanks() override { return {}; }
+    juce::String optimize() override { return {}; }
+    void rebuildTopItems() override {}
+    VendrilLibraryItem::Ptr getRootItem() override { return nullptr; }
+    VendrilLibraryItem::Ptr findRevealItem (const juce::String&, juce::int64) override { return nullptr; }
+    SoundbankSample::Ptr getSampleByUrl (const juce::String&) override { return nullptr; }
+    juce::StringArray getColumnTitles() override { return {}; }
+    juce::String getTags (juce::int64) override { return {}; }
+    juce::String setTags (const juce::Array<juce::int64>&, const juce::String&) override { return {}; }
+    int getRating (juce::int64) override { return 0; }
+    juce::String setRating (const juce::Array<juce::int64>&, int) override { return {}; }
+    juce::StringArray findSimilarSamples (const juce::StringArray&, juce::StringArray&) override { return {}; }
+    int getNumSoundbanks() override { return 0; }
+    VendrilSoundbank::Ptr getSoundbank (int) override { return nullptr; }
+    VendrilSoundbank::Ptr getSoundbankById (juce::int64) override { return nullptr; }
+    juce::String removeSoundbank (const juce::Array<juce::int64>&) override { return {}; }
+    juce::String addSoundbank (const juce::File&, std::atomic<double>&) override { return {}; }
+    void changeListenerCallback (juce::ChangeBroadcaster*) override {}
+
+    std::atomic<int> asked { 0 };
+};
+
+TEST (EngineLibrary, NoSampleReachesTheLibraryAfterItIsDetached)
+{
+    ScopedHome home;
+    CountingLibrary library;
+    RenderCacheSettings cache;
+    cache.folder = home.getChildFile ("cache");
+    VendrilEngine::Ptr engine (new VendrilEngine (&library, cache));
+
+    EXPECT_EQ (engine->getSampleManager().openSampleStream ("vendril:Bank/a.wav"), nullptr);
+    EXPECT_EQ (library.asked, 1);
+
+    engine->detachLibraryDatabase();
+    EXPECT_EQ (engine->getSampleManager().openSampleStream ("vendril:Bank/a.wav"), nullptr);
+    EXPECT_EQ (library.asked, 1);
+}
 
 using Engine = EngineFixture;
 
