@@ -120,6 +120,9 @@ void VendrilEngineDispatcher::addTarget (Controllable& loop)
 
 void VendrilEngineDispatcher::buildParameterList()
 {
+    // The shortcut was bound before "editLoopIndex" had its choices; its writes keep the choice
+    // index in step only once it knows of them.
+    editLoopIndexShortcut.refreshCache();
     const auto& list = getParameters();
     index.reserve (static_cast<size_t> (list.size()));
 

@@ -143,7 +143,7 @@ TEST_F (EngineDispatcher, EditFlagsFollowTheIndexAndOnlyTrueSelects)
     EXPECT_TRUE (flag.getValue()->getAsBool());
 }
 
-TEST_F (EngineDispatcher, SettingTheStoredEditLoopIndexNotifiesNobody)
+TEST_F (EngineDispatcher, SetEditLoopIndexNotifiesOnlyAChangeAndKeepsTheChoiceInStep)
 {
     NotificationCounter counter (*engine->getEditLoopIndexParameter());
     engine->getDispatcher().setEditLoopIndex (0);
@@ -151,6 +151,7 @@ TEST_F (EngineDispatcher, SettingTheStoredEditLoopIndexNotifiesNobody)
     engine->getDispatcher().setEditLoopIndex (9);
     EXPECT_EQ (counter.count, 1);
     EXPECT_EQ (engine->getEditLoopIndexParameter()->getValue()->getAsInt(), 9);
+    EXPECT_EQ (engine->getEditLoopIndexParameter()->getValue()->getChoiceIndex(), 9);
 }
 
 TEST_F (EngineDispatcher, SavesTheSwitchAndTheSavedMasterAndLoopPathsOnly)
