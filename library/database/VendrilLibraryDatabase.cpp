@@ -1,6 +1,7 @@
 #include "library/database/VendrilLibraryDatabase.h"
 
 #include "library/LibraryFolders.h"
+#include "library/LibraryLimits.h"
 #include "library/schema/DatabaseSchemaUpdate.h"
 #include "library/soundbank/SoundbankImport.h"
 #include "library/sqlite/SQLitePragma.h"
@@ -9,16 +10,6 @@
 
 namespace
 {
-/** Rolls the transaction back when any of its statements failed, else commits it; returns
-    whether it committed. */
-bool commitUnlessFailed (SQLiteTransaction& transaction)
-{
-    if (transaction.hasErrors())
-        transaction.setFailed();
-
-    return transaction.end();
-}
-
 juce::File prepareDataFolder (const juce::File& folder)
 {
     folder.createDirectory();
@@ -40,6 +31,7 @@ VendrilLibraryDatabase::VendrilLibraryDatabase (const juce::File& dataFolder)
     executePragma (database, "journal_mode=WAL");
 
     rootItem = new VendrilLibraryRootItem (topItems);
+    userbankRoot = new UserbankFolder ({}, nullptr, 0, database);
     schemaUpdateError = updateDatabaseSchema (schema, database);
 }
 
@@ -323,8 +315,7 @@ juce::String VendrilLibraryDatabase::setTags (const juce::Array<juce::int64>& sa
         }
     }
 
-    commitUnlessFailed (transaction);
-    return transaction.getErrorText();
+    return transaction.commitOrRollBack();
 }
 
 int VendrilLibraryDatabase::getRating (juce::int64 sampleId)
@@ -351,8 +342,7 @@ juce::String VendrilLibraryDatabase::setRating (const juce::Array<juce::int64>& 
         }
     }
 
-    commitUnlessFailed (transaction);
-    return transaction.getErrorText();
+    return transaction.commitOrRollBack();
 }
 
 juce::StringArray VendrilLibraryDatabase::findSimilarSamples (const juce::StringArray& urls, juce::StringArray& families)
@@ -397,6 +387,57 @@ juce::StringArray VendrilLibraryDatabase::findSimilarSamples (const juce::String
     return similar;
 }
 
+juce::String VendrilLibraryDatabase::resolveUserbankUrl (const juce::StringArray& urls, juce::Array<int>& slots)
+{
+    for (int i = 0; i < urls.size(); ++i)
+        slots.insert (0, 0);
+
+    if (urls.isEmpty())
+        return {};
+
+    SQLiteTransaction transaction (database);
+
+    juce::int64 userbankId = 0;
+    juce::String state;
+    {
+        SQLiteStatement find (transaction, "SELECT id,stateXml FROM Userbank WHERE url=?;");
+        find.bindString (1, urls[0].upToLastOccurrenceOf ("/", false, false).replace ("usersample:", "userbank:"));
+
+        auto& row = find.executeQuery();
+        if (! row.next())
+            return {};
+
+        userbankId = row.getInt64 (0);
+        state = row.getString (1);
+    }
+
+    // A tail names a slot only as a whole number from 0 to 71, written as the program writes it.
+    std::vector<SQLiteValue> loopIndexes;
+    for (const auto& url : urls)
+    {
+        const auto tail = url.fromLastOccurrenceOf ("/", false, false);
+        const auto slot = tail.getIntValue();
+        if (juce::String (slot) == tail && juce::isPositiveAndBelow (slot, LibraryLimits::numSlots))
+            loopIndexes.emplace_back ((juce::int64) slot);
+    }
+
+    SQLiteStatement query (transaction, "SELECT loopIndex FROM UserbankSample WHERE userbankId=? AND "
+                                            + sqlInList ("loopIndex", loopIndexes).text + ";");
+    query.bindInt64 (1, userbankId);
+    query.bindValues (loopIndexes, 2);
+
+    auto& rows = query.executeQuery();
+    while (rows.next())
+    {
+        const auto slot = rows.getInt (0);
+        for (int i = 0; i < urls.size(); ++i)
+            if (urls[i].endsWith ("/" + juce::String (slot)))
+                slots.set (i, slot);
+    }
+
+    return state;
+}
+
 juce::String VendrilLibraryDatabase::deleteRows (const juce::Array<juce::int64>& ids, bool& committed)
 {
     SQLiteTransaction transaction (database, SQLiteTransaction::Lock::immediate);
@@ -425,9 +466,10 @@ juce::String VendrilLibraryDatabase::deleteRows (const juce::Array<juce::int64>&
         }
     }
 
-    committed = commitUnlessFailed (transaction);
+    const auto error = transaction.commitOrRollBack();
+    committed = error.isEmpty();
     if (! committed)
-        return transaction.getErrorText();
+        return error;
 
     // Outside the transaction, on the same connection: shrink the file and refresh the statistics.
     SQLiteStatement (transaction, "analyze;").execute();
