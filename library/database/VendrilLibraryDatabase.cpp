@@ -38,6 +38,10 @@ VendrilLibraryDatabase::VendrilLibraryDatabase (const juce::File& dataFolder)
 VendrilLibraryDatabase::~VendrilLibraryDatabase()
 {
     topItems.clear();
+
+    // Soundbanks that somebody still holds go on without their trees.
+    for (const auto& bank : *soundbanks.get())
+        bank->releaseRootFolder();
 }
 
 juce::File VendrilLibraryDatabase::getDefaultDataFolder()
@@ -117,8 +121,8 @@ void VendrilLibraryDatabase::rebuildTopItemsNow()
     else
     {
         for (const auto& bank : present)
-            if (auto* folder = bank->getRootFolder())
-                topItems.add (folder);
+            if (auto folder = bank->getRootFolder())
+                topItems.add (folder.get());
 
         columnTitles.add ("Library Content");
     }
