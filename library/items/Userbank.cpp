@@ -109,6 +109,9 @@ juce::String Userbank::updateState (hrbControllableAPI::Controllable& engine)
 
 juce::String Userbank::deleteUserbank()
 {
+    // The folder's refresh may drop the last other reference to this userbank.
+    const Ptr keepAlive (this);
+
     SQLiteTransaction transaction (database, SQLiteTransaction::Lock::immediate);
 
     for (const auto* sql : { "DELETE FROM UserbankSample WHERE userbankId=?;", "DELETE FROM Userbank WHERE id=?;" })

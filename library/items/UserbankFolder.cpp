@@ -104,6 +104,9 @@ juce::String UserbankFolder::createFolder (const juce::String& requestedName)
 
 juce::String UserbankFolder::renameFolder (const juce::String& requestedName)
 {
+    // The parent's refresh may drop the last other reference to this folder.
+    const Ptr keepAlive (this);
+
     const auto cleaned = cleanName (requestedName);
     if (cleaned.isEmpty())
         return emptyFolderName;
@@ -147,6 +150,9 @@ juce::String UserbankFolder::renameFolder (const juce::String& requestedName)
 
 juce::String UserbankFolder::deleteFolder()
 {
+    // The parent's refresh may drop the last other reference to this folder.
+    const Ptr keepAlive (this);
+
     if (parentFolder == nullptr)
         return "The userbank root cannot be deleted.";
 

@@ -86,14 +86,16 @@ juce::File writeBank (const juce::File& folder, const juce::String& title)
             {
                 // A folder with a userbank in it, renamed, so that the URLs below it move.
                 root->createFolder ("D" + juce::String (step));
-                root->refresh();
+                UserbankFolder::Ptr created;
                 for (auto* child : root->getChildren())
                     if (child->getItemType() == userbankFolderItem && child->getName() == "D" + juce::String (step))
-                    {
-                        auto& created = dynamic_cast<UserbankFolder&> (*child);
-                        created.createUserbank ("V", *engine);
-                        created.renameFolder ("R" + juce::String (step));
-                    }
+                        created = dynamic_cast<UserbankFolder*> (child);
+
+                if (created != nullptr)
+                {
+                    created->createUserbank ("V", *engine);
+                    created->renameFolder ("R" + juce::String (step));
+                }
                 break;
             }
             default:
