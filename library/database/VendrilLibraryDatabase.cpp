@@ -359,35 +359,49 @@ juce::StringArray VendrilLibraryDatabase::findSimilarSamples (const juce::String
     const auto presentOnly = restrictToPresentSoundbanks (present, "rs.soundbankId");
 
     // From the given sample to its instrument's name, to every instrument of that name, to their
-    // samples of the same type, in that order.
-    juce::String sql ("SELECT rs.url, ri.family FROM Sample os"
+    // samples of the same type, in that order. The candidates are drawn by id, from an index that
+    // holds every column the choice needs; only the chosen one's row is read, for its URL.
+    juce::String sql ("SELECT rs.id, ri.family FROM Sample os"
                       " CROSS JOIN Instrument oi ON oi.abbr=os.instrAbbr"
                       " CROSS JOIN Instrument ri ON ri.name=oi.name"
                       " CROSS JOIN Sample rs ON rs.instrAbbr=ri.abbr AND os.sampleType=rs.sampleType"
                       " CROSS JOIN Soundbank sb ON sb.id=rs.soundbankId"
-                      " WHERE os.url=? AND rs.url<>?");
+                      " WHERE os.url=? AND rs.id NOT IN (SELECT id FROM Sample WHERE url=?)");
     if (! presentOnly.isEmpty())
         sql << " AND " << presentOnly.text;
 
     sql << " AND sb.rndEnabled=1 ORDER BY random() LIMIT 1;";
 
     SQLiteTransaction transaction (database);
-    SQLiteStatement query (transaction, sql);
+    SQLiteStatement draw (transaction, sql);
+    SQLiteStatement urlOf (transaction, "SELECT url FROM Sample WHERE id=?;");
 
     for (const auto& url : urls)
     {
-        query.reset();
-        query.bindString (1, url);
-        query.bindString (2, url);
-        query.bindValues (presentOnly.values, 3);
+        draw.reset();
+        draw.bindString (1, url);
+        draw.bindString (2, url);
+        draw.bindValues (presentOnly.values, 3);
 
-        auto& row = query.executeQuery();
-        const bool found = row.next();
-        similar.add (found ? row.getString (0) : url);
-        families.add (found ? row.getString (1) : juce::String());
+        juce::String similarUrl, family;
+        auto& row = draw.executeQuery();
+        if (row.next())
+        {
+            urlOf.reset();
+            urlOf.bindInt64 (1, row.getInt64 (0));
+            family = row.getString (1);
+
+            auto& chosen = urlOf.executeQuery();
+            if (chosen.next())
+                similarUrl = chosen.getString (0);
+        }
+
+        similar.add (similarUrl.isNotEmpty() ? similarUrl : url);
+        families.add (similarUrl.isNotEmpty() ? family : juce::String());
     }
 
-    query.reset();
+    draw.reset();
+    urlOf.reset();
     return similar;
 }
 
