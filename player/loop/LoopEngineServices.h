@@ -20,8 +20,7 @@ public:
 
     virtual SnapParameterFactory& getSnapParameterFactory() = 0;
 
-    /** The master chain's "triggerPlayMode", "masterBpm" and "outputBpm". */
-    virtual hrbControllableAPI::Parameter& getTriggerPlayModeParameter() = 0;
+    /** The master chain's "masterBpm" (the tempo loops are rendered at) and "outputBpm". */
     virtual hrbControllableAPI::Parameter& getMasterBpmParameter() = 0;
     virtual hrbControllableAPI::Parameter& getOutputBpmParameter() = 0;
 

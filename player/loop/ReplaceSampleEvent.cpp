@@ -17,7 +17,7 @@ ReplaceSampleEvent::ReplaceSampleEvent (hrbControllableAudio::VendrilSampleAudio
       nextReadPosition (sampleSource.getParameter ("nextReadPosition"))
 {
     for (auto& job : releaseJobs)
-        job = new ReleaseSampleJob();
+        job = new ReleaseSampleJob (thread);
 }
 
 ReplaceSampleEvent::~ReplaceSampleEvent()

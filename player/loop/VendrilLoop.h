@@ -116,7 +116,6 @@ public:
     hrbControllableAPI::Parameter& getLoopSnapTimesParameter() const noexcept { return *loopSnapTimes; }
     const juce::ReferenceCountedArray<SliceSequencer>& getSliceSequencers() const noexcept { return sequencers; }
     VendrilLoopTimeline& getTimeline() const noexcept { return *timeline; }
-    EndOfLoopEvent& getEndOfLoopEvent() const noexcept { return *endOfLoop; }
 
     int getNumSliceSequencers() const override { return sequencers.size(); }
     SliceSequencer& getSliceSequencer (int index) const override { return *sequencers.getObjectPointerUnchecked (index); }

@@ -24,6 +24,7 @@ int ReleaseSampleJob::run (SamplePoolManager& pool)
         pool.storeInCache (held, false);
 
     held.reset();
+    preparationThread.removeJob (SamplePreparationJob::Ptr (this));
     taken.store (false, std::memory_order_release);
     return SampleJobResult::done;
 }

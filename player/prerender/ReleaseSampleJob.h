@@ -1,6 +1,7 @@
 #pragma once
 
 #include "library/samples/SamplePreparationJob.h"
+#include "library/samples/SamplePreparationThread.h"
 
 #include <atomic>
 
@@ -12,13 +13,16 @@
     Threads: takeSample and giveBack on the thread that replaces samples (the audio thread among
     them), lock-free and allocation-free; run on the preparation thread. The taken flag orders the
     hand-over: the sample written after a successful take is seen by run through the queue's
-    hand-over, and run's release of the sample happens before the flag is cleared. */
+    hand-over, and run's release of the sample happens before the flag is cleared. run takes the job
+    out of the queue itself before it clears the flag, so that a job handed over again at once is
+    queued anew rather than found still queued and dropped. */
 class ReleaseSampleJob : public SamplePreparationJob
 {
 public:
     using Ptr = juce::ReferenceCountedObjectPtr<ReleaseSampleJob>;
 
-    ReleaseSampleJob() = default;
+    /** A free job for the thread that runs it. */
+    explicit ReleaseSampleJob (SamplePreparationThread& thread) : preparationThread (thread) {}
 
     /** When the job is free: moves the sample into it, marks it taken and returns true. Otherwise
         returns false and leaves the sample where it was. Never allocates. */
@@ -30,13 +34,14 @@ public:
 
     bool isFree() const noexcept { return ! taken.load (std::memory_order_acquire); }
 
-    /** Stores the sample in the cache when no one else holds it, drops it, and frees the job.
-        Returns 0. */
+    /** Stores the sample in the cache when no one else holds it, drops it, leaves the queue and
+        frees the job. Returns 0. */
     int run (SamplePoolManager& pool) override;
 
     int getWorkAmount() const override { return SampleJobWork::release; }
 
 private:
+    SamplePreparationThread& preparationThread;
     PreparedSample::Ptr held; // written only by the taker while taken, then by run
     std::atomic<bool> taken { false };
 };

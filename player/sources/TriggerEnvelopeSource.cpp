@@ -67,6 +67,10 @@ void TriggerEnvelopeSource::startSound()
     else
         pendingTail.exchange (0);
 
+    // The sound starts from silence, faded in by the attack (and over the old sound's tail): the
+    // events at the start make no crossfade of their own.
+    loop.skipChainCrossfade();
+
     loop.resetSamplesPlayed();
     endOfLoop.run (nullptr);
     releaseStart = -1;
@@ -107,7 +111,6 @@ void TriggerEnvelopeSource::makeTail()
 
     tailLength = n;
     pendingTail.exchange (n);
-    loop.skipChainCrossfade();
 }
 
 void TriggerEnvelopeSource::applyPendingTrigger()

@@ -21,6 +21,9 @@ namespace hrbControllableAudio
     of at most 256 samples of the old sound mixed over its new start. The clock is the loop's
     count of samples played since its start.
 
+    Every start tells the loop's chain to make no crossfade for the events at the start: the
+    attack (and the tail) is the start's only fade.
+
     An attack of 0 passes the sound at unity from the first sample; a release of 0 silences the
     first block after the trigger went off and ends "playing" in it, and a re-trigger then makes
     no tail. Samples before the start (a count below 0 after a pre-roll) are silent.

@@ -102,9 +102,9 @@ VendrilSampleAudioSource::~VendrilSampleAudioSource()
     switchBuffer (nullptr);
 }
 
-PreparedSample::Ptr VendrilSampleAudioSource::getPreparedSample() const
+PreparedSample::Ptr VendrilSampleAudioSource::getPreparedSample()
 {
-    const juce::ScopedLock hold (const_cast<VendrilSampleAudioSource*> (this)->getLock());
+    const juce::ScopedLock hold (getLock());
     return currentSample;
 }
 

@@ -35,7 +35,9 @@ namespace hrbControllableAudio
     under the memory source's lock, which also guards the current sample; jobFinished arms the
     event under it on the preparation thread. "fileName", "stretchFactor" and "adjusting" are heard
     on the setting thread, the tempos and "resamplingMode" on the message thread, the timer runs on
-    the message thread. computeStretchFactor is lock-free and allocation-free, on any thread. */
+    the message thread. computeStretchFactor is lock-free and allocation-free, on any thread.
+    Requests call this source back from the preparation thread, so it is destroyed only while none
+    is outstanding ("rendering" down) or after the preparation thread has stopped. */
 class VendrilSampleAudioSource : public MemoryAudioSource,
                                  public hrbControllableAPI::ParameterChangeListener,
                                  public SamplePreparationCallback,
@@ -73,7 +75,7 @@ public:
     /** Listens to another master tempo (message thread, while the loop is not rendered). */
     void setMasterBpmParameter (hrbControllableAPI::Parameter& masterBpm);
 
-    PreparedSample::Ptr getPreparedSample() const;
+    PreparedSample::Ptr getPreparedSample();
     juce::String getFileName() const { return fileName.get(); }
     hrbControllableAPI::Parameter& getMasterBpmParameter() const noexcept { return *masterBpm; }
     double getMasterBpm() const { return masterView.get(); }

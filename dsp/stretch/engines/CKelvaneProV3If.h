@@ -32,8 +32,9 @@ public:
     virtual int setStretchPitchAdjustStretch (float* stretch, float pitch, bool keepPosition) = 0;
 
     /** As CKelvaneProIf::setStretchPitch; a refused change keeps the factors in force. Refused:
-        factors that are not positive finite numbers, a stretch x pitch product below the minimum
-        factor given at creation and (except SOLO V3) a stretch below it. */
+        factors that are not positive finite numbers; except in SOLO V3 (which takes each factor
+        within 1/128 .. 128) a stretch x pitch product below the minimum factor given at creation
+        and a stretch below it. */
     virtual int setStretchPitch (float stretch, float* pitch, bool keepPosition) = 0;
 
     /** Forwarded to the core. */

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+
 #include "dsp/stretch/buffers/CTBuffer.h"
 #include "dsp/stretch/psola/CPSOLAAnalysisIf.h"
 #include "dsp/stretch/psola/CPitchMarksIf.h"
@@ -50,7 +52,8 @@ public:
     int analyse (float** in, int frames) override;
     void skipHop() override;
     void flush() override;
-    int getFreeCapacity() const override { return capacity - fill; }
+    /** Room in the fullest buffer: the tracker's may hold more than the mono buffer. */
+    int getFreeCapacity() const override { return capacity - std::max (fill, trackerFill); }
 
     const PsolaAnalysisSizes& sizes() const noexcept { return initial; }
     int getWindow() const noexcept { return window; }

@@ -18,6 +18,10 @@ inline constexpr int v3HistoryRetention = 8192;
 inline constexpr int defaultTransientSpan = 1024;
 inline constexpr float defaultStrengthThreshold = 0.7f;
 inline constexpr float resamplingGrainGain = 0.99f;
+/** The factors the SOLO engines take: each of stretch and pitch within 1/128 .. 128. Beyond them
+    grain periods and read positions outgrow the synthesis buffers and the int arithmetic. */
+inline constexpr float minSoloFactor = 1.0f / 128.0f;
+inline constexpr float maxSoloFactor = 128.0f;
 
 // Windowed-sinc grain interpolator
 inline constexpr int sincTableLength = 768; // three zero crossings

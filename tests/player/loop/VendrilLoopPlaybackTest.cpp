@@ -2,6 +2,7 @@
 
 #include "tests/player/loop/helpers/LoopRig.h"
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/MessagePump.h"
 
 #include <gtest/gtest.h>
 
@@ -162,6 +163,63 @@ TEST (LoopTriggerRequests, TheVelocityScalesTheGainAndTheIndexIsTheSlotUntilTheL
     rig.loop->setEnvelopeTriggerState (1, 1.0f);
     rig.render (LoopRig::blockSize);
     EXPECT_TRUE (rig.engine.triggers.empty()) << "a detached loop forwards nothing";
+}
+
+TEST (LoopTempo, ThePositionCountsBeatsOfTheMasterTempoAndPerResamplingRatioInPitchSpeed)
+{
+    LoopRig rig;
+    rig.loadConstantSample (44100);
+    rig.parameter ("nextReadPosition").getValue()->setFromInt (22050);
+    EXPECT_DOUBLE_EQ (rig.loop->getPositionInBeats(), 1.0); // half a second at 120 BPM
+
+    rig.set ("resamplingRatio.xyMode", 2.0);
+    EXPECT_DOUBLE_EQ (rig.loop->getPositionInBeats(), 1.0) << "outside Pitch-Speed the ratio does not count";
+
+    rig.set ("resamplingMode", 3);
+    pumpPendingMessages();
+    ASSERT_EQ (rig.number ("resamplingRatio"), 2.0);
+    EXPECT_DOUBLE_EQ (rig.loop->getPositionInBeats(), 0.5);
+}
+
+TEST (LoopTempo, ADetachedLoopFollowsItsOwnTempoInPitchSpeedAndNoLongerTheEngines)
+{
+    LoopRig rig;
+    rig.set ("sourceBpm", 120.0);
+    rig.set ("resamplingMode", 3);
+    pumpPendingMessages();
+    ASSERT_EQ (rig.number ("resamplingRatio"), 1.0);
+
+    hrbControllableHandle::FloatParamDefHandle exportTempo { "masterBpm" };
+    exportTempo.defaultValue.set (120.0);
+    rig.loop->setMasterBpmParameter (exportTempo.getParameter());
+
+    exportTempo.set (60.0);
+    pumpPendingMessages();
+    EXPECT_DOUBLE_EQ (rig.number ("resamplingRatio"), 0.5) << "120 BPM played at 60: half speed";
+
+    rig.engine.masterBpm.set (150.0);
+    pumpPendingMessages();
+    EXPECT_DOUBLE_EQ (rig.number ("resamplingRatio"), 0.5);
+}
+
+TEST (LoopTempo, PitchSpeedChosenAsTheStretchTypeStopsTheStretchAndResamplesByTheTempo)
+{
+    LoopRig rig;
+    rig.engine.masterBpm.set (60.0);
+    rig.set ("sourceBpm", 120.0);
+    pumpPendingMessages();
+    ASSERT_EQ (rig.number ("stretchFactor"), 2.0);
+
+    rig.parameter ("timeStretchType").getValue()->setFromString ("Pitch Speed");
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return rig.number ("stretchFactor") == 1.0; }));
+    EXPECT_EQ (rig.number ("resamplingMode"), 3.0);
+    EXPECT_EQ (rig.number ("resamplingRatio"), 0.5);
+    EXPECT_EQ (rig.text ("kelvaneProcMode"), "Pro V3");
+
+    rig.parameter ("timeStretchType").getValue()->setFromString ("Efficient V3");
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return rig.number ("stretchFactor") == 2.0; }));
+    EXPECT_EQ (rig.text ("timeStretchType"), "Pro V3") << "leaving Pitch Speed restores the engine mode in effect before";
+    EXPECT_EQ (rig.number ("resamplingRatio"), 1.0);
 }
 
 TEST (LoopTriggerSynchronisation, ALoopThatMustWaitStartsAtThePendingTriggerWithOneResync)

@@ -199,6 +199,27 @@ TEST (VendrilLoopParameters, ARestoredStateKeepsTheGainAndNeverCarriesTheVelocit
     EXPECT_FLOAT_EQ (static_cast<float> (restored.number ("gain")), 0.75f);
 }
 
+TEST (VendrilLoopParameters, ASequencerWhoseTargetHasNoCombinerJoinsWithoutOneAndWithoutEvents)
+{
+    LoopRig rig;
+    hrbControllableHandle::FloatParamDefHandle target { "gainRamp" }, xy { "gainRamp.xyMode" };
+    const int before = rig.loop->getNumSliceSequencers();
+
+    auto* sequencer = rig.loop->createSliceSequencer (rig.engine.snaps, target.getParameter());
+    EXPECT_EQ (rig.loop->attachSliceCombiner (*sequencer, 3.0, 1.0, 5.0, xy.getParameterDef(), nullptr), nullptr);
+
+    ASSERT_EQ (rig.loop->getNumSliceSequencers(), before + 1);
+    EXPECT_EQ (&rig.loop->getSliceSequencer (before), sequencer);
+    EXPECT_EQ (sequencer->getCombiner(), nullptr);
+    EXPECT_TRUE (sequencer->getEvents().isEmpty());
+
+    // The XY parameter had no range: it takes the sequencer's; so do the slices.
+    EXPECT_EQ (xy.value.get(), 3.0);
+    EXPECT_EQ (xy.minimum.get(), 1.0);
+    EXPECT_EQ (xy.maximum.get(), 5.0);
+    EXPECT_EQ (sequencer->getSlicesParameter().getMaximum()->getAsDouble(), 5.0);
+}
+
 /** Counts the changes it hears. */
 struct ChangeCounter final : public hrbControllableAPI::ParameterChangeListener
 {

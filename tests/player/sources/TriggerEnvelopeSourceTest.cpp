@@ -163,6 +163,7 @@ TEST_P (EnvelopeAttack, RisesInStepsOfOneOverTheLengthThenPassesAtUnity)
     EXPECT_EQ (rig.loop.registeredOn, 1);
     EXPECT_EQ (rig.loop.lastState, 1);
     EXPECT_EQ (rig.endOfLoop->performed, 1) << "the start returns the loop to its begin";
+    EXPECT_EQ (rig.loop.skips, 1);
 
     rig.render (attack + 3 * blockSize, blockSize);
 
@@ -259,7 +260,7 @@ TEST_P (EnvelopeRetrigger, MixesAFadedTailOfTheOldSoundOverTheNewStart)
     const auto start = rig.output.size();
     rig.setTrigger (true);
 
-    EXPECT_EQ (rig.loop.skips, expectedTail > 0 ? 1 : 0);
+    EXPECT_EQ (rig.loop.skips, 2) << "each start skips the chain's next crossfade";
     EXPECT_EQ (rig.endOfLoop->performed, 2);
     EXPECT_EQ (rig.loop.samplesPlayed, 0);
     EXPECT_FALSE (rig.loop.releasePending);
@@ -362,8 +363,6 @@ TEST (EnvelopeSynchronisedStart, WaitsForThePendingTriggerWhichResynchronisesOnc
 TEST (EnvelopeRendering, AllocatesNothingThroughStartsReleasesAndRetriggers)
 {
     EnvelopeRig rig (16, 220);
-    rig.setTrigger (true);
-    rig.setTrigger (false);
     rig.output.clear();
     const vendril::test::ScopedAllocationCount allocations;
 

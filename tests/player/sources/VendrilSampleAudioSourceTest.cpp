@@ -327,9 +327,46 @@ TEST_F (SampleSource, StoppingWhileArmedReplacesAtOnce)
     armWith (6000);
     EXPECT_EQ (totalLength(), 16000);
 
+    auto& event = loop->source->getReplaceSampleEvent();
+    const auto pendingKey = makeSampleCacheKey (engine.folder.getChildFile ("Keys_120_C.wav").getFullPathName(), {});
+    EXPECT_EQ (event.describe(), "ReplaceSampleEvent (Priority=3, sample=" + pendingKey + ")");
+
     loop->playing.set (false);
     EXPECT_EQ (totalLength(), 6000);
-    EXPECT_FALSE (loop->source->getReplaceSampleEvent().isEnabled());
+    EXPECT_FALSE (event.isEnabled());
+    EXPECT_EQ (event.describe(), "ReplaceSampleEvent (Priority=3, sample=0)");
+}
+
+/** Writes a stretch factor on the thread that runs it. */
+class StretchWritingJob final : public SamplePreparationJob
+{
+public:
+    StretchWritingJob (hrbControllableAPI::Parameter& stretchFactor, double value) : stretch (stretchFactor), newValue (value) {}
+
+    int run (SamplePoolManager&) override
+    {
+        stretch.getValue()->setFromDouble (newValue);
+        return SampleJobResult::done;
+    }
+
+    int getWorkAmount() const override { return SampleJobWork::library; }
+
+private:
+    hrbControllableAPI::Parameter& stretch;
+    const double newValue;
+};
+
+TEST_F (SampleSource, StretchWritesOfThePreparationThreadAreNoNewSetting)
+{
+    auto& stretch = loop->source->getPreRenderChain().getTimeStretchSource().getStretchFactorParameter();
+    juce::ReferenceCountedObjectPtr<StretchWritingJob> write (new StretchWritingJob (stretch, 1.5));
+    engine.manager->getPreparationThread().addJob (write, false);
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return write->isFinished(); }));
+    EXPECT_DOUBLE_EQ (loop->read ("stretchFactor"), 1.5);
+    EXPECT_FALSE (loop->read ("adjusting"));
+
+    stretch.getValue()->setFromDouble (1.25);
+    EXPECT_TRUE (loop->read ("adjusting"));
 }
 
 TEST_F (SampleSource, ClearingTheFileNameSilencesAnIdleLoopAtOnceAndAPlayingOneAtItsSnap)
@@ -427,13 +464,17 @@ TEST_F (SampleSource, TenQuickReplacementsAllHappenAndFreeEveryOldSampleOnThePre
         renderOnAudioThread (1000); // one snap of 1/16
     };
 
-    // While the preparation thread is busy, the release jobs fill up one by one.
+    // While the preparation thread is busy, the release jobs fill up one by one. The audio thread
+    // hands them over without the queue's lock: none enters the locked queue before the thread
+    // takes it.
+    const int queued = thread.getNumQueuedJobs();
     for (int k = 1; k <= PlayerLimits::releaseJobsPerLoop; ++k)
     {
         replace (k);
         EXPECT_FALSE (event.isEnabled()) << "replacement " << k;
         EXPECT_EQ (event.getNumFreeReleaseJobs(), PlayerLimits::releaseJobsPerLoop - k);
     }
+    EXPECT_EQ (thread.getNumQueuedJobs(), queued);
 
     // The next one finds no free job: it keeps the old sample and moves on from snap to snap.
     const int waiting = PlayerLimits::releaseJobsPerLoop + 1;

@@ -6,7 +6,6 @@
 #include "dsp/stretch/psola/PsolaLimits.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace
 {
@@ -78,7 +77,7 @@ int CkelvaneSOLO::setOutputBlockSize (int frames)
 
 int CkelvaneSOLO::getMaxFramesNeeded (float stretchFactor, float pitchFactor)
 {
-    if (! (stretchFactor > 0.0f && pitchFactor > 0.0f && std::isfinite (stretchFactor) && std::isfinite (pitchFactor)))
+    if (! SoloPsolaChain::takesFactor (stretchFactor) || ! SoloPsolaChain::takesFactor (pitchFactor))
         return -1;
     return needFor (frameSize / (std::min (1.0 / pitchFactor, 1.0) * stretchFactor) + frameSize);
 }

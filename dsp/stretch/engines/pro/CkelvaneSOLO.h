@@ -9,8 +9,8 @@
     and shifts pitch by its grain spacing. Mode 4 analyses with the pitch tracker and plain grains,
     mode 5 without the tracker and with resampled grains. There is no formant processing.
 
-    Every positive finite factor is taken as it is (extreme factors only make the frame need grow,
-    up to the input capacity). The mark list is reserved once and trimmed by whole steps of 128
+    Every factor within 1/128 .. 128 is taken as it is, whatever the product (extreme factors only
+    make the frame need grow, up to what process takes). The mark list is reserved once and trimmed by whole steps of 128
     marks, never below the synthesis's current mark. Allocates in init only. */
 class CkelvaneSOLO final : public CKelvaneProIf
 {

@@ -9,18 +9,17 @@
 #include "dsp/vector/VectorOps.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace
 {
 constexpr int trimAbove = 1024;
 constexpr int trimStep = 128;
-
-bool isUsableFactor (float factor)
-{
-    return std::isfinite (factor) && factor > 0.0f;
-}
 } // namespace
+
+bool SoloPsolaChain::takesFactor (float factor) noexcept
+{
+    return factor >= PsolaLimits::minSoloFactor && factor <= PsolaLimits::maxSoloFactor;
+}
 
 int SoloPsolaChain::frameSizeFor (float rate)
 {
@@ -69,7 +68,7 @@ void SoloPsolaChain::release()
 
 int SoloPsolaChain::setFactors (float stretchFactor, float pitchFactor)
 {
-    if (! isUsableFactor (stretchFactor) || ! isUsableFactor (pitchFactor))
+    if (! takesFactor (stretchFactor) || ! takesFactor (pitchFactor))
         return DspStatus::badArgument;
     stretch = stretchFactor;
     pitch = pitchFactor;
@@ -109,6 +108,20 @@ int SoloPsolaChain::run (float** in, int frames, float** out)
     return DspStatus::ok;
 }
 
+void SoloPsolaChain::runBlock (float** in, int frames, float** out)
+{
+    if (run (in, frames, out) == DspStatus::ok)
+        return;
+    silence (out);
+    outputDelivered += outputLength;
+}
+
+void SoloPsolaChain::silence (float** out) const
+{
+    for (int c = 0; c < channels; ++c)
+        vectorOps().zeroFloats (out[c], outputLength);
+}
+
 int SoloPsolaChain::flush (float** out)
 {
     // In double: a huge stretch must not overflow the count.
@@ -116,12 +129,9 @@ int SoloPsolaChain::flush (float** out)
     if (owed < 1.0 || outputLength < 1)
         return -1;
     const long long before = outputDelivered;
+    // Where the synthesis has no grain left, the rest of the stream is silence.
     if (run (nullptr, 0, out) != DspStatus::ok)
-    {
-        // The synthesis has no grain left: the rest of the stream is silence.
-        for (int c = 0; c < channels; ++c)
-            vectorOps().zeroFloats (out[c], outputLength);
-    }
+        silence (out);
     outputDelivered = before;
     const int frames = static_cast<int> (std::min (owed, static_cast<double> (outputLength)));
     outputDelivered += frames;

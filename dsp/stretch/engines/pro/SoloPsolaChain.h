@@ -10,8 +10,8 @@
 /** What the two SOLO engines share: the mark list (2048 marks reserved), the PSOLA analysis and
     synthesis, the factors and the end-of-input flag.
 
-    Every positive finite factor is taken as it is; NaN, infinite and non-positive ones would reach
-    the synthesis's reciprocal and are refused. Above 1024 marks the oldest 128 go, as often as
+    Every factor within PsolaLimits::minSoloFactor .. maxSoloFactor is taken as it is (no product
+    limit); NaN, infinite, non-positive and more extreme ones are refused. Above 1024 marks the oldest 128 go, as often as
     needed, but never the mark the synthesis reads or one after it, so the list stays within its
     reservation. create allocates; nothing else does. */
 class SoloPsolaChain
@@ -20,6 +20,8 @@ public:
     /** The SOLO engines' frame (analysis) length: 2048 below 64 kHz, doubling per octave of rate
         up to 16384. */
     static int frameSizeFor (float rate);
+    /** Whether a stretch or pitch factor lies within PsolaLimits::minSoloFactor .. maxSoloFactor. */
+    static bool takesFactor (float factor) noexcept;
 
     /** Makes the mark list and the synthesis (the V3 one when v3Synthesis): DspStatus::ok or
         DspStatus::outOfMemory. */
@@ -36,6 +38,9 @@ public:
     /** Analyses the input (in null: flushes the analysis once), then synthesises one output
         length: DspStatus::ok, or -1 when the synthesis found no mark. */
     int run (float** in, int frames, float** out);
+    /** run with input for an engine that delivers a block on every call: where the synthesis has
+        no grain to place yet (the input held does not reach a mark), the block is silence. */
+    void runBlock (float** in, int frames, float** out);
     /** Without new input, one output length of the stream's end, which keeps the duration law:
         the stream's whole output is stretch x the input taken (each frame at the stretch in force
         when it came). Writes a whole output length and returns how much of it belongs to the
@@ -53,6 +58,8 @@ public:
     double getReadPosition() const { return synthesis ? synthesis->getReadPosition() : 0.0; }
 
 private:
+    void silence (float** out) const;
+
     std::unique_ptr<CPitchMarksIf> marks;
     std::unique_ptr<CPSOLAAnalysisIf> analysis;
     std::unique_ptr<PSOLASynthForKelvanePro::CPSOLASynthesisIf> synthesis;

@@ -1,6 +1,7 @@
 #include "dsp/stretch/engines/v3/CKelvaneV3.h"
 
 #include "dsp/kernels/DspStatus.h"
+#include "dsp/stretch/engines/v3/V3EngineLimits.h"
 #include "dsp/vector/VectorOps.h"
 
 #include <algorithm>
@@ -151,17 +152,19 @@ int CKelvaneV3::setOutputBlockSize (int frames)
     return getFramesNeeded();
 }
 
-bool CKelvaneV3::servesStretch (float newStretch) const
+bool CKelvaneV3::servesFactors (float newStretch, float newPitch) const
 {
     // The input buffer holds the need of the largest block at the minimum factor and pitch 1. A
     // block needs about its length / stretch input frames whatever the pitch, so a stretch below
     // the minimum factor (say 0.0125 with pitch 8, a product the core takes) would need more.
-    return newStretch >= direct.getCore().getMinFactor();
+    // Products are bounded too, so that the frame repeat counts stay small integers.
+    const double product = static_cast<double> (newStretch) * static_cast<double> (newPitch);
+    return newStretch >= direct.getCore().getMinFactor() && product <= V3EngineLimits::maxFactorProduct;
 }
 
 int CKelvaneV3::setStretchPitch (float newStretch, float* newPitch, bool keepPosition)
 {
-    if (! servesStretch (newStretch))
+    if (newPitch == nullptr || ! servesFactors (newStretch, *newPitch))
         return DspStatus::badArgument;
     const int status = direct.setStretchPitch (newStretch, newPitch, keepPosition);
     if (status == DspStatus::ok)
@@ -171,7 +174,7 @@ int CKelvaneV3::setStretchPitch (float newStretch, float* newPitch, bool keepPos
 
 int CKelvaneV3::setStretchPitchAdjustStretch (float* newStretch, float newPitch, bool keepPosition)
 {
-    if (newStretch == nullptr || ! servesStretch (*newStretch))
+    if (newStretch == nullptr || ! servesFactors (*newStretch, newPitch))
         return DspStatus::badArgument;
     const int status = direct.setStretchPitchAdjustStretch (newStretch, newPitch, keepPosition);
     if (status == DspStatus::ok)

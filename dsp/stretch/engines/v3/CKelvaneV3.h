@@ -36,8 +36,9 @@ public:
     /** The input the first block of the largest size needs at the smallest factor: the input
         buffer's size. Stable for the engine's life. */
     int getMaxFramesNeeded() const noexcept { return maxFramesNeeded; }
-    /** DspStatus::badArgument (the factors in force stay) for factors the core refuses and for a
-        stretch below the minimum factor, whose need getMaxFramesNeeded would not bound. */
+    /** DspStatus::badArgument (the factors in force stay) for factors the core refuses, for a
+        stretch below the minimum factor, whose need getMaxFramesNeeded would not bound, and for a
+        product above V3EngineLimits::maxFactorProduct. */
     int setStretchPitch (float stretch, float* pitch, bool keepPosition);
     int setStretchPitchAdjustStretch (float* stretch, float pitch, bool keepPosition);
     int reset();
@@ -58,7 +59,7 @@ public:
 
 private:
     int computeMaxFramesNeeded();
-    bool servesStretch (float stretch) const;
+    bool servesFactors (float stretch, float pitch) const;
     void storeFactors (float stretch, float pitch);
     void appendProduced (int frames);
     bool readInput (int frames);

@@ -9,7 +9,8 @@
     resampler or formant processing: formant, envelope, core option and core flags return 0 and
     change nothing.
 
-    Every positive finite factor is taken as it is; any block size from 0 on is accepted. Frame
+    Every factor within 1/128 .. 128 is taken as it is, whatever the product; any block size from
+    0 on is accepted. Frame
     needs are computed in double and saturate at the analysis's capacity. init allocates, nothing
     else does. */
 class CkelvaneSOLOV3 final : public CKelvaneProV3If
@@ -25,8 +26,9 @@ public:
     int init();
     void release() { chain.release(); }
 
-    /** DspStatus::badArgument (nothing consumed) for input below the last reported need or beyond
-        the analysis's free capacity. */
+    /** DspStatus::badArgument (nothing consumed) for a null input, input below the last reported
+        need or beyond the free capacity. Otherwise writes one block and returns 0: silence while
+        the input held does not reach a pitch mark. */
     int process (float** in, int inFrames, float** out) override;
     int getFramesNeeded() override;
     /** Any size from 0 on; -1 for a negative one. */

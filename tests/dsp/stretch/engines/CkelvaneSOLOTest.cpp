@@ -80,10 +80,10 @@ TEST_P (SoloModeTest, FrameSizeAndNeedsFollowTheRateBlockAndFactors)
     EXPECT_EQ (solo (makeSolo (GetParam(), 512, 1, 192000.0f)).getFrameSize(), 8192);
 }
 
-TEST_P (SoloModeTest, PositiveFactorsAreTakenUnchangedAndOthersRefused)
+TEST_P (SoloModeTest, FactorsWithinTheRangeAreTakenUnchangedAndOthersRefused)
 {
     auto engine = makeSolo (GetParam());
-    for (const float stretch : { 1e-6f, 0.0999f, 1.0f, 37.0f, 1e6f })
+    for (const float stretch : { 1.0f / 128.0f, 0.0999f, 1.0f, 37.0f, 128.0f })
     {
         float pitch = 1.37f;
         EXPECT_EQ (engine->setStretchPitch (stretch, &pitch, false), DspStatus::ok) << stretch;
@@ -97,7 +97,8 @@ TEST_P (SoloModeTest, PositiveFactorsAreTakenUnchangedAndOthersRefused)
     const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
     for (const auto& [stretch, refusedPitch] : { std::pair { nan, 1.0f }, std::pair { inf, 1.0f }, std::pair { 0.0f, 1.0f },
                                                  std::pair { -1.0f, 1.0f }, std::pair { 1.0f, nan }, std::pair { 1.0f, -inf },
-                                                 std::pair { 1.0f, 0.0f } })
+                                                 std::pair { 1.0f, 0.0f }, std::pair { 0.0077f, 1.0f }, std::pair { 1.0f, 129.0f },
+                                                 std::pair { 1e-30f, 1e30f } })
     {
         float p = refusedPitch;
         EXPECT_EQ (engine->setStretchPitch (stretch, &p, false), DspStatus::badArgument) << stretch << " " << refusedPitch;
@@ -112,10 +113,11 @@ TEST_P (SoloModeTest, TinyFactorsSaturateTheNeedAtTheInputCapacity)
     auto engine = makeSolo (GetParam());
     const int capacity = solo (engine).getInputCapacity();
     EXPECT_EQ (capacity, 41 * 2048 - 1); // 2048 / 0.025 in float-rounded factors
-    EXPECT_EQ (engine->getMaxFramesNeeded (1e-30f, 1.0f), capacity);
-    EXPECT_EQ (engine->getMaxFramesNeeded (1.0f, 1e30f), capacity);
-    float pitch = 1e30f;
-    ASSERT_EQ (engine->setStretchPitch (1e-30f, &pitch, false), DspStatus::ok);
+    constexpr float tiny = 1.0f / 128.0f, huge = 128.0f;
+    EXPECT_EQ (engine->getMaxFramesNeeded (tiny, 1.0f), capacity);
+    EXPECT_EQ (engine->getMaxFramesNeeded (1.0f, huge), capacity);
+    float pitch = huge;
+    ASSERT_EQ (engine->setStretchPitch (tiny, &pitch, false), DspStatus::ok);
     EXPECT_EQ (engine->setOutputBlockSize (512), capacity);
 
     // More than the free capacity is refused with nothing consumed: the same stream then renders

@@ -107,12 +107,13 @@ TEST (CkelvaneSOLOV3, RefusesUnusableFactorsAndShortInput)
     ASSERT_EQ (engine->setStretchPitch (0.5f, &pitch, false), DspStatus::ok);
     const float nan = std::numeric_limits<float>::quiet_NaN();
     for (const auto& [stretch, refused] : { std::pair { nan, 1.0f }, std::pair { 0.0f, 1.0f }, std::pair { 1.0f, -2.0f },
-                                            std::pair { std::numeric_limits<float>::infinity(), 1.0f } })
+                                            std::pair { std::numeric_limits<float>::infinity(), 1.0f }, std::pair { 1e-6f, 1.0f },
+                                            std::pair { 1.0f, 1e6f } })
     {
         float p = refused;
         EXPECT_EQ (engine->setStretchPitch (stretch, &p, false), DspStatus::badArgument);
     }
-    for (const float stretch : { 1e-6f, 1e6f })
+    for (const float stretch : { 1.0f / 128.0f, 128.0f })
     {
         float p = 1.0f;
         EXPECT_EQ (engine->setStretchPitch (stretch, &p, false), DspStatus::ok);

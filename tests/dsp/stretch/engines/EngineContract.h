@@ -56,8 +56,8 @@ struct EngineRow
     int (*make) (std::unique_ptr<ContractEngine>& made, int channels, int maxBlockSize, float sampleRate);
     float maxProduct = std::numeric_limits<float>::infinity();
     Family family = Family::v3;
-    /** SOLO (pure PSOLA) differs in two documented ways. It takes every positive finite factor
-        pair unchanged, so its frame need grows with pitch / stretch (67712 frames for the first
+    /** SOLO (pure PSOLA) differs in two documented ways. It takes every factor pair within 1/128 .. 128
+        unchanged, so its frame need grows with pitch / stretch (67712 frames for the first
         block at stretch 0.25, pitch 8, over 34000 later), and input beyond its capacity of 41
         frame sizes is refused. Its synthesis places grains per output block, so the output
         depends on the block size. */

@@ -105,9 +105,9 @@ TEST_P (EngineContractInput, NonFiniteSamplesAreTakenAsZero)
 }
 
 // Every kind of refused factor: 5000003, and the engine goes on exactly as if the call had never
-// been made (the factors in force stay). SOLO engines take every positive finite pair, so only the
-// non-finite and non-positive ones are refused there; the Pro family also refuses products above
-// 10, every other engine products below the player's minimum 0.1.
+// been made (the factors in force stay). Besides the factors that are not positive finite numbers,
+// SOLO engines refuse factors outside 1/128 .. 128, the Pro family products above 10 and every
+// other engine products below the player's minimum 0.1.
 TEST_P (EngineContractInput, RefusedFactorsChangeNothing)
 {
     const EngineRow& row = GetParam();
@@ -132,10 +132,13 @@ TEST_P (EngineContractInput, RefusedFactorsChangeNothing)
                             } });
         refused.push_back ({ "setFormantFactor (" + value + ")", [bad] (ContractEngine& e) { return e.setFormantFactor (bad); } });
     }
-    if (! row.solo)
     {
-        std::vector<std::pair<float, float>> products { { 0.25f, 0.125f }, { 0.0999f, 1.0f }, { 0.05f, 1.99f } };
-        if (std::isfinite (row.maxProduct))
+        std::vector<std::pair<float, float>> products;
+        if (row.solo)
+            products = { { 0.0077f, 1.0f }, { 1.0f, 129.0f }, { 1.0e-30f, 1.0e30f } };
+        else
+            products = { { 0.25f, 0.125f }, { 0.0999f, 1.0f }, { 0.05f, 1.99f } };
+        if (! row.solo && std::isfinite (row.maxProduct))
             products.insert (products.end(), { { 4.0f, 4.0f }, { 1.0f, 10.01f }, { 8.0f, 1.3f } });
         for (const auto& [stretch, pitch] : products)
             refused.push_back ({ "product " + testing::PrintToString (stretch) + " x " + testing::PrintToString (pitch),

@@ -311,7 +311,7 @@ TEST_P (EngineContractSizes, TheLargestNeedBoundsEveryPairAV3EngineTakes)
                 auto engine = enginecontract::makeEngine (row, 1, 1024, rate);
                 if (setFactors (*engine, stretch, pitch) != DspStatus::ok)
                 {
-                    EXPECT_FALSE (row.solo) << "SOLO takes every positive finite pair";
+                    EXPECT_FALSE (row.solo) << "SOLO takes every pair within 1/128 .. 128";
                     continue;
                 }
                 ++taken;

@@ -49,7 +49,6 @@ public:
     }
 
     SnapParameterFactory& getSnapParameterFactory() override { return snaps; }
-    hrbControllableAPI::Parameter& getTriggerPlayModeParameter() override { return triggerPlayMode.getParameter(); }
     hrbControllableAPI::Parameter& getMasterBpmParameter() override { return masterBpm.getParameter(); }
     hrbControllableAPI::Parameter& getOutputBpmParameter() override { return outputBpm.getParameter(); }
     VendrilSampleManager& getSampleManager() override { return *manager; }
@@ -87,7 +86,6 @@ public:
     TemporaryFolder folder;
     SnapParameterFactory snaps;
     hrbControllableHandle::FloatParamDefHandle masterBpm { "masterBpm" }, outputBpm { "outputBpm" };
-    hrbControllableHandle::BoolParamDefHandle triggerPlayMode { *hrbControllableLib::ParameterTypes::boolType().createParameter ("triggerPlayMode") };
     std::unique_ptr<VendrilSampleManager> manager;
 
     std::vector<VendrilLoop*> loops;

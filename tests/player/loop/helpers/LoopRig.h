@@ -54,14 +54,12 @@ struct LoopRig
             const int n = juce::jmin (blockSize, count - done);
             loop->forwardTriggerRequest();
             loop->getNextAudioBlock ({ &output, 0, n });
-            lastBlock = n;
         }
     }
 
     FakeLoopEngine engine;
     VendrilLoop::Ptr loop { new VendrilLoop (engine, VendrilLoop::engineMemorySize) };
     juce::AudioBuffer<float> output { 2, blockSize };
-    int lastBlock = 0;
 };
 
 } // namespace vendril::test
