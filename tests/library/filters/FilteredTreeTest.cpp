@@ -160,6 +160,20 @@ TEST_F (FilteredTree, EveryRebuildFindsTheMatchingSamplesAfresh)
     EXPECT_EQ (db->integrityCheck(), "ok");
 }
 
+TEST_F (FilteredTree, WhenTheMatchesCannotBeCopiedTheListingsTestEverySample)
+{
+    // Without the name index the copy's query fails; the listings then carry the conditions.
+    for (const auto* sql : { "DROP TRIGGER SampleNameIndex_insert", "DROP TRIGGER SampleNameIndex_delete",
+                             "DROP TRIGGER SampleNameIndex_rename", "DROP TABLE SampleNameIndex" })
+        ASSERT_TRUE (db->run (sql));
+
+    activate ({ "BPM" });
+    searchFor ("syn");
+    EXPECT_EQ (sorted (samplesBelow (top())),
+               sorted (db->queryStrings ("SELECT url FROM Sample WHERE name LIKE '%syn%' OR instrAbbr IN"
+                                         " (SELECT abbr FROM Instrument WHERE name LIKE '%syn%' OR family LIKE '%syn%')")));
+}
+
 TEST_F (FilteredTree, TwoLibrariesOnOneFileBrowseTheirOwnMatches)
 {
     rate ("kick.wav", 3);
