@@ -140,8 +140,18 @@ TEST_F (Engine, HasLoopsForTheSlotsOnly)
     }
 
     EXPECT_EQ (engine->countLoadedLoops(), 0);
-    EXPECT_FALSE (engine->loopHasSample (4));
     EXPECT_FALSE (engine->isStandalone());
+
+    EXPECT_FALSE (engine->loopHasSample (4));
+    playConstantSample (4, 0.5f);
+    EXPECT_TRUE (engine->loopHasSample (4));
+    EXPECT_FALSE (engine->loopHasSample (5));
+    EXPECT_FALSE (engine->loopHasSample (VendrilEngine::numLoops));
+
+    for (int slot : { 2, 70 })
+        loopParameter (slot, "fileName").getValue()->setFromString (home.getChildFile ("missing.wav").getFullPathName());
+
+    EXPECT_EQ (engine->countLoadedLoops(), 2);
 }
 
 TEST_F (Engine, ResetMasterTempoZeroesBothTemposAndNotifies)
