@@ -119,6 +119,25 @@ TEST_F (Engine, ATriggerWithoutReadAheadRestartsOnlyTheTriggeredLoop)
     engine->getAudioSource()->releaseResources();
 }
 
+TEST_F (Engine, EachBlockForwardsTheKeyboardsTriggerRequestsOnce)
+{
+    auto& output = *engine->getAudioSource();
+    output.prepareToPlay (blockSize, VendrilEngine::engineSampleRate);
+    NotificationCounter trigger (loopParameter (6, "trigger"));
+    engine->getLoop (6)->setEnvelopeTriggerState (1, 0.5f);
+    EXPECT_EQ (trigger.count, 0);
+
+    juce::AudioBuffer<float> out (VendrilEngine::numOutputChannels, blockSize);
+    output.getNextAudioBlock ({ &out, 0, blockSize });
+    output.getNextAudioBlock ({ &out, 0, blockSize });
+
+    EXPECT_EQ (trigger.count, 1);
+    EXPECT_TRUE (loopParameter (6, "trigger").getValue()->getAsBool());
+    EXPECT_FLOAT_EQ (static_cast<float> (loopParameter (6, "gain.fine").getValue()->getAsDouble()), 0.5f);
+    EXPECT_EQ (engine->getDispatcher().getEditLoopIndex(), 6);
+    output.releaseResources();
+}
+
 TEST_F (Engine, NamesTheSlotsByNoteAndOctave)
 {
     const std::pair<int, const char*> table[] = { { 0, "C1" }, { 1, "C#1" }, { 11, "B1" }, { 12, "C2" }, { 40, "E4" }, { 71, "B6" }, { 72, "" }, { -1, "" } };
