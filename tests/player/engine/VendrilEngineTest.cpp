@@ -119,6 +119,33 @@ TEST_F (Engine, ATriggerWithoutReadAheadRestartsOnlyTheTriggeredLoop)
     engine->getAudioSource()->releaseResources();
 }
 
+TEST_F (Engine, ATriggerMakesTheOtherLoopsReplayWhatTheMasterStretcherHeldAhead)
+{
+    auto& output = *engine->getAudioSource();
+    output.prepareToPlay (blockSize, VendrilEngine::engineSampleRate);
+    path ("master.stretchFactor").getValue()->setFromDouble (1.25);
+    playConstantSample (2, 0.5f, 8 * 44100);
+    juce::AudioBuffer<float> out (VendrilEngine::numOutputChannels, 32 * blockSize);
+
+    for (int block = 0; block < 16; ++block)
+        output.getNextAudioBlock ({ &out, 0, blockSize });
+
+    auto& readAhead = path ("master.kelvaneReadAhead");
+    const int held = static_cast<int> (std::nearbyint (readAhead.getValue()->getAsDouble()));
+    ASSERT_GT (held, 0);
+    ASSERT_LT (held, out.getNumSamples());
+    auto position = [this] { return loopParameter (2, "nextReadPosition").getValue()->getAsInt(); };
+    const int before = position();
+
+    engine->trigger (5, true, 1.0f);
+    EXPECT_EQ (readAhead.getValue()->getAsDouble(), 0.0);
+
+    // The next block of the mixer replays the held samples from memory before loop 2 reads on.
+    engine->getLoopMixer().getNextAudioBlock ({ &out, 0, out.getNumSamples() });
+    EXPECT_EQ (position() - before, out.getNumSamples() - held);
+    output.releaseResources();
+}
+
 TEST_F (Engine, EachBlockForwardsTheKeyboardsTriggerRequestsOnce)
 {
     auto& output = *engine->getAudioSource();
