@@ -24,4 +24,20 @@ constexpr int engineBlockSize = 128;
     hiding the engine's start from silence and its cut-off end. */
 constexpr int renderFadeInSamples = engineBlockSize / 8;
 constexpr int renderFadeOutSamples = engineBlockSize;
+
+/** The prelisten decodes a sample whole into memory, so it refuses one longer than
+    prelistenMaxSeconds at the file's rate. The rate counts at most prelistenMaxCountedRate, so
+    that a header claiming an absurd rate cannot raise the cap: the largest buffer is
+    600 s × 192000 Hz × 2 channels × 4 bytes ≈ 0.9 GB, and its frame count stays far below the
+    int range of juce::AudioBuffer. */
+constexpr double prelistenMaxSeconds = 600.0;
+constexpr double prelistenMaxCountedRate = 192000.0;
+
+/** The prelisten decodes in pieces of this many frames and looks for a stop request between
+    them: at 44.1 kHz a piece is 0.37 s of sound and decodes in well under a millisecond from
+    memory, so a stop never waits long. */
+constexpr int prelistenDecodeFrames = 16384;
+
+/** The prelisten loader sleeps at most this long between looks at its pending request. */
+constexpr int prelistenLoaderWaitMilliseconds = 60000;
 } // namespace PlayerLimits

@@ -24,12 +24,12 @@ public:
         if (! countsForDuration)
             return;
         const double expected = input.getNumFrames() * stretch;
-        const double error = (run.output.getNumFrames() - expected) / expected * 100.0;
-        if (std::isnan (worstDurationError) || std::abs (error) > std::abs (worstDurationError))
-            worstDurationError = error;
+        keepWorst (worstDurationError, (run.output.getNumFrames() - expected) / expected * 100.0);
+        keepWorst (worstUntrimmedError, run.untrimmedErrorPercent);
     }
 
     double worstDurationErrorPercent() const { return worstDurationError; }
+    double worstUntrimmedErrorPercent() const { return worstUntrimmedError; }
     double cpuPercent() const { return 100.0 * cpuSeconds / inputSeconds; }
 
 private:
@@ -37,6 +37,13 @@ private:
     double cpuSeconds = 0.0;
     double inputSeconds = 0.0;
     double worstDurationError = QualityRow::notMeasured;
+    double worstUntrimmedError = QualityRow::notMeasured;
+
+    static void keepWorst (double& worst, double error)
+    {
+        if (std::isnan (worst) || std::abs (error) > std::abs (worst))
+            worst = error;
+    }
 };
 } // namespace
 
@@ -113,6 +120,7 @@ QualityRow QualityMeasurement::measure (StretchAdapter& adapter, const StretchSe
     row.roundTripDistanceDb = spectralDistance.distanceDb (drums.audio.mono(), backRun.output.mono());
 
     row.durationErrorPercent = tally.worstDurationErrorPercent();
+    row.untrimmedErrorPercent = tally.worstUntrimmedErrorPercent();
     row.cpuPercentOfRealTime = tally.cpuPercent();
     return row;
 }

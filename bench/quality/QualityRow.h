@@ -19,6 +19,11 @@ struct QualityRow
     /** Output length against stretch x input length, the input that is furthest off, in percent. */
     double durationErrorPercent = notMeasured;
 
+    /** Before the adapter cut the output to that length: what the engine delivered up to the end of
+        its flush against stretch x the input it took, the input furthest off, in percent (NaN for
+        adapters that do not cut). */
+    double untrimmedErrorPercent = notMeasured;
+
     /** Fundamental of the harmonic tone against input fundamental x pitch, in cents. */
     double f0ErrorCents = notMeasured;
 

@@ -24,16 +24,17 @@ ReportTable::ReportTable (std::FILE* destination)
 
 void ReportTable::printHeader() const
 {
-    std::fprintf (out, "%-20s %-13s %8s %8s %10s %7s %7s %6s %6s %7s %8s %7s %7s %6s\n", "engine", "setting", "dur %", "f0 c",
+    std::fprintf (out, "%-20s %-13s %8s %8s %8s %10s %7s %7s %6s %6s %7s %8s %7s %7s %6s\n", "engine", "setting", "dur %", "raw %", "f0 c",
                   "onsets", "slope%", "offs ms", "jit ms", "max ms", "pre dB", "start dB", "leak dB", "rt dB", "cpu %");
 }
 
 void ReportTable::printRow (const QualityRow& row) const
 {
     const auto onsets = std::to_string (row.onsetsFound) + "/" + std::to_string (row.onsetsMatched) + "/" + std::to_string (row.onsetsExpected);
-    std::fprintf (out, "%-20s %-13s %8s %8s %10s %7s %7s %6s %6s %7s %8s %7s %7s %6s\n",
+    std::fprintf (out, "%-20s %-13s %8s %8s %8s %10s %7s %7s %6s %6s %7s %8s %7s %7s %6s\n",
                   row.engine.c_str(), row.setting.label().c_str(),
                   number (row.durationErrorPercent, "%+.3f").c_str(),
+                  number (row.untrimmedErrorPercent, "%+.3f").c_str(),
                   number (row.f0ErrorCents, "%+.2f").c_str(),
                   onsets.c_str(),
                   number (row.onsetSlopeErrorPercent, "%+.3f").c_str(),
@@ -51,6 +52,8 @@ void ReportTable::printRow (const QualityRow& row) const
 void ReportTable::printLegend() const
 {
     std::fputs ("dur %    output length after finish against stretch x input length, worst input\n"
+                "raw %    the engine's own output up to its flush's end, before the bench cut it, against\n"
+                "         stretch x the input it took (with the silence completing the last block), worst input\n"
                 "f0 c     fundamental error in cents, mean over harmonics 1-6 of a 220 Hz tone\n"
                 "onsets   found/matched/expected onsets of the click train and the drum loop (match within 30 ms)\n"
                 "slope%   fitted onset-time slope against the stretch; offs ms mean onset offset; jit ms RMS scatter about the fit\n"

@@ -2,6 +2,7 @@
 
 #include "bench/quality/PlanarAudio.h"
 
+#include <limits>
 #include <string>
 
 namespace vendril::quality
@@ -53,5 +54,11 @@ public:
 
     /** Marks the end of the input and appends all the output that is still held back. */
     virtual void finish (PlanarAudio& output) = 0;
+
+    /** For adapters that cut the engine's output to stretch x input length in finish: what the
+        engine itself delivered before its flush ended, against stretch x the frames it was given
+        (silence the adapter completed the input with included), in percent. NaN when the adapter
+        does not cut; valid after finish. */
+    virtual double getUntrimmedErrorPercent() const { return std::numeric_limits<double>::quiet_NaN(); }
 };
 } // namespace vendril::quality

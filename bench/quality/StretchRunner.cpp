@@ -50,6 +50,7 @@ StretchRun StretchRunner::run (StretchAdapter& adapter, const PlanarAudio& input
     adapter.finish (result.output);
 
     result.cpuSeconds = processCpuSeconds() - start;
+    result.untrimmedErrorPercent = adapter.getUntrimmedErrorPercent();
     result.output.dropFront (adapter.getStartDelayFrames());
     return result;
 }

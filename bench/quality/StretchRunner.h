@@ -9,6 +9,8 @@ struct StretchRun
 {
     PlanarAudio output;
     double cpuSeconds = 0.0;
+    /** StretchAdapter::getUntrimmedErrorPercent of the run. */
+    double untrimmedErrorPercent = 0.0;
 };
 
 /** Drives an adapter through one run over a whole input, in the bench's blocks, and lines the

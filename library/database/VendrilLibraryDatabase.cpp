@@ -1,6 +1,7 @@
 #include "library/database/VendrilLibraryDatabase.h"
 
 #include "library/LibraryFolders.h"
+#include "library/LibraryLimits.h"
 #include "library/schema/DatabaseSchemaUpdate.h"
 #include "library/soundbank/SoundbankImport.h"
 #include "library/sqlite/SQLitePragma.h"
@@ -9,16 +10,6 @@
 
 namespace
 {
-/** Rolls the transaction back when any of its statements failed, else commits it; returns
-    whether it committed. */
-bool commitUnlessFailed (SQLiteTransaction& transaction)
-{
-    if (transaction.hasErrors())
-        transaction.setFailed();
-
-    return transaction.end();
-}
-
 juce::File prepareDataFolder (const juce::File& folder)
 {
     folder.createDirectory();
@@ -40,12 +31,17 @@ VendrilLibraryDatabase::VendrilLibraryDatabase (const juce::File& dataFolder)
     executePragma (database, "journal_mode=WAL");
 
     rootItem = new VendrilLibraryRootItem (topItems);
+    userbankRoot = new UserbankFolder ({}, nullptr, 0, database);
     schemaUpdateError = updateDatabaseSchema (schema, database);
 }
 
 VendrilLibraryDatabase::~VendrilLibraryDatabase()
 {
     topItems.clear();
+
+    // Soundbanks that somebody still holds go on without their trees.
+    for (const auto& bank : *soundbanks.get())
+        bank->releaseRootFolder();
 }
 
 juce::File VendrilLibraryDatabase::getDefaultDataFolder()
@@ -125,8 +121,8 @@ void VendrilLibraryDatabase::rebuildTopItemsNow()
     else
     {
         for (const auto& bank : present)
-            if (auto* folder = bank->getRootFolder())
-                topItems.add (folder);
+            if (auto folder = bank->getRootFolder())
+                topItems.add (folder.get());
 
         columnTitles.add ("Library Content");
     }
@@ -323,8 +319,7 @@ juce::String VendrilLibraryDatabase::setTags (const juce::Array<juce::int64>& sa
         }
     }
 
-    commitUnlessFailed (transaction);
-    return transaction.getErrorText();
+    return transaction.commitOrRollBack();
 }
 
 int VendrilLibraryDatabase::getRating (juce::int64 sampleId)
@@ -351,8 +346,7 @@ juce::String VendrilLibraryDatabase::setRating (const juce::Array<juce::int64>& 
         }
     }
 
-    commitUnlessFailed (transaction);
-    return transaction.getErrorText();
+    return transaction.commitOrRollBack();
 }
 
 juce::StringArray VendrilLibraryDatabase::findSimilarSamples (const juce::StringArray& urls, juce::StringArray& families)
@@ -365,36 +359,101 @@ juce::StringArray VendrilLibraryDatabase::findSimilarSamples (const juce::String
     const auto presentOnly = restrictToPresentSoundbanks (present, "rs.soundbankId");
 
     // From the given sample to its instrument's name, to every instrument of that name, to their
-    // samples of the same type, in that order.
-    juce::String sql ("SELECT rs.url, ri.family FROM Sample os"
+    // samples of the same type, in that order. The candidates are drawn by id, from an index that
+    // holds every column the choice needs; only the chosen one's row is read, for its URL.
+    juce::String sql ("SELECT rs.id, ri.family FROM Sample os"
                       " CROSS JOIN Instrument oi ON oi.abbr=os.instrAbbr"
                       " CROSS JOIN Instrument ri ON ri.name=oi.name"
                       " CROSS JOIN Sample rs ON rs.instrAbbr=ri.abbr AND os.sampleType=rs.sampleType"
                       " CROSS JOIN Soundbank sb ON sb.id=rs.soundbankId"
-                      " WHERE os.url=? AND rs.url<>?");
+                      " WHERE os.url=? AND rs.id NOT IN (SELECT id FROM Sample WHERE url=?)");
     if (! presentOnly.isEmpty())
         sql << " AND " << presentOnly.text;
 
     sql << " AND sb.rndEnabled=1 ORDER BY random() LIMIT 1;";
 
     SQLiteTransaction transaction (database);
-    SQLiteStatement query (transaction, sql);
+    SQLiteStatement draw (transaction, sql);
+    SQLiteStatement urlOf (transaction, "SELECT url FROM Sample WHERE id=?;");
 
     for (const auto& url : urls)
     {
-        query.reset();
-        query.bindString (1, url);
-        query.bindString (2, url);
-        query.bindValues (presentOnly.values, 3);
+        draw.reset();
+        draw.bindString (1, url);
+        draw.bindString (2, url);
+        draw.bindValues (presentOnly.values, 3);
 
-        auto& row = query.executeQuery();
-        const bool found = row.next();
-        similar.add (found ? row.getString (0) : url);
-        families.add (found ? row.getString (1) : juce::String());
+        juce::String similarUrl, family;
+        auto& row = draw.executeQuery();
+        if (row.next())
+        {
+            urlOf.reset();
+            urlOf.bindInt64 (1, row.getInt64 (0));
+            family = row.getString (1);
+
+            auto& chosen = urlOf.executeQuery();
+            if (chosen.next())
+                similarUrl = chosen.getString (0);
+        }
+
+        similar.add (similarUrl.isNotEmpty() ? similarUrl : url);
+        families.add (similarUrl.isNotEmpty() ? family : juce::String());
     }
 
-    query.reset();
+    draw.reset();
+    urlOf.reset();
     return similar;
+}
+
+juce::String VendrilLibraryDatabase::resolveUserbankUrl (const juce::StringArray& urls, juce::Array<int>& slots)
+{
+    for (int i = 0; i < urls.size(); ++i)
+        slots.insert (0, 0);
+
+    if (urls.isEmpty())
+        return {};
+
+    SQLiteTransaction transaction (database);
+
+    juce::int64 userbankId = 0;
+    juce::String state;
+    {
+        SQLiteStatement find (transaction, "SELECT id,stateXml FROM Userbank WHERE url=?;");
+        find.bindString (1, urls[0].upToLastOccurrenceOf ("/", false, false).replace ("usersample:", "userbank:"));
+
+        auto& row = find.executeQuery();
+        if (! row.next())
+            return {};
+
+        userbankId = row.getInt64 (0);
+        state = row.getString (1);
+    }
+
+    // A tail names a slot only as a whole number from 0 to 71, written as the program writes it.
+    std::vector<SQLiteValue> loopIndexes;
+    for (const auto& url : urls)
+    {
+        const auto tail = url.fromLastOccurrenceOf ("/", false, false);
+        const auto slot = tail.getIntValue();
+        if (juce::String (slot) == tail && juce::isPositiveAndBelow (slot, LibraryLimits::numSlots))
+            loopIndexes.emplace_back ((juce::int64) slot);
+    }
+
+    SQLiteStatement query (transaction, "SELECT loopIndex FROM UserbankSample WHERE userbankId=? AND "
+                                            + sqlInList ("loopIndex", loopIndexes).text + ";");
+    query.bindInt64 (1, userbankId);
+    query.bindValues (loopIndexes, 2);
+
+    auto& rows = query.executeQuery();
+    while (rows.next())
+    {
+        const auto slot = rows.getInt (0);
+        for (int i = 0; i < urls.size(); ++i)
+            if (urls[i].endsWith ("/" + juce::String (slot)))
+                slots.set (i, slot);
+    }
+
+    return state;
 }
 
 juce::String VendrilLibraryDatabase::deleteRows (const juce::Array<juce::int64>& ids, bool& committed)
@@ -425,9 +484,10 @@ juce::String VendrilLibraryDatabase::deleteRows (const juce::Array<juce::int64>&
         }
     }
 
-    committed = commitUnlessFailed (transaction);
+    const auto error = transaction.commitOrRollBack();
+    committed = error.isEmpty();
     if (! committed)
-        return transaction.getErrorText();
+        return error;
 
     // Outside the transaction, on the same connection: shrink the file and refresh the statistics.
     SQLiteStatement (transaction, "analyze;").execute();

@@ -51,6 +51,9 @@ public:
     juce::String setRating (const juce::Array<juce::int64>& sampleIds, int rating) override;
     juce::StringArray findSimilarSamples (const juce::StringArray& urls, juce::StringArray& families) override;
 
+    UserbankFolder::Ptr getUserbankRoot() override { return userbankRoot; }
+    juce::String resolveUserbankUrl (const juce::StringArray& urls, juce::Array<int>& slots) override;
+
     int getNumSoundbanks() override { return soundbanks.size(); }
     VendrilSoundbank::Ptr getSoundbank (int index) override { return soundbanks.at (index); }
     VendrilSoundbank::Ptr getSoundbankById (juce::int64 id) override { return soundbanks.findById (id); }
@@ -80,6 +83,7 @@ private:
     LibraryFilterChain filters;
     VendrilLibraryItem::Array topItems;
     VendrilLibraryItem::Ptr rootItem;
+    UserbankFolder::Ptr userbankRoot;
     juce::StringArray columnTitles;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (VendrilLibraryDatabase)

@@ -2,6 +2,7 @@
 
 #include "library/filters/LibraryFilterOptions.h"
 #include "library/items/SoundbankSample.h"
+#include "library/items/UserbankFolder.h"
 #include "library/soundbank/VendrilSoundbank.h"
 
 #include <juce_events/juce_events.h>
@@ -80,6 +81,16 @@ public:
         random replacement, and its instrument family into families; the URL itself and an empty
         family when there is none. Any thread. */
     virtual juce::StringArray findSimilarSamples (const juce::StringArray& urls, juce::StringArray& families) = 0;
+
+    /** The root of the userbank tree (empty name, id 0). Message thread. */
+    virtual UserbankFolder::Ptr getUserbankRoot() = 0;
+
+    /** For user-sample URLs of one userbank ("usersample:" + its path + "/" + a slot): inserts one
+        0 per URL at the front of slots, then sets each URL's entry to its slot when the userbank
+        holds that slot, and returns the userbank's state text. A URL whose tail is no whole
+        number from 0 to 71 names no slot. An unknown userbank gives empty text and leaves the
+        zeros. Any thread. */
+    virtual juce::String resolveUserbankUrl (const juce::StringArray& urls, juce::Array<int>& slots) = 0;
 
     virtual int getNumSoundbanks() = 0;
     virtual VendrilSoundbank::Ptr getSoundbank (int index) = 0;

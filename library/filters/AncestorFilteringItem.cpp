@@ -11,6 +11,7 @@ AncestorFilteringItem::AncestorFilteringItem (const juce::String& folderName, Ve
       savedWhere (conditions),
       hasSamples (holdsSamples)
 {
+    getUrl();
 }
 
 VendrilLibraryItem::Array& AncestorFilteringItem::getChildren()

@@ -13,6 +13,7 @@ FilteringLibraryItem::FilteringLibraryItem (const juce::String& value, VendrilLi
 {
     query.setGroupBy ({});
     query.prependCondition (filterValue.condition);
+    getUrl();
 }
 
 VendrilLibraryItem::Array& FilteringLibraryItem::getChildren()

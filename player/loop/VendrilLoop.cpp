@@ -3,7 +3,6 @@
 #include "framework/api/ParameterValueList.h"
 #include "framework/lib/forwarding/DelegatingParameter.h"
 #include "framework/lib/forwarding/ForwardToFirstStrategy.h"
-#include "framework/lib/notification/DeferredReleaseQueue.h"
 #include "framework/lib/values/DynamicParameterValue.h"
 #include "player/loop/FloatValueCombiner.h"
 #include "player/loop/ResamplingSliceSumProvider.h"
@@ -54,9 +53,9 @@ public:
 } // namespace
 
 VendrilLoop::VendrilLoop (LoopEngineServices& owningEngine, int memorySize)
-    : MemorizingAudioChain (*new hrbControllableLib::ForwardToFirstStrategy(), memorySize), // 1
+    : MemorizingAudioChain (*new hrbControllableLib::ForwardToFirstStrategy(), memorySize),
       engine (&owningEngine),
-      trigger (*newParameter (ParameterTypes::boolType(), "trigger")), // 2
+      trigger (*newParameter (ParameterTypes::boolType(), "trigger")),
       playing (*newParameter (ParameterTypes::boolType(), "playing")),
       freeMode (*newParameter (ParameterTypes::boolType(), "freeMode")),
       colourCode (*newParameter (ParameterTypes::stringType(), "colourCode")),
@@ -64,7 +63,7 @@ VendrilLoop::VendrilLoop (LoopEngineServices& owningEngine, int memorySize)
 {
     auto& snaps = owningEngine.getSnapParameterFactory();
 
-    // 3–4: the sample source as root, its replace event on the queue, the views of its position.
+    // The sample source as root, its replace event on the queue, the views of its position.
     sampleSource = new audio::VendrilSampleAudioSource (
         *this, LoopSampleServices { owningEngine.getSampleManager(), snaps, owningEngine.getMasterBpmParameter(), owningEngine.getOutputBpmParameter() });
     setRootAudioSource (*sampleSource, false);
@@ -74,7 +73,7 @@ VendrilLoop::VendrilLoop (LoopEngineServices& owningEngine, int memorySize)
     totalLength.rebind (*totalLengthParameter.getValue());
     nextReadPosition.rebind (*nextReadPositionParameter.getValue());
 
-    // 5–6: resampler, gain, balance, EQ.
+    // Resampler, gain, balance, EQ.
     resampler = new audio::SliceAwareResampler (totalLengthParameter, nextReadPositionParameter);
     appendProvider (*resampler);
     resampler->getModeParameter().addListener (sampleSource.get(), false);
@@ -86,7 +85,7 @@ VendrilLoop::VendrilLoop (LoopEngineServices& owningEngine, int memorySize)
     eq = new audio::ParamEqSource();
     appendProvider (*eq);
 
-    // 7–8: the timeline and the loop-range events.
+    // The timeline and the loop-range events.
     timeline = new VendrilLoopTimeline (totalLengthParameter, *lengthRatio);
     getEventQueue()->setTimeline (*timeline);
     endOfLoop = new EndOfLoopEvent (totalLengthParameter, nextReadPositionParameter, snaps, *this);
@@ -96,11 +95,11 @@ VendrilLoop::VendrilLoop (LoopEngineServices& owningEngine, int memorySize)
     addEvent (*endOfSample);
     addEvent (*singleShotEnd);
 
-    // 9: the envelope, last in the chain.
+    // The envelope, last in the chain.
     envelope = new audio::TriggerEnvelopeSource (trigger.getParameter(), playing.getParameter(), *endOfLoop, *this);
     appendProvider (*envelope);
 
-    // 10: the loop range, bound into the events that need it.
+    // The loop range, bound into the events that need it.
     loopSnapTimes = endOfLoop->getParameter ("loopSnapTimes");
     endLoopFraction = endOfLoop->getParameter ("endLoopFraction");
     beginLoopFraction = endOfLoop->getParameter ("beginLoopFraction");
@@ -110,13 +109,12 @@ VendrilLoop::VendrilLoop (LoopEngineServices& owningEngine, int memorySize)
     singleShotEnd->bind (trigger.getParameter(), playing.getParameter(), parameterOf (*endOfLoop, "loopingEnabled"), *beginLoopFraction,
                          *endLoopFraction, nextReadPositionParameter);
 
-    // 11
     addOwn (trigger.getParameterDef(), true);
     addOwn (playing.getParameterDef(), true);
     freeMode.defaultValue.set (false);
     addOwn (freeMode.getParameterDef());
 
-    // 12–14: gain, balance and the EQ's three, each with its sequencer and combiner.
+    // Gain, balance and the EQ's three, each with its sequencer and combiner.
     attachSliceCombiner (*createSliceSequencer (snaps, parameterOf (*gain, "gain")), 1.0, 0.0, 2.0, gainXy.getParameterDef(), &gainFine.getParameter());
     gainXy.defaultValue.set (defaultGain);
     gainFine.defaultValue.set (1.0);
@@ -137,14 +135,14 @@ VendrilLoop::VendrilLoop (LoopEngineServices& owningEngine, int memorySize)
     attachSliceCombiner (*createSliceSequencer (snaps, eq->getQParameter()), 1.0, 0.125, 8.0, filterQXy.getParameterDef(), nullptr);
     attachSliceCombiner (*createSliceSequencer (snaps, eq->getGainParameter()), 0.5, 0.0, 1.0, filterGainXy.getParameterDef(), nullptr);
 
-    // 15–16: the resampling ratio, whose sequencer also starts the resampler's slices.
+    // The resampling ratio, whose sequencer also starts the resampler's slices.
     setRange (resamplingXy.getParameterDef(), 1.0, 0.125, 8.0);
     setRange (resamplingFine.getParameterDef(), 1.0, 0.5, 1.5);
     addOwn (resamplingFine.getParameterDef());
     resamplingSequencer = new ResamplingSliceSequencer (resampler->getRatioParameter(), *getEventQueue(), snaps, *resampler);
     attachSliceCombiner (*resamplingSequencer, 1.0, 0.125, 8.0, resamplingXy.getParameterDef(), &resamplingFine.getParameter());
 
-    // 17: the loop's length after per-slice resampling, heard whenever the slices change.
+    // The loop's length after per-slice resampling, heard whenever the slices change.
     auto& resamplingSlices = resamplingSequencer->getSlicesParameter();
     hrbControllableAPI::ParameterValuePtr sum (
         new hrbControllableLib::DynamicFloatParameterValue (&resamplingSliceSum.getParameter(), new ResamplingSliceSumProvider (resamplingSlices), true));
@@ -152,32 +150,29 @@ VendrilLoop::VendrilLoop (LoopEngineServices& owningEngine, int memorySize)
     addOwn (resamplingSliceSum.getParameterDef(), true);
     slicesForwarder = std::make_unique<hrbControllableLib::ForwardingChangeListener> (resamplingSlices, resamplingSliceSum.getParameter(), false);
 
-    // 18: reverse, whose sequencer also moves the read position and gives the resampler its flags.
+    // Reverse, whose sequencer also moves the read position and gives the resampler its flags.
     auto& reverse = parameterOf (*sampleSource, "reverse");
     auto* reverseSequencer = new ReverseSliceSequencer (reverse, *getEventQueue(), snaps, totalLengthParameter, nextReadPositionParameter);
     sequencers.add (reverseSequencer);
     reverseSequencer->rebuildEvents();
     resampler->setSliceContext (*reverseSequencer, parameterOf (*sampleSource, "globalReverse"));
 
-    // 19
     buildTargets();
 
-    // 20–21
     samplesPlayedInLoop.defaultValue.set (0);
     addOwn (samplesPlayedInLoop.getParameterDef(), true);
     colourCode.defaultValue.set (transparentBlackText);
     addOwn (colourCode.getParameterDef());
 
-    // 22: the saved engine mode of the pre-render chain.
+    // The saved engine mode of the pre-render chain.
     kelvaneProcMode = &parameterOf (sampleSource->getPreRenderChain().getTimeStretchSource(), "kelvaneProcMode");
     kelvaneProcMode->getDefaultValue()->setFromString (defaultEngineMode);
     kelvaneProcMode->getValue()->setFromString (defaultEngineMode);
     addOwn (*dynamic_cast<hrbControllableAPI::ParameterDef*> (kelvaneProcMode.get()));
 
-    // 23
     releasePending.store (0);
 
-    // 24: one choice per output bus of the engine, named by its channels.
+    // One choice per output bus of the engine, named by its channels.
     const int lastBus = juce::jmax (0, owningEngine.getNumOutputBuses() - 1);
     outputBus.minimum.set (0);
     outputBus.maximum.set (lastBus);
@@ -189,7 +184,7 @@ VendrilLoop::VendrilLoop (LoopEngineServices& owningEngine, int memorySize)
     outputBus.getParameterDef().setValueConverter (new OutputBusValueConverter());
     addOwn (outputBus.getParameterDef());
 
-    // 25: the engine modes with "Pitch Speed" as the third choice, coupled with the resampler.
+    // The engine modes with "Pitch Speed" as the third choice, coupled with the resampler.
     auto* engineModes = kelvaneProcMode->getChoices();
 
     for (int i = 0, choice = 0; i < engineModes->size(); ++i, ++choice)
@@ -204,7 +199,7 @@ VendrilLoop::VendrilLoop (LoopEngineServices& owningEngine, int memorySize)
     timeStretchTypeListener = std::make_unique<TimeStretchTypeListener> (timeStretchType.getParameter(), *kelvaneProcMode, resampler->getModeParameter());
     addOwn (timeStretchType.getParameterDef(), true);
 
-    // 26: the resampling mode under the names of the loop editor, in its order.
+    // The resampling mode under the names of the loop editor, in its order.
     timeEffectType = new TimeEffectTypeParameter ("timeEffectType", resampler->getModeParameter());
     auto effectChoices = ParameterTypes::intType().createValueList (timeEffectType.get(), hrbControllableAPI::choiceRole);
 
@@ -213,10 +208,6 @@ VendrilLoop::VendrilLoop (LoopEngineServices& owningEngine, int memorySize)
 
     dynamic_cast<hrbControllableLib::AbstractDelegatingParameter&> (*timeEffectType).setChoicesOverride (effectChoices.get());
     addOwn (*timeEffectType, true);
-
-    // What the rendering thread lets go is released through this queue, made at its first use:
-    // here, so that the first block allocates nothing.
-    hrbControllableLib::DeferredReleaseQueue::getInstance();
 
     triggerWord = trigger.getDirect();
     playingWord = playing.getDirect();

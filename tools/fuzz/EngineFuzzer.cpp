@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <type_traits>
 
 // Drives one time-stretch engine per input through any sequence of calls with any arguments: the
@@ -30,11 +31,9 @@ constexpr float guardValue = 7.0e30f;
 constexpr int maxFlushesPerOp = 8;
 constexpr int maxOps = 256;
 
-void require (bool condition)
-{
-    if (! condition)
-        __builtin_trap();
-}
+// A broken invariant: says which, then stops the run as a crash, so that libFuzzer keeps the input.
+#define REQUIRE(condition) \
+    ((condition) ? (void) 0 : (std::fprintf (stderr, "engine fuzzer: %s failed at line %d\n", #condition, __LINE__), __builtin_trap()))
 
 bool usable (float factor)
 {
@@ -83,9 +82,9 @@ struct Buffers
         for (int c = 0; c < channels; ++c)
         {
             for (int i = 0; i < written; ++i)
-                require (std::isfinite (output[c][static_cast<size_t> (i)]));
+                REQUIRE (std::isfinite (output[c][static_cast<size_t> (i)]));
             for (size_t i = static_cast<size_t> (limit); i < output[c].size(); ++i)
-                require (output[c][i] == guardValue);
+                REQUIRE (output[c][i] == guardValue);
         }
     }
 
@@ -127,7 +126,7 @@ private:
                 const float requested = pitch;
                 const int status = engine.setStretchPitch (stretch, &pitch, reader.byte() & 1);
                 checkFactorStatus (status, usable (stretch) && usable (requested));
-                require (status != DspStatus::ok || usable (pitch));
+                REQUIRE (status != DspStatus::ok || usable (pitch));
                 break;
             }
             case setStretchPitchAdjustStretch:
@@ -137,7 +136,7 @@ private:
                 const float requested = stretch;
                 const int status = engine.setStretchPitchAdjustStretch (&stretch, pitch, reader.byte() & 1);
                 checkFactorStatus (status, usable (requested) && usable (pitch));
-                require (status != DspStatus::ok || usable (stretch));
+                REQUIRE (status != DspStatus::ok || usable (stretch));
                 break;
             }
             case setFormantFactor:
@@ -149,13 +148,13 @@ private:
             case setEnvelopeOrder:
             {
                 const int status = engine.setEnvelopeOrder (reader.i32());
-                require (status == DspStatus::ok || status == DspStatus::badArgument);
+                REQUIRE (status == DspStatus::ok || status == DspStatus::badArgument);
                 break;
             }
             case setCoreOption:
             {
                 const int status = engine.setCoreOption (reader.i32());
-                require (status == DspStatus::ok || status == DspStatus::optionRefused || status == DspStatus::badArgument);
+                REQUIRE (status == DspStatus::ok || status == DspStatus::optionRefused || status == DspStatus::badArgument);
                 break;
             }
             case setCoreFlags:
@@ -164,7 +163,7 @@ private:
                 if constexpr (isV3)
                 {
                     const int status = engine.setCoreFlags (flags & 1, flags & 2);
-                    require (status == DspStatus::ok || status == DspStatus::badArgument);
+                    REQUIRE (status == DspStatus::ok || status == DspStatus::badArgument);
                 }
                 break;
             }
@@ -178,21 +177,21 @@ private:
                 flushBlocks (reader.byte() % maxFlushesPerOp + 1, buffers);
                 break;
             case reset:
-                require (engine.reset() == DspStatus::ok);
+                REQUIRE (engine.reset() == DspStatus::ok);
                 break;
             case getMaxFramesNeeded:
             {
                 const float stretch = reader.f32();
-                require (engine.getMaxFramesNeeded (stretch, reader.f32()) >= -1);
+                REQUIRE (engine.getMaxFramesNeeded (stretch, reader.f32()) >= -1);
                 break;
             }
             case queries:
-                require (engine.getFramesNeeded() >= 0);
+                REQUIRE (engine.getFramesNeeded() >= 0);
                 engine.getBufferedOutputFrames();
                 if constexpr (isV3)
                     engine.getInputPosition();
                 else
-                    require (std::isfinite (engine.getInputPosition()));
+                    REQUIRE (std::isfinite (engine.getInputPosition()));
                 break;
             case opCount:
                 break;
@@ -201,8 +200,8 @@ private:
 
     static void checkFactorStatus (int status, bool usableFactors)
     {
-        require (status == DspStatus::ok || status == DspStatus::badArgument);
-        require (usableFactors || status == DspStatus::badArgument);
+        REQUIRE (status == DspStatus::ok || status == DspStatus::badArgument);
+        REQUIRE (usableFactors || status == DspStatus::badArgument);
     }
 
     void setSize (int requested)
@@ -210,11 +209,11 @@ private:
         // SOLO V3 takes any size: the fuzzer keeps within its buffers there.
         const int frames = takesAnySize && requested > outputFrames ? requested % (outputFrames + 1) : requested;
         const int need = engine.setOutputBlockSize (frames);
-        require (need >= -1);
+        REQUIRE (need >= -1);
         if (need < 0)
             return;
         const int limit = takesAnySize ? outputFrames : (isV3 ? created : 1024);
-        require (frames >= 0 && frames <= limit);
+        REQUIRE (frames >= 0 && frames <= limit);
         blockSize = frames;
     }
 
@@ -227,7 +226,7 @@ private:
         const int at = reader.u16();
 
         const int need = engine.getFramesNeeded();
-        require (need >= 0);
+        REQUIRE (need >= 0);
         long long frames = need;
         if (feed == needPlus)
             frames += k % 64;
@@ -245,12 +244,12 @@ private:
         buffers.markOutput (channels);
         const int status = engine.process (buffers.in, count, buffers.out);
         if (isV3)
-            require (status == DspStatus::ok || status == DspStatus::badArgument);
+            REQUIRE (status == DspStatus::ok || status == DspStatus::badArgument);
         else
-            require (status == DspStatus::ok || status == DspStatus::badArgument || status == DspStatus::needsInput);
-        require (count >= 0 || status == DspStatus::badArgument);
+            REQUIRE (status == DspStatus::ok || status == DspStatus::badArgument || status == DspStatus::needsInput);
+        REQUIRE (count >= 0 || status == DspStatus::badArgument);
         if (isV3 && count < need)
-            require (status == DspStatus::badArgument);
+            REQUIRE (status == DspStatus::badArgument);
         buffers.checkOutput (channels, status == DspStatus::ok ? blockSize : 0, status == DspStatus::ok ? writeLimit() : 0);
     }
 
@@ -261,7 +260,7 @@ private:
             outputLeft -= writeLimit();
             buffers.markOutput (channels);
             const int frames = engine.flush (buffers.out);
-            require (frames >= -1 && frames <= writeLimit());
+            REQUIRE (frames >= -1 && frames <= writeLimit());
             buffers.checkOutput (channels, std::max (frames, 0), frames < 0 ? 0 : writeLimit());
             if (frames < 0)
                 return;
@@ -291,19 +290,19 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     {
         CKelvaneProV3If* engine = nullptr;
         const int status = makeV3Engine (&engine, blockSize, channels, rate, v3Types[row], 0.1f);
-        require ((status == DspStatus::ok) == (engine != nullptr));
+        REQUIRE ((status == DspStatus::ok) == (engine != nullptr));
         if (engine == nullptr)
             return 0;
         Session<CKelvaneProV3If> (*engine, channels, blockSize, v3Types[row] == v3EngineSoloV3).run (reader, buffers);
-        require (destroyV3Engine (engine) == DspStatus::ok);
+        REQUIRE (destroyV3Engine (engine) == DspStatus::ok);
         return 0;
     }
     CKelvaneProIf* engine = nullptr;
     const int status = makeProEngine (&engine, blockSize, channels, rate, proModes[row - 3]);
-    require ((status == DspStatus::ok) == (engine != nullptr));
+    REQUIRE ((status == DspStatus::ok) == (engine != nullptr));
     if (engine == nullptr)
         return 0;
     Session<CKelvaneProIf> (*engine, channels, blockSize, false).run (reader, buffers);
-    require (destroyProEngine (&engine) == DspStatus::ok);
+    REQUIRE (destroyProEngine (&engine) == DspStatus::ok);
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "bench/quality/StretchAdapter.h"
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -26,7 +27,8 @@ public:
         if (engine->setStretchPitch (static_cast<float> (stretchFactor), &pitch, false) != 0)
             throw std::runtime_error (getName() + ": engine refused the factors");
         stretch = stretchFactor;
-        framesFed = framesProduced = 0;
+        framesFed = framesProduced = framesGiven = 0;
+        untrimmedErrorPercent = std::numeric_limits<double>::quiet_NaN();
         pending = PlanarAudio (numChannels, 0);
         block.assign (static_cast<size_t> (numChannels), std::vector<float> (outputBlockFrames));
         blockPointers.clear();
@@ -51,12 +53,18 @@ public:
             pending.appendSilence (outputBlockFrames);
             runBlocks (output);
         }
-        for (int flushed = engine->flush (blockPointers.data()); flushed > 0 && framesProduced < owed;
-             flushed = engine->flush (blockPointers.data()))
+        // The whole flush, up to its -1, so that an engine delivering more than the duration law
+        // shows in the untrimmed length; the output keeps what the law owes.
+        for (int flushed = engine->flush (blockPointers.data()), calls = 0; flushed > 0 && calls < maxFlushBlocks;
+             flushed = engine->flush (blockPointers.data()), ++calls)
             deliver (flushed, output);
+        const double law = static_cast<double> (framesGiven) * stretch;
+        untrimmedErrorPercent = (static_cast<double> (framesProduced) - law) / law * 100.0;
         if (framesProduced > owed)
             output.truncate (output.getNumFrames() - static_cast<int> (framesProduced - owed));
     }
+
+    double getUntrimmedErrorPercent() const override { return untrimmedErrorPercent; }
 
 protected:
     using Destroy = void (*) (Engine*);
@@ -68,8 +76,10 @@ protected:
 
 private:
     static constexpr int outputBlockFrames = 1024;
-    /** Silent blocks fed at the end are capped, so a stalled engine cannot hang the bench. */
+    /** Silent blocks fed at the end and flushed blocks are capped, so a stalled engine cannot hang
+        the bench. */
     static constexpr int maxTailBlocks = 64;
+    static constexpr int maxFlushBlocks = 4096;
 
     void runBlocks (PlanarAudio& output)
     {
@@ -82,6 +92,7 @@ private:
             if (engine->process (inputPointers.data(), need, blockPointers.data()) != 0)
                 throw std::runtime_error (getName() + ": process gave no block for the frames it asked for");
             used += need;
+            framesGiven += need;
             deliver (outputBlockFrames, output);
         }
         pending.dropFront (used);
@@ -97,6 +108,8 @@ private:
     double stretch = 1.0;
     long framesFed = 0;
     long framesProduced = 0;
+    long framesGiven = 0; // input frames the engine took, silence included
+    double untrimmedErrorPercent = 0.0;
     PlanarAudio pending;
     std::vector<std::vector<float>> block;
     std::vector<float*> blockPointers;

@@ -1,4 +1,5 @@
 #include "dsp/kernels/fft/RfftPasses.h"
+#include "dsp/kernels/fft/RfftSmallPasses.h"
 #include "dsp/kernels/sets/KernelSetNamespace.h"
 
 namespace
@@ -21,5 +22,6 @@ constexpr RfftLevelShape avxShape {
 
 namespace VENDRIL_KERNEL_SET
 {
-extern const RfftKernelSet rfftKernels = LevelKernels<Float8, avxShape>::record (VENDRIL_KERNEL_SET_NAME, VENDRIL_KERNEL_SET_FEATURES);
-}
+extern const RfftSmallOrderTable rfftSmallOrderTable = smallOrderTable<true>();
+extern const RfftKernelSet rfftKernels = LevelKernels<Float8, avxShape>::record (VENDRIL_KERNEL_SET_NAME, VENDRIL_KERNEL_SET_FEATURES, rfftSmallOrderTable);
+} // namespace VENDRIL_KERNEL_SET

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/kernels/fft/RfftSmallOrders.h"
+
 #include <cstdint>
 
 /** How one kernel set lays out and runs its real FFTs: the order ranges of its kernel families,
@@ -63,6 +65,8 @@ struct RfftKernelSet
     /** CpuFeature bits the set's instructions need. */
     std::uint64_t requiredFeatures;
     RfftLevelShape shape;
+    /** The kernels of the orders below the iterative range. */
+    const RfftSmallOrderTable* smallOrders;
 
     /** The complex DFT of count = 2^m values (m in the level's iterative range), forward with
         e^(−2πi·jk/M) or inverse with e^(+2πi·jk/M), unscaled, interleaved and in natural order.
@@ -84,18 +88,22 @@ struct RfftKernelSet
 
 namespace kernAvx
 {
+extern const RfftSmallOrderTable rfftSmallOrderTable;
 extern const RfftKernelSet rfftKernels;
-}
+} // namespace kernAvx
 namespace kernSse4
 {
+extern const RfftSmallOrderTable rfftSmallOrderTable;
 extern const RfftKernelSet rfftKernels;
-}
+} // namespace kernSse4
 namespace kernSse3
 {
+extern const RfftSmallOrderTable rfftSmallOrderTable;
 extern const RfftKernelSet rfftKernels;
-}
+} // namespace kernSse3
 /** The SSE3 FFT kernels built from instructions no newer than SSE2. */
 namespace kernSse2
 {
+extern const RfftSmallOrderTable rfftSmallOrderTable;
 extern const RfftKernelSet rfftKernels;
-}
+} // namespace kernSse2

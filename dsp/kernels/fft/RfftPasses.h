@@ -574,9 +574,9 @@ struct LevelKernels
             splitInverseSteps<V, shape.splitLayout> (src, dst, halfCount, table, twoLevel (halfCount));
     }
 
-    static constexpr RfftKernelSet record (const char* name, std::uint64_t features) noexcept
+    static constexpr RfftKernelSet record (const char* name, std::uint64_t features, const RfftSmallOrderTable& smallOrders) noexcept
     {
-        return { name, features, shape, complexForward, complexInverse, splitForward, splitInverse };
+        return { name, features, shape, &smallOrders, complexForward, complexInverse, splitForward, splitInverse };
     }
 };
 } // namespace

@@ -1,4 +1,5 @@
 #include "dsp/kernels/fft/RfftPasses.h"
+#include "dsp/kernels/fft/RfftSmallPasses.h"
 #include "dsp/kernels/sets/KernelSetNamespace.h"
 
 // RfftSse2.cpp builds this file again from SSE2 instructions.
@@ -23,5 +24,6 @@ constexpr RfftLevelShape sse3Shape {
 
 namespace VENDRIL_KERNEL_SET
 {
-extern const RfftKernelSet rfftKernels = LevelKernels<Float4, sse3Shape>::record (VENDRIL_KERNEL_SET_NAME, VENDRIL_KERNEL_SET_FEATURES);
-}
+extern const RfftSmallOrderTable rfftSmallOrderTable = smallOrderTable<false>();
+extern const RfftKernelSet rfftKernels = LevelKernels<Float4, sse3Shape>::record (VENDRIL_KERNEL_SET_NAME, VENDRIL_KERNEL_SET_FEATURES, rfftSmallOrderTable);
+} // namespace VENDRIL_KERNEL_SET

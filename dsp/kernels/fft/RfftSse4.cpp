@@ -1,4 +1,5 @@
 #include "dsp/kernels/fft/RfftPasses.h"
+#include "dsp/kernels/fft/RfftSmallPasses.h"
 #include "dsp/kernels/sets/KernelSetNamespace.h"
 
 namespace
@@ -22,5 +23,6 @@ constexpr RfftLevelShape sse4Shape {
 
 namespace VENDRIL_KERNEL_SET
 {
-extern const RfftKernelSet rfftKernels = LevelKernels<Float4, sse4Shape>::record (VENDRIL_KERNEL_SET_NAME, VENDRIL_KERNEL_SET_FEATURES);
-}
+extern const RfftSmallOrderTable rfftSmallOrderTable = smallOrderTable<false>();
+extern const RfftKernelSet rfftKernels = LevelKernels<Float4, sse4Shape>::record (VENDRIL_KERNEL_SET_NAME, VENDRIL_KERNEL_SET_FEATURES, rfftSmallOrderTable);
+} // namespace VENDRIL_KERNEL_SET

@@ -36,7 +36,7 @@ ChrbfFFTSimd<set, kernels, level>::~ChrbfFFTSimd()
 template <const KernelSet& set, const RfftKernelSet& kernels, int level>
 int ChrbfFFTSimd<set, kernels, level>::init()
 {
-    if (! kernels.shape.runsIterative (fftOrderOf (fftSize)))
+    if (fftOrderOf (fftSize) > kernels.shape.iterativeLastOrder)
         return makeInitialisedObject<ChrbfFFTGen> (&portable, blockLength, zeroPadFactor, windowType);
 
     window = allocateBlock<float> (blockLength, level);

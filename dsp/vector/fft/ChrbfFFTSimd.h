@@ -11,7 +11,7 @@
 /** The FFT object of a processor level: its real-FFT entry points over the level's kernels, on a
     record built once in init with no scaling. The caller's input is copied (zero-padded and
     windowed) into a private block, so it is never written, and the object passes its own work
-    buffer, so transforms allocate nothing. Orders outside the level's iterative range run the
+    buffer, so transforms allocate nothing. Orders above the level's iterative range run the
     portable real FFT held inside the object. */
 template <const KernelSet& set, const RfftKernelSet& kernels, int level>
 class ChrbfFFTSimd final : public ChrbfFFT_If

@@ -19,8 +19,9 @@
 
     Statuses (KernelStatus): nullPointer, badFftOrder, badFftFlag, fftSpecNotInitialised (the
     record's tag is not 6) and allocationFailed (no caller work buffer and none to be had); a
-    refused call writes no output. The transforms run the level's iterative range; other orders
-    are refused with badFftOrder. With a caller's work buffer (its first 32-byte boundary is used)
+    refused call writes no output. Orders 0 … 4 run a direct kernel of the level's small-order
+    table, the orders above them up to the level's small complex range a small complex kernel, and
+    then the level's iterative range; larger orders are refused with badFftOrder. With a caller's work buffer (its first 32-byte boundary is used)
     a transform allocates nothing; without one it allocates and frees one per call. Records are
     read-only after init, so threads may share one, each with its own destination and work. */
 template <const KernelSet& set, const RfftKernelSet& kernels>
@@ -125,7 +126,19 @@ private:
         if (src == nullptr || dst == nullptr)
             return KernelStatus::nullPointer;
         const int k = spec->order;
-        if (k <= 4 || ! kernels.shape.runsIterative (k))
+        const bool forward = direction == Direction::forward;
+        const bool scaled = (forward ? spec->forwardScaled : spec->inverseScaled) != 0;
+        const RfftSmallOrderHalf& small = forward ? kernels.smallOrders->forward : kernels.smallOrders->inverse;
+        if (k <= 4)
+        {
+            if (scaled)
+                small.directScaled[k](src, dst, spec->scale);
+            else
+                small.direct[k](src, dst);
+            return KernelStatus::ok;
+        }
+        const bool smallComplex = kernels.shape.isSmallComplex (k);
+        if (! smallComplex && ! kernels.shape.runsIterative (k))
             return KernelStatus::badFftOrder;
 
         void* work = nullptr;
@@ -140,11 +153,24 @@ private:
 
         const int n = 1 << k;
         const int half = n / 2;
-        if (direction == Direction::forward)
+        // The complex transform of the N/2 interleaved values, scaled where the record asks.
+        const auto complexTransform = [&] (const float* in, float* out) {
+            if (smallComplex)
+            {
+                if (scaled)
+                    small.complexScaled[k - 1](in, out, spec->scale);
+                else
+                    small.complex[k - 1](in, out);
+                return;
+            }
+            (forward ? kernels.complexForward : kernels.complexInverse) (in, out, std::uint64_t (half), spec->passTwiddles,
+                                                                         spec->bitRevTable, static_cast<float*> (work));
+            if (scaled)
+                set.scale (spec->scale, out, n);
+        };
+        if (forward)
         {
-            kernels.complexForward (src, dst, std::uint64_t (half), spec->passTwiddles, spec->bitRevTable, static_cast<float*> (work));
-            if (spec->forwardScaled != 0)
-                set.scale (spec->scale, dst, n);
+            complexTransform (src, dst);
             const float dc = dst[0] + dst[1], nyquist = dst[0] - dst[1];
             dst[0] = dc;
             dst[1] = nyquist;
@@ -156,9 +182,7 @@ private:
             dst[0] = sum;
             dst[1] = difference;
             kernels.splitInverse (src, dst, half, spec->splitTwiddlesInv);
-            kernels.complexInverse (dst, dst, std::uint64_t (half), spec->passTwiddles, spec->bitRevTable, static_cast<float*> (work));
-            if (spec->inverseScaled != 0)
-                set.scale (spec->scale, dst, n);
+            complexTransform (dst, dst);
         }
         rfftFreeWork (allocated);
         return KernelStatus::ok;

@@ -1,5 +1,6 @@
 #include "dsp/kernels/AlignedMemory.h"
 #include "dsp/kernels/KernelLimits.h"
+#include "tests/support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -32,14 +33,17 @@ TEST (KernAlignedMalloc, EveryBlockIsAlignedAndWholeWritable)
 
 TEST (KernAlignedMalloc, SizesNearTheIntLimitDoNotWrap)
 {
-    // n + 40 computed in int would wrap to a tiny block; the size type keeps the request whole,
-    // so the result is either a block of the full size or null.
+    // n + slack computed in int would wrap to a negative size, which as a size_t asks for a huge
+    // block or, cut to 32 bits, a tiny one; in size_t the request is the size plus the slack.
+    vendril::test::ScopedAllocationCount count;
     void* block = kernAlignedMalloc (INT_MAX);
+    const std::size_t asked = count.bytes();
+    EXPECT_EQ (count.count(), 1u);
+    EXPECT_EQ (asked, static_cast<std::size_t> (INT_MAX) + KernelLimits::alignedBlockSlack);
     if (block != nullptr)
     {
         static_cast<unsigned char*> (block)[INT_MAX - 1] = 1;
         kernAlignedFree (block);
     }
-    SUCCEED();
 }
 } // namespace

@@ -76,7 +76,7 @@ void PrintTo (const OrderCase& c, std::ostream* os)
     *os << c.level.name << " order " << c.order;
 }
 
-/** Each level at every order of its iterative range. */
+/** Each level at every order it runs. */
 class RealFftTransform : public ::testing::TestWithParam<OrderCase>
 {
 protected:
@@ -152,6 +152,11 @@ TEST_P (RealFftTransform, PlacementOfBuffersNeverChangesABit)
     }
 }
 
+/** The orders of a level's iterative complex transform. */
+class RealFftIterativeTransform : public RealFftTransform
+{
+};
+
 TEST_P (RealFftTransform, AnImpulseGivesExactOnes)
 {
     RealFftRecord record (level(), order());
@@ -160,7 +165,24 @@ TEST_P (RealFftTransform, AnImpulseGivesExactOnes)
     ASSERT_EQ (level().forward (impulse.data(), spectrum.data(), record.spec, record.work()), 0);
     for (int i = 0; i < size(); ++i)
         ASSERT_EQ (spectrum[std::size_t (i)], i < 2 || i % 2 == 0 ? 1.0f : 0.0f) << "float " << i;
+}
 
+TEST_P (RealFftTransform, AConstantGivesNTimesItsValueInDcAlone)
+{
+    RealFftRecord record (level(), order());
+    const float v = -0.3125f;
+    const std::vector<float> constant (std::size_t (size()), v);
+    std::vector<float> spectrum (constant.size());
+    ASSERT_EQ (level().forward (constant.data(), spectrum.data(), record.spec, record.work()), 0);
+    EXPECT_EQ (spectrum[0], float (size()) * v);
+    for (int i = 1; i < size(); ++i)
+        ASSERT_EQ (spectrum[std::size_t (i)], 0.0f) << "float " << i;
+}
+
+TEST_P (RealFftIterativeTransform, AnImpulseGivesExactOnesInEveryComplexBin)
+{
+    RealFftRecord record (level(), order());
+    const std::vector<float> impulse = signalOf (Signal::impulse, size(), 0);
     // The complex transforms alone: an impulse gives (1, +0) in every bin, both directions.
     const std::uint64_t count = std::uint64_t (size() / 2);
     for (auto transform : { level().kernels->complexForward, level().kernels->complexInverse })
@@ -176,7 +198,7 @@ TEST_P (RealFftTransform, AnImpulseGivesExactOnes)
     }
 }
 
-TEST_P (RealFftTransform, InverseIsTheConjugateOfTheForwardOfTheConjugate)
+TEST_P (RealFftIterativeTransform, InverseIsTheConjugateOfTheForwardOfTheConjugate)
 {
     RealFftRecord record (level(), order());
     const std::uint64_t count = std::uint64_t (size() / 2);
@@ -217,20 +239,25 @@ TEST_P (RealFftTransform, ScaledRecordsScaleTheUnscaledResultExactly)
         ASSERT_EQ (backScaled[i], back[i] * reciprocal) << "float " << i;
 }
 
-std::vector<OrderCase> everyIterativeOrder()
+std::vector<OrderCase> ordersOfEveryLevel (bool iterativeOnly)
 {
     std::vector<OrderCase> cases;
     for (const auto& level : vendril::test::everyRealFftLevel())
-        for (int k = level.firstIterativeOrder(); k <= level.lastIterativeOrder(); ++k)
+        for (int k = iterativeOnly ? level.firstIterativeOrder() : 0; k <= level.lastIterativeOrder(); ++k)
             cases.push_back ({ level, k });
     return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P (Orders, RealFftTransform, ::testing::ValuesIn (everyIterativeOrder()),
-                          [] (const auto& caseInfo) { return std::string (caseInfo.param.level.name) + "_order" + std::to_string (caseInfo.param.order); });
+std::string orderCaseName (const ::testing::TestParamInfo<OrderCase>& caseInfo)
+{
+    return std::string (caseInfo.param.level.name) + "_order" + std::to_string (caseInfo.param.order);
+}
+
+INSTANTIATE_TEST_SUITE_P (Orders, RealFftTransform, ::testing::ValuesIn (ordersOfEveryLevel (false)), orderCaseName);
+INSTANTIATE_TEST_SUITE_P (Orders, RealFftIterativeTransform, ::testing::ValuesIn (ordersOfEveryLevel (true)), orderCaseName);
 
 //==============================================================================
-TEST (RealFftEntries, RefuseNullsAndOrdersOutsideTheIterativeRange)
+TEST (RealFftEntries, RefuseNullsAndOrdersAboveTheIterativeRange)
 {
     for (const auto& level : vendril::test::everyRealFftLevel())
     {
@@ -244,14 +271,12 @@ TEST (RealFftEntries, RefuseNullsAndOrdersOutsideTheIterativeRange)
         EXPECT_EQ (level.inverse (data.data(), nullptr, record.spec, nullptr), KernelStatus::nullPointer);
         EXPECT_EQ (data, std::vector<float> (512, 1.0f));
 
-        for (int k : { 0, 4, level.firstIterativeOrder() - 1, level.lastIterativeOrder() + 1 })
-        {
-            RealFftRecord outside (level, k);
-            ASSERT_EQ (outside.status, 0);
-            std::vector<float> large (std::size_t (1) << k, 1.0f);
-            EXPECT_EQ (level.forward (large.data(), large.data(), outside.spec, outside.work()), KernelStatus::badFftOrder) << "order " << k;
-            EXPECT_EQ (level.inverse (large.data(), large.data(), outside.spec, outside.work()), KernelStatus::badFftOrder) << "order " << k;
-        }
+        const int k = level.lastIterativeOrder() + 1;
+        RealFftRecord outside (level, k);
+        ASSERT_EQ (outside.status, 0);
+        std::vector<float> large (std::size_t (1) << k, 1.0f);
+        EXPECT_EQ (level.forward (large.data(), large.data(), outside.spec, outside.work()), KernelStatus::badFftOrder);
+        EXPECT_EQ (level.inverse (large.data(), large.data(), outside.spec, outside.work()), KernelStatus::badFftOrder);
     }
 }
 

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <limits>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace
@@ -186,13 +187,28 @@ TEST_F (LevelSelector, ConcurrentFirstSelectionsAgree)
 }
 
 //==============================================================================
+// The level this processor must get, from the compiler's own processor query rather than the
+// flags and the choice the selector uses: the first of AVX, SSE4.2, SSE3 and SSE2 that the
+// processor (and, for AVX, the operating system) supports and the build provides, else plain.
+int levelExpectedOfThisProcessor()
+{
+    __builtin_cpu_init();
+    const std::pair<int, bool> candidates[] = { { VectorLevel::avx, __builtin_cpu_supports ("avx") != 0 },
+                                                { VectorLevel::sse4, __builtin_cpu_supports ("sse4.2") != 0 },
+                                                { VectorLevel::sse3, __builtin_cpu_supports ("sse3") != 0 },
+                                                { VectorLevel::sse2, __builtin_cpu_supports ("sse2") != 0 } };
+    const auto& built = builtVectorLevels();
+    for (const auto& [level, supported] : candidates)
+        if (supported && std::any_of (built.begin(), built.end(), [level = level] (const auto& b) { return b.level == level; }))
+            return level;
+    return VectorLevel::plain;
+}
+
 TEST (ProcessVectorLevel, SelectsTheBestBuiltLevelOnceForThisProcessor)
 {
     selectVectorLevel (-1);
     const int level = getVectorLevel();
-
-    const VectorLevelSelector reference (builtVectorLevels(), &detectCpuFlags);
-    EXPECT_EQ (level, reference.choose (detectCpuFlags(), VectorLevel::best).level);
+    EXPECT_EQ (level, levelExpectedOfThisProcessor());
     EXPECT_TRUE (vectorOps().filled);
 
     selectVectorLevel (-1);

@@ -202,6 +202,26 @@ TEST (LoopTempo, ADetachedLoopFollowsItsOwnTempoInPitchSpeedAndNoLongerTheEngine
     EXPECT_DOUBLE_EQ (rig.number ("resamplingRatio"), 0.5);
 }
 
+TEST (LoopTempo, PitchSpeedChosenAsTheStretchTypeStopsTheStretchAndResamplesByTheTempo)
+{
+    LoopRig rig;
+    rig.engine.masterBpm.set (60.0);
+    rig.set ("sourceBpm", 120.0);
+    pumpPendingMessages();
+    ASSERT_EQ (rig.number ("stretchFactor"), 2.0);
+
+    rig.parameter ("timeStretchType").getValue()->setFromString ("Pitch Speed");
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return rig.number ("stretchFactor") == 1.0; }));
+    EXPECT_EQ (rig.number ("resamplingMode"), 3.0);
+    EXPECT_EQ (rig.number ("resamplingRatio"), 0.5);
+    EXPECT_EQ (rig.text ("kelvaneProcMode"), "Pro V3");
+
+    rig.parameter ("timeStretchType").getValue()->setFromString ("Efficient V3");
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return rig.number ("stretchFactor") == 2.0; }));
+    EXPECT_EQ (rig.text ("timeStretchType"), "Pro V3") << "leaving Pitch Speed restores the engine mode in effect before";
+    EXPECT_EQ (rig.number ("resamplingRatio"), 1.0);
+}
+
 TEST (LoopTriggerSynchronisation, ALoopThatMustWaitStartsAtThePendingTriggerWithOneResync)
 {
     LoopRig rig;

@@ -2,7 +2,6 @@
 
 #include "framework/audio/AudioSourceChain.h"
 #include "framework/lib/forwarding/ForwardToFirstStrategy.h"
-#include "framework/lib/notification/DeferredReleaseQueue.h"
 #include "player/loop/TriggerEnvelopeHost.h"
 #include "tests/support/AllocationCounter.h"
 
@@ -77,10 +76,6 @@ struct EnvelopeRig
         chain->setRootAudioSource (constant, false);
         chain->appendProvider (*envelope);
         chain->addEvent (*endOfLoop);
-
-        // The queue that takes what the rendering thread lets go is made at its first use; here
-        // on the message thread, before anything renders.
-        hrbControllableLib::DeferredReleaseQueue::getInstance();
         envelope->getAttackParameter().getValue()->setFromInt (attackLength);
         envelope->getReleaseParameter().getValue()->setFromInt (releaseLength);
         output.reserve (1 << 16);

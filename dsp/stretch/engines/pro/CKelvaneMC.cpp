@@ -353,7 +353,9 @@ int CKelvaneMC::flush (float** out)
     const long long owed = std::llround (outputOwed) - outputDelivered;
     if (owed < 1)
         return DspStatus::needsInput;
-    const int wanted = static_cast<int> (std::min<long long> (blockSize > 0 ? blockSize : outputCapacity / 2, owed));
+    // With block size 0 a flush gives the largest block a caller's buffers hold.
+    const int largest = std::min (outputCapacity / 2, StretchLimits::maxBlockSize);
+    const int wanted = static_cast<int> (std::min<long long> (blockSize > 0 ? blockSize : largest, owed));
     getFramesNeeded();
     produce (wanted, true);
     const int frames = std::min (outputFill, wanted);

@@ -639,16 +639,18 @@ int CkelvanePro::flushHeldInput()
 
 int CkelvanePro::flush (float** out)
 {
-    while (outputFill < blockSize)
+    // With block size 0 a flush gives the largest block a caller's buffers hold.
+    const int block = blockSize > 0 ? blockSize : StretchLimits::maxBlockSize;
+    while (outputFill < block)
         if ((inputFill > 0 ? flushHeldInput() : frameIntoOutput (nullptr, 0)) < 0)
             break;
     // The stream ends where the duration law puts it: stretch x the input handed over.
     const long long owed = std::llround (static_cast<double> (totalFactor) / pitch * static_cast<double> (inputTotal)) - delivered;
     outputFill = static_cast<int> (std::min<long long> (outputFill, std::max<long long> (owed, 0)));
-    if (outputFill >= blockSize)
+    if (outputFill >= block)
     {
-        deliver (out, blockSize);
-        return blockSize;
+        deliver (out, block);
+        return block;
     }
     if (outputFill <= 0)
         return DspStatus::needsInput;

@@ -108,6 +108,20 @@ int SoloPsolaChain::run (float** in, int frames, float** out)
     return DspStatus::ok;
 }
 
+void SoloPsolaChain::runBlock (float** in, int frames, float** out)
+{
+    if (run (in, frames, out) == DspStatus::ok)
+        return;
+    silence (out);
+    outputDelivered += outputLength;
+}
+
+void SoloPsolaChain::silence (float** out) const
+{
+    for (int c = 0; c < channels; ++c)
+        vectorOps().zeroFloats (out[c], outputLength);
+}
+
 int SoloPsolaChain::flush (float** out)
 {
     // In double: a huge stretch must not overflow the count.
@@ -115,12 +129,9 @@ int SoloPsolaChain::flush (float** out)
     if (owed < 1.0 || outputLength < 1)
         return -1;
     const long long before = outputDelivered;
+    // Where the synthesis has no grain left, the rest of the stream is silence.
     if (run (nullptr, 0, out) != DspStatus::ok)
-    {
-        // The synthesis has no grain left: the rest of the stream is silence.
-        for (int c = 0; c < channels; ++c)
-            vectorOps().zeroFloats (out[c], outputLength);
-    }
+        silence (out);
     outputDelivered = before;
     const int frames = static_cast<int> (std::min (owed, static_cast<double> (outputLength)));
     outputDelivered += frames;

@@ -38,6 +38,9 @@ public:
     /** Analyses the input (in null: flushes the analysis once), then synthesises one output
         length: DspStatus::ok, or -1 when the synthesis found no mark. */
     int run (float** in, int frames, float** out);
+    /** run with input for an engine that delivers a block on every call: where the synthesis has
+        no grain to place yet (the input held does not reach a mark), the block is silence. */
+    void runBlock (float** in, int frames, float** out);
     /** Without new input, one output length of the stream's end, which keeps the duration law:
         the stream's whole output is stretch x the input taken (each frame at the stretch in force
         when it came). Writes a whole output length and returns how much of it belongs to the
@@ -55,6 +58,8 @@ public:
     double getReadPosition() const { return synthesis ? synthesis->getReadPosition() : 0.0; }
 
 private:
+    void silence (float** out) const;
+
     std::unique_ptr<CPitchMarksIf> marks;
     std::unique_ptr<CPSOLAAnalysisIf> analysis;
     std::unique_ptr<PSOLASynthForKelvanePro::CPSOLASynthesisIf> synthesis;

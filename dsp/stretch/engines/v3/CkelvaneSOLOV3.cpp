@@ -40,10 +40,10 @@ int CkelvaneSOLOV3::saturate (double frames) const
 
 int CkelvaneSOLOV3::process (float** in, int inFrames, float** out)
 {
-    // A null input is the flush.
-    if (in != nullptr && (inFrames < framesNeeded || inFrames > chain.getFreeCapacity()))
+    if (in == nullptr || inFrames < framesNeeded || inFrames > chain.getFreeCapacity())
         return DspStatus::badArgument;
-    return chain.run (in, inFrames, out);
+    chain.runBlock (in, inFrames, out);
+    return DspStatus::ok;
 }
 
 int CkelvaneSOLOV3::getFramesNeeded()

@@ -26,8 +26,9 @@ public:
     int init();
     void release() { chain.release(); }
 
-    /** DspStatus::badArgument (nothing consumed) for input below the last reported need or beyond
-        the analysis's free capacity. */
+    /** DspStatus::badArgument (nothing consumed) for a null input, input below the last reported
+        need or beyond the free capacity. Otherwise writes one block and returns 0: silence while
+        the input held does not reach a pitch mark. */
     int process (float** in, int inFrames, float** out) override;
     int getFramesNeeded() override;
     /** Any size from 0 on; -1 for a negative one. */

@@ -33,6 +33,8 @@ TEST_P (PhaseWrapEntries, AnOddLastPairStaysInsideTheArrays)
         EXPECT_EQ (dst[i], expected[i]) << i;
 }
 
+// The float pi and its odd multiples land on the boundary, and every set folds them to +pi as the
+// portable code does: (-pi, pi] holds, and the sets agree bit for bit.
 TEST_P (PhaseWrapEntries, TheFloatPiStaysPositive)
 {
     const float in[3] = { 3.14159274f, -3.14159274f, 9.42477796f };
@@ -40,7 +42,7 @@ TEST_P (PhaseWrapEntries, TheFloatPiStaysPositive)
     ASSERT_EQ (set().wrapPhase (in, out, 3), KernelStatus::ok);
     EXPECT_EQ (out[0], 3.14159274f);
     EXPECT_EQ (out[1], 3.14159274f);
-    EXPECT_GT (out[2], -3.14159274f);
+    EXPECT_EQ (out[2], 3.14159274f);
 }
 
 VENDRIL_INSTANTIATE_AT_EVERY_KERNEL_SET (PhaseWrapEntries);

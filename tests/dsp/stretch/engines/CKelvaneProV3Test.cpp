@@ -208,14 +208,13 @@ TEST_P (CKelvaneProV3Factors, KeepPitchAndDuration)
     const v3test::Channels input { v3test::sine (frames, 440.0, rate) };
     const auto run = v3test::runEngine (*engine, input, blockFrames);
     ASSERT_EQ (run.status, 0);
+    // The whole output, blocks and flush, keeps the duration law to the frame: stretch x the input
+    // handed over (the blocks' needs; what is left of the signal after the last one is not).
     long consumed = 0;
     for (const int need : run.blockNeeds)
         consumed += need;
-    // Blocks delivered against input consumed: the ratio is the stretch, up to the input held
-    // back for the frames in flight (at most the prime frames and one hop per block).
-    const double delivered = static_cast<double> (run.blockNeeds.size()) * blockFrames;
-    EXPECT_NEAR (delivered / stretch, static_cast<double> (consumed), 2048.0 + 2048.0 / stretch + 600.0);
-    const size_t n = static_cast<size_t> (delivered);
+    EXPECT_NEAR (static_cast<double> (run.output[0].size()), std::round (stretch * static_cast<double> (consumed)), 1.0);
+    const size_t n = run.blockNeeds.size() * static_cast<size_t> (blockFrames);
     const double f = vendril::test::zeroCrossingFrequency (run.output[0].data(), n / 4, n * 3 / 4, rate);
     EXPECT_NEAR (1200.0 * std::log2 (f / (440.0 * pitch)), 0.0, 3.0) << "stretch " << stretch << " pitch " << pitch;
 }

@@ -108,14 +108,15 @@ void playBlocks (const EngineRow& row, ContractEngine& engine, const v3test::Cha
     }
 }
 
-// Flushes until -1 (at most `limit` calls); every result and write checked. The count of calls.
-int flushAll (ContractEngine& engine, int channels, int limit = 1000)
+// Flushes until -1 (at most `limit` calls) into blocks of blockSize frames; every result and write
+// checked. The count of calls.
+int flushAll (ContractEngine& engine, int channels, int blockSize = playerBlock, int limit = 1000)
 {
-    Outputs out (channels, playerBlock);
+    Outputs out (channels, blockSize);
     for (int calls = 1; calls <= limit; ++calls)
     {
         const int frames = engine.flush (out.get());
-        EXPECT_TRUE (allowedFlushResult (frames, playerBlock)) << frames;
+        EXPECT_TRUE (allowedFlushResult (frames, blockSize)) << frames;
         EXPECT_TRUE (out.sound (std::max (frames, 0)));
         if (frames < 0)
             return calls;
@@ -206,7 +207,8 @@ struct Workout
 
 // Calls out of the usual order give only the statuses their operation allows, write nothing past
 // the block and nothing that is not finite: a flush before any input, flushes after the -1, a
-// process after a finished flush, a reset in the middle of a flush and two resets in a row. After
+// process after a finished flush, a flush at block size 0, a reset in the middle of a flush and
+// two resets in a row. After
 // a reset the same input gives exactly a fresh engine's output.
 TEST_P (EngineContractLifetime, OddSequencesGiveAllowedStatusesAndResetStartsAfresh)
 {
@@ -226,6 +228,9 @@ TEST_P (EngineContractLifetime, OddSequencesGiveAllowedStatusesAndResetStartsAfr
         flushAll (*engine, channels);
         EXPECT_EQ (flushAll (*engine, channels), 1) << "a flush after the -1 delivers nothing";
         playBlocks (row, *engine, input, 5);
+        // At block size 0 (where an engine takes it) a flush writes at most the largest block.
+        engine->setOutputBlockSize (0);
+        flushAll (*engine, channels, 1024);
 
         EXPECT_EQ (engine->reset(), DspStatus::ok);
         ASSERT_EQ (setFactors (*engine, 1.25f, 0.8f), DspStatus::ok);
