@@ -28,6 +28,8 @@ public:
     int getRating (juce::int64) override { return 0; }
     juce::String setRating (const juce::Array<juce::int64>&, int) override { return {}; }
     juce::StringArray findSimilarSamples (const juce::StringArray&, juce::StringArray&) override { return {}; }
+    UserbankFolder::Ptr getUserbankRoot() override { return nullptr; }
+    juce::String resolveUserbankUrl (const juce::StringArray&, juce::Array<int>&) override { return {}; }
     int getNumSoundbanks() override { return 0; }
     VendrilSoundbank::Ptr getSoundbank (int) override { return nullptr; }
     VendrilSoundbank::Ptr getSoundbankById (juce::int64) override { return nullptr; }
