@@ -10,7 +10,7 @@ VendrilEngine::VendrilEngine (VendrilSampleLibrary* library, RenderCacheSettings
       snapFactory (std::make_unique<SnapParameterFactory>()),
       mixer (new VendrilLoopMixer (*this)),
       dispatcher (new VendrilEngineDispatcher (*this)),
-      master (new VendrilMasterChain (*mixer))
+      master (new VendrilMasterChain (*mixer, loops))
 {
     triggerViews.reserve (numLoops);
     outputBusViews.reserve (numLoops);

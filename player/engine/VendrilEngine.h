@@ -128,10 +128,10 @@ private:
     VendrilPrelistenChain::Ptr prelisten;
     std::unique_ptr<EngineSampleManager> sampleManager;
     std::unique_ptr<SnapParameterFactory> snapFactory;
+    juce::ReferenceCountedArray<VendrilLoop> loops;
     VendrilLoopMixer::Ptr mixer;
     VendrilEngineDispatcher::Ptr dispatcher;
     juce::ReferenceCountedObjectPtr<VendrilMasterChain> master;
-    juce::ReferenceCountedArray<VendrilLoop> loops;
     std::vector<std::unique_ptr<hrbControllableLib::BoolShortcutValue>> triggerViews;
     std::vector<std::unique_ptr<hrbControllableLib::IntShortcutValue>> outputBusViews;
     std::unique_ptr<juce::XmlElement> defaultLoopState;
