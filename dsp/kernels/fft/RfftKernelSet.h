@@ -101,6 +101,22 @@ struct RfftKernelSet
         the record's workBytes on a 32-byte boundary. */
     void (*recursiveForward) (const RfftSpec* spec, const float* src, float* dst, int m, float* work, bool scaled) noexcept;
     void (*recursiveInverse) (const RfftSpec* spec, const float* src, float* dst, int m, float* work, bool scaled) noexcept;
+
+    /** The passes of the recursion's tiles, in place on data in the level's blocked split layout:
+        `groups` groups of R spans of `span` values (span a multiple of the vector, half of it for
+        radix 4 with one group), input j of a span multiplied by factor ρ(j) of the table (ρ the bit
+        reversal of j; factors per vector of positions as real parts then imaginary parts) and the
+        R values combined by the R-point DFT. Radix 4 with one group reads factors 1 and 2 for the
+        first half of the span and derives the second half's (× e^(∓iπ/4), × ∓i), its third
+        factor being their product. Each returns the table behind what it read. The levels give
+        the same bits. */
+    const float* (*tileRadix8Forward) (float* data, std::int64_t span, std::int64_t groups, const float* table) noexcept;
+    const float* (*tileRadix8Inverse) (float* data, std::int64_t span, std::int64_t groups, const float* table) noexcept;
+    const float* (*tileRadix4Forward) (float* data, std::int64_t span, std::int64_t groups, const float* table) noexcept;
+    const float* (*tileRadix4Inverse) (float* data, std::int64_t span, std::int64_t groups, const float* table) noexcept;
+    /** Value i of a tile of 4096 values becomes the former value rev_12(i), by the in-tile pair
+        table of the tile bit-reversal tables; the tile needs only the alignment of a float. */
+    void (*bitReverseTile) (float* tile, const std::int32_t* pairs) noexcept;
 };
 
 namespace kernAvx

@@ -59,9 +59,24 @@ struct LevelKernels
 
     static constexpr RfftKernelSet record (const char* name, std::uint64_t features, const RfftSmallOrderTable& smallOrders) noexcept
     {
-        return { name, features, shape, &smallOrders, complexForward, complexInverse,
-                 splitForward, splitInverse, bitReverse, leaf<false>, leaf<true>, recursive<false>,
-                 recursive<true> };
+        return { name,
+                 features,
+                 shape,
+                 &smallOrders,
+                 complexForward,
+                 complexInverse,
+                 splitForward,
+                 splitInverse,
+                 bitReverse,
+                 leaf<false>,
+                 leaf<true>,
+                 recursive<false>,
+                 recursive<true>,
+                 tileRadix8Pass<V, false>,
+                 tileRadix8Pass<V, true>,
+                 tileRadix4Pass<V, false>,
+                 tileRadix4Pass<V, true>,
+                 permuteTile };
     }
 };
 } // namespace
