@@ -29,6 +29,11 @@ struct OtherTypeKernels
         min(2147483647, ·) then max(·, −2147483648), so a NaN gives −2147483648. */
     std::int32_t (*roundScaledF64I32) (const double* v, int sf) noexcept;
     void (*roundScaledC64CI32) (const double* v, std::int32_t* out, int sf) noexcept;
+
+    /** dst[i] = min(32767, round(√(re² + im²)·2^−sf)), halves to even, for every sf: of n complex
+        16-bit integers (interleaved pairs), and of the same values given as two arrays. */
+    void (*magnitudeCI16Scaled) (const std::int16_t* src, std::int16_t* dst, int n, int sf) noexcept;
+    void (*magnitudeSplitI16Scaled) (const std::int16_t* re, const std::int16_t* im, std::int16_t* dst, int n, int sf) noexcept;
 };
 
 namespace kernAvx

@@ -110,6 +110,65 @@ void roundScaledC64CI32 (const double* v, std::int32_t* out, int sf) noexcept
     out[1] = roundScaledF64I32 (v + 1, sf);
 }
 
+/** ⌊√x⌋ of x < 2^62: the double square root, then corrected by one in either direction. */
+std::uint64_t integerSquareRoot (std::uint64_t x) noexcept
+{
+    auto y = std::uint64_t (__builtin_sqrt (double (x)));
+    while (y * y > x)
+        --y;
+    while ((y + 1) * (y + 1) <= x)
+        ++y;
+    return y;
+}
+
+/** min(32767, round(√m·2^−sf)) with halves to even, exactly, for m ≤ 2^31. Above the square root's
+    floor y the value rounds up when it exceeds y + ½: m > (y + ½)²·4^sf for sf ≥ 0 (equality is a
+    half, which goes to the even neighbour), m·4^|sf| − y² > y for sf < 0 (no half is possible). */
+std::int16_t scaledMagnitude (std::uint64_t m, int sf) noexcept
+{
+    if (m == 0)
+        return 0;
+    std::uint64_t y = 0;
+    if (sf >= 0)
+    {
+        if (sf >= 17)
+            return 0;
+        y = integerSquareRoot (m >> (2 * sf));
+        // (y + ½)²·4^sf = (2y + 1)²·4^(sf − 1), compared as 4·m against (2y + 1)²·4^sf.
+        const unsigned __int128 bound = (unsigned __int128) ((2 * y + 1) * (2 * y + 1)) << (2 * sf);
+        const unsigned __int128 scaled = (unsigned __int128) m << 2;
+        if (scaled > bound || (scaled == bound && y % 2 == 1))
+            ++y;
+    }
+    else
+    {
+        if (sf <= -16)
+            return 32767;
+        const std::uint64_t widened = m << (2 * -sf);
+        y = integerSquareRoot (widened);
+        if (widened - y * y > y)
+            ++y;
+    }
+    return std::int16_t (y > 32767 ? 32767 : y);
+}
+
+std::uint64_t squaredMagnitude (std::int16_t re, std::int16_t im) noexcept
+{
+    return std::uint64_t (std::int64_t (re) * re + std::int64_t (im) * im);
+}
+
+void magnitudeCI16Scaled (const std::int16_t* src, std::int16_t* dst, int n, int sf) noexcept
+{
+    for (int i = 0; i < n; ++i)
+        dst[i] = scaledMagnitude (squaredMagnitude (src[2 * i], src[2 * i + 1]), sf);
+}
+
+void magnitudeSplitI16Scaled (const std::int16_t* re, const std::int16_t* im, std::int16_t* dst, int n, int sf) noexcept
+{
+    for (int i = 0; i < n; ++i)
+        dst[i] = scaledMagnitude (squaredMagnitude (re[i], im[i]), sf);
+}
+
 /** The record of a set; withSseOnlyMembers is false for the AVX set. */
 constexpr OtherTypeKernels otherTypeKernelsOf (bool withSseOnlyMembers) noexcept
 {
@@ -121,6 +180,8 @@ constexpr OtherTypeKernels otherTypeKernelsOf (bool withSseOnlyMembers) noexcept
              sumI16,
              sumCI16,
              roundScaledF64I32,
-             roundScaledC64CI32 };
+             roundScaledC64CI32,
+             magnitudeCI16Scaled,
+             magnitudeSplitI16Scaled };
 }
 } // namespace

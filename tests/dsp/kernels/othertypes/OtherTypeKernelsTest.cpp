@@ -164,3 +164,72 @@ TEST_P (OtherTypeKernelsAt, ScaledRoundingRoundsHalvesToEvenAndClamps)
 
 INSTANTIATE_TEST_SUITE_P (Sets, OtherTypeKernelsAt, ::testing::ValuesIn (vendril::test::everyKernelSet), vendril::test::kernelSetTestName);
 } // namespace
+
+namespace
+{
+/** The rule in long double: min(32767, round(√(re² + im²)·2^−sf)), halves to even. */
+std::int16_t magnitudeModel (int re, int im, int sf)
+{
+    const long double v = std::sqrt ((long double) re * re + (long double) im * im) * std::ldexp (1.0L, -sf);
+    const long double rounded = std::nearbyint (v);
+    return std::int16_t (rounded > 32767 ? 32767 : rounded);
+}
+
+TEST_P (OtherTypeKernelsAt, ScaledMagnitudesAreExactlyRoundedInBothLayouts)
+{
+    const struct
+    {
+        std::int16_t re, im;
+        int sf;
+        std::int16_t expected;
+    } edges[] = {
+        { 3, 4, 0, 5 },
+        { 3, 4, 1, 2 },
+        { 3, 4, -1, 10 },
+        { 5, 0, 1, 2 },
+        { 7, 0, 1, 4 },
+        { 1, 1, 0, 1 },
+        { 1, 2, 0, 2 },
+        { -32768, -32768, 0, 32767 },
+        { -32768, -32768, 1, 23170 },
+        { 0, 0, -20, 0 },
+        { 0, 0, 20, 0 },
+        { 32767, 32767, 17, 0 },
+        { 1, 0, -16, 32767 },
+        { 32767, 32767, 16, 1 },
+        { 23170, 23170, 16, 0 },
+    };
+    for (const auto& e : edges)
+    {
+        const std::int16_t pair[2] = { e.re, e.im };
+        std::int16_t interleaved = -1, split = -1;
+        kernels().magnitudeCI16Scaled (pair, &interleaved, 1, e.sf);
+        kernels().magnitudeSplitI16Scaled (&e.re, &e.im, &split, 1, e.sf);
+        EXPECT_EQ (interleaved, e.expected) << "(" << e.re << ", " << e.im << ") sf " << e.sf;
+        EXPECT_EQ (split, e.expected) << "(" << e.re << ", " << e.im << ") sf " << e.sf;
+    }
+
+    std::mt19937 random (15);
+    for (int sf : { -17, -16, -3, -1, 0, 1, 2, 7, 15, 16, 17 })
+        for (int n : { 7, 8, 13, 15, 200 })
+        {
+            const auto count = static_cast<std::size_t> (n);
+            std::vector<std::int16_t> pairs (2 * count + 1), re (count + 1), im (count);
+            for (auto& v : pairs)
+                v = std::int16_t (random() >> (random() % 16));
+            for (int i = 0; i < n; ++i)
+            {
+                re[std::size_t (i) + 1] = pairs[std::size_t (2 * i)];
+                im[std::size_t (i)] = pairs[std::size_t (2 * i + 1)];
+            }
+            std::vector<std::int16_t> fromPairs (count), fromSplit (count);
+            kernels().magnitudeCI16Scaled (pairs.data(), fromPairs.data(), n, sf);
+            // A real array 2 bytes off a 4-byte boundary.
+            kernels().magnitudeSplitI16Scaled (re.data() + 1, im.data(), fromSplit.data(), n, sf);
+            EXPECT_EQ (fromPairs, fromSplit) << "sf " << sf << " n " << n;
+            for (int i = 0; i < n; ++i)
+                ASSERT_EQ (fromPairs[std::size_t (i)], magnitudeModel (pairs[std::size_t (2 * i)], pairs[std::size_t (2 * i + 1)], sf))
+                    << "element " << i << " sf " << sf;
+        }
+}
+} // namespace
