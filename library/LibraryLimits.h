@@ -26,6 +26,9 @@ constexpr int maxMetadataDepth = 64;
     would multiply into every Sample row. */
 constexpr int maxTitleLength = 255;
 
+/** Key slots of the keyboard, and so of a userbank: six octaves of twelve. */
+constexpr int numSlots = 72;
+
 /** Longest serial prefix: the leading decimal digits of a soundbank's serial. */
 constexpr int serialPrefixLength = 4;
 

@@ -154,6 +154,26 @@ void filterChangeInALargeLibrary (benchmark::State& state)
 }
 BENCHMARK (filterChangeInALargeLibrary)->Unit (benchmark::kMillisecond);
 
+// Random replacement for a full keyboard: a similar sample for each of 72 URLs in a library of
+// 100,000 samples.
+void similarSamplesForAKeyboard (benchmark::State& state)
+{
+    auto& library = *largeLibrary().library;
+
+    juce::StringArray urls;
+    for (int slot = 0; slot < 72; ++slot)
+        urls.add (sampleUrl ("Bank " + juce::String (slot % banksInLargeLibrary), (slot * 7919) % samplesPerArchive));
+
+    for (auto _ : state)
+    {
+        juce::StringArray families;
+        const auto similar = library.findSimilarSamples (urls, families);
+        if (similar.size() != urls.size() || similar.contains (urls[0]))
+            state.SkipWithError ("no similar sample");
+    }
+}
+BENCHMARK (similarSamplesForAKeyboard)->Unit (benchmark::kMillisecond);
+
 // Refusing an archive whose header claims 0x7FFFFFFF entries (goal: well under 100 ms).
 void refuseHugeEntryCount (benchmark::State& state)
 {

@@ -1,6 +1,7 @@
 #include "framework/audio/AudioEventQueue.h"
 
 #include "framework/audio/AudioLimits.h"
+#include "framework/lib/notification/DeferredReleaseQueue.h"
 
 namespace hrbControllableAudio
 {
@@ -24,6 +25,10 @@ AudioEventQueue::AudioEventQueue (AudioEventTimeline* eventTimeline)
 {
     timeline->queue.store (this, std::memory_order_release);
     fired.ensureStorageAllocated (limits::firedEventsCapacity);
+
+    // Events dropped while rendering go to the release queue; it is made here, off the audio
+    // thread, so that the first release does not allocate it.
+    hrbControllableLib::DeferredReleaseQueue::getInstance();
 }
 
 AudioEventQueue::~AudioEventQueue()

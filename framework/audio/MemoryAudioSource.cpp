@@ -27,7 +27,7 @@ void MemoryAudioSource::setNextReadPosition (juce::int64 newPosition)
     position().store (static_cast<int> (newPosition), std::memory_order_relaxed);
 }
 
-void MemoryAudioSource::setBuffer (juce::AudioBuffer<float>* newBuffer, bool deletePrevious)
+void MemoryAudioSource::setBuffer (const juce::AudioBuffer<float>* newBuffer, bool deletePrevious)
 {
     const juce::ScopedLock sl (lock);
     totalLength.set (newBuffer != nullptr ? newBuffer->getNumSamples() : 0);

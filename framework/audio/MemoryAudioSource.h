@@ -35,17 +35,25 @@ public:
 
     /** Plays the buffer from position 0. The source never deletes the buffer it holds when it is
         destroyed: whoever passes buffers owns the last one. */
-    void setBuffer (juce::AudioBuffer<float>* buffer, bool deletePrevious);
+    void setBuffer (const juce::AudioBuffer<float>* buffer, bool deletePrevious);
 
     void memorizeState() override;
     void restoreState() override;
+
+protected:
+    /** The lock each block holds while it reads the buffer. */
+    juce::CriticalSection& getLock() noexcept { return lock; }
+
+    /** Plays from another buffer (or none) at the current position, leaving "totalLength" and
+        "nextReadPosition" alone; the buffer stays the caller's. The caller holds the lock. */
+    void switchBuffer (const juce::AudioBuffer<float>* newBuffer) noexcept { buffer = newBuffer; }
 
 private:
     void render (const juce::AudioSourceChannelInfo& info, int length, int sourceChannels, bool loops);
     std::atomic<int>& position() const noexcept { return *nextReadPosition.getDirect(); }
 
     juce::CriticalSection lock;
-    juce::AudioBuffer<float>* buffer = nullptr;
+    const juce::AudioBuffer<float>* buffer = nullptr;
     hrbControllableHandle::IntParamDefHandle nextReadPosition { "nextReadPosition" };
     hrbControllableHandle::IntParamDefHandle totalLength { "totalLength" };
     hrbControllableHandle::BoolParamDefHandle looping;

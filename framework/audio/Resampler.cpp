@@ -1,5 +1,7 @@
 #include "framework/audio/Resampler.h"
 
+#include <utility>
+
 #include "framework/audio/AudioLimits.h"
 #include "framework/lib/converters/LogarithmicValueModifier.h"
 #include "framework/lib/parameters/ParameterTypes.h"
@@ -99,7 +101,23 @@ void Resampler::getNextAudioBlock (const juce::AudioSourceChannelInfo& info)
         return;
     }
 
-    resampling->setResamplingRatio (ratioShortcut.get());
+    const double current = ratioShortcut.get();
+
+    // At unity the input passes untouched: no interpolation and no read-ahead, so the output is
+    // the input sample for sample, and an input stepped back between blocks (a crossfade pass of
+    // the chain) is heard from exactly where it now stands.
+    if (current == 1.0)
+    {
+        passingThrough = true;
+        boundInput->getNextAudioBlock (info);
+        return;
+    }
+
+    // What the resampling source buffered before the pass-through is stale.
+    if (std::exchange (passingThrough, false))
+        resampling->flushBuffers();
+
+    resampling->setResamplingRatio (current);
     resampling->getNextAudioBlock (info);
 }
 } // namespace hrbControllableAudio

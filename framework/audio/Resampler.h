@@ -11,7 +11,8 @@ namespace hrbControllableAudio
 /** A stage that resamples its input by "resamplingRatio" (0.03125 to 32, with nine choices);
     "resamplingLinear" shows the ratio as its base-32 logarithm, −1 to 1. The resampling source is
     built and prepared when an input is connected and swapped in under the stage's lock, which each
-    block holds. Without an input the stage renders silence. */
+    block holds. At a ratio of exactly 1 the input passes through untouched, without read-ahead.
+    Without an input the stage renders silence. */
 class Resampler : public ChainableAudioSourceProvider,
                   public hrbControllableLib::BasicControllable,
                   public juce::AudioSource
@@ -38,5 +39,6 @@ private:
     hrbControllableAPI::ParameterDefPtr ratio, linear;
     hrbControllableLib::FloatShortcutValue ratioShortcut;
     juce::AudioSource* boundInput = nullptr;
+    bool passingThrough = true; // the last block passed the input through (under the lock)
 };
 } // namespace hrbControllableAudio

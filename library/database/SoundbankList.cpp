@@ -21,8 +21,15 @@ SoundbankList::Snapshot SoundbankList::get() const
 void SoundbankList::set (Banks banks)
 {
     auto replacement = std::make_shared<const Banks> (std::move (banks));
-    const juce::SpinLock::ScopedLockType hold (lock);
-    current.swap (replacement);
+    {
+        const juce::SpinLock::ScopedLockType hold (lock);
+        current.swap (replacement);
+    }
+
+    // replacement now holds the old list: the soundbanks that left drop their trees.
+    for (const auto& bank : *replacement)
+        if (std::find (current->begin(), current->end(), bank) == current->end())
+            bank->releaseRootFolder();
 }
 
 VendrilSoundbank::Ptr SoundbankList::at (int index) const

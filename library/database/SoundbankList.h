@@ -15,6 +15,9 @@ public:
     using Snapshot = std::shared_ptr<const Banks>;
 
     Snapshot get() const;
+
+    /** Swaps the list in; a soundbank that is no longer in it releases its folder tree. Called
+        by one writer at a time. */
     void set (Banks banks);
 
     int size() const { return (int) get()->size(); }

@@ -1,6 +1,7 @@
 #include "library/database/VendrilLibraryDatabase.h"
 
 #include "library/LibraryFolders.h"
+#include "library/LibraryLimits.h"
 #include "library/schema/DatabaseSchemaUpdate.h"
 #include "library/soundbank/SoundbankImport.h"
 #include "library/sqlite/SQLitePragma.h"
@@ -17,7 +18,7 @@ juce::File prepareDataFolder (const juce::File& folder)
 } // namespace
 
 VendrilLibraryDatabase::VendrilLibraryDatabase (const juce::File& dataFolder)
-    : database (prepareDataFolder (dataFolder).getFullPathName())
+    : database (prepareDataFolder (dataFolder).getFullPathName()), filters (database)
 {
     SQLiteDatabase::setDefaultPath (database.getPath());
 
@@ -30,12 +31,17 @@ VendrilLibraryDatabase::VendrilLibraryDatabase (const juce::File& dataFolder)
     executePragma (database, "journal_mode=WAL");
 
     rootItem = new VendrilLibraryRootItem (topItems);
+    userbankRoot = new UserbankFolder ({}, nullptr, 0, database);
     schemaUpdateError = updateDatabaseSchema (schema, database);
 }
 
 VendrilLibraryDatabase::~VendrilLibraryDatabase()
 {
     topItems.clear();
+
+    // Soundbanks that somebody still holds go on without their trees.
+    for (const auto& bank : *soundbanks.get())
+        bank->releaseRootFolder();
 }
 
 juce::File VendrilLibraryDatabase::getDefaultDataFolder()
@@ -98,35 +104,25 @@ void VendrilLibraryDatabase::rebuildTopItemsNow()
     topItems.clear();
     columnTitles.clear();
 
-    const auto banks = soundbanks.get();
     SoundbankList::Banks present;
-    for (const auto& bank : *banks)
-        if (bank->fileExists())
-            present.push_back (bank);
+    const auto restriction = restrictToPresentSoundbanks (present);
 
     const auto names = getFilterOptions().getActiveFilterNames();
     if (! names.isEmpty())
     {
         const auto chain = filters.build (getFilterOptions(), names);
-        contentQuery = {};
+        const auto content = filters.restrictListings (chain, restriction);
 
-        if (present.size() < banks->size())
-        {
-            std::vector<SQLiteValue> ids;
-            for (const auto& bank : present)
-                ids.emplace_back (bank->getId());
-
-            contentQuery.addCondition (sqlInList ("s.soundbankId", std::move (ids)));
-        }
-
+        SQLiteSelectBuilder contentQuery;
+        contentQuery.setWhere (content.text, content.values);
         chain.first()->getChildItems (topItems, nullptr, contentQuery);
         columnTitles = LibraryFilterChain::getTitles (chain);
     }
     else
     {
         for (const auto& bank : present)
-            if (auto* folder = bank->getRootFolder())
-                topItems.add (folder);
+            if (auto folder = bank->getRootFolder())
+                topItems.add (folder.get());
 
         columnTitles.add ("Library Content");
     }
@@ -135,6 +131,23 @@ void VendrilLibraryDatabase::rebuildTopItemsNow()
         item->setParent (rootItem.get());
 
     sendChangeMessage();
+}
+
+SQLiteCondition VendrilLibraryDatabase::restrictToPresentSoundbanks (SoundbankList::Banks& present, const char* idColumn)
+{
+    const auto banks = soundbanks.get();
+    for (const auto& bank : *banks)
+        if (bank->fileExists())
+            present.push_back (bank);
+
+    if (present.size() == banks->size())
+        return {};
+
+    std::vector<SQLiteValue> ids;
+    for (const auto& bank : present)
+        ids.emplace_back (bank->getId());
+
+    return sqlInList (idColumn, std::move (ids));
 }
 
 juce::StringArray VendrilLibraryDatabase::getColumnTitles()
@@ -155,16 +168,19 @@ VendrilLibraryItem::Ptr VendrilLibraryDatabase::findRevealItem (const juce::Stri
 
     if (sampleId != 0)
     {
-        // A chain headed by the sample's id lists exactly the column path that leads to it.
+        // The chain restricted to the sample's id lists exactly the column path that leads to it.
+        SoundbankList::Banks present;
+        const auto content = filters.restrictListings (chain, restrictToPresentSoundbanks (present));
+
         auto& containsSample = filters.getContainsSample();
         containsSample.setSampleId (sampleId);
-        containsSample.link (nullptr, chain.first());
-        chain.first()->link (&containsSample, chain.first()->getNext());
+
+        SQLiteSelectBuilder builder;
+        builder.setWhere (content.text, content.values);
+        builder.addCondition (containsSample.getStandingCondition());
 
         VendrilLibraryItem::Array path;
-        SQLiteSelectBuilder builder;
-        containsSample.getChildItems (path, nullptr, builder);
-        chain.first()->link (nullptr, chain.first()->getNext());
+        chain.first()->getChildItems (path, nullptr, builder);
 
         for (auto* item : path)
             item->setParent (rootItem.get());
@@ -234,7 +250,213 @@ SoundbankSample::Ptr VendrilLibraryDatabase::getSampleByUrl (const juce::String&
     return sample;
 }
 
-juce::String VendrilLibraryDatabase::deleteRows (const juce::Array<juce::int64>& ids)
+juce::String VendrilLibraryDatabase::getTags (juce::int64 sampleId)
+{
+    SQLiteStatement query (database, "SELECT tag FROM SampleTag WHERE sampleId=?;");
+    query.bindInt64 (1, sampleId);
+
+    juce::StringArray tags;
+    auto& rows = query.executeQuery();
+    while (rows.next())
+    {
+        const auto tag = rows.getString (0);
+        tags.add (tag.containsAnyOf (" ,;") ? tag.quoted() : tag);
+    }
+
+    return tags.joinIntoString (", ");
+}
+
+juce::String VendrilLibraryDatabase::setTags (const juce::Array<juce::int64>& sampleIds, const juce::String& text)
+{
+    juce::StringArray tokens;
+    tokens.addTokens (text, " ,;", "\"'");
+
+    juce::StringArray tags;
+    for (const auto& token : tokens)
+        tags.add (token.unquoted().trim());
+
+    tags.removeEmptyStrings();
+    tags.removeDuplicates (false);
+
+    SQLiteTransaction transaction (database, SQLiteTransaction::Lock::immediate);
+
+    {
+        SQLiteStatement read (transaction, "SELECT tag FROM SampleTag WHERE sampleId=?;");
+        SQLiteStatement remove (transaction, "DELETE FROM SampleTag WHERE sampleId=? AND tag=?;");
+        SQLiteStatement insert (transaction, "INSERT INTO SampleTag VALUES (null, ?, ?);");
+
+        const auto run = [] (SQLiteStatement& statement, juce::int64 id, const juce::String& tag) {
+            statement.reset();
+            statement.bindInt64 (1, id);
+            statement.bindString (2, tag);
+            statement.execute();
+        };
+
+        for (const auto id : sampleIds)
+        {
+            auto toAdd = tags;
+            juce::StringArray toDelete;
+
+            read.reset();
+            read.bindInt64 (1, id);
+            auto& rows = read.executeQuery();
+            while (rows.next())
+            {
+                const auto tag = rows.getString (0);
+                if (toAdd.contains (tag))
+                    toAdd.removeString (tag);
+                else if (sampleIds.size() == 1)
+                    toDelete.add (tag);
+            }
+
+            read.reset();
+
+            for (const auto& tag : toDelete)
+                run (remove, id, tag);
+
+            for (const auto& tag : toAdd)
+                run (insert, id, tag);
+        }
+    }
+
+    return transaction.commitOrRollBack();
+}
+
+int VendrilLibraryDatabase::getRating (juce::int64 sampleId)
+{
+    SQLiteStatement query (database, "SELECT rating FROM Sample WHERE id=?;");
+    query.bindInt64 (1, sampleId);
+
+    auto& row = query.executeQuery();
+    return row.next() ? row.getInt (0) : 0;
+}
+
+juce::String VendrilLibraryDatabase::setRating (const juce::Array<juce::int64>& sampleIds, int rating)
+{
+    SQLiteTransaction transaction (database, SQLiteTransaction::Lock::immediate);
+
+    {
+        SQLiteStatement update (transaction, "UPDATE Sample SET rating=? WHERE id=?;");
+        for (const auto id : sampleIds)
+        {
+            update.reset();
+            update.bindInt (1, rating);
+            update.bindInt64 (2, id);
+            update.execute();
+        }
+    }
+
+    return transaction.commitOrRollBack();
+}
+
+juce::StringArray VendrilLibraryDatabase::findSimilarSamples (const juce::StringArray& urls, juce::StringArray& families)
+{
+    juce::StringArray similar;
+    if (urls.isEmpty())
+        return similar;
+
+    SoundbankList::Banks present;
+    const auto presentOnly = restrictToPresentSoundbanks (present, "rs.soundbankId");
+
+    // From the given sample to its instrument's name, to every instrument of that name, to their
+    // samples of the same type, in that order. The candidates are drawn by id, from an index that
+    // holds every column the choice needs; only the chosen one's row is read, for its URL.
+    juce::String sql ("SELECT rs.id, ri.family FROM Sample os"
+                      " CROSS JOIN Instrument oi ON oi.abbr=os.instrAbbr"
+                      " CROSS JOIN Instrument ri ON ri.name=oi.name"
+                      " CROSS JOIN Sample rs ON rs.instrAbbr=ri.abbr AND os.sampleType=rs.sampleType"
+                      " CROSS JOIN Soundbank sb ON sb.id=rs.soundbankId"
+                      " WHERE os.url=? AND rs.id NOT IN (SELECT id FROM Sample WHERE url=?)");
+    if (! presentOnly.isEmpty())
+        sql << " AND " << presentOnly.text;
+
+    sql << " AND sb.rndEnabled=1 ORDER BY random() LIMIT 1;";
+
+    SQLiteTransaction transaction (database);
+    SQLiteStatement draw (transaction, sql);
+    SQLiteStatement urlOf (transaction, "SELECT url FROM Sample WHERE id=?;");
+
+    for (const auto& url : urls)
+    {
+        draw.reset();
+        draw.bindString (1, url);
+        draw.bindString (2, url);
+        draw.bindValues (presentOnly.values, 3);
+
+        juce::String similarUrl, family;
+        auto& row = draw.executeQuery();
+        if (row.next())
+        {
+            urlOf.reset();
+            urlOf.bindInt64 (1, row.getInt64 (0));
+            family = row.getString (1);
+
+            auto& chosen = urlOf.executeQuery();
+            if (chosen.next())
+                similarUrl = chosen.getString (0);
+        }
+
+        similar.add (similarUrl.isNotEmpty() ? similarUrl : url);
+        families.add (similarUrl.isNotEmpty() ? family : juce::String());
+    }
+
+    draw.reset();
+    urlOf.reset();
+    return similar;
+}
+
+juce::String VendrilLibraryDatabase::resolveUserbankUrl (const juce::StringArray& urls, juce::Array<int>& slots)
+{
+    for (int i = 0; i < urls.size(); ++i)
+        slots.insert (0, 0);
+
+    if (urls.isEmpty())
+        return {};
+
+    SQLiteTransaction transaction (database);
+
+    juce::int64 userbankId = 0;
+    juce::String state;
+    {
+        SQLiteStatement find (transaction, "SELECT id,stateXml FROM Userbank WHERE url=?;");
+        find.bindString (1, urls[0].upToLastOccurrenceOf ("/", false, false).replace ("usersample:", "userbank:"));
+
+        auto& row = find.executeQuery();
+        if (! row.next())
+            return {};
+
+        userbankId = row.getInt64 (0);
+        state = row.getString (1);
+    }
+
+    // A tail names a slot only as a whole number from 0 to 71, written as the program writes it.
+    std::vector<SQLiteValue> loopIndexes;
+    for (const auto& url : urls)
+    {
+        const auto tail = url.fromLastOccurrenceOf ("/", false, false);
+        const auto slot = tail.getIntValue();
+        if (juce::String (slot) == tail && juce::isPositiveAndBelow (slot, LibraryLimits::numSlots))
+            loopIndexes.emplace_back ((juce::int64) slot);
+    }
+
+    SQLiteStatement query (transaction, "SELECT loopIndex FROM UserbankSample WHERE userbankId=? AND "
+                                            + sqlInList ("loopIndex", loopIndexes).text + ";");
+    query.bindInt64 (1, userbankId);
+    query.bindValues (loopIndexes, 2);
+
+    auto& rows = query.executeQuery();
+    while (rows.next())
+    {
+        const auto slot = rows.getInt (0);
+        for (int i = 0; i < urls.size(); ++i)
+            if (urls[i].endsWith ("/" + juce::String (slot)))
+                slots.set (i, slot);
+    }
+
+    return state;
+}
+
+juce::String VendrilLibraryDatabase::deleteRows (const juce::Array<juce::int64>& ids, bool& committed)
 {
     SQLiteTransaction transaction (database, SQLiteTransaction::Lock::immediate);
 
@@ -262,15 +484,10 @@ juce::String VendrilLibraryDatabase::deleteRows (const juce::Array<juce::int64>&
         }
     }
 
-    if (transaction.hasErrors())
-    {
-        transaction.setFailed();
-        transaction.end();
-        return transaction.getErrorText();
-    }
-
-    if (! transaction.end())
-        return transaction.getErrorText();
+    const auto error = transaction.commitOrRollBack();
+    committed = error.isEmpty();
+    if (! committed)
+        return error;
 
     // Outside the transaction, on the same connection: shrink the file and refresh the statistics.
     SQLiteStatement (transaction, "analyze;").execute();
@@ -281,7 +498,13 @@ juce::String VendrilLibraryDatabase::deleteRows (const juce::Array<juce::int64>&
 juce::String VendrilLibraryDatabase::removeSoundbank (const juce::Array<juce::int64>& ids)
 {
     const juce::ScopedLock hold (changeLock);
-    const auto error = deleteRows (ids);
+
+    // After a rollback the list, its soundbank objects and the tree stay as they are.
+    bool committed = false;
+    const auto error = deleteRows (ids, committed);
+    if (! committed)
+        return error;
+
     const auto loadError = loadSoundbanks();
     return error.isNotEmpty() ? error : loadError;
 }

@@ -15,7 +15,8 @@
     soundbanks are serialised by a lock of their own and may run on a worker thread; the tree's
     top level is only touched on the message thread, where a rebuild asked for elsewhere is
     carried out. Every operation opens its own connection, except the look-up of samples by URL,
-    which keeps one prepared statement on a connection of its own behind a lock. */
+    which keeps one prepared statement on a connection of its own behind a lock, and the
+    browser's listings, which run on the filter chain's connection on the message thread. */
 class VendrilLibraryDatabase : public VendrilSampleLibrary
 {
 public:
@@ -44,6 +45,15 @@ public:
     /** Rebuilds the tree's top level after the filter options changed. */
     void changeListenerCallback (juce::ChangeBroadcaster*) override { rebuildTopItems(); }
 
+    juce::String getTags (juce::int64 sampleId) override;
+    juce::String setTags (const juce::Array<juce::int64>& sampleIds, const juce::String& text) override;
+    int getRating (juce::int64 sampleId) override;
+    juce::String setRating (const juce::Array<juce::int64>& sampleIds, int rating) override;
+    juce::StringArray findSimilarSamples (const juce::StringArray& urls, juce::StringArray& families) override;
+
+    UserbankFolder::Ptr getUserbankRoot() override { return userbankRoot; }
+    juce::String resolveUserbankUrl (const juce::StringArray& urls, juce::Array<int>& slots) override;
+
     int getNumSoundbanks() override { return soundbanks.size(); }
     VendrilSoundbank::Ptr getSoundbank (int index) override { return soundbanks.at (index); }
     VendrilSoundbank::Ptr getSoundbankById (juce::int64 id) override { return soundbanks.findById (id); }
@@ -54,7 +64,11 @@ public:
 
 private:
     void rebuildTopItemsNow();
-    juce::String deleteRows (const juce::Array<juce::int64>& ids);
+
+    /** Collects the soundbanks whose archive is present; returns the condition on the soundbank
+        id column that leaves out the samples of the others, empty when none is missing. */
+    SQLiteCondition restrictToPresentSoundbanks (SoundbankList::Banks& present, const char* idColumn = "s.soundbankId");
+    juce::String deleteRows (const juce::Array<juce::int64>& ids, bool& committed);
 
     SQLiteDatabase database;
     LibrarySchema schema;
@@ -67,9 +81,9 @@ private:
     std::unique_ptr<SQLiteStatement> sampleByUrlQuery;
 
     LibraryFilterChain filters;
-    SQLiteSelectBuilder contentQuery;
     VendrilLibraryItem::Array topItems;
     VendrilLibraryItem::Ptr rootItem;
+    UserbankFolder::Ptr userbankRoot;
     juce::StringArray columnTitles;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (VendrilLibraryDatabase)

@@ -2,6 +2,7 @@
 
 #include "library/filters/LibraryFilterOptions.h"
 #include "library/items/SoundbankSample.h"
+#include "library/items/UserbankFolder.h"
 #include "library/soundbank/VendrilSoundbank.h"
 
 #include <juce_events/juce_events.h>
@@ -56,6 +57,40 @@ public:
 
     /** The headings of the browser's columns. */
     virtual juce::StringArray getColumnTitles() = 0;
+
+    /** The sample's tags in the order stored, joined with ", "; a tag that holds a space, a comma
+        or a semicolon is wrapped in double quotes, so that the text given back to setTags keeps
+        the same tags. Empty when it has none or they could not be read. Any thread. */
+    virtual juce::String getTags (juce::int64 sampleId) = 0;
+
+    /** Splits text into tags at spaces, commas and semicolons (a stretch in double quotes or
+        apostrophes is one tag). One sample's tags become exactly those; several samples get them
+        added where missing and keep their others. All or nothing: returns the error text, empty
+        on success. Any thread. */
+    virtual juce::String setTags (const juce::Array<juce::int64>& sampleIds, const juce::String& text) = 0;
+
+    /** The sample's rating (0 to 5); 0 when there is none or it could not be read. Any thread. */
+    virtual int getRating (juce::int64 sampleId) = 0;
+
+    /** Gives every sample the rating. All or nothing: returns the error text, empty on success.
+        Any thread. */
+    virtual juce::String setRating (const juce::Array<juce::int64>& sampleIds, int rating) = 0;
+
+    /** For each URL, in order, a randomly chosen other sample of the same instrument (under any
+        abbreviation of its name) and sample type from a present soundbank that takes part in
+        random replacement, and its instrument family into families; the URL itself and an empty
+        family when there is none. Any thread. */
+    virtual juce::StringArray findSimilarSamples (const juce::StringArray& urls, juce::StringArray& families) = 0;
+
+    /** The root of the userbank tree (empty name, id 0). Message thread. */
+    virtual UserbankFolder::Ptr getUserbankRoot() = 0;
+
+    /** For user-sample URLs of one userbank ("usersample:" + its path + "/" + a slot): inserts one
+        0 per URL at the front of slots, then sets each URL's entry to its slot when the userbank
+        holds that slot, and returns the userbank's state text. A URL whose tail is no whole
+        number from 0 to 71 names no slot. An unknown userbank gives empty text and leaves the
+        zeros. Any thread. */
+    virtual juce::String resolveUserbankUrl (const juce::StringArray& urls, juce::Array<int>& slots) = 0;
 
     virtual int getNumSoundbanks() = 0;
     virtual VendrilSoundbank::Ptr getSoundbank (int index) = 0;

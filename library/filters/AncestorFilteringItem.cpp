@@ -11,6 +11,7 @@ AncestorFilteringItem::AncestorFilteringItem (const juce::String& folderName, Ve
       savedWhere (conditions),
       hasSamples (holdsSamples)
 {
+    getUrl();
 }
 
 VendrilLibraryItem::Array& AncestorFilteringItem::getChildren()
@@ -26,11 +27,11 @@ VendrilLibraryItem::Array& AncestorFilteringItem::getChildren()
     }
 
     query.setColumns (SoundbankSample::getColumnList());
-    query.setFrom ("Sample", "s");
+    query.setFrom (folderFilter.getSampleTable(), "s");
     query.innerJoin ("Instrument", "i", "i.abbr=s.instrAbbr");
     query.setWhere ("s.parentId=?", { id });
     query.addCondition (savedWhere);
     query.setOrderBy ("s.name");
-    appendSamples (query, this, children);
+    folderFilter.appendSamples (query, this, children);
     return children;
 }

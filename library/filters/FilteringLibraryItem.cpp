@@ -13,6 +13,7 @@ FilteringLibraryItem::FilteringLibraryItem (const juce::String& value, VendrilLi
 {
     query.setGroupBy ({});
     query.prependCondition (filterValue.condition);
+    getUrl();
 }
 
 VendrilLibraryItem::Array& FilteringLibraryItem::getChildren()
@@ -30,6 +31,6 @@ VendrilLibraryItem::Array& FilteringLibraryItem::getChildren()
     query.innerJoin ("Instrument", "i", "i.abbr=s.instrAbbr");
     query.innerJoin ("SoundbankFolder", "sf", "s.parentId=sf.id");
     query.setOrderBy ("sf.url");
-    appendSamples (query, this, children);
+    filter.appendSamples (query, this, children);
     return children;
 }

@@ -2,26 +2,11 @@
 
 #include "library/filters/FilteringLibraryItem.h"
 #include "library/items/SoundbankSample.h"
-#include "library/sqlite/SQLiteStatement.h"
-#include "library/sqlite/SQLiteTransaction.h"
+#include "library/sqlite/SQLiteResult.h"
 
 void LibraryFilter::getChildItems (VendrilLibraryItem::Array& children, VendrilLibraryItem* parent,
                                    SQLiteSelectBuilder& builder)
 {
-    if (previous == nullptr)
-    {
-        for (auto* filter = this; filter != nullptr; filter = filter->next)
-        {
-            const auto condition = filter->getStandingCondition();
-            if (condition.isEmpty())
-                continue;
-
-            // The joins that the condition needs come with the filter's value columns.
-            filter->addValueColumns (builder);
-            builder.addCondition (condition);
-        }
-    }
-
     if (! isBrowsable())
     {
         if (next != nullptr)
@@ -30,48 +15,29 @@ void LibraryFilter::getChildItems (VendrilLibraryItem::Array& children, VendrilL
         return;
     }
 
-    builder.setFrom ("Sample", "s");
+    builder.setFrom (getSampleTable(), "s");
     addValueColumns (builder);
 
-    // Below the standing filters at the head of the chain, the first column limits the listing
-    // to their candidates; the unary plus keeps SQLite from starting there in the deeper
-    // columns, whose items get the restriction with the builder.
-    auto query = builder;
-    auto* filter = previous;
-    while (filter != nullptr && ! filter->isBrowsable())
-        filter = filter->previous;
-
-    if (filter == nullptr)
-    {
-        for (filter = previous; filter != nullptr; filter = filter->previous)
-        {
-            const auto candidates = filter->getCandidateIds();
-            if (candidates.isEmpty())
-                continue;
-
-            query.prependCondition ({ "s.id IN (" + candidates.text + ")", candidates.values });
-            builder.prependCondition ({ "+s.id IN (" + candidates.text + ")", candidates.values });
-        }
-    }
-
-    forEachRow (query, [&] (const SQLiteResult& row) {
+    forEachRow (builder, [&] (const SQLiteResult& row) {
         const bool lastLevel = row.getBool (1) && next == nullptr;
         children.add (new FilteringLibraryItem (row.getString (0), parent, *this, lastLevel, builder, getValueCondition (row)));
     });
 }
 
-void forEachRow (const SQLiteSelectBuilder& builder, const std::function<void (const SQLiteResult&)>& useRow)
+juce::String LibraryFilter::getSampleTable() const
 {
-    SQLiteTransaction transaction;
-    SQLiteStatement query (transaction, builder.toSql());
-    builder.bindValues (query);
-
-    auto& rows = query.executeQuery();
-    while (rows.next())
-        useRow (rows);
+    jassert (connection != nullptr);
+    return connection->getSampleTable();
 }
 
-void appendSamples (const SQLiteSelectBuilder& builder, VendrilLibraryItem* parent, VendrilLibraryItem::Array& children)
+void LibraryFilter::forEachRow (const SQLiteSelectBuilder& builder, const std::function<void (const SQLiteResult&)>& useRow) const
+{
+    jassert (connection != nullptr);
+    connection->forEachRow (builder, useRow);
+}
+
+void LibraryFilter::appendSamples (const SQLiteSelectBuilder& builder, VendrilLibraryItem* parent,
+                                   VendrilLibraryItem::Array& children) const
 {
     forEachRow (builder, [&] (const SQLiteResult& row) {
         children.add (new SoundbankSample (row.getString (0), nullptr, parent, row));

@@ -1,5 +1,15 @@
 #include "library/filters/LibraryFilterChain.h"
 
+LibraryFilterChain::LibraryFilterChain (const SQLiteDatabase& database) : connection (database)
+{
+    LibraryFilter* const all[] = { &bpm, &key, &soundbank, &parentFolder, &instrFamily,
+                                   &instrName, &constrKit, &genre, &folder, &favorites,
+                                   &tags, &sampleType, &containsSample, &search };
+
+    for (auto* filter : all)
+        filter->setConnection (connection);
+}
+
 LibraryFilter* LibraryFilterChain::getFilterByName (LibraryFilterOptions& options, const juce::String& name)
 {
     auto* option = options.getParameter (name);
@@ -90,6 +100,31 @@ LibraryFilterChain::Chain LibraryFilterChain::build (LibraryFilterOptions& optio
                                 i + 1 < chain.filters.size() ? chain.filters[i + 1] : nullptr);
 
     return chain;
+}
+
+SQLiteCondition LibraryFilterChain::restrictListings (const Chain& chain, const SQLiteCondition& restriction)
+{
+    SQLiteSelectBuilder standing;
+    SQLiteCondition candidates;
+
+    for (const auto* filter : chain.filters)
+    {
+        standing.addCondition (filter->getStandingCondition());
+
+        // Only the search narrows the samples by candidates, and a chain holds it once.
+        if (auto filterCandidates = filter->getCandidateIds(); ! filterCandidates.isEmpty())
+            candidates = std::move (filterCandidates);
+    }
+
+    if (standing.getWhere().isEmpty())
+    {
+        connection.readAllSamples();
+        return restriction;
+    }
+
+    standing.addCondition (restriction);
+    const auto matching = standing.getWhereCondition();
+    return connection.storeMatches (matching, candidates) ? SQLiteCondition() : matching;
 }
 
 juce::StringArray LibraryFilterChain::getTitles (const Chain& chain)

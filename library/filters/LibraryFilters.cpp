@@ -97,7 +97,7 @@ void LibraryFilterFolder::getChildItems (VendrilLibraryItem::Array& children, Ve
     builder.setColumns ("sf.name,sf.id");
     builder.setFrom ("SoundbankFolder", "sf");
     builder.innerJoin ("SampleAncestor", "sa", "sa.folderId=sf.id");
-    builder.innerJoin ("Sample", "s", "sa.sampleId=s.id");
+    builder.innerJoin (getSampleTable(), "s", "sa.sampleId=s.id");
     builder.setGroupBy ("sf.name");
 
     if (parent != nullptr)
@@ -122,7 +122,7 @@ void LibraryFilterFolder::getChildItems (VendrilLibraryItem::Array& children, Ve
     // Which of the folders hold matching samples themselves.
     SQLiteSelectBuilder counts;
     counts.setColumns ("s.parentId,count(1)");
-    counts.setFrom ("Sample", "s");
+    counts.setFrom (getSampleTable(), "s");
     counts.setGroupBy ("s.parentId");
 
     std::vector<SQLiteValue> ids;
@@ -192,7 +192,7 @@ SQLiteCondition LibraryFilterSearch::getCandidateIds() const
     const juce::String like ("LIKE ? ESCAPE '\\'");
 
     SQLiteCondition candidates;
-    candidates.text << "SELECT rowid FROM SampleNameIndex WHERE SampleNameIndex MATCH ?"
+    candidates.text << "SELECT rowid AS id FROM SampleNameIndex WHERE SampleNameIndex MATCH ?"
                     << " UNION ALL SELECT id FROM Sample WHERE parentId IN (SELECT id FROM SoundbankFolder WHERE name "
                     << like << ") UNION ALL SELECT id FROM Sample WHERE instrAbbr IN (SELECT abbr FROM Instrument WHERE name "
                     << like << " OR family " << like << ") UNION ALL SELECT sampleId FROM SampleTag WHERE tag " << like;

@@ -145,7 +145,7 @@ private:
     bool mixes = false, singleShots = false;
 };
 
-/** One sample by its database id; heads the chain that finds the column path of a sample. */
+/** One sample by its database id; restricts the listings that find the column path of a sample. */
 class LibraryFilterContainsSample final : public StandingLibraryFilter
 {
 public:

@@ -15,6 +15,7 @@ SoundbankFolder::SoundbankFolder (const juce::String& folderName, VendrilSoundba
       database (databaseToRead),
       soundbankId (owningSoundbankId)
 {
+    getUrl();
 }
 
 SoundbankFolder::Ptr SoundbankFolder::loadRootFolder (VendrilSoundbank& soundbank)
@@ -59,7 +60,7 @@ void SoundbankFolder::loadSubfolders()
     auto& rows = query.executeQuery();
     while (rows.next())
     {
-        auto* folder = new SoundbankFolder (rows.getString (1), soundbank, this, database, soundbankId);
+        auto* folder = new SoundbankFolder (rows.getString (1), soundbank.get(), this, database, soundbankId);
         folder->setId (rows.getInt64 (0));
         folder->hasOwnSamples = rows.getInt64 (2) > 0;
         children.add (folder);
@@ -83,7 +84,7 @@ void SoundbankFolder::loadSamples()
         if (! listed.insert (rows.getInt64 (1)).second)
             continue;
 
-        children.add (new SoundbankSample (rows.getString (0), soundbank, this, rows));
+        children.add (new SoundbankSample (rows.getString (0), soundbank.get(), this, rows));
         hasOwnSamples = true;
     }
 }
@@ -94,7 +95,7 @@ SoundbankFolder* SoundbankFolder::getOrCreateSubfolder (const juce::String& fold
         if (! child->isLeaf() && child->getName() == folderName)
             return static_cast<SoundbankFolder*> (child);
 
-    auto* folder = new SoundbankFolder (folderName, soundbank, this, database, soundbankId);
+    auto* folder = new SoundbankFolder (folderName, soundbank.get(), this, database, soundbankId);
     folder->insert (writer);
     children.add (folder);
     return folder;

@@ -32,6 +32,7 @@ SoundbankSample::SoundbankSample (const juce::String& fileName, VendrilSoundbank
     bpm = parsed.bpm;
     key = parsed.key;
     singleShot = parsed.singleShot;
+    getUrl();
 }
 
 const char* SoundbankSample::getColumnList() noexcept

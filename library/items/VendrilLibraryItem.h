@@ -22,7 +22,9 @@ enum LibraryItemType
 
     Items are built and walked on one thread at a time (the message thread, or an import or export
     task while it runs); they have no locks. A parent's children array owns its children; a child
-    points to its parent without owning it. */
+    points to its parent without owning it, so an item held after its tree was dropped uses only
+    itself: its soundbank, which it holds counted, and its URL, which it computes when it is made
+    (each kind in its constructor). */
 class VendrilLibraryItem : public virtual juce::ReferenceCountedObject
 {
 public:
@@ -30,7 +32,7 @@ public:
     using Array = juce::ReferenceCountedArray<VendrilLibraryItem>;
 
     VendrilLibraryItem (const juce::String& name, VendrilSoundbank* soundbank, VendrilLibraryItem* parent);
-    ~VendrilLibraryItem() override = default;
+    ~VendrilLibraryItem() override;
 
     virtual const juce::String& getName() const { return name; }
 
@@ -65,14 +67,15 @@ public:
 
     Ptr getParent() const { return parent; }
     VendrilLibraryItem* getParentPointer() const noexcept { return parent; }
-    VendrilSoundbank* getSoundbank() const noexcept { return soundbank; }
+    /** The soundbank the item belongs to; null for items that list samples of any soundbank. */
+    juce::ReferenceCountedObjectPtr<VendrilSoundbank> getSoundbank() const;
 
 protected:
     /** A shared empty array for items without children. */
     static Array& noChildren();
 
     VendrilLibraryItem* parent = nullptr;
-    VendrilSoundbank* soundbank = nullptr;
+    juce::ReferenceCountedObjectPtr<VendrilSoundbank> soundbank;
     juce::String url;
     juce::String name;
 

@@ -47,8 +47,18 @@ PreparedSample::Ptr PreparedSample::createFromForward (const juce::String& key, 
     return create (key, pool, std::move (forward), std::move (reversed));
 }
 
+std::atomic<PreparedSample::DestructionObserver> PreparedSample::destructionObserver { nullptr };
+
+void PreparedSample::setDestructionObserver (DestructionObserver observer) noexcept
+{
+    destructionObserver.store (observer, std::memory_order_release);
+}
+
 PreparedSample::~PreparedSample()
 {
+    if (auto observer = destructionObserver.load (std::memory_order_acquire))
+        observer (key);
+
     if (pool != nullptr)
         pool->unregisterSample (this);
 }

@@ -5,6 +5,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
+#include <atomic>
 #include <memory>
 
 class SamplePoolManager;
@@ -58,6 +59,10 @@ public:
         whose pair is (0, 0). */
     static void computeOverview (const juce::AudioBuffer<float>& buffer, Overview& overview);
 
+    /** Test hook: called by every sample's destructor with its key, on the thread that destroys it. */
+    using DestructionObserver = void (*) (const juce::String& key);
+    static void setDestructionObserver (DestructionObserver observer) noexcept;
+
 private:
     PreparedSample (const juce::String& key, SamplePoolManager* pool, juce::AudioBuffer<float> forward,
                     juce::AudioBuffer<float> reversed);
@@ -66,4 +71,6 @@ private:
     const juce::AudioBuffer<float> forwardBuffer, reversedBuffer;
     Overview forwardOverview, reversedOverview;
     SamplePoolManager* const pool;
+
+    static std::atomic<DestructionObserver> destructionObserver;
 };

@@ -80,7 +80,7 @@ juce::String importSamples (SoundbankArchive& archive, VendrilSoundbank& soundba
         const auto folderPath = inFolder ? path.upToLastOccurrenceOf ("/", false, false) : juce::String();
         const auto name = path.fromLastOccurrenceOf ("/", false, false);
 
-        auto* folder = inFolder ? soundbank.getOrCreateFolder (folderPath, writer) : soundbank.getRootFolder();
+        auto* folder = inFolder ? soundbank.getOrCreateFolder (folderPath, writer) : soundbank.getRootFolder().get();
         if (writer.hasErrors())
             return writer.getErrorText();
 
@@ -153,8 +153,10 @@ juce::String checkSoundbankFile (SoundbankArchive& archive, std::atomic<double>&
     return "The soundbank's metadata uses XML features that are not allowed (" + xml.message + ").";
 }
 
-juce::String importSoundbankFile (const juce::File& file, const SQLiteDatabase& database,
-                                  VendrilSoundbank::Ptr& soundbank, std::atomic<double>& progress)
+namespace
+{
+juce::String importRows (const juce::File& file, const SQLiteDatabase& database, VendrilSoundbank::Ptr& soundbank,
+                         std::atomic<double>& progress)
 {
     progress = 0.05;
     SoundbankArchive archive (file);
@@ -215,6 +217,23 @@ juce::String importSoundbankFile (const juce::File& file, const SQLiteDatabase& 
         return transaction.getErrorText();
 
     return {};
+}
+
+} // namespace
+
+juce::String importSoundbankFile (const juce::File& file, const SQLiteDatabase& database,
+                                  VendrilSoundbank::Ptr& soundbank, std::atomic<double>& progress)
+{
+    const auto error = importRows (file, database, soundbank, progress);
+
+    // The folders that the import made hold the soundbank, and it them.
+    if (soundbank != nullptr)
+        soundbank->releaseRootFolder();
+
+    if (error.isNotEmpty())
+        soundbank = nullptr;
+
+    return error;
 }
 
 juce::String readSoundbankTitle (const juce::File& file)

@@ -21,7 +21,8 @@ constexpr double importWaitingProgress = -1.0;
     taxonomy lacks. Either everything is written or, after any error, nothing. While another
     connection writes (another import), it waits for it, up to
     LibraryLimits::importLockWaitMilliseconds, with progress at importWaitingProgress. Returns the
-    error text, empty on success, when soundbank holds the new soundbank. */
+    error text, empty on success, when soundbank holds the new soundbank; its folder tree, which
+    the import built, is released (loadRootFolder reads it). */
 juce::String importSoundbankFile (const juce::File& file, const SQLiteDatabase& database,
                                   VendrilSoundbank::Ptr& soundbank, std::atomic<double>& progress);
 

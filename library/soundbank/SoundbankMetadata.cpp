@@ -1,7 +1,6 @@
 #include "library/soundbank/SoundbankMetadata.h"
 
 #include "library/LibraryLimits.h"
-#include "library/schema/SoundbankCatalogue.h"
 
 juce::StringPairArray readPlistDictionary (const juce::XmlElement* plist)
 {
@@ -33,13 +32,8 @@ SoundbankMetadata SoundbankMetadata::fromDictionary (const juce::StringPairArray
 
     metadata.serialPrefix = dictionary["serial"].trim().initialSectionContainingOnly ("0123456789").substring (0, LibraryLimits::serialPrefixLength);
 
-    const auto& catalogue = buildSoundbankCatalogue();
-    if (dictionary.getAllKeys().contains ("genre", true))
-        metadata.genre = dictionary["genre"];
-    else if (catalogue.getAllKeys().contains (metadata.serialPrefix) && metadata.serialPrefix.isNotEmpty())
-        metadata.genre = catalogue[metadata.serialPrefix];
-    else
-        metadata.genre = "Various";
+    // Only a string entry names the genre; the catalogue's genre of the serial is no stand-in.
+    metadata.genre = dictionary.getAllKeys().contains ("genre", true) ? dictionary["genre"] : juce::String ("Various");
 
     const auto flag = dictionary["randomEnabled"].trim();
     metadata.randomEnabled = flag.equalsIgnoreCase ("true") || flag.equalsIgnoreCase ("yes")

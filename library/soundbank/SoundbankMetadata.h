@@ -13,7 +13,7 @@ struct SoundbankMetadata
     bool randomEnabled = false;
 
     /** Title: "title" with every "/" (the URL separator) turned into "-" and surrounding blanks
-        removed. Genre: "genre", else the catalogue's genre of the serial prefix, else "Various".
+        removed. Genre: the "genre" string, else "Various".
         Serial prefix: the leading digits of "serial", at most four. Random replacement: whether
         "randomEnabled" reads as true ("true", "yes", "on" or "1"). */
     static SoundbankMetadata fromDictionary (const juce::StringPairArray& dictionary);

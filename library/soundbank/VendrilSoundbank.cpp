@@ -24,9 +24,26 @@ juce::String VendrilSoundbank::getFullPathName() const
     return fullPathName;
 }
 
+SoundbankFolder::Ptr VendrilSoundbank::getRootFolder() const
+{
+    const juce::ScopedLock hold (folderLock);
+    return rootFolder;
+}
+
 void VendrilSoundbank::loadRootFolder()
 {
-    rootFolder = SoundbankFolder::loadRootFolder (*this);
+    auto folder = SoundbankFolder::loadRootFolder (*this);
+    const juce::ScopedLock hold (folderLock);
+    std::swap (rootFolder, folder);
+}
+
+void VendrilSoundbank::releaseRootFolder()
+{
+    SoundbankFolder::Ptr folder;
+    {
+        const juce::ScopedLock hold (folderLock);
+        std::swap (rootFolder, folder);
+    }
 }
 
 bool VendrilSoundbank::fileExists() const
@@ -44,11 +61,7 @@ juce::String VendrilSoundbank::runUpdate (const char* sql, const std::function<v
         update.execute();
     }
 
-    if (transaction.hasErrors())
-        transaction.setFailed();
-
-    transaction.end();
-    return transaction.getErrorText();
+    return transaction.commitOrRollBack();
 }
 
 juce::String VendrilSoundbank::setFullPathName (const juce::String& newPath)
@@ -83,8 +96,8 @@ juce::String VendrilSoundbank::getCatalogueGenre() const
 juce::ReferenceCountedArray<SoundbankSample> VendrilSoundbank::collectSamples()
 {
     juce::ReferenceCountedArray<SoundbankSample> samples;
-    if (rootFolder != nullptr)
-        rootFolder->collectSamples (samples);
+    if (auto folder = getRootFolder())
+        folder->collectSamples (samples);
 
     return samples;
 }
@@ -97,7 +110,8 @@ SoundbankFolder* VendrilSoundbank::getOrCreateFolder (const juce::String& path, 
     if (names.isEmpty())
         names.add ({});
 
-    auto* folder = rootFolder.get();
+    const auto root = getRootFolder();
+    auto* folder = root.get();
     for (const auto& name : names)
         folder = folder->getOrCreateSubfolder (name, writer);
 
@@ -116,6 +130,11 @@ juce::String VendrilSoundbank::insertWithRootFolder (SoundbankRowWriter& writer)
     if (error.isNotEmpty())
         return error;
 
-    rootFolder = new SoundbankFolder (title, this, nullptr, database, id);
-    return rootFolder->insert (writer);
+    SoundbankFolder::Ptr folder = new SoundbankFolder (title, this, nullptr, database, id);
+    {
+        const juce::ScopedLock hold (folderLock);
+        rootFolder = folder;
+    }
+
+    return folder->insert (writer);
 }

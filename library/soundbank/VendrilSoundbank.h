@@ -26,12 +26,16 @@ public:
     juce::int64 getId() const noexcept { return id; }
     const SQLiteDatabase& getDatabase() const noexcept { return database; }
 
-    /** The top folder; valid while the soundbank lives. Used on the message thread and by the
-        import that made it. */
-    SoundbankFolder* getRootFolder() const noexcept { return rootFolder.get(); }
+    /** The top folder, null when it is not loaded or was released. Any thread. */
+    SoundbankFolder::Ptr getRootFolder() const;
 
     /** Reads the top folder from the database again, so that its children load afresh. */
     void loadRootFolder();
+
+    /** Drops the top folder. Its items hold the soundbank, so a soundbank that leaves the
+        library's list, or an import that ends, lets go of its tree: otherwise each would keep the
+        other alive. Items that somebody still holds stay usable. */
+    void releaseRootFolder();
 
     /** Whether the archive file exists: present, or missing. */
     bool fileExists() const;
@@ -68,7 +72,7 @@ private:
     juce::String serialPrefix, title, genre;
     std::atomic<bool> randomEnabled;
     SoundbankFolder::Ptr rootFolder;
-    mutable juce::CriticalSection pathLock;
+    mutable juce::CriticalSection pathLock, folderLock;
 
     JUCE_DECLARE_NON_COPYABLE (VendrilSoundbank)
 };

@@ -22,6 +22,12 @@ SQLiteStatement::SQLiteStatement (SQLiteTransaction& transaction, const juce::St
     prepare();
 }
 
+SQLiteStatement::SQLiteStatement (SQLiteConnection& openConnection, const juce::String& text)
+    : connection (&openConnection), sql (text)
+{
+    prepare();
+}
+
 SQLiteStatement::~SQLiteStatement()
 {
     if (prepared != nullptr)

@@ -22,6 +22,10 @@ public:
     /** Prepares the text on the transaction's connection. Destroy it before the transaction. */
     SQLiteStatement (SQLiteTransaction& transaction, const juce::String& sql);
 
+    /** Prepares the text on an open connection, outside any transaction: each step of the
+        statement then runs in a transaction of its own. Destroy it before the connection. */
+    SQLiteStatement (SQLiteConnection& connection, const juce::String& sql);
+
     virtual ~SQLiteStatement();
 
     bool isPrepared() const noexcept { return prepared != nullptr; }

@@ -70,3 +70,12 @@ bool SQLiteTransaction::end()
 
     return committed;
 }
+
+juce::String SQLiteTransaction::commitOrRollBack()
+{
+    if (hasErrors())
+        setFailed();
+
+    end();
+    return getErrorText();
+}

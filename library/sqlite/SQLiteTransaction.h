@@ -42,6 +42,10 @@ public:
         that fails is rolled back). Later calls return the first call's result. */
     bool end();
 
+    /** Ends the transaction all or nothing: rolls back when any of its statements failed, else
+        commits. Returns the error text, empty when it committed. */
+    juce::String commitOrRollBack();
+
     bool hasErrors() const noexcept { return connection->hasErrors(); }
     juce::String getErrorText() const { return connection->getErrorText(); }
 

@@ -91,6 +91,16 @@ ResamplingValueCombiner::~ResamplingValueCombiner()
         input->removeListener (this, false);
 }
 
+void ResamplingValueCombiner::replaceTempoInput (Parameter& previous, Parameter& replacement)
+{
+    if (const int position = asyncInputs.indexOf (&previous); position >= 0)
+    {
+        previous.removeListener (this, false);
+        asyncInputs.set (position, &replacement);
+        replacement.addListener (this, false);
+    }
+}
+
 double ResamplingValueCombiner::combine (double slice, double xy, double fine)
 {
     double ratio = slice * xy * fine;

@@ -91,6 +91,10 @@ public:
 
     double combine (double slice, double xy, double fine) override;
 
+    /** Listens to the replacement in place of the previous tempo input (a loop rendered at a
+        tempo of its own). Message thread. */
+    void replaceTempoInput (hrbControllableAPI::Parameter& previous, hrbControllableAPI::Parameter& replacement);
+
 private:
     juce::ReferenceCountedArray<hrbControllableAPI::Parameter> asyncInputs;
     hrbControllableLib::IntShortcutValue mode;

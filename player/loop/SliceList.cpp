@@ -20,6 +20,13 @@ void SliceList::setDeletionObserver (DeletionObserver observer) noexcept
     deletionObserver.store (observer, std::memory_order_release);
 }
 
+PublishedSliceList::PublishedSliceList()
+{
+    // A replaced list is released through the release queue on the audio thread; make the queue
+    // now so that the first replacement does not allocate it there.
+    hrbControllableLib::DeferredReleaseQueue::getInstance();
+}
+
 PublishedSliceList::~PublishedSliceList()
 {
     if (auto* waiting = pending.exchange (nullptr, std::memory_order_acquire))

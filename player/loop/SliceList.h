@@ -41,7 +41,7 @@ using SliceListPtr = juce::ReferenceCountedObjectPtr<SliceList>;
 class PublishedSliceList : public juce::ReferenceCountedObject
 {
 public:
-    PublishedSliceList() = default;
+    PublishedSliceList();
     ~PublishedSliceList() override;
 
     /** Publishes the list unless it equals the one published last; true when published. The

@@ -18,6 +18,18 @@ CrossfadeableSource* crossfadeableViewOf (AudioSourceProvider& provider)
 
     return view;
 }
+
+void beginMemorizing (CrossfadeableSource& view)
+{
+    view.setMemorizing (true);
+    view.memorizeState();
+}
+
+void endMemorizing (CrossfadeableSource& view)
+{
+    view.setMemorizing (false);
+    view.restoreState();
+}
 } // namespace
 
 EventCrossfadeAudioChain::EventCrossfadeAudioChain (hrbControllableLib::ForwardingStrategy& strategy, AudioEventTimeline* timeline)
@@ -97,21 +109,23 @@ void EventCrossfadeAudioChain::makeTail (juce::AudioSource& source, int length)
     const juce::AudioSourceChannelInfo tail (&crossfadeBuffer, 0, length);
     tail.clearActiveBufferRegion();
 
+    // A stage that is itself crossfadeable reads its own memorizing flag during the pass; an
+    // adapter passes the flag on to the source it wraps.
     if (rootView != nullptr)
-        rootView->memorizeState();
+        beginMemorizing (*rootView);
 
     for (auto* view : stageViews)
-        view->memorizeState();
+        beginMemorizing (*view);
 
     // The audio that would have followed had the event not happened, rendered straight from the
     // chain's last source: the timeline does not move and no hook hears of it.
     source.getNextAudioBlock (tail);
 
     if (rootView != nullptr)
-        rootView->restoreState();
+        endMemorizing (*rootView);
 
     for (auto* view : stageViews)
-        view->restoreState();
+        endMemorizing (*view);
 
     // Fade-out gain 1 − i/n; the fade-in gain i/n of mixTail completes it to 1 at every sample.
     const double step = 1.0 / length;

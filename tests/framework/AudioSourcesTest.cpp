@@ -220,7 +220,7 @@ protected:
         for (int i = 0; i < tone->getNumSamples(); ++i)
             tone->setSample (0, i, static_cast<float> (std::sin (juce::MathConstants<double>::twoPi * 1000.0 * i / 44100.0)));
 
-        auto* memory = new MemoryAudioSource();
+        memory = new MemoryAudioSource();
         memory->setBuffer (tone.get(), false);
         chain->setRootAudioSource (*memory, true);
         chain->appendProvider (*resampler);
@@ -250,6 +250,7 @@ protected:
     }
 
     std::unique_ptr<juce::AudioBuffer<float>> tone;
+    MemoryAudioSource* memory = nullptr; // owned by the chain
     juce::ReferenceCountedObjectPtr<hrbControllableLib::ForwardToFirstStrategy> strategy { new hrbControllableLib::ForwardToFirstStrategy() };
     juce::ReferenceCountedObjectPtr<Resampler> resampler { new Resampler() };
     juce::ReferenceCountedObjectPtr<AudioSourceChain> chain { new AudioSourceChain (*strategy, nullptr) };
@@ -263,6 +264,31 @@ TEST_F (ResamplerStage, TheLinearViewIsTheBase32LogarithmOfTheRatio)
     EXPECT_NEAR (resampler->getParameter ("resamplingRatio")->getValue()->getAsDouble(), 5.657, 0.001);
     EXPECT_NEAR (linear->getMaximum()->getAsDouble(), 1.0, 1e-6);
     EXPECT_NEAR (linear->getMinimum()->getAsDouble(), -1.0, 1e-6);
+}
+
+TEST_F (ResamplerStage, AtUnityTheInputPassesSampleForSampleWithoutReadingAhead)
+{
+    juce::AudioBuffer<float> out (1, 512);
+    auto& ratio = *resampler->getParameter ("resamplingRatio")->getValue();
+
+    // Unity, then a stretch of resampling, then unity again from wherever the input was put.
+    for (const double r : { 1.0, 2.0, 1.0 })
+    {
+        ratio.setFromDouble (r);
+        const auto from = memory->getNextReadPosition();
+        chain->getNextAudioBlock (juce::AudioSourceChannelInfo (&out, 0, 300));
+
+        if (r != 1.0)
+        {
+            memory->setNextReadPosition (1000);
+            continue;
+        }
+
+        EXPECT_EQ (memory->getNextReadPosition(), from + 300);
+
+        for (int i = 0; i < 300; ++i)
+            ASSERT_EQ (out.getSample (0, i), tone->getSample (0, static_cast<int> (from) + i)) << "from " << from << ", sample " << i;
+    }
 }
 
 TEST_F (ResamplerStage, ARatioOfTwoDoublesTheFrequency)

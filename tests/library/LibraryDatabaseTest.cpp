@@ -33,6 +33,12 @@ juce::StringArray urlsOf (VendrilLibraryItem::Array& items)
     return urls;
 }
 
+struct ChangeCounter : public juce::ChangeListener
+{
+    void changeListenerCallback (juce::ChangeBroadcaster*) override { ++changes; }
+    int changes = 0;
+};
+
 class Library : public LibraryFixture
 {
 protected:
@@ -173,27 +179,69 @@ TEST_F (Library, RemovingAnUnknownIdCommitsAndReportsNothing)
     EXPECT_EQ (db->queryInt ("SELECT count(*) FROM sqlite_master WHERE name='sqlite_stat1'"), 1) << "analysed";
 }
 
+TEST_F (Library, OptimizeRefreshesThePlannerStatistics)
+{
+    ASSERT_EQ (add (smallBank ("Alpha")), "");
+    ASSERT_TRUE (db->run ("DROP TABLE IF EXISTS sqlite_stat1"));
+
+    EXPECT_EQ (library->optimize(), "");
+    EXPECT_GT (db->queryInt ("SELECT count(*) FROM sqlite_stat1 WHERE tbl='Sample'"), 0);
+}
+
 TEST_F (Library, AFailedRemovalLeavesEverythingAsItWasAndSaysWhy)
 {
     ASSERT_EQ (add (smallBank ("Alpha")), "");
     const auto before = db->queryRows ("SELECT count(*), (SELECT count(*) FROM Sample), (SELECT count(*) FROM SampleAncestor) FROM SoundbankFolder");
     ASSERT_TRUE (db->run ("CREATE TRIGGER keepFolders BEFORE DELETE ON SoundbankFolder BEGIN SELECT RAISE(ABORT, 'injected failure'); END;"));
 
+    const auto soundbank = library->getSoundbank (0);
+    vendril::test::pumpPendingMessages();
+    ChangeCounter counter;
+    library->addChangeListener (&counter);
+
     const auto error = library->removeSoundbank ({ idOf ("Alpha") });
+    vendril::test::pumpPendingMessages();
+    library->removeChangeListener (&counter);
 
     EXPECT_TRUE (error.contains ("injected failure")) << error;
     EXPECT_EQ (db->queryRows ("SELECT count(*), (SELECT count(*) FROM Sample), (SELECT count(*) FROM SampleAncestor) FROM SoundbankFolder"), before);
     EXPECT_EQ (titlesOf (*library), juce::StringArray ("Alpha"));
+    EXPECT_EQ (library->getSoundbank (0).get(), soundbank.get()) << "the list is not reloaded";
+    EXPECT_EQ (counter.changes, 0) << "nothing changed to announce";
     EXPECT_NE (library->createInputStream ("vendril:Alpha/top.wav"), nullptr);
 }
 
-//==============================================================================
-struct ChangeCounter : public juce::ChangeListener
+TEST_F (Library, HeldItemsStayUsableWhenTheirSoundbankGoes)
 {
-    void changeListenerCallback (juce::ChangeBroadcaster*) override { ++changes; }
-    int changes = 0;
-};
+    ASSERT_EQ (add (smallBank ("Alpha"), "a.vendril"), "");
+    ASSERT_EQ (add (smallBank ("Beta", "9002"), "b.vendril"), "");
 
+    // A folder with its children read, one never opened and a sample; the test reads no URL yet.
+    VendrilLibraryItem::Ptr loops, unopened, sample;
+    for (auto* child : library->getSoundbankByTitle ("Alpha")->getRootFolder()->getChildren())
+        (child->getName() == "Loops" ? loops : unopened) = child;
+
+    ASSERT_NE (loops, nullptr);
+    ASSERT_NE (unopened, nullptr);
+    sample = loops->getChildren().getFirst();
+
+    EXPECT_EQ (library->removeSoundbank ({ idOf ("Beta") }), "");
+    EXPECT_EQ (library->removeSoundbank ({ idOf ("Alpha") }), "");
+    EXPECT_EQ (library->loadSoundbanks(), "");
+    library.reset();
+
+    for (auto* item : { loops.get(), unopened.get(), sample.get() })
+        EXPECT_EQ (item->getSoundbank()->getTitle(), "Alpha") << item->getName();
+
+    EXPECT_EQ (loops->getUrl(), "vendril:Alpha/Loops");
+    EXPECT_EQ (unopened->getUrl(), "vendril:Alpha/top.wav");
+    EXPECT_EQ (sample->getUrl(), "vendril:Alpha/Loops/01syn120_C_1.wav");
+    EXPECT_EQ (sample->getName(), "01syn120_C_1.wav");
+    EXPECT_EQ (loops->getChildren().size(), 2) << "read before";
+    EXPECT_TRUE (unopened->getChildren().isEmpty()) << "its rows are gone";
+}
+
+//==============================================================================
 TEST_F (Library, TheTopLevelListsThePresentBanksAndAnnouncesEveryRebuild)
 {
     ChangeCounter counter;

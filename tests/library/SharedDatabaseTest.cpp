@@ -1,7 +1,10 @@
+#include "framework/lib/parameters/BasicControllable.h"
+#include "framework/lib/parameters/ParameterTypes.h"
 #include "library/soundbank/SoundbankImport.h"
 #include "library/sqlite/SQLiteStatement.h"
 #include "library/sqlite/SQLiteTransaction.h"
 #include "tests/library/support/LibraryFixture.h"
+#include "tests/support/MessagePump.h"
 
 #include <csignal>
 #include <random>
@@ -194,4 +197,83 @@ TEST_F (SharedDatabase, ATransactionThatCannotBeginSaysSoOnce)
     EXPECT_TRUE (free.hasBegun());
     EXPECT_FALSE (free.wasBusy());
 }
+/** One plug-in instance's writes on its own thread: tags added to both shared samples, a rating
+    of a sample of its own and a userbank, each round; what each write returned. */
+struct InstanceWrites
+{
+    void run (VendrilSampleLibrary& instance, const juce::String& prefix, juce::Array<juce::int64> shared, juce::int64 own,
+              hrbControllableAPI::Controllable& engine)
+    {
+        for (int round = 0; round < rounds; ++round)
+        {
+            const auto name = prefix + juce::String (round);
+            tagErrors.add (instance.setTags (shared, name));
+            ratingErrors.add (instance.setRating ({ own }, round % 6));
+            userbankErrors.add (instance.getUserbankRoot()->createUserbank (name, engine));
+        }
+    }
+
+    static constexpr int rounds = 20;
+    juce::StringArray tagErrors, ratingErrors, userbankErrors;
+};
+
+TEST_F (SharedDatabase, TwoInstancesWritingWhileAThirdImportsLoseNothing)
+{
+    ASSERT_EQ (add (vendril::test::makeStandardTestBank()), "");
+    VendrilLibraryDatabase second (folder.getChildFile ("data"));
+    ASSERT_EQ (second.loadSoundbanks(), "");
+
+    const auto idOf = [this] (const char* name) { return db->queryInt ("SELECT id FROM Sample WHERE name='" + juce::String (name) + "'"); };
+    const juce::Array<juce::int64> shared { idOf ("kick.wav"), idOf ("05syn100_a_1.wav") };
+    const auto firstOwn = idOf ("01mix120_a_1.wav"), secondOwn = idOf ("02bse120_a_1.wav");
+    const auto large = writeLargeBank (getArchiveFolder().getChildFile ("large.vendril"), "Large", 3000);
+
+    juce::ReferenceCountedObjectPtr<hrbControllableLib::BasicControllable> engine { new hrbControllableLib::BasicControllable() };
+    engine->addParameter (hrbControllableLib::ParameterTypes::stringType().createParameter ("loop0.fileName").get());
+    engine->getParameter ("loop0.fileName")->getValue()->setFromString ("vendril:Test Bank/kick.wav");
+
+    InstanceWrites firstWrites, secondWrites;
+    juce::String importError ("not finished");
+    std::thread importer ([&] {
+        std::atomic<double> importProgress { 0.0 };
+        importError = second.addSoundbank (large, importProgress);
+    });
+    std::thread firstWriter ([&] { firstWrites.run (*library, "a", shared, firstOwn, *engine); });
+    std::thread secondWriter ([&] { secondWrites.run (second, "b", shared, secondOwn, *engine); });
+    importer.join();
+    firstWriter.join();
+    secondWriter.join();
+    vendril::test::pumpPendingMessages();
+
+    EXPECT_EQ (importError, "");
+    EXPECT_EQ (db->queryInt ("SELECT count(*) FROM Sample s JOIN Soundbank b ON b.id=s.soundbankId WHERE b.title='Large'"), 3000);
+
+    // A write that returned no text is in the file; one that failed said so (none is expected
+    // to fail within the busy timeout).
+    for (const auto* writes : { &firstWrites, &secondWrites })
+    {
+        const auto prefix = writes == &firstWrites ? "a" : "b";
+        for (int round = 0; round < InstanceWrites::rounds; ++round)
+        {
+            const auto name = prefix + juce::String (round);
+            SCOPED_TRACE (name);
+            EXPECT_EQ (writes->tagErrors[round], "");
+            EXPECT_EQ (writes->userbankErrors[round], "");
+            EXPECT_EQ (writes->ratingErrors[round], "");
+
+            for (const auto id : shared)
+                EXPECT_EQ (db->queryInt ("SELECT count(*) FROM SampleTag WHERE sampleId=" + juce::String (id) + " AND tag='" + name + "'"),
+                           writes->tagErrors[round].isEmpty() ? 1 : 0);
+
+            EXPECT_EQ (db->queryInt ("SELECT count(*) FROM Userbank WHERE url='userbank:" + name + "'"),
+                       writes->userbankErrors[round].isEmpty() ? 1 : 0);
+        }
+    }
+
+    EXPECT_EQ (library->getRating (firstOwn), (InstanceWrites::rounds - 1) % 6);
+    EXPECT_EQ (second.getRating (secondOwn), (InstanceWrites::rounds - 1) % 6);
+    EXPECT_EQ (db->queryInt ("SELECT count(*) FROM UserbankSample"), 2 * InstanceWrites::rounds);
+    EXPECT_EQ (db->integrityCheck(), "ok");
+}
+
 } // namespace

@@ -1,5 +1,6 @@
 #include "library/soundbank/SoundbankImport.h"
 #include "library/LibraryLimits.h"
+#include "library/soundbank/SoundbankMetadata.h"
 #include "tests/library/support/LibraryFixture.h"
 #include "tests/support/LogCapture.h"
 #include "tools/soundbank/DemoSoundbank.h"
@@ -250,14 +251,72 @@ TEST_F (Import, MetadataValuesOfOtherKindsAreSkippedAndTitlesCannotSplitAUrl)
     EXPECT_EQ (readAll (library->createInputStream ("vendril:AC-DC Riffs/x.wav")), juce::MemoryBlock (16, true));
 }
 
-TEST_F (Import, TheCatalogueGivesTheGenreWhenTheMetadataHasNone)
+struct GenreCase
 {
-    const auto plist = "<plist><dict><key>title</key><string>Catalogued</string>"
-                       "<key>serial</key><string>10017-ABCD</string></dict></plist>";
+    const char* name;
+    const char* genreEntry;
+    const char* expectedGenre;
+};
+
+class ImportGenre : public Import, public ::testing::WithParamInterface<GenreCase>
+{
+};
+
+// The serial "1001…" is catalogued as House; only a string entry sets the genre.
+TEST_P (ImportGenre, ComesFromAStringEntryOnly)
+{
+    const auto plist = juce::String ("<plist><dict><key>title</key><string>Catalogued</string>"
+                                     "<key>serial</key><string>10017-ABCD</string>")
+                       + GetParam().genreEntry + "</dict></plist>";
     ASSERT_EQ (add (archiveWith (getArchiveFolder(), plist)), "");
 
-    EXPECT_EQ (db->queryRows ("SELECT serialPrefix, genre FROM Soundbank"), juce::StringArray ("1001|House"));
+    EXPECT_EQ (db->queryRows ("SELECT serialPrefix, genre FROM Soundbank"),
+               juce::StringArray ("1001|" + juce::String (GetParam().expectedGenre)));
 }
+
+INSTANTIATE_TEST_SUITE_P (Cases, ImportGenre,
+                          ::testing::Values (GenreCase { "None", "", "Various" },
+                                             GenreCase { "Integer", "<key>genre</key><integer>3</integer>", "Various" },
+                                             GenreCase { "String", "<key>genre</key><string>Techno</string>", "Techno" }),
+                          [] (const auto& testCase) { return std::string (testCase.param.name); });
+
+TEST_F (Import, APathListedThreeTimesIsImportedOnce)
+{
+    vendril::tools::SoundbankArchiveWriter writer;
+    writer.addInfoPlist ("Thrice", "House", "9001", "true");
+    for (int i = 0; i < 3; ++i)
+        writer.addFile ("Loops/01syn120_C_1.wav", juce::MemoryBlock (16, true));
+
+    getArchiveFolder().createDirectory();
+    const auto file = getArchiveFolder().getChildFile ("thrice.vendril");
+    ASSERT_TRUE (writer.writeTo (file));
+    ASSERT_EQ (add (file), "");
+
+    EXPECT_EQ (db->queryStrings ("SELECT url FROM Sample"), juce::StringArray ("vendril:Thrice/Loops/01syn120_C_1.wav"));
+    EXPECT_EQ (db->queryInt ("SELECT count(*) FROM SampleAncestor"), 2) << "the bank's top folder and Loops";
+}
+
+struct FlagCase
+{
+    const char* text;
+    bool expected;
+};
+
+class RandomEnabledFlag : public ::testing::TestWithParam<FlagCase>
+{
+};
+
+TEST_P (RandomEnabledFlag, ReadsOnlyTheTextsOfTrue)
+{
+    juce::StringPairArray dictionary (true);
+    dictionary.set ("randomEnabled", GetParam().text);
+    EXPECT_EQ (SoundbankMetadata::fromDictionary (dictionary).randomEnabled, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P (Texts, RandomEnabledFlag,
+                          ::testing::Values (FlagCase { "true", true }, FlagCase { "yes", true }, FlagCase { "on", true },
+                                             FlagCase { "1", true }, FlagCase { " TRUE ", true }, FlagCase { "0", false },
+                                             FlagCase { "false", false }, FlagCase { "", false }, FlagCase { "2", false }));
 
 TEST_F (Import, HostileTitlesAndEntryNamesAreStoredAndFound)
 {

@@ -1,9 +1,15 @@
-// The portable FFT object at every order the engines use, and beside FFTW (single precision,
-// FFTW_MEASURE, one thread, planning outside the timing) at the sizes of the comparison.
+// The FFT objects of every vector level at the orders the engines use, the forward entry point of
+// each processor level alone, and FFTW beside them (single precision, FFTW_MEASURE, one thread,
+// planning outside the timing). The ratio benchmarks time a level's object against FFTW's forward
+// transform in alternating batches.
 
+#include "dsp/kernels/fft/RfftKernelSet.h"
+#include "dsp/vector/CpuFlags.h"
+#include "dsp/vector/VectorLevel.h"
+#include "dsp/vector/VectorLevelRegistry.h"
 #include "dsp/vector/VectorOps.h"
 #include "dsp/vector/fft/ChrbfFFT_If.h"
-#include "dsp/vector/ops/PortableVectorOpTable.h"
+#include "dsp/vector/fft/RealFftEntries.h"
 
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
@@ -23,12 +29,24 @@ std::vector<float> testSignal (int n)
     return x;
 }
 
-/** An FFT object of the plain level, made and destroyed through its table. */
-class PortableFft
+std::string levelName (int level)
+{
+    switch (level)
+    {
+        case VectorLevel::plain: return "plain";
+        case VectorLevel::sse2: return "sse2";
+        case VectorLevel::sse3: return "sse3";
+        case VectorLevel::sse4: return "sse4";
+        default: return "avx";
+    }
+}
+
+/** An FFT object of one level, made and destroyed through its table. */
+class LevelFft
 {
 public:
-    explicit PortableFft (int n) : ops (portableVectorOpTable()) { ops.createFft (&fft, n, 1, 0); }
-    ~PortableFft() { ops.destroyFft (&fft); }
+    LevelFft (const VectorOpTable& table, int n) : ops (table) { ops.createFft (&fft, n, 1, 0); }
+    ~LevelFft() { ops.destroyFft (&fft); }
     ChrbfFFT_If& operator*() { return *fft; }
 
 private:
@@ -36,10 +54,10 @@ private:
     ChrbfFFT_If* fft = nullptr;
 };
 
-void portableForward (benchmark::State& state)
+void objectForward (benchmark::State& state, const VectorOpTable* table)
 {
     const int n = int (state.range (0));
-    PortableFft fft (n);
+    LevelFft fft (*table, n);
     std::vector<float> data = testSignal (n), spectrum (data.size());
     for (auto _ : state)
     {
@@ -49,10 +67,10 @@ void portableForward (benchmark::State& state)
     state.SetItemsProcessed (state.iterations() * n);
 }
 
-void portableInverse (benchmark::State& state)
+void objectInverse (benchmark::State& state, const VectorOpTable* table)
 {
     const int n = int (state.range (0));
-    PortableFft fft (n);
+    LevelFft fft (*table, n);
     std::vector<float> spectrum = testSignal (n), data (spectrum.size());
     for (auto _ : state)
     {
@@ -62,73 +80,144 @@ void portableInverse (benchmark::State& state)
     state.SetItemsProcessed (state.iterations() * n);
 }
 
-/** FFTW's real forward transform of n floats, planned with FFTW_MEASURE. */
-class FftwForward
+/** The forward entry point of a level alone, on a record with the caller's work buffer. */
+template <const KernelSet& set, const RfftKernelSet& kernels>
+void entryForward (benchmark::State& state)
+{
+    using Entries = RealFftEntries<set, kernels>;
+    const int n = int (state.range (0));
+    int order = 0;
+    while ((1 << order) < n)
+        ++order;
+    int specBytes = 0, initBytes = 0, workBytes = 0;
+    Entries::getSize (order, RfftFlag::noScaling, 1, &specBytes, &initBytes, &workBytes);
+    std::vector<std::uint8_t> spec (static_cast<std::size_t> (specBytes)), init (static_cast<std::size_t> (initBytes) + 1),
+        work (static_cast<std::size_t> (workBytes) + 1);
+    RfftSpec* record = nullptr;
+    Entries::init (&record, order, RfftFlag::noScaling, 1, spec.data(), init.data());
+    std::vector<float> data = testSignal (n), spectrum (data.size());
+    for (auto _ : state)
+    {
+        Entries::forward (data.data(), spectrum.data(), record, work.data());
+        benchmark::DoNotOptimize (spectrum.data());
+    }
+    state.SetItemsProcessed (state.iterations() * n);
+}
+
+/** FFTW's real transform of n floats in one direction, planned with FFTW_MEASURE. */
+class Fftw
 {
 public:
-    explicit FftwForward (int n)
-        : in (fftwf_alloc_real (std::size_t (n))), out (fftwf_alloc_complex (std::size_t (n / 2 + 1))),
-          plan (fftwf_plan_dft_r2c_1d (n, in, out, FFTW_MEASURE))
+    Fftw (int n, bool forward)
+        : real (fftwf_alloc_real (std::size_t (n))), complex (fftwf_alloc_complex (std::size_t (n / 2 + 1))),
+          plan (forward ? fftwf_plan_dft_r2c_1d (n, real, complex, FFTW_MEASURE) : fftwf_plan_dft_c2r_1d (n, complex, real, FFTW_MEASURE))
     {
-        const auto x = testSignal (n);
-        std::copy (x.begin(), x.end(), in);
+        const auto x = testSignal (n + 2);
+        std::copy (x.begin(), x.begin() + n, real);
+        std::copy (x.begin(), x.end(), reinterpret_cast<float*> (complex));
     }
 
-    ~FftwForward()
+    ~Fftw()
     {
         fftwf_destroy_plan (plan);
-        fftwf_free (in);
-        fftwf_free (out);
+        fftwf_free (real);
+        fftwf_free (complex);
     }
 
     void run() { fftwf_execute (plan); }
 
 private:
-    float* in;
-    fftwf_complex* out;
+    float* real;
+    fftwf_complex* complex;
     fftwf_plan plan;
 };
 
 void fftwForward (benchmark::State& state)
 {
-    FftwForward fftw (int (state.range (0)));
+    Fftw fftw (int (state.range (0)), true);
     for (auto _ : state)
         fftw.run();
     state.SetItemsProcessed (state.iterations() * state.range (0));
 }
 
-/** Both forward transforms in alternating batches; the fastest batch of each is kept, so a
-    busy machine slows both alike. Reports the time per transform of each and their ratio. */
-void portableToFftwRatio (benchmark::State& state)
+void fftwInverse (benchmark::State& state)
+{
+    Fftw fftw (int (state.range (0)), false);
+    for (auto _ : state)
+        fftw.run();
+    state.SetItemsProcessed (state.iterations() * state.range (0));
+}
+
+/** A level's object and FFTW, one direction, in alternating batches; the fastest batch of each is
+    kept, so a busy machine slows both alike. Reports the time per transform of each and their
+    ratio. */
+void objectToFftwRatio (benchmark::State& state, const VectorOpTable* table, bool forward)
 {
     const int n = int (state.range (0));
-    PortableFft fft (n);
-    FftwForward fftw (n);
-    std::vector<float> data = testSignal (n), spectrum (data.size());
+    LevelFft fft (*table, n);
+    Fftw fftw (n, forward);
+    std::vector<float> data = testSignal (n), result (data.size());
     const int batch = std::max (1, 100000 / n);
-    double bestPortable = 1e30, bestFftw = 1e30;
+    double bestObject = 1e30, bestFftw = 1e30;
 
     using Clock = std::chrono::steady_clock;
     for (auto _ : state)
     {
         const auto t0 = Clock::now();
         for (int i = 0; i < batch; ++i)
-            (*fft).forward (spectrum.data(), data.data());
-        benchmark::DoNotOptimize (spectrum.data());
+            forward ? (*fft).forward (result.data(), data.data()) : (*fft).inverse (result.data(), data.data());
+        benchmark::DoNotOptimize (result.data());
         const auto t1 = Clock::now();
         for (int i = 0; i < batch; ++i)
             fftw.run();
         const auto t2 = Clock::now();
-        bestPortable = std::min (bestPortable, std::chrono::duration<double, std::nano> (t1 - t0).count() / batch);
+        bestObject = std::min (bestObject, std::chrono::duration<double, std::nano> (t1 - t0).count() / batch);
         bestFftw = std::min (bestFftw, std::chrono::duration<double, std::nano> (t2 - t1).count() / batch);
     }
-    state.counters["portable_ns"] = bestPortable;
+    state.counters["object_ns"] = bestObject;
     state.counters["fftw_ns"] = bestFftw;
-    state.counters["ratio"] = bestPortable / bestFftw;
+    state.counters["ratio"] = bestObject / bestFftw;
 }
 
-BENCHMARK (portableForward)->RangeMultiplier (2)->Range (4, 65536);
-BENCHMARK (portableInverse)->RangeMultiplier (2)->Range (4, 65536);
-BENCHMARK (fftwForward)->Arg (1024)->Arg (2048)->Arg (8192);
-BENCHMARK (portableToFftwRatio)->Arg (1024)->Arg (2048)->Arg (8192)->Iterations (300);
+bool processorRuns (const VectorLevelBinding& binding)
+{
+    return binding.requiredCpuFlag == 0 || (detectCpuFlags() & binding.requiredCpuFlag) != 0;
+}
+
+/** Registers the benchmarks of every level this processor runs. */
+const bool registered = [] {
+    for (const auto& binding : builtVectorLevels())
+    {
+        if (! processorRuns (binding))
+            continue;
+        const std::string name = levelName (binding.level);
+        benchmark::RegisterBenchmark ((name + "/objectForward").c_str(), objectForward, binding.ops)->RangeMultiplier (2)->Range (256, 32768);
+        benchmark::RegisterBenchmark ((name + "/objectInverse").c_str(), objectInverse, binding.ops)->RangeMultiplier (2)->Range (256, 32768);
+        benchmark::RegisterBenchmark ((name + "/forwardToFftw").c_str(), objectToFftwRatio, binding.ops, true)
+            ->RangeMultiplier (2)
+            ->Range (256, 32768)
+            ->Iterations (100);
+        benchmark::RegisterBenchmark ((name + "/inverseToFftw").c_str(), objectToFftwRatio, binding.ops, false)
+            ->RangeMultiplier (2)
+            ->Range (256, 32768)
+            ->Iterations (100);
+    }
+    const struct
+    {
+        const char* name;
+        void (*run) (benchmark::State&);
+        const KernelSet& set;
+    } entries[] = {
+        { "avx/entryForward", entryForward<kernAvx::entryPoints, kernAvx::rfftKernels>, kernAvx::entryPoints },
+        { "sse4/entryForward", entryForward<kernSse4::entryPoints, kernSse4::rfftKernels>, kernSse4::entryPoints },
+        { "sse3/entryForward", entryForward<kernSse3::entryPoints, kernSse3::rfftKernels>, kernSse3::entryPoints },
+        { "sse2/entryForward", entryForward<kernSse2::entryPoints, kernSse2::rfftKernels>, kernSse2::entryPoints },
+    };
+    for (const auto& entry : entries)
+        if (kernelSetSupported (entry.set))
+            benchmark::RegisterBenchmark (entry.name, entry.run)->RangeMultiplier (2)->Range (256, 32768);
+    benchmark::RegisterBenchmark ("fftw/forward", fftwForward)->RangeMultiplier (2)->Range (256, 32768);
+    benchmark::RegisterBenchmark ("fftw/inverse", fftwInverse)->RangeMultiplier (2)->Range (256, 32768);
+    return true;
+}();
 } // namespace

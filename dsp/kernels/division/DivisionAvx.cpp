@@ -27,32 +27,53 @@ std::uintptr_t address (const void* p)
             out[lane] = zeroDivisorQuotient (a[lane], avxZeroDivisorNan);
 }
 
-/** Eight quotients by the estimate of the SSE sets' quotientEstimate (same error bound), then the
-    zero-divisor value in every lane whose divisor is ±0; the other lanes keep their estimates. */
-[[gnu::always_inline]] inline void block (const float* d, const float* a, float* out, int& zeroFlag)
+/** Lanes whose reciprocal estimate r is ∞ or below the smallest normal float: a divisor that is
+    zero, subnormal, infinite or beyond 2^126 (processors flush that estimate to 0, emulators may
+    not). Their estimates carry too few bits for the error bound of the SSE sets' quotientEstimate. */
+[[gnu::always_inline]] inline __m256 unusableEstimates (__m256 r)
+{
+    const __m256 magnitude = _mm256_and_ps (r, _mm256_castsi256_ps (_mm256_set1_epi32 (0x7FFFFFFF)));
+    return _mm256_or_ps (_mm256_cmp_ps (magnitude, _mm256_set1_ps (FLT_MIN), _CMP_LT_OQ),
+                         _mm256_cmp_ps (magnitude, _mm256_set1_ps (HUGE_VALF), _CMP_EQ_OQ));
+}
+
+/** q0 = r·a with e = 1 − d·r becomes q0 + (q0·e + q0)·e, the estimate of the SSE sets. */
+[[gnu::always_inline]] inline __m256 refinedQuotient (__m256 d, __m256 r, __m256 a)
+{
+    const __m256 e = _mm256_sub_ps (_mm256_set1_ps (1.0f), _mm256_mul_ps (d, r));
+    const __m256 q0 = _mm256_mul_ps (r, a);
+    return _mm256_add_ps (q0, _mm256_mul_ps (_mm256_add_ps (_mm256_mul_ps (q0, e), q0), e));
+}
+
+/** A block with an unusable estimate: a zero divisor's lane divides 1.0 by 1.0 and then receives
+    the zero-divisor value, the other unusable lanes take the exact quotient, the rest keep their
+    estimates. Apart from the loop so that the loop keeps its pointers in registers. */
+[[gnu::noinline]] void specialBlock (const float* d, const float* a, float* out, int& zeroFlag)
 {
     const __m256 dv = _mm256_loadu_ps (d), av = _mm256_loadu_ps (a);
     const __m256 one = _mm256_set1_ps (1.0f);
     const __m256 zero = _mm256_cmp_ps (dv, _mm256_setzero_ps(), _CMP_EQ_OQ);
     const __m256 t = _mm256_or_ps (_mm256_andnot_ps (zero, dv), _mm256_and_ps (zero, one));
     const __m256 r = _mm256_rcp_ps (t);
-    const __m256 e = _mm256_sub_ps (one, _mm256_mul_ps (t, r));
-    const __m256 q0 = _mm256_mul_ps (r, av);
-    __m256 q = _mm256_add_ps (q0, _mm256_mul_ps (_mm256_add_ps (_mm256_mul_ps (q0, e), q0), e));
-
-    // An estimate of ∞ or below the smallest normal float: the exact quotient.
-    const __m256 magnitude = _mm256_and_ps (r, _mm256_castsi256_ps (_mm256_set1_epi32 (0x7FFFFFFF)));
-    const __m256 unusable = _mm256_or_ps (_mm256_cmp_ps (magnitude, _mm256_set1_ps (FLT_MIN), _CMP_LT_OQ),
-                                          _mm256_cmp_ps (magnitude, _mm256_set1_ps (HUGE_VALF), _CMP_EQ_OQ));
-    if (_mm256_movemask_ps (unusable) != 0)
-        q = _mm256_or_ps (_mm256_andnot_ps (unusable, q), _mm256_and_ps (unusable, _mm256_div_ps (av, t)));
-
+    const __m256 unusable = unusableEstimates (r);
+    const __m256 q = _mm256_or_ps (_mm256_andnot_ps (unusable, refinedQuotient (t, r, av)), _mm256_and_ps (unusable, _mm256_div_ps (av, t)));
     _mm256_storeu_ps (out, q);
     if (const int zeroLanes = _mm256_movemask_ps (zero); zeroLanes != 0)
     {
         zeroFlag = 1;
         storeZeroDivisorValues (a, out, zeroLanes);
     }
+}
+
+/** Eight quotients by the estimate; a block with an unusable estimate (a zero divisor among them)
+    goes the special way. */
+[[gnu::always_inline]] inline void block (const float* d, const float* a, float* out, int& zeroFlag)
+{
+    const __m256 dv = _mm256_loadu_ps (d);
+    const __m256 r = _mm256_rcp_ps (dv);
+    if (_mm256_movemask_ps (unusableEstimates (r)) != 0)
+        return specialBlock (d, a, out, zeroFlag);
+    _mm256_storeu_ps (out, refinedQuotient (dv, r, _mm256_loadu_ps (a)));
 }
 } // namespace
 

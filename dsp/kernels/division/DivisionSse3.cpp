@@ -20,19 +20,16 @@ std::uintptr_t address (const void* p)
     return reinterpret_cast<std::uintptr_t> (p);
 }
 
-/** Four quotients a/d from the reciprocal estimate r of t (t = d, or 1 where d == ±0): with
-    e = 1 − t·r the quotient q0 = r·a becomes q0 + (q0·e + q0)·e = q0·(1 + e + e²). The estimate's
+/** Four quotients a/d, no divisor ±0, from the reciprocal estimate r of d: with e = 1 − d·r the
+    quotient q0 = r·a becomes q0 + (q0·e + q0)·e = q0·(1 + e + e²). The estimate's
     relative error is at most 1.5·2^−12, so e² ≤ 2^−22.8 and the neglected e³ term stays below
     2^−34: the result is within 2 ulp. An estimate of ∞ or below the smallest normal float
     (divisor subnormal, infinite or beyond 2^126; processors flush it to 0, emulators may not)
     carries too few bits for that bound, so those lanes take the exact quotient. */
 [[gnu::always_inline]] inline __m128 quotientEstimate (__m128 d, __m128 a)
 {
-    const __m128 one = _mm_set1_ps (1.0f);
-    const __m128 zero = _mm_cmpeq_ps (d, _mm_setzero_ps());
-    const __m128 t = _mm_or_ps (_mm_andnot_ps (zero, d), _mm_and_ps (zero, one));
-    const __m128 r = _mm_rcp_ps (t);
-    const __m128 e = _mm_sub_ps (one, _mm_mul_ps (t, r));
+    const __m128 r = _mm_rcp_ps (d);
+    const __m128 e = _mm_sub_ps (_mm_set1_ps (1.0f), _mm_mul_ps (d, r));
     const __m128 q0 = _mm_mul_ps (r, a);
     const __m128 q = _mm_add_ps (q0, _mm_mul_ps (_mm_add_ps (_mm_mul_ps (q0, e), q0), e));
 
@@ -41,7 +38,7 @@ std::uintptr_t address (const void* p)
                                        _mm_cmpeq_ps (magnitude, _mm_set1_ps (HUGE_VALF)));
     if (_mm_movemask_ps (unusable) == 0)
         return q;
-    return _mm_or_ps (_mm_andnot_ps (unusable, q), _mm_and_ps (unusable, _mm_div_ps (a, t)));
+    return _mm_or_ps (_mm_andnot_ps (unusable, q), _mm_and_ps (unusable, _mm_div_ps (a, d)));
 }
 
 /** A block or group that holds a zero divisor, lane by lane: the exact quotient, the zero-divisor

@@ -4,15 +4,51 @@
 #include "dsp/kernels/UnalignedFloat.h"
 
 #include <emmintrin.h>
+#if defined(__AVX__)
+#include <immintrin.h>
+#endif
 
 #include <cstdint>
 
 // One code for every set: the SSE4, SSE2 and AVX sets include this file, so each compiles the same
-// instruction sequence (VEX-encoded under AVX) in its own namespace and all give the same bits.
+// formulas in its own namespace. The AVX set also runs them eight lanes wide over the body of a
+// vector; every operation rounds lane by lane as its four-lane form does, so all sets give the
+// same bits.
 namespace VENDRIL_KERNEL_SET
 {
 namespace
 {
+/** The packed arithmetic of the formulas below, four lanes wide. */
+struct Quad
+{
+    using V = __m128;
+    [[gnu::always_inline]] static V add (V a, V b) { return _mm_add_ps (a, b); }
+    [[gnu::always_inline]] static V sub (V a, V b) { return _mm_sub_ps (a, b); }
+    [[gnu::always_inline]] static V mul (V a, V b) { return _mm_mul_ps (a, b); }
+    [[gnu::always_inline]] static V div (V a, V b) { return _mm_div_ps (a, b); }
+    [[gnu::always_inline]] static V rcp (V a) { return _mm_rcp_ps (a); }
+    [[gnu::always_inline]] static V value (float x) { return _mm_set1_ps (x); }
+    [[gnu::always_inline]] static V bits (std::uint32_t b) { return splatBits (b); }
+    /** An integral float below 2^31 in magnitude as the bit pattern of that integer. */
+    [[gnu::always_inline]] static V asPattern (V integral) { return _mm_castsi128_ps (_mm_cvtps_epi32 (integral)); }
+};
+
+#if defined(__AVX__)
+/** The same, eight lanes wide. */
+struct Octet
+{
+    using V = __m256;
+    [[gnu::always_inline]] static V add (V a, V b) { return _mm256_add_ps (a, b); }
+    [[gnu::always_inline]] static V sub (V a, V b) { return _mm256_sub_ps (a, b); }
+    [[gnu::always_inline]] static V mul (V a, V b) { return _mm256_mul_ps (a, b); }
+    [[gnu::always_inline]] static V div (V a, V b) { return _mm256_div_ps (a, b); }
+    [[gnu::always_inline]] static V rcp (V a) { return _mm256_rcp_ps (a); }
+    [[gnu::always_inline]] static V value (float x) { return _mm256_set1_ps (x); }
+    [[gnu::always_inline]] static V bits (std::uint32_t b) { return _mm256_castsi256_ps (_mm256_set1_epi32 (static_cast<int> (b))); }
+    [[gnu::always_inline]] static V asPattern (V integral) { return _mm256_castsi256_ps (_mm256_cvtps_epi32 (integral)); }
+};
+#endif
+
 std::uintptr_t address (const void* p)
 {
     return reinterpret_cast<std::uintptr_t> (p);
@@ -46,29 +82,31 @@ constexpr std::uint32_t positiveQuietNan = 0x7FC00000;
 
 /** y·N ≈ e^r and k of x = k·ln 2 + r: the [3/3] Padé approximant N/D of e^r with the reciprocal
     estimate of D refined by one Newton step. x·log2 e + 1.5·2^23 rounds to the integer k in the
-    current rounding mode and leaves k in the low 16 bits of its pattern; ln 2 is split into a
+    current rounding mode, and subtracting 1.5·2^23 again leaves k as a float; ln 2 is split into a
     short high part, whose product with k is exact, and a correction, so |r| ≤ 0.3466. */
-[[gnu::always_inline]] inline __m128 expMantissa (__m128 x, __m128i& k)
+template <class O>
+[[gnu::always_inline]] inline typename O::V expMantissa (typename O::V x, typename O::V& k)
 {
-    const __m128 shifter = splatBits (0x4B400000);
-    const __m128 t = _mm_add_ps (_mm_mul_ps (x, splatBits (0x3FB8AA3B)), shifter);
-    const __m128 kf = _mm_sub_ps (t, shifter);
-    k = _mm_srai_epi32 (_mm_slli_epi32 (_mm_castps_si128 (t), 16), 16);
-    const __m128 r = _mm_add_ps (_mm_add_ps (x, _mm_mul_ps (kf, splatBits (0xBF318000))), _mm_mul_ps (kf, splatBits (0x395E8083)));
-    const __m128 z = _mm_add_ps (_mm_mul_ps (r, r), _mm_set1_ps (10.0f));
-    const __m128 p = _mm_mul_ps (_mm_add_ps (z, _mm_set1_ps (50.0f)), r);
-    const __m128 q = _mm_mul_ps (z, _mm_set1_ps (12.0f));
-    const __m128 numerator = _mm_add_ps (p, q);
-    const __m128 denominator = _mm_sub_ps (q, p);
-    __m128 y = _mm_rcp_ps (denominator);
-    y = _mm_mul_ps (y, _mm_sub_ps (_mm_set1_ps (2.0f), _mm_mul_ps (denominator, y)));
-    return _mm_mul_ps (y, numerator);
+    using V = typename O::V;
+    const V shifter = O::bits (0x4B400000);
+    k = O::sub (O::add (O::mul (x, O::bits (0x3FB8AA3B)), shifter), shifter);
+    const V r = O::add (O::add (x, O::mul (k, O::bits (0xBF318000))), O::mul (k, O::bits (0x395E8083)));
+    const V z = O::add (O::mul (r, r), O::value (10.0f));
+    const V p = O::mul (O::add (z, O::value (50.0f)), r);
+    const V q = O::mul (z, O::value (12.0f));
+    const V numerator = O::add (p, q);
+    const V denominator = O::sub (q, p);
+    V y = O::rcp (denominator);
+    y = O::mul (y, O::sub (O::value (2.0f), O::mul (denominator, y)));
+    return O::mul (y, numerator);
 }
 
-/** 2^k for −126 ≤ k ≤ 127, formed in the exponent field. */
-__m128 powerOfTwo (__m128i k)
+/** 2^k for an integral float k from −126 to 127: (k + 127)·2^23 is exact, and as an integer it is
+    the bit pattern of 2^k. */
+template <class O>
+[[gnu::always_inline]] inline typename O::V powerOfTwo (typename O::V k)
 {
-    return _mm_castsi128_ps (_mm_add_epi32 (_mm_slli_epi32 (k, 23), _mm_set1_epi32 (0x3F800000)));
+    return O::asPattern (O::mul (O::add (k, O::value (127.0f)), O::value (8388608.0f)));
 }
 
 /** `count` (1 to 4) exponentials. A step with a lane beyond a limit writes lane by lane: at or
@@ -78,9 +116,9 @@ __m128 powerOfTwo (__m128i k)
 void expStep (const float* src, float* dst, int count)
 {
     const __m128 x = count == 4 ? _mm_loadu_ps (src) : loadPartial (src, count);
-    __m128i k;
-    const __m128 mantissa = expMantissa (x, k);
-    const __m128 result = _mm_mul_ps (mantissa, powerOfTwo (k));
+    __m128 k;
+    const __m128 mantissa = expMantissa<Quad> (x, k);
+    const __m128 result = _mm_mul_ps (mantissa, powerOfTwo<Quad> (k));
     const __m128 beyond = _mm_or_ps (_mm_cmple_ps (x, splatBits (expLowerLimit)),
                                      _mm_castsi128_ps (_mm_cmpgt_epi32 (_mm_castps_si128 (x), _mm_set1_epi32 (expPadeLimit))));
     if (_mm_movemask_ps (beyond) == 0)
@@ -91,7 +129,7 @@ void expStep (const float* src, float* dst, int count)
             storePartial (dst, result, count);
         return;
     }
-    const __m128 twoSteps = _mm_mul_ps (_mm_mul_ps (mantissa, powerOfTwo (_mm_sub_epi32 (k, _mm_set1_epi32 (1)))), _mm_set1_ps (2.0f));
+    const __m128 twoSteps = _mm_mul_ps (_mm_mul_ps (mantissa, powerOfTwo<Quad> (_mm_sub_ps (k, _mm_set1_ps (1.0f)))), _mm_set1_ps (2.0f));
     alignas (16) float in[4], plain[4], scaledTwice[4];
     _mm_store_ps (in, x);
     _mm_store_ps (plain, result);
@@ -112,11 +150,38 @@ void expStep (const float* src, float* dst, int count)
     }
 }
 
+#if defined(__AVX__)
+/** Eight exponentials. A block with a lane beyond a limit, or a NaN, runs as two steps of four. */
+void expOctet (const float* src, float* dst)
+{
+    const __m256 x = _mm256_loadu_ps (src);
+    __m256 k;
+    const __m256 mantissa = expMantissa<Octet> (x, k);
+    const __m256 beyond = _mm256_or_ps (_mm256_cmp_ps (x, Octet::bits (expLowerLimit), _CMP_LE_OQ),
+                                        _mm256_cmp_ps (x, Octet::bits (static_cast<std::uint32_t> (expPadeLimit)), _CMP_NLE_UQ));
+    if (_mm256_movemask_ps (beyond) != 0)
+    {
+        expStep (src, dst, 4);
+        expStep (src + 4, dst + 4, 4);
+        return;
+    }
+    _mm256_storeu_ps (dst, _mm256_mul_ps (mantissa, powerOfTwo<Octet> (k)));
+}
+#endif
+
 // ---- Logarithm ------------------------------------------------------------------------------
 
+/** Every e in this window belongs to a positive normal number. Zeros and subnormals give −127 and
+    −126, infinities and NaNs 128 and 129, negative numbers −127 and below or 129 and above; the
+    normal numbers just outside (2^−126 times a mantissa below √2, and the largest ones) take the
+    per-element way to the same computed value. Numbers far from 1 thus stay on the fast path,
+    such as the tiny floors that clamp a spectrum's zeros before its logarithm. */
+constexpr int lnWindowLow = -125;
+constexpr int lnWindowHigh = 127;
+
 /** x = f·2^e with f in [√2/2, √2) for positive normal x: the exponent field less 126, lowered by
-    one (and f doubled) when the mantissa lies below √2. Zeros, negatives, subnormals, infinities,
-    NaNs and normal numbers far from 1 give an e outside −62…63 and go the per-element way. */
+    one (and f doubled) when the mantissa lies below √2. Zeros, negatives, subnormals, infinities
+    and NaNs give an e outside lnWindowLow…lnWindowHigh and go the per-element way. */
 [[gnu::always_inline]] inline void lnDecompose (__m128i bits, __m128i& e, __m128& f)
 {
     e = _mm_srai_epi32 (_mm_sub_epi32 (_mm_and_si128 (bits, _mm_set1_epi32 (static_cast<int> (0xFF800000))), _mm_set1_epi32 (0x3F000000)), 23);
@@ -126,15 +191,40 @@ void expStep (const float* src, float* dst, int count)
     f = _mm_castsi128_ps (_mm_or_si128 (m, _mm_or_si128 (_mm_set1_epi32 (0x3F000000), _mm_and_si128 (belowRootTwo, _mm_set1_epi32 (0x00800000)))));
 }
 
-/** ln x = 2·atanh s + e·ln 2 with s = (f − 1)/(f + 1): s times a degree-4 polynomial in s². */
-[[gnu::always_inline]] inline __m128 lnFromParts (__m128 s, __m128i e)
+#if defined(__AVX__)
+/** As lnDecompose, eight lanes wide in float operations (the AVX set has no 256-bit integer
+    arithmetic): the exponent field read as an integer converts to float exactly, and the mantissa
+    compares with √2 as the float 1.m. e comes out as an integral float. */
+[[gnu::always_inline]] inline void lnDecompose (__m256 x, __m256& e, __m256& f)
 {
-    const __m128 z = _mm_mul_ps (s, s);
-    __m128 poly = _mm_add_ps (_mm_mul_ps (splatBits (0x3E7353DA), z), splatBits (0x3E920CCA));
-    poly = _mm_add_ps (_mm_mul_ps (poly, z), splatBits (0x3ECCCD95));
-    poly = _mm_add_ps (_mm_mul_ps (poly, z), splatBits (0x3F2AAAAA));
-    poly = _mm_add_ps (_mm_mul_ps (poly, z), _mm_set1_ps (2.0f));
-    return _mm_add_ps (_mm_mul_ps (s, poly), _mm_mul_ps (_mm_cvtepi32_ps (e), splatBits (0x3F317218)));
+    const __m256 m = _mm256_and_ps (x, Octet::bits (0x007FFFFF));
+    const __m256 belowRootTwo = _mm256_cmp_ps (_mm256_or_ps (m, Octet::bits (0x3F800000)), Octet::bits (0x3FB504F2), _CMP_LT_OQ);
+    const __m256 field = _mm256_cvtepi32_ps (_mm256_castps_si256 (_mm256_and_ps (x, Octet::bits (0x7F800000))));
+    e = _mm256_sub_ps (_mm256_sub_ps (_mm256_mul_ps (field, Octet::value (0x1p-23f)), Octet::value (126.0f)),
+                       _mm256_and_ps (belowRootTwo, Octet::value (1.0f)));
+    f = _mm256_or_ps (m, _mm256_or_ps (Octet::bits (0x3F000000), _mm256_and_ps (belowRootTwo, Octet::bits (0x00800000))));
+}
+#endif
+
+/** s = (f − 1)/(f + 1), with a division of its own for every group. */
+template <class O>
+[[gnu::always_inline]] inline typename O::V lnReduced (typename O::V f)
+{
+    const typename O::V one = O::value (1.0f);
+    return O::div (O::sub (f, one), O::add (f, one));
+}
+
+/** ln x = 2·atanh s + e·ln 2 with s = (f − 1)/(f + 1) and e an integral float: s times a degree-4
+    polynomial in s². */
+template <class O>
+[[gnu::always_inline]] inline typename O::V lnFromParts (typename O::V s, typename O::V e)
+{
+    const typename O::V z = O::mul (s, s);
+    typename O::V poly = O::add (O::mul (O::bits (0x3E7353DA), z), O::bits (0x3E920CCA));
+    poly = O::add (O::mul (poly, z), O::bits (0x3ECCCD95));
+    poly = O::add (O::mul (poly, z), O::bits (0x3F2AAAAA));
+    poly = O::add (O::mul (poly, z), O::value (2.0f));
+    return O::add (O::mul (s, poly), O::mul (e, O::bits (0x3F317218)));
 }
 
 /** A positive subnormal as (1 + fraction)·2^(p − 149), p the position of its leading bit, found
@@ -147,8 +237,7 @@ float lnOfSubnormal (std::uint32_t bits)
     __m128 f;
     lnDecompose (_mm_set1_epi32 (static_cast<int> (unit)), e, f);
     e = _mm_add_epi32 (e, _mm_set1_epi32 (leading - 149));
-    const __m128 one = _mm_set1_ps (1.0f);
-    return _mm_cvtss_f32 (lnFromParts (_mm_div_ps (_mm_sub_ps (f, one), _mm_add_ps (f, one)), e));
+    return _mm_cvtss_f32 (lnFromParts<Quad> (lnReduced<Quad> (f), _mm_cvtepi32_ps (e)));
 }
 
 /** The result of an element outside the exponent window; flags keep the first zero or negative. */
@@ -175,12 +264,20 @@ float lnSpecial (std::uint32_t bits, float computed, int& flags)
 
 bool outsideWindow (__m128i e)
 {
-    const __m128i outside = _mm_or_si128 (_mm_cmplt_epi32 (e, _mm_set1_epi32 (-62)), _mm_cmpgt_epi32 (e, _mm_set1_epi32 (63)));
+    const __m128i outside = _mm_or_si128 (_mm_cmplt_epi32 (e, _mm_set1_epi32 (lnWindowLow)), _mm_cmpgt_epi32 (e, _mm_set1_epi32 (lnWindowHigh)));
     return _mm_movemask_epi8 (outside) != 0;
 }
 
-/** Writes four computed results, lane by lane through lnSpecial when a lane is outside the window. */
-void lnStore (float* data, __m128 result, __m128i e, __m128i bits, int count, int& flags)
+/** Writes `count` computed results over their inputs, each through lnSpecial. */
+void lnLaneByLane (float* data, const float* computed, int count, int& flags)
+{
+    UnalignedFloat* to = data;
+    for (int lane = 0; lane < count; ++lane)
+        to[lane] = lnSpecial (bitsOfFloat (to[lane]), computed[lane], flags);
+}
+
+/** Writes `count` (1 to 4) computed results, lane by lane when a lane is outside the window. */
+void lnStore (float* data, __m128 result, __m128i e, int count, int& flags)
 {
     if (! outsideWindow (e))
     {
@@ -191,12 +288,8 @@ void lnStore (float* data, __m128 result, __m128i e, __m128i bits, int count, in
         return;
     }
     alignas (16) float computed[4];
-    alignas (16) std::uint32_t inputs[4];
     _mm_store_ps (computed, result);
-    _mm_store_si128 (reinterpret_cast<__m128i*> (inputs), bits);
-    UnalignedFloat* to = data;
-    for (int lane = 0; lane < count; ++lane)
-        to[lane] = lnSpecial (inputs[lane], computed[lane], flags);
+    lnLaneByLane (data, computed, count, flags);
 }
 
 /** `count` (1 to 4) logarithms with a division of their own. */
@@ -206,8 +299,7 @@ void lnStep (float* data, int count, int& flags)
     __m128i e;
     __m128 f;
     lnDecompose (bits, e, f);
-    const __m128 one = _mm_set1_ps (1.0f);
-    lnStore (data, lnFromParts (_mm_div_ps (_mm_sub_ps (f, one), _mm_add_ps (f, one)), e), e, bits, count, flags);
+    lnStore (data, lnFromParts<Quad> (lnReduced<Quad> (f), _mm_cvtepi32_ps (e)), e, count, flags);
 }
 
 void lnSteps (float* data, int n, int& flags)
@@ -218,51 +310,86 @@ void lnSteps (float* data, int n, int& flags)
         lnStep (data, n, flags);
 }
 
+#if defined(__AVX__)
+/** Blocks of eight at a 16-byte aligned address, eight lanes wide. Pass 1 stores each block's
+    exponents (as floats) and reduced arguments in the work area; pass 2 reads them back in address
+    order, so the flags follow the elements. A block holding anything but positive normal numbers
+    is written lane by lane. */
+void lnBlocks (float* data, int blocks, void* work, int& flags)
+{
+    auto* area = static_cast<float*> (work);
+    for (int b = 0; b < blocks; ++b)
+    {
+        __m256 e, f;
+        lnDecompose (_mm256_loadu_ps (data + 8 * b), e, f);
+        _mm256_storeu_ps (area + 16 * b, e);
+        _mm256_storeu_ps (area + 16 * b + 8, lnReduced<Octet> (f));
+    }
+    for (int b = 0; b < blocks; ++b)
+    {
+        float* block = data + 8 * b;
+        const __m256 result = lnFromParts<Octet> (_mm256_loadu_ps (area + 16 * b + 8), _mm256_loadu_ps (area + 16 * b));
+        const __m256 x = _mm256_loadu_ps (block);
+        const __m256 special = _mm256_or_ps (_mm256_cmp_ps (x, Octet::bits (0x00800000), _CMP_NGE_UQ),
+                                             _mm256_cmp_ps (x, Octet::bits (0x7F7FFFFF), _CMP_NLE_UQ));
+        if (_mm256_movemask_ps (special) == 0)
+        {
+            _mm256_storeu_ps (block, result);
+            continue;
+        }
+        alignas (32) float computed[8];
+        _mm256_store_ps (computed, result);
+        lnLaneByLane (block, computed, 8, flags);
+    }
+}
+#else
 /** Blocks of eight at a 16-byte aligned address. Pass 1 stores each block's exponents and reduced
-    arguments in the work area, the two groups sharing one division: with A = f1 + 1, B = f2 + 1
-    and w = 1/(A·B), s1 = (f1 − 1)·B·w and s2 = (f2 − 1)·A·w. Pass 2 reads them back in address
-    order, so the flags follow the elements. */
+    arguments in the work area; pass 2 reads them back in address order, so the flags follow the
+    elements. Each group divides for itself, as a single step does: a division shared by the two
+    groups, w = 1/((f1 + 1)·(f2 + 1)) and s1 = (f1 − 1)·(f2 + 1)·w, adds three roundings to s and
+    takes the result to 4.7 ulp, while separate divisions cost no more here (the divider is
+    pipelined and the polynomial dominates). So both paths give the same bits. */
 void lnBlocks (float* data, int blocks, void* work, int& flags)
 {
     auto* area = static_cast<__m128i*> (work);
-    const __m128 one = _mm_set1_ps (1.0f);
     for (int b = 0; b < blocks; ++b)
     {
         __m128i e1, e2;
         __m128 f1, f2;
         lnDecompose (_mm_load_si128 (reinterpret_cast<const __m128i*> (data + 8 * b)), e1, f1);
         lnDecompose (_mm_load_si128 (reinterpret_cast<const __m128i*> (data + 8 * b + 4)), e2, f2);
-        const __m128 a = _mm_add_ps (f1, one), c = _mm_add_ps (f2, one);
-        const __m128 w = _mm_div_ps (one, _mm_mul_ps (a, c));
         _mm_store_si128 (area + 4 * b, e1);
         _mm_store_si128 (area + 4 * b + 1, e2);
-        _mm_store_si128 (area + 4 * b + 2, _mm_castps_si128 (_mm_mul_ps (_mm_mul_ps (_mm_sub_ps (f1, one), c), w)));
-        _mm_store_si128 (area + 4 * b + 3, _mm_castps_si128 (_mm_mul_ps (_mm_mul_ps (_mm_sub_ps (f2, one), a), w)));
+        _mm_store_si128 (area + 4 * b + 2, _mm_castps_si128 (lnReduced<Quad> (f1)));
+        _mm_store_si128 (area + 4 * b + 3, _mm_castps_si128 (lnReduced<Quad> (f2)));
     }
     for (int b = 0; b < blocks; ++b)
     {
         float* block = data + 8 * b;
         const __m128i e1 = _mm_load_si128 (area + 4 * b), e2 = _mm_load_si128 (area + 4 * b + 1);
-        const __m128 r1 = lnFromParts (_mm_castsi128_ps (_mm_load_si128 (area + 4 * b + 2)), e1);
-        const __m128 r2 = lnFromParts (_mm_castsi128_ps (_mm_load_si128 (area + 4 * b + 3)), e2);
+        const __m128 r1 = lnFromParts<Quad> (_mm_castsi128_ps (_mm_load_si128 (area + 4 * b + 2)), _mm_cvtepi32_ps (e1));
+        const __m128 r2 = lnFromParts<Quad> (_mm_castsi128_ps (_mm_load_si128 (area + 4 * b + 3)), _mm_cvtepi32_ps (e2));
         const __m128i packed = _mm_packs_epi32 (e1, e2);
-        const __m128i outside = _mm_or_si128 (_mm_cmplt_epi16 (packed, _mm_set1_epi16 (-62)), _mm_cmpgt_epi16 (packed, _mm_set1_epi16 (63)));
+        const __m128i outside = _mm_or_si128 (_mm_cmplt_epi16 (packed, _mm_set1_epi16 (lnWindowLow)), _mm_cmpgt_epi16 (packed, _mm_set1_epi16 (lnWindowHigh)));
         if (_mm_movemask_epi8 (outside) == 0)
         {
             _mm_store_ps (block, r1);
             _mm_store_ps (block + 4, r2);
             continue;
         }
-        const __m128i bits1 = _mm_load_si128 (reinterpret_cast<const __m128i*> (block));
-        const __m128i bits2 = _mm_load_si128 (reinterpret_cast<const __m128i*> (block + 4));
-        lnStore (block, r1, e1, bits1, 4, flags);
-        lnStore (block + 4, r2, e2, bits2, 4, flags);
+        lnStore (block, r1, e1, 4, flags);
+        lnStore (block + 4, r2, e2, 4, flags);
     }
 }
+#endif
 } // namespace
 
 void kernExpF32 (const float* src, float* dst, int n) noexcept
 {
+#if defined(__AVX__)
+    for (; n >= 8; n -= 8, src += 8, dst += 8)
+        expOctet (src, dst);
+#endif
     for (; n >= 4; n -= 4, src += 4, dst += 4)
         expStep (src, dst, 4);
     if (n > 0)

@@ -11,6 +11,10 @@
 namespace
 {
 constexpr float lateEnergyCentroid = 0.3f; // regions whose energy sits later are kept from the side input
+constexpr double releaseOnsetShare = 0.4; // share of a frame's energy in onset regions that starts a release
+constexpr int releaseLead = 16; // samples of a released transient before its loudest one
+constexpr int releaseLength = 128; // samples of a released transient from its loudest one on
+constexpr int releaseFade = 32; // fade at the released transient's end
 
 enum PerBin
 {
@@ -36,6 +40,7 @@ enum IntRows
     peaksRow,
     regionMapRow,
     candidatesRow,
+    releaseRow,
     intRows
 };
 
@@ -82,6 +87,7 @@ int CPhaseVocoderV3::init (int length, int ha, int hs, float ratio, int channelC
     perBin.resize (perBinRows, bins + 1);
     perPeak.resize (perPeakRows, bins + 1);
     timeProduct.resize (1, fftSize);
+    transientSpectrum.resize (1, fftSize);
     work.resize (2, fftSize);
     timeRamp.resize (1, fftSize);
     intBuffers.resize (intRows, bins);
@@ -113,6 +119,9 @@ void CPhaseVocoderV3::reset()
     currentStage = previousStage = 0;
     ratioInUse = 0.0f;
     transientPosition = reducedTransientPosition = shiftPosition = 0;
+    releaseOffset = releaseTarget = -halfFrame;
+    releaseMove = 0;
+    releasing = releasePlaced = false;
     transientMode = false;
     upperBin = crossoverBin = bins;
     historyHead = 0;
@@ -343,6 +352,15 @@ void CPhaseVocoderV3::synthesisePhases (int channel)
     }
     if (frameCount == 1)
         shiftPosition = 0;
+    if (channel == 0)
+    {
+        if (transientRelease && previousCallWasEarlierInFrame())
+            updateRelease();
+        else
+            releasing = false;
+    }
+    if (releasing)
+        isolateTransient (channel);
     const float shift = static_cast<float> (shiftPosition) - static_cast<float> (shiftPosition) * ratioInUse;
 
     if (peakCount == 0)
@@ -361,6 +379,69 @@ void CPhaseVocoderV3::synthesisePhases (int channel)
             previousState[0][i] = state[0][regionMap[i]];
     }
     ratioInUse = pendingRatio;
+}
+
+void CPhaseVocoderV3::updateRelease()
+{
+    int* release = intBuffers[releaseRow];
+    const int* regionMap = intBuffers[regionMapRow];
+    const float* mag = magnitude[0];
+    double onsetEnergy = 0.0, energy = 0.0;
+    for (int i = 1; i < upperBin && peakCount > 0; ++i)
+    {
+        const double binEnergy = static_cast<double> (mag[i]) * mag[i];
+        energy += binEnergy;
+        if (state[0][regionMap[i]] == HrbTransientState_t::onset)
+            onsetEnergy += binEnergy;
+    }
+    releasing = false;
+    if (onsetEnergy > releaseOnsetShare * energy)
+    {
+        // A new transient: its loudest sample in channel 0's windowed frame (zero-phase order).
+        const auto& ops = vectorOps();
+        float loudest = 0.0f;
+        int index = 0;
+        ops.absolute (work[1], fftSize);
+        ops.maxWithIndex (work[1], &loudest, &index, fftSize);
+        releaseOffset = index < halfFrame ? index : index - fftSize;
+        // Where this frame puts it: moved to its stretched position only when it was located.
+        releaseTarget = releaseOffset - static_cast<int> (std::lround (static_cast<float> (shiftPosition) * (1.0f - ratioInUse)));
+        for (int i = 1; i < upperBin; ++i)
+            release[i] = state[0][regionMap[i]] == HrbTransientState_t::onset ? 1 : 0;
+        return;
+    }
+
+    // Where the transient now lies in the frame, and how far its stretched position is from there.
+    releaseOffset -= analysisHop;
+    releaseTarget -= synthesisHop;
+    releaseMove = releaseTarget - releaseOffset;
+    const bool inFrame = ratioInUse > 1.0f && releaseOffset - releaseLead > -halfFrame;
+    for (int i = 1; i < upperBin; ++i)
+    {
+        if (! inFrame || state[0][regionMap[i]] == HrbTransientState_t::hold)
+            release[i] = 0;
+        releasing = releasing || release[i] != 0;
+    }
+    releasePlaced = releaseTarget - releaseLead > -halfFrame && releaseTarget + releaseLength < halfFrame;
+}
+
+void CPhaseVocoderV3::isolateTransient (int channel)
+{
+    const auto& ops = vectorOps();
+    const float* h = history[channel];
+    const float* window = windows.analysis();
+    float* frame = work[1];
+    ops.zeroFloats (frame, fftSize);
+    const int first = std::max (releaseOffset - releaseLead, -halfFrame);
+    const int end = std::min (releaseOffset + releaseLength, halfFrame);
+    for (int offset = first; offset < end; ++offset)
+    {
+        const int left = releaseOffset + releaseLength - offset;
+        const float fade = left >= releaseFade ? 1.0f : 0.5f - 0.5f * std::cos (pi<float> * static_cast<float> (left) / releaseFade);
+        frame[offset >= 0 ? offset : fftSize + offset] = h[halfFrame + offset] * window[halfFrame + offset] * fade;
+    }
+    fft->forward (transientSpectrum[0], frame);
+    ops.scale (transientSpectrum[0], 1.0f / static_cast<float> (fftSize), fftSize);
 }
 
 void CPhaseVocoderV3::propagatePeakPhases()
@@ -442,6 +523,9 @@ void CPhaseVocoderV3::synthesiseBins (int channel, float shift)
     const State* states = state[0];
     const State* previous = previousState[0];
     const float rampStep = static_cast<float> (shift * twoPi<double> / frameLength); // the onset moves by `shift` samples
+    const float releaseStep = static_cast<float> (-releaseMove * twoPi<double> / fftSize); // moves by releaseMove samples
+    const int* release = intBuffers[releaseRow];
+    const float* transient = transientSpectrum[0];
     const bool marking = channel == 0 && sideInputEnabled;
     int taken = 0;
 
@@ -476,6 +560,24 @@ void CPhaseVocoderV3::synthesiseBins (int channel, float shift)
             default: // steady, protect
                 if (previous[i] != State::onset)
                     held[i] = mag[i];
+                if (releasing && release[i] != 0)
+                {
+                    // A transient that its onset frame has already emitted: propagating it would
+                    // emit it again one hop difference later in every frame that still holds it.
+                    // It is taken out of the bin and, where this frame can hold its stretched
+                    // position, put back there.
+                    const float tre = transient[2 * i], tim = transient[2 * i + 1];
+                    const float restRe = re - tre, restIm = im - tim;
+                    outSpec[2 * i] = restRe * rotationCos[g] - restIm * rotationSin[g];
+                    outSpec[2 * i + 1] = restRe * rotationSin[g] + restIm * rotationCos[g];
+                    if (releasePlaced)
+                    {
+                        const float c = std::cos (static_cast<float> (i) * releaseStep), sn = std::sin (static_cast<float> (i) * releaseStep);
+                        outSpec[2 * i] += tre * c - tim * sn;
+                        outSpec[2 * i + 1] += tre * sn + tim * c;
+                    }
+                    break;
+                }
                 outSpec[2 * i] = re * rotationCos[g] - im * rotationSin[g];
                 outSpec[2 * i + 1] = re * rotationSin[g] + im * rotationCos[g];
                 if (marking && i >= crossoverBin && previous[i] != State::onset && centroid[g] < lateEnergyCentroid

@@ -61,6 +61,11 @@ public:
     void setSideInputEnabled (int enabled) noexcept { sideInputEnabled = enabled != 0; }
     int getSideInputEnabled() const noexcept { return sideInputEnabled ? 1 : 0; }
 
+    /** Transient release (off after construction; reset keeps it): above ratio 1, the frames
+        after an onset no longer re-emit its transient where they still hold it; each moves it to
+        its stretched position when that lies inside the frame, and drops it otherwise. */
+    void setTransientRelease (bool enabled) noexcept { transientRelease = enabled; }
+
     /** Transient mode: every bin is its own peak and the onset thresholds widen. Also ends
         pass-through. */
     void setTransientMode (int enabled) noexcept;
@@ -98,6 +103,8 @@ private:
     void findPeaks();
     void synthesisePhases (int channel);
     void propagatePeakPhases();
+    void updateRelease();
+    void isolateTransient (int channel);
     void synthesiseBins (int channel, float shift);
     void overlapAdd (int channel);
     void emitOutput (int channel, float* out);
@@ -121,9 +128,10 @@ private:
     CTBuffer<float> perBin; // phase, advance, bin advance, rotation, cos, sin (S + 1 each)
     CTBuffer<float> perPeak; // new peak phase, rotation scratch (by list position)
     CTBuffer<float> timeProduct; // F
+    CTBuffer<float> transientSpectrum; // F: the released transient of the channel in synthesis
     CTBuffer<float> work; // 2 x F
     CTBuffer<float> timeRamp; // F
-    CTBuffer<int> intBuffers; // peak bins, region map, candidates (S each)
+    CTBuffer<int> intBuffers; // peak bins, region map, candidates, release marks (S each)
     CScopedPtr<CFFT> fft;
     PhaseVocoderV3Windows windows;
     RunningOlaNormaliser normaliser;
@@ -153,4 +161,10 @@ private:
     bool transientMode = false;
     bool sideInputEnabled = false;
     bool passThrough = true;
+    bool transientRelease = false;
+    bool releasing = false; // this frame takes a transient out of its steady regions
+    bool releasePlaced = false; // and puts it back at its stretched position
+    int releaseOffset = 0; // where the transient lies in the frame (samples from its centre)
+    int releaseTarget = 0; // its stretched position in the frame
+    int releaseMove = 0; // from the one to the other
 };

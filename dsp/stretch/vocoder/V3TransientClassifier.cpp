@@ -136,7 +136,10 @@ V3TransientClassifier::Weights V3TransientClassifier::decide (const Frame& frame
         State next = State::steady;
         if (change[k] <= changeThreshold)
             next = State::steady;
-        else if (centroid[bin] <= low * hopFraction || globalCentroid <= globalHoldLimit)
+        // A region whose onset was the previous frame has just been emitted: holding it would
+        // keep the magnitude from before its transient (silence at a stream's start) and turn
+        // the next frame into a second onset of the same transient.
+        else if (previous != State::onset && (centroid[bin] <= low * hopFraction || globalCentroid <= globalHoldLimit))
         {
             next = State::hold;
             weights.hold += weight;

@@ -6,7 +6,7 @@
 #include "dsp/vector/DspMemory.h"
 #include "dsp/vector/VectorLevel.h"
 #include "dsp/vector/fft/ChrbfCcf_If.h"
-#include "dsp/vector/fft/ChrbfFFTGen.h"
+#include "dsp/vector/fft/ChrbfFFTSimd.h"
 #include "dsp/vector/ops/PortableVectorOps.h"
 #include "dsp/vector/ops/SharedVectorOps.h"
 
@@ -16,7 +16,7 @@ namespace
 {
 /** The bindings of one kernel set: they reorder the table's arguments into the entry's and
     compose entries. No instruction-set code lives here; it is all behind the entry pointers. */
-template <const KernelSet& set, int level>
+template <const KernelSet& set, int level, auto createFft, auto destroyFft>
 struct Bindings
 {
     static float* allocFloats (int n)
@@ -124,23 +124,23 @@ struct Bindings
             wrapPhase,
             sinCos,
             true,
-            createFft_gen,
-            destroyFft_gen,
+            createFft,
+            destroyFft,
             createCrossCorrelation_all,
             destroyCrossCorrelation_all,
         };
     }
 };
 
-template <const KernelSet& set, int level>
+template <const KernelSet& set, int level, auto createFft, auto destroyFft>
 const VectorOpTable& levelTable()
 {
-    static const VectorOpTable table = Bindings<set, level>::table();
+    static const VectorOpTable table = Bindings<set, level, createFft, destroyFft>::table();
     return table;
 }
 } // namespace
 
-const VectorOpTable& avxVectorOpTable() { return levelTable<kernAvx::entryPoints, VectorLevel::avx>(); }
-const VectorOpTable& sse4VectorOpTable() { return levelTable<kernSse4::entryPoints, VectorLevel::sse4>(); }
-const VectorOpTable& sse3VectorOpTable() { return levelTable<kernSse3::entryPoints, VectorLevel::sse3>(); }
-const VectorOpTable& sse2VectorOpTable() { return levelTable<kernSse2::entryPoints, VectorLevel::sse2>(); }
+const VectorOpTable& avxVectorOpTable() { return levelTable<kernAvx::entryPoints, VectorLevel::avx, createFft_avx, destroyFft_avx>(); }
+const VectorOpTable& sse4VectorOpTable() { return levelTable<kernSse4::entryPoints, VectorLevel::sse4, createFft_sse4, destroyFft_sse4>(); }
+const VectorOpTable& sse3VectorOpTable() { return levelTable<kernSse3::entryPoints, VectorLevel::sse3, createFft_sse3, destroyFft_sse3>(); }
+const VectorOpTable& sse2VectorOpTable() { return levelTable<kernSse2::entryPoints, VectorLevel::sse2, createFft_sse2, destroyFft_sse2>(); }

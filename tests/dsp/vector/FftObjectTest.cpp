@@ -199,7 +199,52 @@ TEST_P (FftObject, SecondObjectOfTheSameSizeGivesIdenticalOutput)
     ops().destroyFft (&second);
 }
 
+TEST_P (FftObject, AnAllocationFailureAtAnyStepThrowsAndLeaksNothing)
+{
+    bool made = false;
+    for (int succeeding = 0; succeeding < 16 && ! made; ++succeeding)
+    {
+        SCOPED_TRACE (succeeding);
+        vendril::test::ScopedDspMemory memory;
+        memory.failAfter (succeeding);
+        try
+        {
+            EXPECT_EQ (ops().createFft (&fft, 1024, 1, FftWindowType::hann), DspStatus::ok);
+            made = true;
+            EXPECT_EQ (ops().destroyFft (&fft), DspStatus::ok);
+        }
+        catch (const std::bad_alloc&)
+        {
+            EXPECT_EQ (fft, nullptr);
+        }
+        EXPECT_EQ (memory.liveBlocks(), 0);
+    }
+    EXPECT_TRUE (made);
+}
+
 VENDRIL_INSTANTIATE_AT_EVERY_LEVEL (FftObject);
+
+TEST (FftDestruction, EveryLevelRefusesTheObjectsOfTheOthers)
+{
+    for (const auto& maker : builtVectorLevels())
+    {
+        if (! vendril::test::processorRuns (maker))
+            continue;
+        for (int size : { 8, 1024 })
+        {
+            ChrbfFFT_If* object = nullptr;
+            ASSERT_EQ (maker.ops->createFft (&object, size, 1, 0), DspStatus::ok);
+            for (const auto& other : builtVectorLevels())
+                if (other.level != maker.level)
+                {
+                    EXPECT_EQ (other.ops->destroyFft (&object), DspStatus::badArgument)
+                        << vendril::test::vectorLevelName (other.level) << " destroyed a " << vendril::test::vectorLevelName (maker.level) << " object";
+                    EXPECT_NE (object, nullptr);
+                }
+            EXPECT_EQ (maker.ops->destroyFft (&object), DspStatus::ok);
+        }
+    }
+}
 
 //==============================================================================
 TEST (FftCreation, AnAllocationFailureAtAnyStepThrowsAndLeaksNothing)

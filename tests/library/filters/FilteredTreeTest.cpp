@@ -129,6 +129,67 @@ TEST_F (FilteredTree, ABankWhoseArchiveIsGoneIsLeftOut)
         EXPECT_TRUE (url.startsWith ("vendril:Test Bank/")) << url;
 }
 
+TEST_F (FilteredTree, EveryRebuildFindsTheMatchingSamplesAfresh)
+{
+    const auto urlsOf = [this] (const juce::String& where) {
+        return sorted (db->queryStrings ("SELECT url FROM Sample WHERE " + where));
+    };
+
+    // Under BPM groups and parent folders every matching sample is reached.
+    rate ("kick.wav", 3);
+    activate ({ "BPM", "Favorites:2" });
+    EXPECT_EQ (sorted (samplesBelow (top())), urlsOf ("rating>=3"));
+
+    rate ("05syn100_a_1.wav", 4);
+    library->rebuildTopItems();
+    EXPECT_EQ (sorted (samplesBelow (top())), urlsOf ("rating>=3")) << "a rating given since the last rebuild counts";
+
+    activate ({ "Favorites:-1" });
+    EXPECT_EQ (sorted (samplesBelow (top())), urlsOf ("1")) << "without a standing filter every sample is listed";
+
+    searchFor ("bsd");
+    EXPECT_EQ (sorted (samplesBelow (top())), urlsOf ("name LIKE '%bsd%'"));
+    searchFor ("drm");
+    EXPECT_EQ (sorted (samplesBelow (top())), urlsOf ("name LIKE '%drm%'")) << "a new text replaces the matches";
+
+    // The browser's connection stays open and keeps no snapshot: a removal goes through, and the
+    // rebuild that follows it finds the matches again.
+    const auto other = db->queryInt ("SELECT id FROM Soundbank WHERE title='Other Bank'");
+    EXPECT_EQ (library->removeSoundbank ({ other }), "");
+    EXPECT_EQ (sorted (samplesBelow (top())), urlsOf ("name LIKE '%drm%'"));
+    EXPECT_EQ (db->integrityCheck(), "ok");
+}
+
+TEST_F (FilteredTree, WhenTheMatchesCannotBeCopiedTheListingsTestEverySample)
+{
+    // Without the name index the copy's query fails; the listings then carry the conditions.
+    for (const auto* sql : { "DROP TRIGGER SampleNameIndex_insert", "DROP TRIGGER SampleNameIndex_delete",
+                             "DROP TRIGGER SampleNameIndex_rename", "DROP TABLE SampleNameIndex" })
+        ASSERT_TRUE (db->run (sql));
+
+    activate ({ "BPM" });
+    searchFor ("syn");
+    EXPECT_EQ (sorted (samplesBelow (top())),
+               sorted (db->queryStrings ("SELECT url FROM Sample WHERE name LIKE '%syn%' OR instrAbbr IN"
+                                         " (SELECT abbr FROM Instrument WHERE name LIKE '%syn%' OR family LIKE '%syn%')")));
+}
+
+TEST_F (FilteredTree, TwoLibrariesOnOneFileBrowseTheirOwnMatches)
+{
+    rate ("kick.wav", 3);
+    VendrilLibraryDatabase second (folder.getChildFile ("data"));
+    ASSERT_EQ (second.loadSoundbanks(), "");
+
+    activate ({ "Favorites:2" });
+    second.getFilterOptions().setFilter ("Sample Type", 0);
+    second.rebuildTopItems();
+
+    // Both trees open only now, after both found their matches.
+    EXPECT_EQ (samplesBelow (top()), juce::StringArray ("vendril:Test Bank/kick.wav"));
+    EXPECT_EQ (sorted (samplesBelow (second.getRootItem()->getChildren())),
+               juce::StringArray ({ "vendril:Test Bank/Kit A/01mix120_a_1.wav", "vendril:Test Bank/Loops/06mix100_a_1.wav" }));
+}
+
 struct StandingCase
 {
     const char* activation;

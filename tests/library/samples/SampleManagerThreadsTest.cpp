@@ -39,6 +39,13 @@ public:
     VendrilLibraryItem::Ptr findRevealItem (const juce::String&, juce::int64) override { return nullptr; }
     SoundbankSample::Ptr getSampleByUrl (const juce::String&) override { return nullptr; }
     juce::StringArray getColumnTitles() override { return {}; }
+    juce::String getTags (juce::int64) override { return {}; }
+    juce::String setTags (const juce::Array<juce::int64>&, const juce::String&) override { return {}; }
+    int getRating (juce::int64) override { return 0; }
+    juce::String setRating (const juce::Array<juce::int64>&, int) override { return {}; }
+    juce::StringArray findSimilarSamples (const juce::StringArray&, juce::StringArray&) override { return {}; }
+    UserbankFolder::Ptr getUserbankRoot() override { return nullptr; }
+    juce::String resolveUserbankUrl (const juce::StringArray&, juce::Array<int>&) override { return {}; }
     int getNumSoundbanks() override { return 0; }
     VendrilSoundbank::Ptr getSoundbank (int) override { return nullptr; }
     VendrilSoundbank::Ptr getSoundbankById (juce::int64) override { return nullptr; }

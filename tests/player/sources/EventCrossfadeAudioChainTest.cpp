@@ -279,6 +279,40 @@ TEST (CrossfadableAdapters, MarkTheTailPassOnTheSourcesTheyWrapAndLeaveOthersAlo
         ASSERT_EQ (sample, 0.5f) << "a constant passes the crossfade unchanged";
 }
 
+/** A stage that is its own crossfadeable view (appended as a provider, not through an adapter):
+    records whether each call renders a tail pass. */
+class PassRecordingStage final : public hrbControllableAudio::ChainableAudioSourceProvider, public juce::AudioSource, public CrossfadeableSource
+{
+public:
+    juce::AudioSource* getAudioSource() override { return this; }
+    bool hasControllable() override { return false; }
+    void prepareToPlay (int, double) override {}
+    void releaseResources() override {}
+    void getNextAudioBlock (const juce::AudioSourceChannelInfo& info) override
+    {
+        passes.push_back (isMemorizing());
+        info.clearActiveBufferRegion();
+    }
+
+    std::vector<bool> passes;
+
+protected:
+    void inputChanged (hrbControllableAudio::AudioSourceChain*, AudioSourceProvider*, AudioSourceProvider*) override {}
+};
+
+TEST (CrossfadableAdapters, MarkTheTailPassOnStagesThatAreTheirOwnView)
+{
+    CrossfadeRig rig;
+    juce::ReferenceCountedObjectPtr<PassRecordingStage> stage (new PassRecordingStage());
+    rig.chain->appendProvider (*stage);
+    rig.chain->addEvent (*new RecurringEvent (100.0, 1000.0));
+
+    rig.render (256, 256);
+
+    EXPECT_EQ (stage->passes, (std::vector<bool> { false, true, false, false }));
+    EXPECT_FALSE (stage->isMemorizing());
+}
+
 /** An in-place stage that, once armed, calls back into its chain in the middle of the pass that
     renders a tail. */
 class ReentrantStage final : public juce::AudioSource, public CrossfadeableSource

@@ -234,9 +234,13 @@ TEST (ParamEqSource, TypeAndSlopeChangeOnAnotherThreadWhileItRenders)
     EqChain<SineSource> chain (440.0, 44100.0, 0.5f);
     chain.buffer.setSize (2, 512);
     std::atomic<bool> stop { false };
-    std::thread renderer ([&chain, &stop] {
+    std::atomic<int> blocksRendered { 0 };
+    std::thread renderer ([&chain, &stop, &blocksRendered] {
         while (! stop.load())
+        {
             chain.chain->getNextAudioBlock (juce::AudioSourceChannelInfo (&chain.buffer, 0, 512));
+            ++blocksRendered;
+        }
     });
 
     const char* types[] = { "Low", "High", "Band", "Notch", "Off" };
@@ -248,7 +252,11 @@ TEST (ParamEqSource, TypeAndSlopeChangeOnAnotherThreadWhileItRenders)
     }
     chain.setText (chain.eq->getTypeParameter(), "Band");
     chain.setText (chain.eq->getSlopeParameter(), "48dB");
-    std::this_thread::sleep_for (std::chrono::milliseconds (20));
+    // The last changes reach the stages at the render thread's next sub-block: wait for two whole
+    // blocks begun after them, however slowly the render thread is scheduled.
+    const int blocksAfterTheChanges = blocksRendered.load() + 2;
+    while (blocksRendered.load() < blocksAfterTheChanges)
+        std::this_thread::yield();
     stop = true;
     renderer.join();
 

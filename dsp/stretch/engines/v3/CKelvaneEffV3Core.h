@@ -75,6 +75,8 @@ public:
     void setSideInputEnabled (bool enabled) noexcept { vocoder.setSideInputEnabled (enabled ? 1 : 0); }
     bool getSideInputEnabled() const noexcept { return vocoder.getSideInputEnabled() != 0; }
     void setCrossoverFrequency (float hertz) noexcept;
+    /** The vocoder's transient release (used by the core of "Pro V3"). */
+    void setTransientRelease (bool enabled) noexcept { vocoder.setTransientRelease (enabled); }
 
     const CPhaseVocoderV3& getVocoder() const noexcept { return vocoder; }
 

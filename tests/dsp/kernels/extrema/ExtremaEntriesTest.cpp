@@ -119,6 +119,15 @@ TEST_P (Extrema, NansNeverWinAndHideNothing)
         EXPECT_TRUE (std::isnan (value));
         EXPECT_EQ (0, index);
     }
+    // NaNs and the infinity of the searched side only: its first occurrence.
+    for (const int n : { 40, 3000 })
+    {
+        std::vector<float> v (size_t (n), nan);
+        v[17] = v[30] = -inf;
+        EXPECT_EQ (std::make_pair (-inf, 17), search (v, 4, true)) << n;
+        v[17] = v[30] = inf;
+        EXPECT_EQ (std::make_pair (inf, 17), search (v, 4, false)) << n;
+    }
 }
 
 // Float lane indices are exact below 2^24 only: beyond that the index is still the exact first one.

@@ -14,15 +14,31 @@ using vendril::test::GuardedBlock;
 
 constexpr std::uint32_t seed = 1914;
 
-/** Ordinary values over many magnitudes with zeros, infinities, NaNs and subnormals among them. */
-std::vector<float> mixedValues (int n)
+enum class Spread
+{
+    signedMagnitudes, // ±2^(−60…60), one special value in 23
+    moderate, // −100…100, one special value in 61: the exponential computes most blocks whole
+    positive, // 2^(−130…130), one special value in 61: the logarithm computes most blocks whole
+};
+
+/** Values of one spread with zeros, infinities, NaNs and subnormals among them. */
+std::vector<float> valuesOf (Spread spread, int n)
 {
     std::mt19937 random (seed);
-    std::uniform_real_distribution<float> exponent (-60.0f, 60.0f);
+    std::uniform_real_distribution<float> exponent (-60.0f, 60.0f), moderate (-100.0f, 100.0f), wide (-130.0f, 130.0f);
     std::vector<float> v (static_cast<size_t> (n));
     const float specials[] = { 0.0f, -0.0f, std::numeric_limits<float>::infinity(), -1.0f, std::numeric_limits<float>::quiet_NaN(), 1e-40f };
     for (size_t i = 0; i < v.size(); ++i)
-        v[i] = random() % 23 == 0 ? specials[random() % 6] : (random() % 2 ? 1.0f : -1.0f) * std::exp2 (exponent (random));
+    {
+        if (random() % (spread == Spread::signedMagnitudes ? 23 : 61) == 0)
+            v[i] = specials[random() % 6];
+        else if (spread == Spread::moderate)
+            v[i] = moderate (random);
+        else if (spread == Spread::positive)
+            v[i] = std::exp2 (wide (random));
+        else
+            v[i] = (random() % 2 ? 1.0f : -1.0f) * std::exp2 (exponent (random));
+    }
     return v;
 }
 
@@ -77,17 +93,18 @@ class AnalysisSetsAgree : public vendril::test::AtEveryKernelSet
 
 TEST_P (AnalysisSetsAgree, ElementwiseResultsAreTheSameBitsAsTheSse2Set)
 {
-    for (const int n : { 1, 7, 61, 1001 })
-    {
-        const auto values = mixedValues (n * 2);
-        for (const auto& op : operations)
+    for (const auto spread : { Spread::signedMagnitudes, Spread::moderate, Spread::positive })
+        for (const int n : { 1, 7, 61, 1001 })
         {
-            const auto expected = op.run (kernSse2::entryPoints, values);
-            const auto actual = op.run (set(), values);
-            for (size_t i = 0; i < expected.size(); ++i)
-                ASSERT_EQ (bitsOf (expected[i]), bitsOf (actual[i])) << op.name << " " << n << " " << i;
+            const auto values = valuesOf (spread, n * 2);
+            for (const auto& op : operations)
+            {
+                const auto expected = op.run (kernSse2::entryPoints, values);
+                const auto actual = op.run (set(), values);
+                for (size_t i = 0; i < expected.size(); ++i)
+                    ASSERT_EQ (bitsOf (expected[i]), bitsOf (actual[i])) << op.name << " " << int (spread) << " " << n << " " << i;
+            }
         }
-    }
 }
 
 VENDRIL_INSTANTIATE_AT_EVERY_KERNEL_SET (AnalysisSetsAgree);

@@ -13,7 +13,6 @@ namespace
 using vendril::test::bitsOf;
 using vendril::test::floatOf;
 using vendril::test::GuardedBlock;
-using vendril::test::ulpDistance;
 using vendril::test::ulpsFrom;
 
 constexpr float inf = std::numeric_limits<float>::infinity();
@@ -139,19 +138,22 @@ TEST_P (Logarithm, SubnormalsAreNormalisedFirst)
         EXPECT_LE (ulpsFrom (std::log (double (x[i])), l[i]), 3.0) << x[i];
 }
 
-// Single steps (an array that is not float-aligned) divide per group: within 3 ulp. The block path
-// of aligned arrays shares one division between two groups, three more roundings in s: within
-// 4.5 ulp. Near 1 both stay within 7e-8 of the logarithm.
+// Single steps (an array that is not float-aligned) and the block path of aligned arrays both stay
+// within 3 ulp, and within 7e-8 of the logarithm near 1. Every 61st float from 1/4 to 4 reaches the
+// worst reductions of the mantissa; random exponents cover the rest of the range, and the ends of
+// the normal range, each side of a mantissa of √2, are there too.
 TEST_P (Logarithm, StaysWithinItsBoundOnBothPaths)
 {
+    const float smallest = std::numeric_limits<float>::min(), largest = std::numeric_limits<float>::max();
+    std::vector<float> x = { smallest, 1.4f * smallest, 1.5f * smallest, 2.0f * smallest, 0x1.6p127f, 0x1.7p127f, largest };
+    for (std::uint32_t bits = bitsOf (0.25f); bits < bitsOf (4.0f); bits += 61)
+        x.push_back (floatOf (bits));
     std::mt19937 random (seed);
     std::uniform_real_distribution<float> exponent (-120.0f, 120.0f);
-    std::uniform_real_distribution<float> nearOne (0.5f, 2.0f);
-    const int n = 20000;
-    std::vector<float> x (static_cast<size_t> (n));
-    for (size_t i = 0; i < x.size(); ++i)
-        x[i] = i % 2 ? std::exp2 (exponent (random)) : nearOne (random);
-    for (const auto& [offset, bound] : { std::pair { 1, 3.0 }, std::pair { 0, 4.5 } })
+    for (int i = 0; i < 20000; ++i)
+        x.push_back (std::exp2 (exponent (random)));
+    const int n = int (x.size());
+    for (const int offset : { 1, 0 })
     {
         GuardedBlock block (4 * n, offset);
         block.setFloats (x);
@@ -161,7 +163,7 @@ TEST_P (Logarithm, StaysWithinItsBoundOnBothPaths)
         {
             const double exact = std::log (double (x[i]));
             if (std::fabs (exact) > 1e-3)
-                ASSERT_LE (ulpsFrom (exact, l[i]), bound) << x[i] << " offset " << offset;
+                ASSERT_LE (ulpsFrom (exact, l[i]), 3.0) << x[i] << " offset " << offset;
             else
                 ASSERT_NEAR (exact, l[i], 7e-8) << x[i] << " offset " << offset;
         }
@@ -202,7 +204,7 @@ TEST_P (Logarithm, TheFirstSpecialElementDecidesAndAllAreWritten)
 }
 
 // Aligned arrays of 32 and more take the block path, the others single steps: both write exactly
-// n results, within 4 ulp of each other (the shared division), and report the same warning.
+// n results, the same bits, and report the same warning.
 TEST_P (Logarithm, EveryLoopShapeWritesExactlyNWithTheSameResults)
 {
     std::mt19937 random (seed);
@@ -227,7 +229,7 @@ TEST_P (Logarithm, EveryLoopShapeWritesExactlyNWithTheSameResults)
             {
                 if (i == n / 2)
                     continue;
-                ASSERT_LE (ulpDistance (reference[size_t (i)], l[size_t (i)]), 4) << n << " " << offset << " " << i;
+                ASSERT_EQ (bitsOf (reference[size_t (i)]), bitsOf (l[size_t (i)])) << n << " " << offset << " " << i;
             }
         }
     }

@@ -41,6 +41,37 @@ std::vector<float> clickTrain (int frames, int period, int first, int width)
     return x;
 }
 
+std::vector<float> noiseClicks (int frames, int period, int first)
+{
+    constexpr int clickLength = 66;
+    const auto noise = whiteNoise (frames, 9, 0.9f);
+    std::vector<float> x (static_cast<size_t> (frames), 0.0f);
+    for (int start = first; start < frames; start += period)
+        for (int i = 0; i < clickLength && start + i < frames; ++i)
+            x[static_cast<size_t> (start + i)] = noise[static_cast<size_t> (start + i)] * std::exp (-static_cast<float> (i) / 23.0f);
+    return x;
+}
+
+std::vector<double> clickTailsDb (const std::vector<float>& x, std::size_t period)
+{
+    constexpr std::size_t millisecond = 44;
+    const auto energy = [&x] (std::size_t from, std::size_t to) {
+        const double level = rms (x, from, to);
+        return level * level * static_cast<double> (to - from);
+    };
+    std::vector<double> tails;
+    for (std::size_t segment = period / 4; segment + period <= x.size(); segment += period)
+    {
+        std::size_t loudest = segment;
+        for (std::size_t at = segment; at + millisecond < segment + period; at += 4)
+            if (energy (at, at + millisecond) > energy (loudest, loudest + millisecond))
+                loudest = at;
+        const double tail = energy (loudest + 3 * millisecond, loudest + 60 * millisecond);
+        tails.push_back (10.0 * std::log10 (tail / energy (loudest - millisecond, loudest + 3 * millisecond)));
+    }
+    return tails;
+}
+
 double rms (const std::vector<float>& x, std::size_t from, std::size_t to)
 {
     double sum = 0.0;

@@ -16,6 +16,9 @@ std::vector<float> whiteNoise (int frames, std::uint32_t seed, float amplitude =
 std::vector<float> sine (int frames, double frequency, double sampleRate, float amplitude = 0.5f);
 /** Clicks of `width` samples every `period` samples, the first at `first`. */
 std::vector<float> clickTrain (int frames, int period, int first, int width = 8);
+/** Noise bursts of 1.5 ms at 44.1 kHz decaying by e every 0.5 ms, every `period` samples, the
+    first at `first`. */
+std::vector<float> noiseClicks (int frames, int period, int first);
 
 double rms (const std::vector<float>& x, std::size_t from, std::size_t to);
 /** 10 log10 of signal power over error power, comparing x[from + offset ..) with reference[from ..). */
@@ -24,6 +27,10 @@ double snrDb (const std::vector<float>& reference, const std::vector<float>& x, 
 /** Sample positions where the short-time energy (over `window` samples) rises above `factor`
     times its running floor; rises closer than `minGap` count once. */
 std::vector<long> findOnsets (const std::vector<float>& x, int window, double factor, long minGap);
+/** For clicks `period` samples apart in x (from a quarter period on): per period, the energy
+    3-60 ms after the loudest millisecond against the energy from 1 ms before it to 3 ms after it,
+    in dB (44.1 kHz). */
+std::vector<double> clickTailsDb (const std::vector<float>& x, std::size_t period);
 
 /** Everything an engine produced for a whole signal. */
 struct EngineRun

@@ -238,6 +238,50 @@ TEST (CKelvaneProV3, ClickTrainKeepsItsOnsetsWhenStretched)
         EXPECT_NEAR (static_cast<double> (found[i]), 2.0 * static_cast<double> (expected[i]), 512.0) << "onset " << i;
 }
 
+// A stream that starts with a kick: a pitched body decaying over 40 ms under a 1 ms noise burst.
+std::vector<float> kickAtStart (int frames)
+{
+    std::vector<float> x (static_cast<size_t> (frames), 0.0f);
+    const auto noise = v3test::whiteNoise (frames, 5);
+    double phase = 0.0;
+    for (int i = 0; i < frames; ++i)
+    {
+        const double t = i / static_cast<double> (rate);
+        phase += 2.0 * M_PI * (50.0 + 100.0 * std::exp (-t / 0.03)) / static_cast<double> (rate);
+        x[static_cast<size_t> (i)] = static_cast<float> (0.9 * std::exp (-t / 0.04) * std::sin (phase) + 0.3 * noise[static_cast<size_t> (i)] * std::exp (-t / 0.001));
+    }
+    return x;
+}
+
+struct StreamStartCase
+{
+    int type;
+    double toleranceDb;
+};
+
+class CKelvaneProV3StreamStart : public ::testing::TestWithParam<StreamStartCase>
+{
+};
+
+// The first 20 ms of output carry the level of the input they stretch: the frames that follow
+// the opening onset are not held at the silence before the stream (that left the first hit
+// 4-6 dB soft).
+TEST_P (CKelvaneProV3StreamStart, FirstHitKeepsItsLevel)
+{
+    constexpr float stretch = 4.0f;
+    auto engine = v3test::makeEngine (GetParam().type, 1, blockFrames, stretch, 1.0f);
+    const v3test::Channels input { kickAtStart (44100) };
+    const auto run = v3test::runEngine (*engine, input, blockFrames);
+    ASSERT_EQ (run.status, 0);
+    const size_t outputWindow = 882, inputWindow = static_cast<size_t> (outputWindow / stretch);
+    const double level = 20.0 * std::log10 (v3test::rms (run.output[0], 0, outputWindow) / v3test::rms (input[0], 0, inputWindow));
+    EXPECT_NEAR (level, 0.0, GetParam().toleranceDb);
+}
+
+// "Pro V3" still starts about 2 dB low.
+INSTANTIATE_TEST_SUITE_P (Types, CKelvaneProV3StreamStart,
+                          ::testing::Values (StreamStartCase { v3EngineEfficientV3, 1.0 }, StreamStartCase { v3EngineProV3, 2.5 }));
+
 TEST (CKelvaneProV3, MaxFramesNeededIgnoresItsArguments)
 {
     auto engine = makeEfficient (2, 1.5f);

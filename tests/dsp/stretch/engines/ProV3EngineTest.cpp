@@ -182,6 +182,27 @@ INSTANTIATE_TEST_SUITE_P (Factors, ProV3Formant,
                                              FormantCase { 1.5f, 1.5f, 1.5 * vowelF0, 1.0 },
                                              FormantCase { 1.5f, 1.0f, 1.5 * vowelF0, 1.5 }));
 
+class ProV3Clicks : public ::testing::TestWithParam<float>
+{
+};
+
+// Each click comes out once: no copies of it after its own decay.
+TEST_P (ProV3Clicks, EachClickIsEmittedOnce)
+{
+    const float stretch = GetParam();
+    auto engine = makePro (1, stretch);
+    constexpr int period = 11025;
+    const v3test::Channels input { v3test::noiseClicks (8 * period, period, period / 2) };
+    const auto run = v3test::runEngine (*engine, input, blockFrames);
+    ASSERT_EQ (run.status, 0);
+    const auto tails = v3test::clickTailsDb (run.output[0], static_cast<size_t> (static_cast<float> (period) * stretch));
+    EXPECT_GE (tails.size(), 6u);
+    for (size_t i = 0; i < tails.size(); ++i)
+        EXPECT_LT (tails[i], -30.0) << "click " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P (Stretches, ProV3Clicks, ::testing::Values (1.5f, 2.0f, 4.0f));
+
 TEST (ProV3Engine, FormantFactorsThatAreNotPositiveFiniteNumbersAreRefused)
 {
     auto engine = makePro (1);

@@ -196,3 +196,26 @@ TEST (CPhaseVocoderV3, PrimingTakesInputWithoutOutput)
     EXPECT_EQ (untouched[0], -1.0f);
     EXPECT_EQ (run.vocoder.getFrameCount(), 0);
 }
+
+class CPhaseVocoderV3Release : public ::testing::TestWithParam<Hops>
+{
+};
+
+// Noise clicks a quarter second apart over silence. After each click's loudest millisecond the
+// output holds only the click's own decay, not copies of it from the frames that still hold it
+// (those came 4-40 dB under the click without the release).
+TEST_P (CPhaseVocoderV3Release, FramesAfterAnOnsetDoNotEmitItAgain)
+{
+    const Hops hops = GetParam();
+    VocoderRun run (2, hops);
+    run.vocoder.setTransientRelease (true);
+    constexpr int period = 11025;
+    const auto clicks = v3test::noiseClicks (8 * period, period, period / 2);
+    const auto output = run.run ({ clicks, clicks });
+    const auto tails = v3test::clickTailsDb (output[0], static_cast<size_t> (static_cast<float> (period) * hops.ratio()));
+    EXPECT_GE (tails.size(), 6u);
+    for (size_t i = 0; i < tails.size(); ++i)
+        EXPECT_LT (tails[i], -30.0) << "click " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P (Ratios, CPhaseVocoderV3Release, ::testing::Values (Hops { 512, 768 }, Hops { 512, 1024 }, Hops { 128, 512 }));

@@ -171,3 +171,14 @@ TEST_F (ClassifierFixture, HeldRegionContinuesAsOnset)
     classify();
     EXPECT_EQ (at (300), State::onset);
 }
+
+TEST_F (ClassifierFixture, RegionJustPastItsOnsetIsNotHeld)
+{
+    setRegion (151, 451, 1.0f, 0.3f, -0.5f); // late energy that would hold a region
+    previous[300] = State::onset;
+    classify();
+    EXPECT_EQ (at (300), State::steady);
+    previous[300] = State::steady;
+    classify();
+    EXPECT_EQ (at (300), State::hold);
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "library/sqlite/SQLiteConnection.h"
+#include "library/sqlite/SQLiteSelectBuilder.h"
+
+#include <functional>
+#include <memory>
+
+class SQLiteResult;
+
+/** The connection on which the browser's listings run. It opens on first use and stays open, so
+    that a listing neither opens the file nor reads the schema again, and it keeps the pages it
+    read in a cache of its own.
+
+    While standing filters restrict the chain being browsed, the samples that pass them are found
+    once, when the browser's top level is rebuilt, and copied into a temporary table that only this
+    connection sees ("temp.FilteredSample", kept in memory, with the columns of "Sample"). Every
+    column and listing below then reads that table in place of "Sample": it groups and lists the
+    few matching rows without testing the standing conditions, or reading the rows that fail them,
+    again. Items hold the table's name in their queries; a later copy replaces the rows they read.
+
+    Used on the message thread only. */
+class BrowsingConnection
+{
+public:
+    explicit BrowsingConnection (const SQLiteDatabase& database);
+    ~BrowsingConnection();
+
+    /** Runs the builder's SELECT with its values bound and hands every row to the callback. A
+        failure is logged by the SQLite layer and yields no rows. */
+    void forEachRow (const SQLiteSelectBuilder& builder, const std::function<void (const SQLiteResult&)>& useRow);
+
+    /** Copies the samples (alias "s") that pass the condition into the temporary table, which the
+        listings read from then on; when candidates holds a SELECT of sample ids (column "id"),
+        only those samples are tested. Returns false, and the listings read "Sample", when they
+        could not be copied. */
+    bool storeMatches (const SQLiteCondition& condition, const SQLiteCondition& candidates);
+
+    /** The listings read "Sample" again. */
+    void readAllSamples() noexcept { sampleTable = allSamples; }
+
+    /** The table that the listings read samples from: "Sample" or "temp.FilteredSample". */
+    const char* getSampleTable() const noexcept { return sampleTable; }
+
+private:
+    SQLiteConnection* open();
+    bool run (const juce::String& sql, const std::vector<SQLiteValue>& values = {});
+
+    static constexpr const char* allSamples = "Sample";
+    static constexpr const char* matchingSamples = "temp.FilteredSample";
+
+    SQLiteDatabase database;
+    std::unique_ptr<SQLiteConnection> connection;
+    const char* sampleTable = allSamples;
+
+    JUCE_DECLARE_NON_COPYABLE (BrowsingConnection)
+};

@@ -1,0 +1,146 @@
+#include "player/engine/VendrilEngine.h"
+
+#include "framework/toolbox/state/XmlStateSerializer.h"
+
+VendrilEngine::VendrilEngine (VendrilSampleLibrary* library, RenderCacheSettings cacheSettings)
+    : settings (VendrilSettings::getInstance()),
+      realtimeStretching (*settings->getEnableMasterRealtimeStretchingParameter()->getValue()),
+      sampleManager (std::make_unique<EngineSampleManager> (library, std::move (cacheSettings))),
+      snapFactory (std::make_unique<SnapParameterFactory>()),
+      mixer (new VendrilLoopMixer (*this)),
+      dispatcher (new VendrilEngineDispatcher (*this)),
+      master (new VendrilMasterChain (*mixer))
+{
+    triggerViews.reserve (numLoops);
+    outputBusViews.reserve (numLoops);
+
+    for (int slot = 0; slot < numLoops; ++slot)
+    {
+        auto* loop = loops.add (new VendrilLoop (*this, VendrilLoop::engineMemorySize));
+        auto& controllable = *loop->getControllable();
+        dispatcher->addTarget (controllable);
+        triggerViews.push_back (std::make_unique<hrbControllableLib::BoolShortcutValue> (*controllable.getParameter ("trigger")->getValue()));
+        outputBusViews.push_back (std::make_unique<hrbControllableLib::IntShortcutValue> (*controllable.getParameter ("outputBus")->getValue()));
+    }
+
+    dispatcher->buildParameterList();
+    defaultLoopState = captureStateAsXml (getLoopControllable (0));
+    output = std::make_unique<hrbControllableAudio::SampleRateConverter> (*master, engineSampleRate, numOutputChannels);
+}
+
+VendrilEngine::~VendrilEngine()
+{
+    triggerViews.clear();
+    outputBusViews.clear();
+    dispatcher = nullptr;
+    output = nullptr;
+    master = nullptr;
+    mixer->releaseResources();
+    // No preparation job may reach a loop's sample source while the loops go.
+    sampleManager->stopThreads();
+    loops.clear();
+    snapFactory = nullptr;
+    sampleManager = nullptr;
+    mixer = nullptr;
+}
+
+int VendrilEngine::indexOfLoop (const VendrilLoop& loop) const
+{
+    return loops.indexOf (&loop);
+}
+
+int VendrilEngine::countLoadedLoops() const
+{
+    int loaded = 0;
+
+    for (auto* loop : loops)
+        if (loop->getSampleSource().getFileName().isNotEmpty())
+            ++loaded;
+
+    return loaded;
+}
+
+bool VendrilEngine::loopHasSample (int slot) const
+{
+    auto* loop = getLoop (slot);
+    return loop != nullptr && loop->getControllable()->getParameter ("totalLength")->getValue()->getAsInt() > 0;
+}
+
+void VendrilEngine::resetMasterTempo()
+{
+    for (auto* bpm : { &master->getMasterBpmParameter(), &master->getOutputBpmParameter() })
+    {
+        hrbControllableLib::storedWordOf<double> (*bpm->getValue())->store (0.0);
+        bpm->notifyListeners (false);
+    }
+}
+
+void VendrilEngine::detachLibraryDatabase()
+{
+    sampleManager->detachLibrary();
+}
+
+const juce::String& VendrilEngine::getSlotName (int slot)
+{
+    static const juce::StringArray names = [] {
+        const auto notes = juce::StringArray::fromTokens ("C,C#,D,D#,E,F,F#,G,G#,A,A#,B", ",", {});
+        juce::StringArray all;
+
+        for (int i = 0; i < numLoops; ++i)
+            all.add (notes[i % notes.size()] + juce::String (i / notes.size() + 1));
+
+        return all;
+    }();
+
+    return names[slot];
+}
+
+void VendrilEngine::trigger (int slot, bool on, float velocity)
+{
+    if (! juce::isPositiveAndBelow (slot, numLoops))
+        return;
+
+    auto& view = *triggerViews[static_cast<size_t> (slot)];
+
+    if (view.get() == on)
+        return;
+
+    auto* loop = loops.getObjectPointerUnchecked (slot);
+    resyncLoops (loop, nullptr);
+
+    if (on)
+        loop->setTriggerVelocity (velocity);
+
+    view.set (on);
+
+    if (on && dispatcher->isTriggerSwitchOn())
+        dispatcher->setEditLoopIndex (slot);
+}
+
+void VendrilEngine::resyncLoops (VendrilLoop* a, VendrilLoop* b)
+{
+    const int readAhead = master->flushReadAhead();
+
+    if (readAhead > 0)
+        for (auto* loop : loops)
+            if (loop != a && loop != b)
+                loop->rewind (readAhead);
+
+    for (auto* restarted : { a, b })
+        if (restarted != nullptr)
+            restarted->restartWithPreroll (readAhead);
+}
+
+std::unique_ptr<juce::XmlElement> captureStateAsXml (hrbControllableAPI::Controllable& controllable)
+{
+    hrbControllableToolbox::XmlStateSerializer serializer;
+    serializer.addControllable (controllable, {});
+    return serializer.createXml();
+}
+
+int restoreStateFromXml (hrbControllableAPI::Controllable& controllable, const juce::XmlElement& state)
+{
+    hrbControllableToolbox::XmlStateSerializer serializer;
+    serializer.addControllable (controllable, {});
+    return serializer.restoreFromXml (state);
+}

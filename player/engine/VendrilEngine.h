@@ -1,0 +1,142 @@
+#pragma once
+
+#include "framework/audio/AudioSourceProvider.h"
+#include "framework/lib/values/GenericShortcutValue.h"
+#include "library/samples/VendrilSampleManager.h"
+#include "player/engine/VendrilEngineDispatcher.h"
+#include "player/engine/VendrilLoopMixer.h"
+#include "player/loop/LoopEngineServices.h"
+#include "player/loop/SnapParameterFactory.h"
+#include "player/loop/VendrilLoop.h"
+#include "player/master/VendrilMasterChain.h"
+#include "player/settings/VendrilSettings.h"
+#include "player/sources/SampleRateConverter.h"
+
+#include <memory>
+#include <vector>
+
+class VendrilSampleLibrary;
+
+/** The audio object graph of one player instance and the owner of its parameter tree: the sample
+    manager, the loop mixer, the dispatcher, the master chain, 72 loops (one per key slot, each
+    with a memory of 27648 samples), the snapshot of a fresh loop's saved state, and the converter
+    from the engine's 44100 Hz to the host's rate (32 channels: 16 stereo buses). As a provider it
+    renders through that converter and publishes the dispatcher.
+
+    Threads: built and destroyed on the message thread; destruction stops the sample manager's
+    threads before the loops go. The loop array is fixed in between. trigger and resyncLoops run
+    on the audio thread only; they iterate the fixed array and allocate nothing. */
+class VendrilEngine final : public hrbControllableAudio::AudioSourceProvider,
+                            public LoopEngineServices,
+                            public EngineParameterSources
+{
+public:
+    using Ptr = juce::ReferenceCountedObjectPtr<VendrilEngine>;
+
+    static constexpr int numLoops = 72;
+    static constexpr int numOutputBuses = 16;
+    static constexpr int numOutputChannels = 2 * numOutputBuses;
+    static constexpr double engineSampleRate = 44100.0;
+
+    /** library may be null (only absolute sample paths open then); it must outlive the engine or
+        be detached first. Takes a reference to the global settings. Message thread. */
+    VendrilEngine (VendrilSampleLibrary* library, RenderCacheSettings cacheSettings);
+    ~VendrilEngine() override;
+
+    // AudioSourceProvider
+    juce::AudioSource* getAudioSource() override { return output.get(); }
+    bool hasControllable() override { return true; }
+    hrbControllableAPI::Controllable* getControllable() override { return dispatcher.get(); }
+
+    /** The loop of the slot, or null outside 0 … 71. */
+    VendrilLoop* getLoop (int slot) const noexcept { return loops[slot].get(); }
+    const juce::ReferenceCountedArray<VendrilLoop>& getLoops() const noexcept { return loops; }
+
+    /** The loop that "editLoopIndex" selects, or null. */
+    VendrilLoop* getEditLoop() const noexcept { return getLoop (dispatcher->getEditLoopIndex()); }
+    hrbControllableAPI::ParameterPtr getEditLoopIndexParameter() const { return dispatcher->getEditLoopIndexParameter(); }
+    VendrilEngineDispatcher& getDispatcher() const noexcept { return *dispatcher; }
+    VendrilMasterChain& getMasterChain() const noexcept { return *master; }
+    VendrilLoopMixer& getLoopMixer() const noexcept { return *mixer; }
+
+    /** The "state" element of a fresh loop's saved parameters; restores into any loop. */
+    const juce::XmlElement& getDefaultLoopState() const noexcept { return *defaultLoopState; }
+
+    bool isStandalone() const noexcept { return false; }
+
+    /** True while master real-time stretching is off: only then do loops use their own buses. */
+    bool multipleOutputsActive() const noexcept { return ! realtimeStretching.get(); }
+
+    /** The slot's "outputBus". Any thread. */
+    int getOutputBus (int slot) const noexcept { return outputBusViews[static_cast<size_t> (slot)]->get(); }
+
+    /** Loops whose sample source has a file name. Message thread. */
+    int countLoadedLoops() const;
+
+    /** Whether the slot's loop has a sample ("totalLength" above 0). */
+    bool loopHasSample (int slot) const;
+
+    /** Sets "masterBpm" and "outputBpm" to 0 (no tempo known) and notifies both. */
+    void resetMasterTempo();
+
+    /** The sample manager forgets the library; called before the library is deleted. */
+    void detachLibraryDatabase();
+
+    /** "C1" … "B6": the note of the slot (C, C#, … B by slot mod 12) and its octave (slot div 12
+        + 1); empty outside 0 … 71. The table is filled once per process. */
+    static const juce::String& getSlotName (int slot);
+
+    // LoopEngineServices
+    SnapParameterFactory& getSnapParameterFactory() override { return *snapFactory; }
+    hrbControllableAPI::Parameter& getMasterBpmParameter() override { return master->getMasterBpmParameter(); }
+    hrbControllableAPI::Parameter& getOutputBpmParameter() override { return master->getOutputBpmParameter(); }
+    VendrilSampleManager& getSampleManager() override { return *sampleManager; }
+    int getNumOutputBuses() const override { return numOutputBuses; }
+    int indexOfLoop (const VendrilLoop& loop) const override;
+
+    /** Switches the slot's "trigger": nothing happens outside 0 … 71 or when it already is so.
+        Otherwise the loops re-synchronise around the slot's loop, "on" writes the velocity to
+        the loop's "gain.fine", and with "triggerSwitch" on the slot becomes the edited loop.
+        Audio thread. */
+    void trigger (int slot, bool on, float velocity) override;
+
+    /** Loops other than a and b replay what the master stretcher held ahead; a and b restart with
+        that pre-roll (also when it is 0). Audio thread. */
+    void resyncLoops (VendrilLoop* a, VendrilLoop* b) override;
+
+    /** Every trigger starts at once until the trigger synchronisation exists. */
+    bool registerTrigger (VendrilLoop&, bool) override { return true; }
+
+    // EngineParameterSources
+    hrbControllableAPI::Controllable& getMasterControllable() override { return *master->getControllable(); }
+    int getNumLoops() const override { return loops.size(); }
+    hrbControllableAPI::Controllable& getLoopControllable (int slot) override { return *loops.getObjectPointerUnchecked (slot)->getControllable(); }
+
+private:
+    /** The manager with its threads stoppable by the engine, before the loops go. */
+    struct EngineSampleManager final : VendrilSampleManager
+    {
+        using SamplePoolManager::stopThreads;
+        using VendrilSampleManager::VendrilSampleManager;
+    };
+
+    const VendrilSettings::Ptr settings;
+    hrbControllableLib::BoolShortcutValue realtimeStretching;
+    std::unique_ptr<EngineSampleManager> sampleManager;
+    std::unique_ptr<SnapParameterFactory> snapFactory;
+    VendrilLoopMixer::Ptr mixer;
+    VendrilEngineDispatcher::Ptr dispatcher;
+    juce::ReferenceCountedObjectPtr<VendrilMasterChain> master;
+    juce::ReferenceCountedArray<VendrilLoop> loops;
+    std::vector<std::unique_ptr<hrbControllableLib::BoolShortcutValue>> triggerViews;
+    std::vector<std::unique_ptr<hrbControllableLib::IntShortcutValue>> outputBusViews;
+    std::unique_ptr<juce::XmlElement> defaultLoopState;
+    std::unique_ptr<hrbControllableAudio::SampleRateConverter> output;
+};
+
+/** The saved parameters of the tree as a "state" element (the controllable under an empty
+    prefix); owned by the caller. */
+std::unique_ptr<juce::XmlElement> captureStateAsXml (hrbControllableAPI::Controllable& controllable);
+
+/** Restores the tree's saved parameters from such an element; 0 on success. */
+int restoreStateFromXml (hrbControllableAPI::Controllable& controllable, const juce::XmlElement& state);

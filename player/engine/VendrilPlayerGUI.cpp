@@ -1,0 +1,18 @@
+#include "player/engine/VendrilPlayerGUI.h"
+
+#include "player/settings/VendrilSettings.h"
+
+namespace
+{
+juce::Component* createMainComponent()
+{
+    const int width = VendrilSettings::getInstance()->getGuiWidthOnStartupParameter()->getValue()->getAsInt();
+    auto* component = new juce::Component ("main");
+    component->setSize (width, juce::roundToInt (width / PlainPlayerGUI::aspectRatio));
+    return component;
+}
+} // namespace
+
+PlainPlayerGUI::PlainPlayerGUI() : mainComponent (createMainComponent())
+{
+}

@@ -1,0 +1,109 @@
+#include "player/master/VendrilMasterChain.h"
+
+#include "framework/audio/AudioSourceProviderAdapter.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace
+{
+/** A root that writes a ramp (each sample its running index, scaled) and records the block
+    sizes it is asked for. */
+struct RampSource final : juce::AudioSource
+{
+    void prepareToPlay (int, double) override {}
+    void releaseResources() override {}
+
+    void getNextAudioBlock (const juce::AudioSourceChannelInfo& info) override
+    {
+        requests.push_back (info.numSamples);
+
+        for (int i = 0; i < info.numSamples; ++i, ++next)
+            for (int channel = 0; channel < info.buffer->getNumChannels(); ++channel)
+                info.buffer->setSample (channel, info.startSample + i, static_cast<float> (next) / 4096.0f);
+    }
+
+    std::vector<int> requests;
+    int next = 0;
+};
+
+struct MasterChain : testing::Test
+{
+    MasterChain()
+    {
+        requests.reserve (64);
+        chain->prepareToPlay (512, 44100.0);
+    }
+
+    ~MasterChain() override { chain->releaseResources(); }
+
+    hrbControllableAPI::Parameter& master (const char* name) const
+    {
+        auto* found = chain->getControllable()->getParameter (name);
+        EXPECT_NE (found, nullptr) << name;
+        return *found;
+    }
+
+    RampSource ramp;
+    std::vector<int>& requests = ramp.requests;
+    hrbControllableAudio::AudioSourceProviderPtr root { new hrbControllableAudio::AudioSourceProviderAdapter (ramp, false) };
+    juce::ReferenceCountedObjectPtr<VendrilMasterChain> chain { new VendrilMasterChain (*root) };
+};
+
+struct OwnParameterCase
+{
+    const char* name;
+    const char* value;
+    bool saved;
+    double minimum, maximum;
+};
+
+TEST_F (MasterChain, LeadsItsListWithItsOwnParametersAndTheirRangesAndSavedFlags)
+{
+    const OwnParameterCase table[] = { { "triggerPlayMode", "0", false, 0, 0 },
+                                       { "triggerPlayModeAvailable", "1", false, 0, 0 },
+                                       { "masterBpm", "0", true, 30, 300 },
+                                       { "outputBpm", "0", true, 30, 300 },
+                                       { "renderTrigger", "0", true, 0, 0 } };
+    const auto& list = chain->getControllable()->getParameters();
+    ASSERT_GT (list.size(), static_cast<int> (std::size (table)));
+
+    for (int i = 0; i < static_cast<int> (std::size (table)); ++i)
+    {
+        const auto& c = table[i];
+        auto& parameter = *list[i];
+        EXPECT_EQ (parameter.getName(), c.name);
+        EXPECT_EQ (parameter.getValue()->getAsDouble(), juce::String (c.value).getDoubleValue()) << c.name;
+        EXPECT_EQ (! parameter.isExcludedFromState(), c.saved) << c.name;
+
+        if (c.maximum > 0)
+        {
+            EXPECT_EQ (parameter.getMinimum()->getAsDouble(), c.minimum) << c.name;
+            EXPECT_EQ (parameter.getMaximum()->getAsDouble(), c.maximum) << c.name;
+        }
+    }
+
+    EXPECT_EQ (master ("triggerPlayModeAvailable").getDefaultValue()->getAsBool(), true);
+    EXPECT_EQ (master ("kelvaneProcMode").getValue()->getAsString(), "Pro");
+    EXPECT_EQ (master ("gain").getMinimum()->getAsDouble(), VendrilMasterChain::minimumGain);
+    EXPECT_TRUE (master ("detectClipping").getValue()->getAsBool());
+    master ("gainDb");
+    master ("clipping");
+    EXPECT_EQ (chain->getControllable()->getParameter ("maxBlockSize"), nullptr);
+}
+
+TEST_F (MasterChain, RendersTheMixPlainlyInPiecesOfTheLimitedSize)
+{
+    juce::AudioBuffer<float> out (2, 512);
+    chain->getNextAudioBlock ({ &out, 0, 512 });
+
+    EXPECT_EQ (requests, (std::vector<int> { 128, 128, 128, 128 }));
+
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < 512; ++i)
+            ASSERT_FLOAT_EQ (out.getSample (channel, i), static_cast<float> (i) / 4096.0f) << channel << ", " << i;
+
+    EXPECT_EQ (chain->flushReadAhead(), 0);
+}
+} // namespace
