@@ -106,6 +106,8 @@ const std::vector<EngineRow>& engineRows()
     static const std::vector<EngineRow> rows {
         { "ProV3", makeV3<v3EngineProV3>, anyProduct, v3 },
         { "EfficientV3", makeV3<v3EngineEfficientV3>, anyProduct, v3 },
+        { "MobileV3", makeV3<v3EngineMobileV3>, anyProduct, v3 },
+        { "MobileV3Type7", makeV3<7>, anyProduct, v3 },
         { "SoloV3", makeV3<v3EngineSoloV3>, anyProduct, v3, true, true },
         { "Pro", makePro<proEnginePro>, proProduct, pro },
         { "Transient", makePro<proEngineTransient>, proProduct, pro },
