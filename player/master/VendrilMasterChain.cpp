@@ -23,8 +23,9 @@ void setBpmRange (hrbControllableHandle::FloatParamDefHandle& bpm, double value)
 }
 } // namespace
 
-VendrilMasterChain::VendrilMasterChain (hrbControllableAudio::AudioSourceProvider& loopMixer)
-    : triggerPlayMode (*newBool ("triggerPlayMode")),
+VendrilMasterChain::VendrilMasterChain (hrbControllableAudio::AudioSourceProvider& loopMixer, const juce::ReferenceCountedArray<VendrilLoop>& engineLoops)
+    : loops (engineLoops),
+      triggerPlayMode (*newBool ("triggerPlayMode")),
       triggerPlayModeAvailable (*newBool ("triggerPlayModeAvailable")),
       renderTrigger (*newBool ("renderTrigger")),
       stretcher (new hrbControllableAudio::KelvaneAudioSource (true)),
@@ -60,6 +61,14 @@ VendrilMasterChain::VendrilMasterChain (hrbControllableAudio::AudioSourceProvide
 }
 
 VendrilMasterChain::~VendrilMasterChain() = default;
+
+void VendrilMasterChain::getNextAudioBlock (const juce::AudioSourceChannelInfo& info)
+{
+    for (int slot = 0; slot < loops.size(); ++slot)
+        loops.getObjectPointerUnchecked (slot)->forwardTriggerRequest();
+
+    AudioSourceChain::getNextAudioBlock (info);
+}
 
 int VendrilMasterChain::flushReadAhead()
 {

@@ -4,6 +4,7 @@
 #include "framework/audio/GainAudioSource.h"
 #include "framework/handle/ParameterHandles.h"
 #include "framework/lib/values/GenericShortcutValue.h"
+#include "player/loop/VendrilLoop.h"
 #include "player/sources/BlockSizeLimitingSource.h"
 #include "player/sources/KelvaneAudioSource.h"
 
@@ -14,7 +15,8 @@
     (30 … 300, saved; 0 means no tempo is known yet) and "renderTrigger" (saved); the sources'
     parameters follow.
 
-    Rendering runs the chain as it is, with its events on a sample timeline; the tempo rules, the
+    Each block first forwards the loops' pending keyboard trigger requests to the engine, then
+    runs the chain as it is, with its events on a sample timeline; the tempo rules, the
     master timeline in bars and the trigger synchronisation are not part of it yet, so the
     stretcher holds nothing ahead while its stretch factor stays 1.
 
@@ -27,9 +29,13 @@ public:
     static constexpr double minimumGain = 0.0001;
     static constexpr double minimumBpm = 30.0, maximumBpm = 300.0;
 
-    /** The mixer is the root; it must outlive the chain. */
-    explicit VendrilMasterChain (hrbControllableAudio::AudioSourceProvider& loopMixer);
+    /** The mixer is the root; it and the engine's loop array (fixed once rendering starts) must
+        outlive the chain. */
+    VendrilMasterChain (hrbControllableAudio::AudioSourceProvider& loopMixer, const juce::ReferenceCountedArray<VendrilLoop>& loops);
     ~VendrilMasterChain() override;
+
+    /** Forwards every loop's trigger request, then renders the chain. Audio thread. */
+    void getNextAudioBlock (const juce::AudioSourceChannelInfo& info) override;
 
     /** The samples the master stretcher holds ahead of its output ("kelvaneReadAhead", nearest
         int, ties to even). When there are any, the stretcher is reset so that it holds none;
@@ -43,6 +49,7 @@ public:
     hrbControllableAudio::GainAudioSource& getGainSource() const noexcept { return *gain; }
 
 private:
+    const juce::ReferenceCountedArray<VendrilLoop>& loops;
     hrbControllableHandle::BoolParamDefHandle triggerPlayMode, triggerPlayModeAvailable, renderTrigger;
     hrbControllableHandle::FloatParamDefHandle masterBpm { "masterBpm" }, outputBpm { "outputBpm" };
 

@@ -48,7 +48,8 @@ struct MasterChain : testing::Test
     RampSource ramp;
     std::vector<int>& requests = ramp.requests;
     hrbControllableAudio::AudioSourceProviderPtr root { new hrbControllableAudio::AudioSourceProviderAdapter (ramp, false) };
-    juce::ReferenceCountedObjectPtr<VendrilMasterChain> chain { new VendrilMasterChain (*root) };
+    juce::ReferenceCountedArray<VendrilLoop> noLoops;
+    juce::ReferenceCountedObjectPtr<VendrilMasterChain> chain { new VendrilMasterChain (*root, noLoops) };
 };
 
 struct OwnParameterCase
