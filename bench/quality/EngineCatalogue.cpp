@@ -45,6 +45,7 @@ EngineCatalogue::EngineCatalogue()
     add (make<EfficientAdapter, proEnginePro>);
     add (make<EfficientAdapter, proEngineTransient>);
     add (make<SoloV3Adapter>);
+    add (make<MobileV3Adapter>);
     add (make<EfficientAdapter, proEngineEfficient>);
     add (make<EfficientAdapter, proEngineEfficientAlternative>);
     add (make<EfficientAdapter, proEngineSolo>);

@@ -75,12 +75,18 @@ void efficientV3StereoBlock128 (benchmark::State& state)
 }
 BENCHMARK (efficientV3StereoBlock128)->Args ({ 1000, 1000 })->Args ({ 1250, 1000 })->Args ({ 750, 1500 });
 
-// SOLO V3 in the player's 128-frame blocks; arguments as above.
+// SOLO V3 and the mobile engine in the player's 128-frame blocks; arguments as above.
 void soloV3StereoBlock128 (benchmark::State& state)
 {
     v3StereoBlocks (state, v3EngineSoloV3, 128);
 }
 BENCHMARK (soloV3StereoBlock128)->Args ({ 1250, 1000 });
+
+void mobileV3StereoBlock128 (benchmark::State& state)
+{
+    v3StereoBlocks (state, v3EngineMobileV3, 128);
+}
+BENCHMARK (mobileV3StereoBlock128)->Args ({ 1250, 1000 });
 
 // Creating and destroying a stereo "Pro V3" engine at 44.1 kHz (the player's block size 1024 and
 // minimum factor 0.1). Counters: the DSP memory one engine holds, in bytes, and the frame need

@@ -18,4 +18,11 @@ class SoloV3Adapter final : public EfficientV3Adapter
 public:
     SoloV3Adapter() : EfficientV3Adapter ("solo-v3", v3EngineSoloV3) {}
 };
+
+/** The mobile V3 engine (V3 type 2), driven like "efficient-v3". */
+class MobileV3Adapter final : public EfficientV3Adapter
+{
+public:
+    MobileV3Adapter() : EfficientV3Adapter ("mobile-v3", v3EngineMobileV3) {}
+};
 } // namespace vendril::quality

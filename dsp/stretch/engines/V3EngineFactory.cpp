@@ -3,6 +3,7 @@
 #include "dsp/kernels/DspStatus.h"
 #include "dsp/stretch/engines/EngineArgumentChecks.h"
 #include "dsp/stretch/engines/v3/CKelvaneEffV3Core.h"
+#include "dsp/stretch/engines/v3/CKelvaneEffV3mobileCore.h"
 #include "dsp/stretch/engines/v3/CKelvaneProCore.h"
 #include "dsp/stretch/engines/v3/CKelvaneProV3.h"
 #include "dsp/stretch/engines/v3/CkelvaneSOLOV3.h"
@@ -19,7 +20,7 @@ std::unique_ptr<CKelvaneCoreBase> makeCore (int type, int channels, float sample
         return std::make_unique<CKelvaneEffV3Core> (channels, sampleRate, minFactor);
     if (type == v3EngineProV3)
         return std::make_unique<CKelvaneProCore> (channels, sampleRate, minFactor);
-    return nullptr;
+    return std::make_unique<CKelvaneEffV3mobileCore> (channels, sampleRate, minFactor);
 }
 
 bool coreAcceptsMinFactor (int type, float sampleRate, float minFactor)
@@ -29,19 +30,17 @@ bool coreAcceptsMinFactor (int type, float sampleRate, float minFactor)
         return CKelvaneEffV3Core::acceptsMinFactor (sampleRate, minFactor);
     if (type == v3EngineProV3)
         return CKelvaneProCore::acceptsMinFactor (sampleRate, minFactor);
-    return false;
+    return CKelvaneEffV3mobileCore::acceptsMinFactor (sampleRate, minFactor);
 }
 
-/** Builds an engine with `make` (null: a type this build does not provide) and initialises it; a
-    failed initialisation releases what was made. */
+/** Builds an engine with `make` and initialises it; a failed initialisation releases what was
+    made. */
 template <typename Make>
 int makeInitialised (CKelvaneProV3If** out, Make make)
 {
     try
     {
         auto engine = make();
-        if (engine == nullptr)
-            return DspStatus::badArgument;
         if (engine->init() != DspStatus::ok)
         {
             engine->release();
@@ -73,8 +72,7 @@ int makeV3Engine (CKelvaneProV3If** out, int blockSize, int channels, float samp
     if (type == v3EngineSoloV3)
         return makeInitialised (out, [&] { return std::make_unique<CkelvaneSOLOV3> (blockSize, channels, sampleRate, minFactor); });
     return makeInitialised (out, [&] {
-        auto core = makeCore (type, channels, sampleRate, minFactor);
-        return core != nullptr ? std::make_unique<CKelvaneProV3> (std::move (core), blockSize, channels) : nullptr;
+        return std::make_unique<CKelvaneProV3> (makeCore (type, channels, sampleRate, minFactor), blockSize, channels);
     });
 }
 

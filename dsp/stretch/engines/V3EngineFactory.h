@@ -2,11 +2,12 @@
 
 class CKelvaneProV3If;
 
-/** The V3 engine types of makeV3Engine. */
+/** The V3 engine types of makeV3Engine. Every other type builds the mobile engine too. */
 enum V3EngineType : int
 {
     v3EngineProV3 = 0,
     v3EngineEfficientV3 = 1,
+    v3EngineMobileV3 = 2,
     v3EngineSoloV3 = 3
 };
 
@@ -14,8 +15,7 @@ enum V3EngineType : int
     DspStatus::badArgument; sampleRate outside 8000 .. 384000 Hz -> DspStatus::badSampleRate; channels
     outside 1 .. 48 -> DspStatus::badChannelCount; minFactor not a positive number, or one the
     engine cannot serve at this rate (its synthesis hop would fall below 2 samples, or it exceeds
-    one stage's largest factor) -> DspStatus::badArgument; a type this build does not provide ->
-    DspStatus::badArgument. Out of memory or a failed initialisation -> DspStatus::outOfMemory. *out is
+    one stage's largest factor) -> DspStatus::badArgument. Out of memory or a failed initialisation -> DspStatus::outOfMemory. *out is
     null on every failure. Allocates; never call it on the audio thread. */
 int makeV3Engine (CKelvaneProV3If** out, int blockSize, int channels, float sampleRate, int type, float minFactor);
 

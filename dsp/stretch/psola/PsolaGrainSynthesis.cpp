@@ -264,7 +264,7 @@ int PsolaGrainSynthesis::planInputNeed() const
     int period = synthesisPeriod;
     long long written = outputWritten;
     long long advance = outputEnd - outputWritten;
-    long long largest = 0;
+    long long largest = -static_cast<long long> (planLead);
 
     while (written < outputLength)
     {
@@ -291,7 +291,7 @@ int PsolaGrainSynthesis::planInputNeed() const
         advance = period;
         position += static_cast<double> (static_cast<float> (grainPeriod) * periodScale * reciprocalTimeFactor);
     }
-    return static_cast<int> (std::min<long long> (largest, INT_MAX));
+    return static_cast<int> (std::clamp<long long> (largest + planLead, 0, INT_MAX));
 }
 
 void PsolaGrainSynthesis::appendInput (float** in, int frames)

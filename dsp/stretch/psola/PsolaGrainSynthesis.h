@@ -25,6 +25,7 @@ public:
     int process (float** in, int frames, float** out) override;
     int setOutputLength (int n) override;
     int planInputNeed() const override;
+    void setPlanLead (int frames) override { planLead = frames; }
     void setPitchFactor (float pitch) override;
     void setGrainResamplingOff (bool off) override { grainResampling = ! off; }
     void setTimeFactor (float timeFactor) override;
@@ -91,6 +92,7 @@ protected:
     int currentMarkIndex = 0;
     int repeatCount = 1;
     int markPosition = 0;
+    int planLead = 0;
 
 private:
     /** The mark for the next grain (searched forward from the current one), or -1. */

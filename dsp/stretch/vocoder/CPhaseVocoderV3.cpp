@@ -2,6 +2,7 @@
 
 #include "dsp/kernels/MathConstants.h"
 #include "dsp/stretch/vocoder/SpectralPeakPicker.h"
+#include "dsp/stretch/vocoder/V3VocoderFrames.h"
 #include "dsp/vector/VectorOps.h"
 
 #include <algorithm>
@@ -243,9 +244,7 @@ int CPhaseVocoderV3::step (float* const* in, float* const* sideIn, float* const*
 
 void CPhaseVocoderV3::pushInput (int channel, const float* in)
 {
-    float* h = history[channel];
-    std::memmove (h, h + analysisHop, sizeof (float) * static_cast<size_t> (frameLength - analysisHop));
-    std::memcpy (h + frameLength - analysisHop, in, sizeof (float) * static_cast<size_t> (analysisHop));
+    V3VocoderFrames::pushHop (history[channel], frameLength, in, analysisHop);
     if (channel == 0 && transientPosition > -halfFrame)
         transientPosition -= analysisHop;
 }
@@ -253,19 +252,10 @@ void CPhaseVocoderV3::pushInput (int channel, const float* in)
 void CPhaseVocoderV3::analyse (int channel)
 {
     const auto& ops = vectorOps();
-    const float* h = history[channel];
-    const float* window = windows.analysis();
     const float scale = 1.0f / static_cast<float> (fftSize);
     float* frame = work[0];
-    ops.zeroFloats (work[0], fftSize);
     ops.zeroFloats (work[1], fftSize);
-    // Zero-phase order: the frame's second half first, its first half at the end.
-    std::memcpy (frame, h + halfFrame, sizeof (float) * static_cast<size_t> (halfFrame));
-    ops.multiply (frame, window + halfFrame, halfFrame);
-    std::memcpy (frame + fftSize - halfFrame, h, sizeof (float) * static_cast<size_t> (halfFrame));
-    ops.multiply (frame + fftSize - halfFrame, window, halfFrame);
-    fft->forward (spectrum[channel], frame);
-    ops.scale (spectrum[channel], scale, fftSize);
+    V3VocoderFrames::analyseZeroPhase (history[channel], windows.analysis(), frameLength, *fft.get(), fftSize, frame, spectrum[channel]);
     if (channel != 0)
         return;
 
@@ -289,39 +279,27 @@ void CPhaseVocoderV3::measurePhases (int channel)
     float* phase = perBin[phaseRow];
     float* mag = magnitude[channel];
     ops.phase (phase, spec, bins);
-    ops.magnitude (mag, spec, bins);
-    mag[0] = std::fabs (spec[0]) * 0.5f;
-    mag[bins] = std::fabs (spec[1]) * 0.5f;
+    V3VocoderFrames::measureMagnitudes (mag, spec, fftSize);
     if (channel == 0)
     {
         SpectralPeakPicker::measurePhaseAdvance (perBin[advanceRow], phase, analysisPhase[0], perBin[binAdvanceRow], bins);
         historyHead = (historyHead + magnitudeHistoryLength - 1) % magnitudeHistoryLength;
         std::memcpy (magnitudeHistoryRow (0), mag, sizeof (float) * static_cast<size_t> (bins + 1));
     }
-    phase[0] = spec[0] >= 0.0f ? 0.0f : pi<float>;
-    phase[bins] = spec[1] >= 0.0f ? 0.0f : pi<float>;
+    V3VocoderFrames::setEdgePhases (phase, spec, fftSize);
     std::memcpy (analysisPhase[channel], phase, sizeof (float) * static_cast<size_t> (bins + 1));
 }
 
 void CPhaseVocoderV3::findPeaks()
 {
-    int* peaks = intBuffers[peaksRow];
-    int* regionMap = intBuffers[regionMapRow];
-    if (transientMode)
-    {
-        peakCount = SpectralPeakPicker::everyBinIsAPeak (upperBin, regionMap, peaks);
-    }
-    else
-    {
-        SpectralPeakPicker::Frame frame;
-        frame.phaseAdvance = perBin[advanceRow];
-        frame.magnitude = magnitude[0];
-        frame.fftSize = fftSize;
-        frame.binCount = upperBin;
-        frame.analysisHop = analysisHop;
-        frame.previousState = previousState[0];
-        peakCount = SpectralPeakPicker::findPeaks (frame, regionMap, intBuffers[candidatesRow], peaks);
-    }
+    SpectralPeakPicker::Frame frame;
+    frame.phaseAdvance = perBin[advanceRow];
+    frame.magnitude = magnitude[0];
+    frame.fftSize = fftSize;
+    frame.binCount = upperBin;
+    frame.analysisHop = analysisHop;
+    frame.previousState = previousState[0];
+    peakCount = V3VocoderFrames::pickPeaks (transientMode, frame, intBuffers[regionMapRow], intBuffers[candidatesRow], intBuffers[peaksRow]);
     ++frameCount;
 }
 
@@ -491,19 +469,10 @@ void CPhaseVocoderV3::propagatePeakPhases()
         }
     }
     ops.wrapPhase (newPhase, newPhase, peakCount);
-
-    float* rotation = perPeak[peakRotationRow];
     for (int k = 0; k < peakCount; ++k)
-        rotation[k] = newPhase[k] - analysis[peaks[k]];
-    ops.sinCos (perPeak[peakSinRow], perPeak[peakCosRow], rotation, peakCount);
-    for (int k = 0; k < peakCount; ++k)
-    {
-        const int b = peaks[k];
-        perBin[peakPhaseRow][b] = newPhase[k];
-        perBin[rotationRow][b] = rotation[k];
-        perBin[rotationCosRow][b] = perPeak[peakCosRow][k];
-        perBin[rotationSinRow][b] = perPeak[peakSinRow][k];
-    }
+        perBin[peakPhaseRow][peaks[k]] = newPhase[k];
+    V3VocoderFrames::storePeakRotations (newPhase, analysis, peaks, peakCount, perPeak[peakSinRow], perPeak[peakCosRow],
+                                         perBin[rotationRow], perBin[rotationCosRow], perBin[rotationSinRow]);
 }
 
 void CPhaseVocoderV3::synthesiseBins (int channel, float shift)
@@ -600,10 +569,8 @@ void CPhaseVocoderV3::overlapAdd (int channel)
     const auto& ops = vectorOps();
     float* buffer = outputSpectrum[0];
     fft->inverse (buffer, passThrough ? spectrum[channel] : buffer);
-    const float* window = windows.synthesis();
     float* sum = overlap[channel];
-    ops.multiplyAdd (sum, buffer + fftSize - halfFrame, window, halfFrame);
-    ops.multiplyAdd (sum + halfFrame, buffer, window + halfFrame, halfFrame);
+    V3VocoderFrames::overlapAddFrame (sum, buffer, windows.synthesis(), frameLength, fftSize);
     if (channel == 0)
         normaliser.advance (windows.product(), synthesisHop);
     ops.multiply (sum, normaliser.gains(), synthesisHop);
@@ -611,10 +578,7 @@ void CPhaseVocoderV3::overlapAdd (int channel)
 
 void CPhaseVocoderV3::emitOutput (int channel, float* out)
 {
-    float* sum = overlap[channel];
-    std::memcpy (out, sum, sizeof (float) * static_cast<size_t> (synthesisHop));
-    std::memmove (sum, sum + synthesisHop, sizeof (float) * static_cast<size_t> (frameLength - synthesisHop));
-    vectorOps().zeroFloats (sum + frameLength - synthesisHop, synthesisHop);
+    V3VocoderFrames::emitHop (overlap[channel], out, frameLength, synthesisHop);
 }
 
 void CPhaseVocoderV3::fillBinPhaseAdvance()

@@ -7,6 +7,7 @@
 #include "dsp/stretch/vocoder/PhaseVocoderV3Windows.h"
 #include "dsp/stretch/vocoder/RunningOlaNormaliser.h"
 #include "dsp/stretch/vocoder/V3SideInputPath.h"
+#include "dsp/stretch/vocoder/V3StagedVocoder.h"
 #include "dsp/stretch/vocoder/V3TransientClassifier.h"
 
 /** The phase vocoder of the efficient V3 core: changes the duration of a multichannel signal by
@@ -24,7 +25,7 @@
 
     init and reset allocate nothing after init; step never allocates. No locks: the owner
     serialises calls. */
-class CPhaseVocoderV3
+class CPhaseVocoderV3 : public V3StagedVocoder
 {
 public:
     static constexpr int magnitudeHistoryLength = 32;
@@ -33,7 +34,7 @@ public:
     static constexpr int lowestPrimingStep = -511;
 
     CPhaseVocoderV3() = default;
-    virtual ~CPhaseVocoderV3() = default;
+    ~CPhaseVocoderV3() override = default;
 
     CPhaseVocoderV3 (const CPhaseVocoderV3&) = delete;
     CPhaseVocoderV3& operator= (const CPhaseVocoderV3&) = delete;
@@ -41,22 +42,22 @@ public:
     /** Allocates every buffer and the FFT for frames of frameLength samples (a power of two) and
         `channels` channels. 0, or non-zero when the FFT object could not be made. Throws the DSP
         allocator's out-of-memory exception. */
-    int init (int frameLength, int analysisHop, int synthesisHop, float ratio, int channels);
+    int init (int frameLength, int analysisHop, int synthesisHop, float ratio, int channels) override;
 
     /** Back to the start of a stream: pass-through on, hops 0, all signal state cleared. The owner
         calls reconfigure before stepping again. */
-    void reset();
+    void reset() override;
 
     /** New hops (and their ratio); nothing happens when both hops are unchanged. Rebuilds the
         windows as the ratio requires and restarts the running normalisation. The ratio reaches
         the phase propagation after the next frame's transient test. */
-    void reconfigure (int frameLength, int analysisHop, int synthesisHop, float ratio);
+    void reconfigure (int frameLength, int analysisHop, int synthesisHop, float ratio) override;
 
     /** One stage of one channel: subStep = 5 * channel + stage, or -1 - channel for the priming
         pass of that channel (input only). in: Ha frames per channel (read at stage 0); sideIn:
         Hs frames per channel (read at stage 1; null for none); out: Hs frames per channel
         (written at stage 4). in and out may be the same arrays. Returns Hs. Never allocates. */
-    int step (float* const* in, float* const* sideIn, float* const* out, int subStep);
+    int step (float* const* in, float* const* sideIn, float* const* out, int subStep) override;
 
     void setSideInputEnabled (int enabled) noexcept { sideInputEnabled = enabled != 0; }
     int getSideInputEnabled() const noexcept { return sideInputEnabled ? 1 : 0; }
@@ -68,9 +69,9 @@ public:
 
     /** Transient mode: every bin is its own peak and the onset thresholds widen. Also ends
         pass-through. */
-    void setTransientMode (int enabled) noexcept;
+    void setTransientMode (int enabled) noexcept override;
 
-    void setUpperBin (int bin) noexcept { upperBin = bin; }
+    void setUpperBin (int bin) noexcept override { upperBin = bin; }
     int getUpperBin() const noexcept { return upperBin; }
     void setCrossoverBin (int bin) noexcept { crossoverBin = bin; }
     int getCrossoverBin() const noexcept { return crossoverBin; }
@@ -81,7 +82,7 @@ public:
     int getTransientPosition() const noexcept { return transientPosition; }
     int getReducedTransientPosition() const noexcept { return reducedTransientPosition; }
 
-    int getFftSize() const noexcept { return fftSize; }
+    int getFftSize() const noexcept override { return fftSize; }
     int getAnalysisHop() const noexcept { return analysisHop; }
     int getSynthesisHop() const noexcept { return synthesisHop; }
     int getFrameCount() const noexcept { return frameCount; }

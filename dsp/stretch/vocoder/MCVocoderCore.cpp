@@ -4,6 +4,7 @@
 #include "dsp/kernels/MathConstants.h"
 #include "dsp/stretch/vocoder/MCVocoderWindows.h"
 #include "dsp/stretch/vocoder/SpectralPeakPicker.h"
+#include "dsp/stretch/vocoder/V3VocoderFrames.h"
 #include "dsp/vector/VectorOps.h"
 
 #include <algorithm>
@@ -318,21 +319,10 @@ void MCVocoderCore::synthesiseBins (int channel)
     // phase phase + (synthesis phase 0 - phase 0), which is its analysis phase rotated alike.
     const int* region = regionMap[0];
     const float* angle = rotation[angleRow];
-    const float* cosine = rotation[cosineRow];
-    const float* sine = rotation[sineRow];
     const float* spec = spectrum[channel];
-    float* out = outputSpectrum[0];
-    vectorOps().zeroFloats (out, fftSize);
-    for (int k = 1; k < binCount; ++k)
-    {
-        const int g = region[k];
-        const float re = spec[2 * k], im = spec[2 * k + 1];
-        out[2 * k] = re * cosine[g] - im * sine[g];
-        out[2 * k + 1] = re * sine[g] + im * cosine[g];
-    }
+    vectorOps().zeroFloats (outputSpectrum[0], fftSize);
     // DC and Nyquist are real: twice the halved magnitude times cos(0 or pi) is the analysed value.
-    out[0] = spec[0];
-    out[1] = spec[1];
+    V3VocoderFrames::rotateRegions (outputSpectrum[0], spec, region, rotation[cosineRow], rotation[sineRow], binCount);
     if (channel != 0)
         return;
     const float* ph = phase[0];
@@ -352,10 +342,7 @@ void MCVocoderCore::overlapAdd (int channel, float* out)
     // The inverse transform gives F times the signal that the 2/F-scaled spectrum describes
     // twice over: 0.5 brings it back to the input's scale.
     ops.scale (frame, 0.5f, fftSize);
-    ops.multiplyAdd (sum, frame + fftSize - halfFrame, w, halfFrame);
-    ops.multiplyAdd (sum + halfFrame, frame, w + halfFrame, halfFrame);
+    V3VocoderFrames::overlapAddFrame (sum, frame, w, frameLength, fftSize);
     ops.multiply (sum, normalisation[0], synthesisHop);
-    copyFloats (out, sum, synthesisHop);
-    std::memmove (sum, sum + synthesisHop, sizeof (float) * static_cast<size_t> (frameLength - synthesisHop));
-    ops.zeroFloats (sum + frameLength - synthesisHop, synthesisHop);
+    V3VocoderFrames::emitHop (sum, out, frameLength, synthesisHop);
 }

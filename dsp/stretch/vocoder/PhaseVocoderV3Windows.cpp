@@ -14,9 +14,11 @@ constexpr int risingPower = 10;
 constexpr float negligible = 1.0e-20f;
 } // namespace
 
-void PhaseVocoderV3Windows::init (int length)
+void PhaseVocoderV3Windows::init (int length, bool mobileShape)
 {
     frameLength = length;
+    longPower = mobileShape ? mobileLongAnalysisPower : longAnalysisPower;
+    compressedSynthesis = ! mobileShape;
     builtAnalysisPower = 0;
     asymmetricSynthesis = false;
     cosineTable.resize (1, length);
@@ -32,10 +34,15 @@ bool PhaseVocoderV3Windows::update (float x, float ratioInUse)
     bool rebuilt = false;
     if (x < sharperAnalysisRatio ? ! (r > 0.0f && r < sharperAnalysisRatio) : ! (r >= sharperAnalysisRatio))
     {
-        buildAnalysis (x < sharperAnalysisRatio ? longAnalysisPower : shortAnalysisPower);
+        buildAnalysis (x < sharperAnalysisRatio ? longPower : shortAnalysisPower);
         rebuilt = true;
     }
-    if (x < asymmetricSynthesisRatio)
+    if (! compressedSynthesis)
+    {
+        if (rebuilt)
+            std::memcpy (windows[1], windows[0], sizeof (float) * static_cast<size_t> (frameLength));
+    }
+    else if (x < asymmetricSynthesisRatio)
     {
         if (! (r > 0.0f && r < 1.0f))
         {

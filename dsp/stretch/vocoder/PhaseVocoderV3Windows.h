@@ -19,8 +19,12 @@ public:
     static constexpr int longAnalysisPower = 4;
     static constexpr int shortAnalysisPower = 3;
 
-    /** Allocates and builds the cosine table for frames of frameLength samples. */
-    void init (int frameLength);
+    static constexpr int mobileLongAnalysisPower = 2;
+
+    /** Allocates and builds the cosine table for frames of frameLength samples. The mobile shape
+        raises the Hamming window to the 2nd power below ratio 1.5 (in place of the 4th) and
+        always synthesises with a copy of the analysis window. */
+    void init (int frameLength, bool mobileShape = false);
 
     /** Builds the windows that ratio x needs, given the ratio in use (0 when nothing is in use
         yet); keeps each window whose band the change does not leave. Returns true when either
@@ -44,6 +48,8 @@ private:
     void buildAsymmetricSynthesis();
 
     int frameLength = 0;
+    int longPower = longAnalysisPower;
+    bool compressedSynthesis = true;
     int builtAnalysisPower = 0;
     bool asymmetricSynthesis = false;
     CTBuffer<float> cosineTable; // cos(2 pi i / (N - 1))

@@ -14,6 +14,11 @@ namespace
 {
 constexpr int trimAbove = 1024;
 constexpr int trimStep = 128;
+// The input the frame need asks for beyond the last sample a planned grain reads: the analysis
+// places a mark only once it has seen the signal after it, and a grain whose following mark is
+// not placed yet would take a guessed period (and the nearest mark among those placed so far),
+// which made the output follow the block size.
+constexpr int markLead = 4096;
 } // namespace
 
 bool SoloPsolaChain::takesFactor (float factor) noexcept
@@ -45,6 +50,7 @@ int SoloPsolaChain::create (bool v3Synthesis, int length, int channelCount, int 
     if (status != DspStatus::ok)
         return DspStatus::outOfMemory;
     synthesis.reset (made);
+    synthesis->setPlanLead (markLead);
     return DspStatus::ok;
 }
 

@@ -27,6 +27,10 @@ public:
     /** Input samples still needed for the next output length; -1 when the walk over the marks
         fails (empty list, missing mark). */
     virtual int planInputNeed() const = 0;
+    /** Input the plan asks for beyond the last sample its grains read (0 after creation): an
+        owner whose marks lag the input asks this much more, so that the marks after every grain's
+        mark are placed before the grain is. */
+    virtual void setPlanLead (int frames) = 0;
     virtual void setPitchFactor (float pitch) = 0;
     virtual void setGrainResamplingOff (bool off) = 0;
     virtual void setTimeFactor (float timeFactor) = 0;

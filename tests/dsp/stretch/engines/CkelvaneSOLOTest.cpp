@@ -152,6 +152,12 @@ TEST_P (SoloModeTest, FlushGivesWholeBlocksThenEndsWithMinusOne)
     int last = 0;
     while (flushes < 100 && (last = engine->flush (&out)) == 512)
         ++flushes;
+    // The stream's last block may be partial (the duration law); then the flush ends.
+    if (last > 0)
+    {
+        EXPECT_LT (last, 512);
+        last = engine->flush (&out);
+    }
     EXPECT_EQ (last, -1);
     EXPECT_GT (flushes, 0);
     EXPECT_EQ (engine->flush (&out), -1);

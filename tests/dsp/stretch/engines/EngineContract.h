@@ -59,11 +59,13 @@ struct EngineRow
     /** SOLO (pure PSOLA) differs in two documented ways. It takes every factor pair within 1/128 .. 128
         unchanged, so its frame need grows with pitch / stretch (67712 frames for the first
         block at stretch 0.25, pitch 8, over 34000 later), and input beyond its capacity of 41
-        frame sizes is refused. Its synthesis places grains per output block, so the output
-        depends on the block size. */
+        frame sizes is refused. */
     bool solo = false;
     /** SOLO V3 takes any output block size, beyond the creation size too. */
     bool anyBlockSize = false;
+    /** The tracked PSOLA engines (SOLO mode 4, SOLO V3) still place their first grains per
+        output block, so their output depends on the block size. */
+    bool blockDependent = false;
 };
 
 /** Rows print as their name in test failures. */

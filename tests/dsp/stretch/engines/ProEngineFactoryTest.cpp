@@ -30,9 +30,12 @@ class ProEngineFactoryValidation : public ::testing::TestWithParam<std::tuple<Fa
 TEST_P (ProEngineFactoryValidation, ChecksItsArgumentsInOrder)
 {
     const auto& [c, mode] = GetParam();
+    // SOLO analyses the mono sum and keeps no mix channel: all 48 channels fit.
+    const bool solo = mode == proEngineSolo || mode == proEngineSoloResampled;
+    const int expected = solo && c.channels == 48 ? DspStatus::ok : c.expected;
     CKelvaneProIf* engine = reinterpret_cast<CKelvaneProIf*> (&engine);
-    EXPECT_EQ (makeProEngine (&engine, c.blockSize, c.channels, c.sampleRate, mode), c.expected);
-    EXPECT_EQ (engine == nullptr, c.expected != DspStatus::ok);
+    EXPECT_EQ (makeProEngine (&engine, c.blockSize, c.channels, c.sampleRate, mode), expected);
+    EXPECT_EQ (engine == nullptr, expected != DspStatus::ok);
     if (engine != nullptr)
     {
         EXPECT_EQ (destroyProEngine (&engine), DspStatus::ok);
@@ -56,7 +59,8 @@ INSTANTIATE_TEST_SUITE_P (
                                            FactoryCase { "MixChannelWouldExceedTables", 512, 48, 44100.0f, DspStatus::badChannelCount },
                                            FactoryCase { "TooManyChannels", 512, 49, 44100.0f, DspStatus::badChannelCount },
                                            FactoryCase { "MostChannels", 512, 47, 44100.0f, DspStatus::ok }),
-                        ::testing::Values (proEnginePro, proEngineTransient, proEngineEfficient, proEngineEfficientAlternative)),
+                        ::testing::Values (proEnginePro, proEngineTransient, proEngineEfficient, proEngineEfficientAlternative,
+                                           proEngineSolo, proEngineSoloResampled)),
     [] (const ::testing::TestParamInfo<std::tuple<FactoryCase, int>>& row) {
         return std::string (std::get<0> (row.param).name) + "Mode" + std::to_string (std::get<1> (row.param));
     });

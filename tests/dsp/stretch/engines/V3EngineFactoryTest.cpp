@@ -46,7 +46,14 @@ TEST_P (V3EngineFactoryValidation, ChecksItsArgumentsInOrder)
     }
 }
 
-// The validation table of one type; the rows about unknown types keep their own type.
+// The smallest minimum factor a type serves at 44.1 kHz: a synthesis hop of 2 from its analysis
+// hop at that factor (1024 samples for the mobile engine, 512 for the others).
+float smallestMinFactor (int type)
+{
+    return type == v3EngineProV3 || type == v3EngineEfficientV3 || type == v3EngineSoloV3 ? 0.004f : 0.002f;
+}
+
+// The validation table of one type; the rows about the other types keep their own type.
 std::vector<FactoryCase> casesForType (int type)
 {
     std::vector<FactoryCase> cases {
@@ -67,10 +74,11 @@ std::vector<FactoryCase> casesForType (int type)
         FactoryCase { "MinFactorZero", 512, 2, 44100.0f, 1, 0.0f, DspStatus::badArgument },
         FactoryCase { "MinFactorNegative", 512, 2, 44100.0f, 1, -1.0f, DspStatus::badArgument },
         FactoryCase { "MinFactorNotANumber", 512, 2, 44100.0f, 1, NAN, DspStatus::badArgument },
-        FactoryCase { "MinFactorTooSmall", 512, 2, 44100.0f, 1, 0.0039f, DspStatus::badArgument },
-        FactoryCase { "SmallestMinFactor", 512, 2, 44100.0f, 1, 0.004f, DspStatus::ok },
-        FactoryCase { "TypeNotBuilt", 512, 2, 44100.0f, 7, 0.1f, DspStatus::badArgument },
-        FactoryCase { "TypeNegative", 512, 2, 44100.0f, -1, 0.1f, DspStatus::badArgument }
+        FactoryCase { "MinFactorTooSmall", 512, 2, 44100.0f, 1, smallestMinFactor (type) * 0.975f, DspStatus::badArgument },
+        FactoryCase { "SmallestMinFactor", 512, 2, 44100.0f, 1, smallestMinFactor (type), DspStatus::ok },
+        FactoryCase { "MinFactorAboveOneStage", 512, 2, 44100.0f, 1, 6.01f, DspStatus::badArgument },
+        FactoryCase { "OtherTypeBuildsTheMobileEngine", 512, 2, 44100.0f, 7, 0.1f, DspStatus::ok },
+        FactoryCase { "NegativeTypeBuildsTheMobileEngine", 512, 2, 44100.0f, -1, 0.1f, DspStatus::ok }
     };
     for (auto& c : cases)
         if (c.type == v3EngineEfficientV3)
@@ -80,14 +88,18 @@ std::vector<FactoryCase> casesForType (int type)
 
 INSTANTIATE_TEST_SUITE_P (Efficient, V3EngineFactoryValidation, ::testing::ValuesIn (casesForType (v3EngineEfficientV3)), caseName);
 INSTANTIATE_TEST_SUITE_P (Pro, V3EngineFactoryValidation, ::testing::ValuesIn (casesForType (v3EngineProV3)), caseName);
+INSTANTIATE_TEST_SUITE_P (Mobile, V3EngineFactoryValidation, ::testing::ValuesIn (casesForType (v3EngineMobileV3)), caseName);
+INSTANTIATE_TEST_SUITE_P (SoloV3, V3EngineFactoryValidation, ::testing::ValuesIn (casesForType (v3EngineSoloV3)), caseName);
+INSTANTIATE_TEST_SUITE_P (OtherType, V3EngineFactoryValidation, ::testing::ValuesIn (casesForType (7)), caseName);
 
 TEST (V3EngineFactory, TinyMinimumFactorIsRefusedPromptly)
 {
-    for (const int type : { v3EngineProV3, v3EngineEfficientV3 })
+    for (const int type : { 0, 1, 2, 3, 7 })
     {
         CKelvaneProV3If* engine = nullptr;
         const auto start = std::chrono::steady_clock::now();
-        EXPECT_EQ (makeV3Engine (&engine, 1024, 2, 44100.0f, type, 0.001f), DspStatus::badArgument) << "type " << type;
+        for (const float minFactor : { 0.001f, 1.0e-6f })
+            EXPECT_EQ (makeV3Engine (&engine, 1024, 2, 44100.0f, type, minFactor), DspStatus::badArgument) << "type " << type;
         EXPECT_EQ (engine, nullptr);
         EXPECT_LT (std::chrono::steady_clock::now() - start, std::chrono::seconds (1));
     }
@@ -119,13 +131,18 @@ TEST (V3EngineFactory, OutOfMemoryLeavesNoEngine)
     EXPECT_EQ (destroyV3Engine (engine), DspStatus::ok);
 }
 
-TEST (V3EngineFactory, ProV3FailingAtEachAllocationStepLeavesNoEngine)
+class V3EngineFactoryAllocation : public ::testing::TestWithParam<int>
 {
+};
+
+TEST_P (V3EngineFactoryAllocation, FailingAtEachAllocationStepLeavesNoEngine)
+{
+    const int type = GetParam();
     int steps = 0;
     {
         vendril::test::ScopedDspMemory memory;
         CKelvaneProV3If* engine = nullptr;
-        ASSERT_EQ (makeV3Engine (&engine, 1024, 2, 44100.0f, v3EngineProV3, 0.1f), DspStatus::ok);
+        ASSERT_EQ (makeV3Engine (&engine, 1024, 2, 44100.0f, type, 0.1f), DspStatus::ok);
         steps = memory.requests();
         EXPECT_EQ (destroyV3Engine (engine), DspStatus::ok);
         EXPECT_EQ (memory.liveBlocks(), 0);
@@ -136,13 +153,16 @@ TEST (V3EngineFactory, ProV3FailingAtEachAllocationStepLeavesNoEngine)
         vendril::test::ScopedDspMemory memory;
         memory.failAfter (successes);
         CKelvaneProV3If* engine = reinterpret_cast<CKelvaneProV3If*> (&engine);
-        EXPECT_EQ (makeV3Engine (&engine, 1024, 2, 44100.0f, v3EngineProV3, 0.1f), DspStatus::outOfMemory)
+        EXPECT_EQ (makeV3Engine (&engine, 1024, 2, 44100.0f, type, 0.1f), DspStatus::outOfMemory)
             << "after " << successes << " of " << steps << " blocks";
         EXPECT_EQ (engine, nullptr);
         EXPECT_EQ (memory.liveBlocks(), 0) << "after " << successes << " blocks";
     }
     vendril::test::ScopedFailingAllocations failing;
     CKelvaneProV3If* engine = nullptr;
-    EXPECT_EQ (makeV3Engine (&engine, 1024, 2, 44100.0f, v3EngineProV3, 0.1f), DspStatus::outOfMemory);
+    EXPECT_EQ (makeV3Engine (&engine, 1024, 2, 44100.0f, type, 0.1f), DspStatus::outOfMemory);
     EXPECT_EQ (engine, nullptr);
 }
+
+INSTANTIATE_TEST_SUITE_P (Types, V3EngineFactoryAllocation,
+                          ::testing::Values (0, 1, 2, 3, 7));

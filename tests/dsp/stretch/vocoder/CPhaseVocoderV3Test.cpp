@@ -1,6 +1,7 @@
 #include "dsp/stretch/vocoder/CPhaseVocoderV3.h"
 #include "dsp/kernels/MathConstants.h"
 #include "tests/dsp/stretch/common/V3TestSupport.h"
+#include "tests/dsp/stretch/vocoder/StagedVocoderRun.h"
 
 #include <gtest/gtest.h>
 
@@ -8,73 +9,13 @@
 
 namespace
 {
-constexpr int windowLength = 4096;
-constexpr double rate = 44100.0;
+constexpr int windowLength = v3test::vocoderFrameLength;
+constexpr double rate = v3test::vocoderRate;
 
-struct Hops
-{
-    int analysis;
-    int synthesis;
-    float ratio() const { return static_cast<float> (synthesis) / static_cast<float> (analysis); }
-};
-
-class VocoderRun
-{
-public:
-    explicit VocoderRun (int channelCount, Hops frameHops) : hops (frameHops), channels (channelCount)
-    {
-        vocoder.init (windowLength, windowLength / 8, windowLength / 8, 1.0f, channelCount);
-        vocoder.reset();
-        vocoder.reconfigure (windowLength, frameHops.analysis, frameHops.synthesis, frameHops.ratio());
-    }
-
-    // Steps whole frames over the input; the side input, when given, is read one synthesis hop
-    // per frame.
-    v3test::Channels run (const v3test::Channels& input, const v3test::Channels* side = nullptr, int frames = -1)
-    {
-        v3test::Channels output (static_cast<size_t> (channels));
-        std::vector<std::vector<float>> hop (static_cast<size_t> (channels), std::vector<float> (static_cast<size_t> (windowLength)));
-        std::vector<float*> in (static_cast<size_t> (channels)), out (static_cast<size_t> (channels)), sideIn (static_cast<size_t> (channels));
-        const int available = static_cast<int> (input[0].size()) / hops.analysis;
-        const int count = frames < 0 ? available : std::min (frames, available);
-        for (int frame = 0; frame < count; ++frame)
-        {
-            for (size_t c = 0; c < static_cast<size_t> (channels); ++c)
-            {
-                std::copy_n (input[c].begin() + frame * hops.analysis, hops.analysis, hop[c].begin());
-                in[c] = out[c] = hop[c].data();
-                if (side != nullptr)
-                    sideIn[c] = const_cast<float*> ((*side)[c].data()) + frame * hops.synthesis;
-            }
-            for (int s = 0; s < CPhaseVocoderV3::stagesPerChannel * channels; ++s)
-                EXPECT_EQ (vocoder.step (in.data(), side != nullptr ? sideIn.data() : nullptr, out.data(), s), hops.synthesis);
-            for (size_t c = 0; c < static_cast<size_t> (channels); ++c)
-                output[c].insert (output[c].end(), hop[c].begin(), hop[c].begin() + hops.synthesis);
-        }
-        return output;
-    }
-
-    CPhaseVocoderV3 vocoder;
-    Hops hops;
-    int channels;
-};
-
-std::vector<float> partials (int frames, std::initializer_list<double> frequencies, float amplitude)
-{
-    std::vector<float> x (static_cast<size_t> (frames), 0.0f);
-    for (double f : frequencies)
-    {
-        const auto s = v3test::sine (frames, f, rate, amplitude);
-        for (size_t i = 0; i < x.size(); ++i)
-            x[i] += s[i];
-    }
-    return x;
-}
-
-double levelDb (const std::vector<float>& x, size_t from, const std::vector<float>& reference)
-{
-    return 20.0 * std::log10 (v3test::rms (x, from, x.size()) / v3test::rms (reference, 0, reference.size()));
-}
+using Hops = v3test::VocoderHops;
+using VocoderRun = v3test::StagedVocoderRun<CPhaseVocoderV3>;
+using v3test::levelDb;
+using v3test::partials;
 
 // Amplitude of frequency f in x[from, to) (single-bin DFT).
 double amplitudeAt (const std::vector<float>& x, size_t from, size_t to, double f)
@@ -117,23 +58,7 @@ INSTANTIATE_TEST_SUITE_P (Ratios, CPhaseVocoderV3Normalisation,
 
 TEST (CPhaseVocoderV3, NormalisationFollowsAHopChange)
 {
-    VocoderRun run (1, { 512, 1024 });
-    const v3test::Channels input { partials (44100 * 2, { 330.0, 2500.0, 7000.0 }, 0.1f) };
-    auto output = run.run (input, nullptr, 40);
-    run.vocoder.reconfigure (windowLength, 128, 512, 4.0f);
-    run.hops = { 128, 512 };
-    const auto more = run.run ({ std::vector<float> (input[0].begin() + 40 * 512, input[0].end()) });
-    output[0].insert (output[0].end(), more[0].begin(), more[0].end());
-    // Level block by block before and after the change (the frame in which the new ratio
-    // reaches the phase propagation is left out), once the first frame length has passed.
-    const size_t change = 40 * 1024;
-    for (size_t from = 2 * windowLength; from + 2048 <= output[0].size(); from += 2048)
-    {
-        if (from + 2048 > change && from < change + windowLength)
-            continue;
-        const double level = 20.0 * std::log10 (v3test::rms (output[0], from, from + 2048) / v3test::rms (input[0], 0, input[0].size()));
-        EXPECT_NEAR (level, 0.0, 0.5) << "at output frame " << from;
-    }
+    v3test::expectLevelThroughAHopChange<CPhaseVocoderV3>();
 }
 
 TEST (CPhaseVocoderV3, StretchKeepsFrequencies)
