@@ -34,6 +34,14 @@ struct OtherTypeKernels
         16-bit integers (interleaved pairs), and of the same values given as two arrays. */
     void (*magnitudeCI16Scaled) (const std::int16_t* src, std::int16_t* dst, int n, int sf) noexcept;
     void (*magnitudeSplitI16Scaled) (const std::int16_t* re, const std::int16_t* im, std::int16_t* dst, int n, int sf) noexcept;
+
+    /** SSE sets only: dst[i] = min(largest, round(√max(src[i], 0)·2^−sf)), halves to even, for
+        every sf (largest 32767, or 65535 for the unsigned member). The signed members return
+        nonzero when an element was negative, else 0. */
+    int (*sqrtI16Scaled) (const std::int16_t* src, std::int16_t* dst, int n, int sf) noexcept;
+    void (*sqrtU16Scaled) (const std::uint16_t* src, std::uint16_t* dst, int n, int sf) noexcept;
+    int (*sqrtI32I16Scaled) (const std::int32_t* src, std::int16_t* dst, int n, int sf) noexcept;
+    int (*sqrtI64I16Scaled) (const std::int64_t* src, std::int16_t* dst, int n, int sf) noexcept;
 };
 
 namespace kernAvx

@@ -121,35 +121,46 @@ std::uint64_t integerSquareRoot (std::uint64_t x) noexcept
     return y;
 }
 
-/** min(32767, round(√m·2^−sf)) with halves to even, exactly, for m ≤ 2^31. Above the square root's
-    floor y the value rounds up when it exceeds y + ½: m > (y + ½)²·4^sf for sf ≥ 0 (equality is a
-    half, which goes to the even neighbour), m·4^|sf| − y² > y for sf < 0 (no half is possible). */
-std::int16_t scaledMagnitude (std::uint64_t m, int sf) noexcept
+/** min(largest, round(√x·2^−sf)) with halves to even, exactly, for x < 2^63 and largest < 2^16.
+    Above the square root's floor y the value rounds up when it exceeds y + ½: 4x > (2y + 1)²·4^sf for
+    sf ≥ 0 (equality is a half, which goes to the even neighbour), x·4^|sf| − y² > y for sf < 0 (no
+    half is possible). */
+std::uint32_t scaledRoot (std::uint64_t x, int sf, std::uint32_t largest) noexcept
 {
-    if (m == 0)
+    if (x == 0)
         return 0;
+    using Wide = unsigned __int128;
     std::uint64_t y = 0;
     if (sf >= 0)
     {
-        if (sf >= 17)
+        // √(2^63)·2^−33 < ½.
+        if (sf >= 33)
             return 0;
-        y = integerSquareRoot (m >> (2 * sf));
-        // (y + ½)²·4^sf = (2y + 1)²·4^(sf − 1), compared as 4·m against (2y + 1)²·4^sf.
-        const unsigned __int128 bound = (unsigned __int128) ((2 * y + 1) * (2 * y + 1)) << (2 * sf);
-        const unsigned __int128 scaled = (unsigned __int128) m << 2;
+        y = integerSquareRoot (sf == 32 ? 0 : x >> (2 * sf));
+        const Wide bound = (Wide (2 * y + 1) * (2 * y + 1)) << (2 * sf);
+        const Wide scaled = Wide (x) << 2;
         if (scaled > bound || (scaled == bound && y % 2 == 1))
             ++y;
     }
     else
     {
-        if (sf <= -16)
-            return 32767;
-        const std::uint64_t widened = m << (2 * -sf);
-        y = integerSquareRoot (widened);
-        if (widened - y * y > y)
+        // √1·2^17 is beyond every largest value.
+        if (sf <= -17)
+            return largest;
+        const Wide widened = Wide (x) << (2 * -sf);
+        if (widened >= Wide (largest + 1) * (largest + 1))
+            return largest;
+        const auto narrow = std::uint64_t (widened);
+        y = integerSquareRoot (narrow);
+        if (narrow - y * y > y)
             ++y;
     }
-    return std::int16_t (y > 32767 ? 32767 : y);
+    return std::uint32_t (y > largest ? largest : y);
+}
+
+std::int16_t scaledMagnitude (std::uint64_t m, int sf) noexcept
+{
+    return std::int16_t (scaledRoot (m, sf, 32767));
 }
 
 std::uint64_t squaredMagnitude (std::int16_t re, std::int16_t im) noexcept
@@ -169,6 +180,41 @@ void magnitudeSplitI16Scaled (const std::int16_t* re, const std::int16_t* im, st
         dst[i] = scaledMagnitude (squaredMagnitude (re[i], im[i]), sf);
 }
 
+/** Square roots of signed elements into 16-bit integers: negative elements give 0 and make the
+    returned flag nonzero. */
+template <typename T, typename Out>
+int signedRoots (const T* src, Out* dst, int n, int sf, std::uint32_t largest) noexcept
+{
+    int negative = 0;
+    for (int i = 0; i < n; ++i)
+    {
+        negative |= src[i] < 0 ? 1 : 0;
+        dst[i] = Out (scaledRoot (src[i] < 0 ? 0 : std::uint64_t (src[i]), sf, largest));
+    }
+    return negative;
+}
+
+int sqrtI16Scaled (const std::int16_t* src, std::int16_t* dst, int n, int sf) noexcept
+{
+    return signedRoots (src, dst, n, sf, 32767);
+}
+
+void sqrtU16Scaled (const std::uint16_t* src, std::uint16_t* dst, int n, int sf) noexcept
+{
+    for (int i = 0; i < n; ++i)
+        dst[i] = std::uint16_t (scaledRoot (src[i], sf, 65535));
+}
+
+int sqrtI32I16Scaled (const std::int32_t* src, std::int16_t* dst, int n, int sf) noexcept
+{
+    return signedRoots (src, dst, n, sf, 32767);
+}
+
+int sqrtI64I16Scaled (const std::int64_t* src, std::int16_t* dst, int n, int sf) noexcept
+{
+    return signedRoots (src, dst, n, sf, 32767);
+}
+
 /** The record of a set; withSseOnlyMembers is false for the AVX set. */
 constexpr OtherTypeKernels otherTypeKernelsOf (bool withSseOnlyMembers) noexcept
 {
@@ -182,6 +228,10 @@ constexpr OtherTypeKernels otherTypeKernelsOf (bool withSseOnlyMembers) noexcept
              roundScaledF64I32,
              roundScaledC64CI32,
              magnitudeCI16Scaled,
-             magnitudeSplitI16Scaled };
+             magnitudeSplitI16Scaled,
+             withSseOnlyMembers ? sqrtI16Scaled : nullptr,
+             withSseOnlyMembers ? sqrtU16Scaled : nullptr,
+             withSseOnlyMembers ? sqrtI32I16Scaled : nullptr,
+             withSseOnlyMembers ? sqrtI64I16Scaled : nullptr };
 }
 } // namespace

@@ -233,3 +233,98 @@ TEST_P (OtherTypeKernelsAt, ScaledMagnitudesAreExactlyRoundedInBothLayouts)
         }
 }
 } // namespace
+
+namespace
+{
+TEST_P (OtherTypeKernelsAt, IntegerSquareRootsRoundHalvesToEvenSaturateAndFlagNegatives)
+{
+    if (isAvx())
+    {
+        EXPECT_EQ (kernels().sqrtI16Scaled, nullptr);
+        EXPECT_EQ (kernels().sqrtU16Scaled, nullptr);
+        EXPECT_EQ (kernels().sqrtI32I16Scaled, nullptr);
+        EXPECT_EQ (kernels().sqrtI64I16Scaled, nullptr);
+        return;
+    }
+    const struct
+    {
+        std::int64_t x;
+        int sf;
+        std::int64_t i16, u16, i32, i64;
+    } cases[] = {
+        // value, sf, then the result of each member (−1: the value is outside its source type)
+        { 100, 0, 10, 10, 10, 10 },
+        { 2, 0, 1, 1, 1, 1 },
+        { 3, 0, 2, 2, 2, 2 },
+        { 32767, 0, 181, 181, 181, 181 },
+        { 36, 1, 3, 3, 3, 3 },
+        { 25, 1, 2, 2, 2, 2 },
+        { 49, 1, 4, 4, 4, 4 },
+        { 2, -1, 3, 3, 3, 3 },
+        { 32767, -8, 32767, 46340, 32767, 32767 },
+        { 1, -16, 32767, 65535, 32767, 32767 },
+        { 0, -16, 0, 0, 0, 0 },
+        { 32767, 9, 0, 0, 0, 0 },
+        { 65535, 0, -1, 256, 256, 256 },
+        { 65535, -8, -1, 65535, 32767, 32767 },
+        { 1, -9, 512, 512, 512, 512 },
+        { 65535, 12, -1, 0, 0, 0 },
+        { 2147483647, 0, -1, -1, 32767, 32767 },
+        { std::int64_t (1) << 30, 16, -1, -1, 0, 0 },
+        { (std::int64_t (1) << 30) + 1, 16, -1, -1, 1, 1 },
+        { std::int64_t (1) << 62, 32, -1, -1, -1, 0 },
+        { (std::int64_t (1) << 62) + 1, 32, -1, -1, -1, 1 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (::testing::Message() << c.x << " sf " << c.sf);
+        if (c.i16 >= 0)
+        {
+            const auto x = std::int16_t (c.x);
+            std::int16_t y = -1;
+            EXPECT_EQ (kernels().sqrtI16Scaled (&x, &y, 1, c.sf), 0);
+            EXPECT_EQ (y, c.i16);
+        }
+        if (c.u16 >= 0)
+        {
+            const auto x = std::uint16_t (c.x);
+            std::uint16_t y = 1;
+            kernels().sqrtU16Scaled (&x, &y, 1, c.sf);
+            EXPECT_EQ (y, c.u16);
+        }
+        if (c.i32 >= 0)
+        {
+            const auto x = std::int32_t (c.x);
+            std::int16_t y = -1;
+            EXPECT_EQ (kernels().sqrtI32I16Scaled (&x, &y, 1, c.sf), 0);
+            EXPECT_EQ (y, c.i32);
+        }
+        std::int16_t y = -1;
+        EXPECT_EQ (kernels().sqrtI64I16Scaled (&c.x, &y, 1, c.sf), 0);
+        EXPECT_EQ (y, c.i64);
+    }
+
+    const std::int16_t mixed[] = { 9, -5, 16 };
+    std::int16_t roots[3];
+    EXPECT_NE (kernels().sqrtI16Scaled (mixed, roots, 3, 0), 0);
+    EXPECT_EQ (roots[1], 0);
+    const std::int64_t minusOne = -1;
+    std::int16_t root = 7;
+    EXPECT_NE (kernels().sqrtI64I16Scaled (&minusOne, &root, 1, 0), 0);
+    EXPECT_EQ (root, 0);
+
+    // Every signed 16-bit value at several scale factors against the rule in long double.
+    std::vector<std::int16_t> all (65536), out (65536);
+    for (int i = 0; i < 65536; ++i)
+        all[std::size_t (i)] = std::int16_t (i - 32768);
+    for (int sf : { -9, -3, -1, 0, 1, 2, 5, 8 })
+    {
+        kernels().sqrtI16Scaled (all.data(), out.data(), 65536, sf);
+        for (int i = 32768; i < 65536; ++i)
+        {
+            const long double root16 = std::nearbyint (std::sqrt ((long double) (i - 32768)) * std::ldexp (1.0L, -sf));
+            ASSERT_EQ (out[std::size_t (i)], std::int16_t (root16 > 32767 ? 32767 : root16)) << (i - 32768) << " sf " << sf;
+        }
+    }
+}
+} // namespace
