@@ -42,6 +42,15 @@ struct OtherTypeKernels
     void (*sqrtU16Scaled) (const std::uint16_t* src, std::uint16_t* dst, int n, int sf) noexcept;
     int (*sqrtI32I16Scaled) (const std::int32_t* src, std::int16_t* dst, int n, int sf) noexcept;
     int (*sqrtI64I16Scaled) (const std::int64_t* src, std::int16_t* dst, int n, int sf) noexcept;
+
+    /** SSE sets only: principal square roots (real part not negative, the imaginary part's sign
+        that of the element's, −0 counting as positive, so −4 − 0i gives +2i) of complex doubles,
+        and of complex 16-bit integers rounded to nearest and saturated, unscaled or times 2^−sf by
+        the direct or the cancellation-free formula. */
+    void (*sqrtC64) (const double* src, double* dst, int n) noexcept;
+    void (*sqrtCI16) (const std::int16_t* src, std::int16_t* dst, int n) noexcept;
+    void (*sqrtCI16Scaled) (const std::int16_t* src, std::int16_t* dst, int n, int sf) noexcept;
+    void (*sqrtCI16ScaledStable) (const std::int16_t* src, std::int16_t* dst, int n, int sf) noexcept;
 };
 
 namespace kernAvx

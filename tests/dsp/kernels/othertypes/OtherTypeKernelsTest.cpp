@@ -1,8 +1,10 @@
 #include "dsp/kernels/othertypes/OtherTypeKernels.h"
 #include "tests/dsp/kernels/AtEveryKernelSet.h"
 
+#include <algorithm>
 #include <cfenv>
 #include <cmath>
+#include <complex>
 #include <limits>
 #include <numeric>
 #include <random>
@@ -324,6 +326,100 @@ TEST_P (OtherTypeKernelsAt, IntegerSquareRootsRoundHalvesToEvenSaturateAndFlagNe
         {
             const long double root16 = std::nearbyint (std::sqrt ((long double) (i - 32768)) * std::ldexp (1.0L, -sf));
             ASSERT_EQ (out[std::size_t (i)], std::int16_t (root16 > 32767 ? 32767 : root16)) << (i - 32768) << " sf " << sf;
+        }
+    }
+}
+} // namespace
+
+namespace
+{
+TEST_P (OtherTypeKernelsAt, ComplexSquareRootsArePrincipalRoots)
+{
+    if (isAvx())
+    {
+        EXPECT_EQ (kernels().sqrtC64, nullptr);
+        EXPECT_EQ (kernels().sqrtCI16, nullptr);
+        return;
+    }
+    // The edge rows, then a random run long enough for the groups of four and the last pair.
+    std::vector<double> z { 3, 4, 3, -4, -4, 0, -4, -0.0, 4, -0.0, 0, 0, -3, 4 };
+    const std::vector<double> expected { 2, 1, 2, -1, 0, 2, 0, 2, 2, 0, 0, 0, 1, 2 };
+    std::mt19937 random (8);
+    std::uniform_real_distribution<double> uniform (-1e3, 1e3);
+    for (int i = 0; i < 2 * 23; ++i)
+        z.push_back (uniform (random));
+    std::vector<double> roots (z.size());
+    kernels().sqrtC64 (z.data(), roots.data(), int (z.size() / 2));
+    for (std::size_t i = 0; i < expected.size(); ++i)
+    {
+        EXPECT_EQ (roots[i], expected[i]) << "float " << i;
+        EXPECT_EQ (std::signbit (roots[i]), std::signbit (expected[i])) << "float " << i;
+    }
+    for (std::size_t i = expected.size(); i < z.size(); i += 2)
+    {
+        const std::complex<long double> model = std::sqrt (std::complex<long double> (z[i], z[i + 1]));
+        EXPECT_NEAR (roots[i], double (model.real()), 1e-12 * std::abs (model));
+        EXPECT_NEAR (roots[i + 1], double (model.imag()), 1e-12 * std::abs (model));
+    }
+
+    const std::int16_t pairs[] = { 3, 4, -3, -4, 4, 0, -4, 0, -32768, -32768 };
+    const std::int16_t pairRoots[] = { 2, 1, 1, -2, 2, 0, 0, 2, 82, -199 };
+    std::int16_t out[10];
+    kernels().sqrtCI16 (pairs, out, 5);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ (out[i], pairRoots[i]) << "part " << i;
+}
+
+TEST_P (OtherTypeKernelsAt, ScaledComplexRootsAgreeInBothFormulasAndSaturate)
+{
+    if (isAvx())
+    {
+        EXPECT_EQ (kernels().sqrtCI16Scaled, nullptr);
+        EXPECT_EQ (kernels().sqrtCI16ScaledStable, nullptr);
+        return;
+    }
+    const struct
+    {
+        std::int16_t re, im;
+        int sf;
+        std::int16_t rootRe, rootIm;
+    } cases[] = {
+        { 3, 4, 0, 2, 1 },
+        { 3, 4, -1, 4, 2 },
+        { 3, 4, 1, 1, 0 },
+        { 32767, 32767, -8, 32767, 21089 },
+        { 0, -1, -16, 32767, -32768 },
+        { 32767, -1, -30, 32767, -32768 },
+        { 0, 0, -20, 0, 0 },
+    };
+    for (const auto& c : cases)
+        for (auto member : { kernels().sqrtCI16Scaled, kernels().sqrtCI16ScaledStable })
+        {
+            const std::int16_t z[2] = { c.re, c.im };
+            std::int16_t root[2];
+            member (z, root, 1, c.sf);
+            EXPECT_EQ (root[0], c.rootRe) << "(" << c.re << ", " << c.im << ") sf " << c.sf;
+            EXPECT_EQ (root[1], c.rootIm) << "(" << c.re << ", " << c.im << ") sf " << c.sf;
+        }
+
+    std::mt19937 random (9);
+    std::vector<std::int16_t> z (2 * 500);
+    for (auto& v : z)
+        v = std::int16_t (random());
+    for (int sf : { -8, -3, 0, 2, 5 })
+    {
+        std::vector<std::int16_t> direct (z.size()), stable (z.size());
+        kernels().sqrtCI16Scaled (z.data(), direct.data(), 500, sf);
+        kernels().sqrtCI16ScaledStable (z.data(), stable.data(), 500, sf);
+        for (std::size_t i = 0; i < z.size(); i += 2)
+        {
+            const std::complex<long double> model = std::sqrt (std::complex<long double> (z[i], z[i + 1] < 0 ? z[i + 1] : std::abs (z[i + 1])))
+                                                    * std::ldexp (1.0L, -sf);
+            for (const auto* result : { &direct, &stable })
+            {
+                EXPECT_NEAR ((*result)[i], std::min (32767.0L, model.real()), 1.0L) << "element " << i / 2 << " sf " << sf;
+                EXPECT_NEAR ((*result)[i + 1], std::clamp (model.imag(), -32768.0L, 32767.0L), 1.0L) << "element " << i / 2 << " sf " << sf;
+            }
         }
     }
 }
