@@ -51,6 +51,30 @@ struct OtherTypeKernels
     void (*sqrtCI16) (const std::int16_t* src, std::int16_t* dst, int n) noexcept;
     void (*sqrtCI16Scaled) (const std::int16_t* src, std::int16_t* dst, int n, int sf) noexcept;
     void (*sqrtCI16ScaledStable) (const std::int16_t* src, std::int16_t* dst, int n, int sf) noexcept;
+
+    /** Magnitude thresholds of complex elements (every set), m = re² + im² in the element's own
+        arithmetic against L² = level·level. Lt: the value replaces an element with m < L² (a NaN m
+        keeps it); Gt: the value replaces an element with m > L² (a NaN m is replaced). For 16-bit
+        parts m is exact, the wrapped sum of (−32768, −32768) counting above every L². The in-place
+        members store only replaced elements. */
+    void (*thresholdLtValC32) (const float* src, float* dst, int n, const float* level, const float* value) noexcept;
+    void (*thresholdGtValC32) (const float* src, float* dst, int n, const float* level, const float* value) noexcept;
+    void (*thresholdLtValC64) (const double* src, double* dst, int n, const double* level, const double* value) noexcept;
+    void (*thresholdGtValC64) (const double* src, double* dst, int n, const double* level, const double* value) noexcept;
+    void (*thresholdLtValC64InPlace) (double* data, int n, const double* level, const double* value) noexcept;
+    void (*thresholdGtValC64InPlace) (double* data, int n, const double* level, const double* value) noexcept;
+    void (*thresholdLtValCI16) (const std::int16_t* src, std::int16_t* dst, int n, int level, const std::int16_t* value) noexcept;
+    void (*thresholdGtValCI16) (const std::int16_t* src, std::int16_t* dst, int n, int level, const std::int16_t* value) noexcept;
+    /** Clipping: an element beyond the level is scaled to the level's magnitude, its phase kept;
+        from above (dir 1 for the single-precision members, any dir but 0 for the others) or from
+        below, where a zero element becomes (level, 0) (the double member keeps its imaginary
+        part). Single precision works on groups of four consecutive elements: a group with a
+        crossing element is multiplied by reciprocal-square-root factors, which leave its other
+        elements within rounding of unchanged. */
+    void (*thresholdC32InPlace) (const float* level, float* data, int n, int dir) noexcept;
+    void (*thresholdC32) (const float* level, const float* src, float* dst, int n, int dir) noexcept;
+    void (*thresholdC64) (const double* level, const double* src, double* dst, int n, int dir) noexcept;
+    void (*thresholdCI16) (int level, const std::int16_t* src, std::int16_t* dst, int n, int dir) noexcept;
 };
 
 namespace kernAvx

@@ -424,3 +424,110 @@ TEST_P (OtherTypeKernelsAt, ScaledComplexRootsAgreeInBothFormulasAndSaturate)
     }
 }
 } // namespace
+
+namespace
+{
+TEST_P (OtherTypeKernelsAt, ComplexValueThresholdsReplaceByMagnitude)
+{
+    const float levelF = 1.0f, zeroF[2] = { 0.0f, 0.0f };
+    const float nanF = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<float> c32 { 0.5f, 0.5f, 1.0f, 0.0f, 1.0f, 1.0f, nanF, 0.0f };
+    std::vector<float> gt (c32.size()), lt (c32.size());
+    kernels().thresholdGtValC32 (c32.data(), gt.data(), 4, &levelF, zeroF);
+    EXPECT_EQ (std::vector<float> (gt.begin(), gt.begin() + 6), (std::vector<float> { 0.5f, 0.5f, 1.0f, 0.0f, 0.0f, 0.0f }));
+    EXPECT_EQ (gt[6], 0.0f) << "a NaN magnitude is replaced";
+    const float value[2] = { 9.0f, -9.0f };
+    kernels().thresholdLtValC32 (c32.data(), lt.data(), 4, &levelF, value);
+    EXPECT_EQ (std::vector<float> (lt.begin(), lt.begin() + 6), (std::vector<float> { 9.0f, -9.0f, 1.0f, 0.0f, 1.0f, 1.0f }));
+    EXPECT_TRUE (std::isnan (lt[6])) << "a NaN magnitude is kept";
+
+    // Doubles, out of place and in place, against the rule.
+    std::mt19937 random (3);
+    std::uniform_real_distribution<double> uniform (-2.0, 2.0);
+    std::vector<double> c64 (2 * 37);
+    for (auto& v : c64)
+        v = uniform (random);
+    const double level = 1.5, replacement[2] = { 7.0, 8.0 };
+    for (bool greater : { false, true })
+    {
+        std::vector<double> out (c64.size()), inPlace = c64;
+        (greater ? kernels().thresholdGtValC64 : kernels().thresholdLtValC64) (c64.data(), out.data(), 37, &level, replacement);
+        (greater ? kernels().thresholdGtValC64InPlace : kernels().thresholdLtValC64InPlace) (inPlace.data(), 37, &level, replacement);
+        EXPECT_EQ (out, inPlace);
+        for (std::size_t i = 0; i < c64.size(); i += 2)
+        {
+            const double m = c64[i] * c64[i] + c64[i + 1] * c64[i + 1];
+            const bool replaced = greater ? m > level * level : m < level * level;
+            EXPECT_EQ (out[i], replaced ? 7.0 : c64[i]);
+            EXPECT_EQ (out[i + 1], replaced ? 8.0 : c64[i + 1]);
+        }
+    }
+
+    // 16-bit parts against the exact rule, the wrapping pair included.
+    std::vector<std::int16_t> ci16 { 2, 2, 3, 0, -32768, -32768, 4, -1 };
+    for (int i = 0; i < 200; ++i)
+        ci16.push_back (std::int16_t (random() >> (random() % 17)));
+    const std::int16_t marker[2] = { 1234, -1234 };
+    for (int level16 : { 3, 0, 32767, 200 })
+        for (bool greater : { false, true })
+        {
+            std::vector<std::int16_t> out (ci16.size());
+            (greater ? kernels().thresholdGtValCI16 : kernels().thresholdLtValCI16) (ci16.data(), out.data(), int (ci16.size() / 2), level16, marker);
+            for (std::size_t i = 0; i < ci16.size(); i += 2)
+            {
+                const std::int64_t m = std::int64_t (ci16[i]) * ci16[i] + std::int64_t (ci16[i + 1]) * ci16[i + 1];
+                const std::int64_t l2 = std::int64_t (level16) * level16;
+                const bool replaced = greater ? m > l2 : m < l2;
+                ASSERT_EQ (out[i], replaced ? 1234 : ci16[i]) << "element " << i / 2 << " level " << level16 << (greater ? " gt" : " lt");
+                ASSERT_EQ (out[i + 1], replaced ? -1234 : ci16[i + 1]) << "element " << i / 2;
+            }
+        }
+}
+
+TEST_P (OtherTypeKernelsAt, ClippingScalesCrossingElementsToTheLevel)
+{
+    const std::int16_t above[] = { 6, 8, 3, 4 }, below[] = { 3, 4, 0, 0, 30, 40 };
+    std::int16_t clipped[6];
+    kernels().thresholdCI16 (5, above, clipped, 2, 1);
+    EXPECT_EQ (std::vector<std::int16_t> (clipped, clipped + 4), (std::vector<std::int16_t> { 3, 4, 3, 4 }));
+    kernels().thresholdCI16 (10, below, clipped, 3, 0);
+    EXPECT_EQ (std::vector<std::int16_t> (clipped, clipped + 6), (std::vector<std::int16_t> { 6, 8, 10, 0, 30, 40 }));
+
+    const double level = 2.0;
+    const std::vector<double> c64 { 0, 0, 1, 0, 3, 0, -1, 1 };
+    std::vector<double> c64Out (c64.size());
+    kernels().thresholdC64 (&level, c64.data(), c64Out.data(), 4, 0);
+    EXPECT_EQ (c64Out, (std::vector<double> { 2, 0, 2, 0, 3, 0, -std::sqrt (2.0), std::sqrt (2.0) }));
+
+    // Single precision: crossing elements end at the level, the others within rounding of where
+    // they were, in place and out of place alike.
+    std::mt19937 random (4);
+    std::uniform_real_distribution<float> uniform (-3.0f, 3.0f);
+    std::vector<float> c32 (2 * 27);
+    for (auto& v : c32)
+        v = uniform (random);
+    c32[0] = c32[1] = 0.0f;
+    const float levelF = 2.0f;
+    for (int dir : { 1, 0 })
+    {
+        std::vector<float> out (c32.size()), inPlace = c32;
+        kernels().thresholdC32 (&levelF, c32.data(), out.data(), 27, dir);
+        kernels().thresholdC32InPlace (&levelF, inPlace.data(), 27, dir);
+        EXPECT_EQ (out, inPlace);
+        for (std::size_t i = 0; i < c32.size(); i += 2)
+        {
+            const float m = c32[i] * c32[i] + c32[i + 1] * c32[i + 1];
+            const bool crossing = dir == 1 ? m > 4.0f : m < 4.0f;
+            const double magnitude = std::hypot (double (out[i]), double (out[i + 1]));
+            if (crossing)
+                EXPECT_NEAR (magnitude, 2.0, 2e-6) << "element " << i / 2 << " dir " << dir;
+            else
+                EXPECT_NEAR (magnitude, std::hypot (double (c32[i]), double (c32[i + 1])), 1e-5) << "element " << i / 2 << " dir " << dir;
+        }
+        if (dir == 0)
+        {
+            EXPECT_NEAR (out[0], 2.0f, 1e-6f) << "a zero element becomes (level, 0)";
+        }
+    }
+}
+} // namespace
