@@ -75,6 +75,22 @@ struct OtherTypeKernels
     void (*thresholdC32) (const float* level, const float* src, float* dst, int n, int dir) noexcept;
     void (*thresholdC64) (const double* level, const double* src, double* dst, int n, int dir) noexcept;
     void (*thresholdCI16) (int level, const std::int16_t* src, std::int16_t* dst, int n, int dir) noexcept;
+
+    /** SSE sets only: integer divisions, the quotient times 2^−sf rounded in the current rounding
+        mode and saturated to the destination type. A zero divisor gives 0 for a zero dividend,
+        else the limit of the dividend's sign (0 in both parts for complex elements; 65535 for
+        the constant over an element), and makes the result nonzero. The 16-bit division of the
+        SSE4 set multiplies by a refined reciprocal estimate, the others divide exactly (double
+        precision; single for 16- and 8-bit elements). */
+    int (*divI32Scaled) (const std::int32_t* divisor, const std::int32_t* dividend, std::int32_t* dst, int n, int sf) noexcept;
+    int (*divI16Scaled) (const std::int16_t* divisor, const std::int16_t* dividend, std::int16_t* dst, int n, int sf) noexcept;
+    int (*divCI16Scaled) (const std::int16_t* divisor, const std::int16_t* dividend, std::int16_t* dst, int n, int sf) noexcept;
+    void (*divConstI16Scaled) (const std::int16_t* src, std::int16_t value, std::int16_t* dst, int n, int sf) noexcept;
+    void (*divConstCI16Scaled) (const std::int16_t* src, std::int32_t value, std::int16_t* dst, int n, int sf) noexcept;
+    int (*divU8Scaled) (const std::uint8_t* divisor, const std::uint8_t* dividend, std::uint8_t* dst, int n, int sf) noexcept;
+    void (*divConstU8Scaled) (const std::uint8_t* src, std::uint8_t value, std::uint8_t* dst, int n, int sf) noexcept;
+    int (*constDivU16) (const std::uint16_t* src, std::uint16_t value, std::uint16_t* dst, int n) noexcept;
+    int (*divI32I16Scaled) (const std::int16_t* divisor, const std::int32_t* dividend, std::int16_t* dst, int n, int sf) noexcept;
 };
 
 namespace kernAvx

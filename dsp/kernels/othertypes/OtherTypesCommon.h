@@ -4,13 +4,14 @@
 // its own anonymous namespace; only those sources include this file.
 
 #include "dsp/kernels/othertypes/OtherTypeKernels.h"
+#include "dsp/kernels/othertypes/OtherTypesDivision.h"
 #include "dsp/kernels/othertypes/OtherTypesRoots.h"
 #include "dsp/kernels/othertypes/OtherTypesThresholds.h"
 
 namespace
 {
-/** The record of a set; withSseOnlyMembers is false for the AVX set. */
-constexpr OtherTypeKernels otherTypeKernelsOf (bool withSseOnlyMembers) noexcept
+/** The record of a set; withSseOnlyMembers is false for the AVX set, estimates true for SSE4. */
+constexpr OtherTypeKernels otherTypeKernelsOf (bool withSseOnlyMembers, bool estimates = false) noexcept
 {
     return { withSseOnlyMembers ? absF64 : nullptr,
              withSseOnlyMembers ? absSaturated<std::int16_t> : nullptr,
@@ -42,6 +43,15 @@ constexpr OtherTypeKernels otherTypeKernelsOf (bool withSseOnlyMembers) noexcept
              thresholdC32InPlace,
              thresholdC32,
              thresholdC64,
-             thresholdCI16 };
+             thresholdCI16,
+             withSseOnlyMembers ? divI32Scaled : nullptr,
+             withSseOnlyMembers ? (estimates ? divI16Scaled<true> : divI16Scaled<false>) : nullptr,
+             withSseOnlyMembers ? divCI16Scaled : nullptr,
+             withSseOnlyMembers ? divConstI16Scaled : nullptr,
+             withSseOnlyMembers ? divConstCI16Scaled : nullptr,
+             withSseOnlyMembers ? divU8Scaled : nullptr,
+             withSseOnlyMembers ? divConstU8Scaled : nullptr,
+             withSseOnlyMembers ? constDivU16 : nullptr,
+             withSseOnlyMembers ? divI32I16Scaled : nullptr };
 }
 } // namespace

@@ -531,3 +531,79 @@ TEST_P (OtherTypeKernelsAt, ClippingScalesCrossingElementsToTheLevel)
     }
 }
 } // namespace
+
+namespace
+{
+TEST_P (OtherTypeKernelsAt, IntegerDivisionsRoundSaturateAndReportZeroDivisors)
+{
+    if (isAvx())
+    {
+        EXPECT_EQ (kernels().divI32Scaled, nullptr);
+        EXPECT_EQ (kernels().divI16Scaled, nullptr);
+        return;
+    }
+    // Every zero-divisor value and saturation row, then a quotient that is a half.
+    const std::int32_t d32[] = { 0, 0, 0, 3, 1, 4, -2 }, n32[] = { 0, 5, -5, 7, 2147483647, 10, 2147483647 };
+    std::int32_t q32[7];
+    EXPECT_NE (kernels().divI32Scaled (d32, n32, q32, 7, 0), 0);
+    EXPECT_EQ (std::vector<std::int32_t> (q32, q32 + 7), (std::vector<std::int32_t> { 0, 2147483647, -2147483647 - 1, 2, 2147483647, 2, -1073741824 }));
+    EXPECT_EQ (kernels().divI32Scaled (d32 + 3, n32 + 3, q32, 4, -1), 0);
+    EXPECT_EQ (std::vector<std::int32_t> (q32, q32 + 4), (std::vector<std::int32_t> { 5, 2147483647, 5, -2147483647 }));
+
+    const std::int16_t d16[] = { 0, 0, 0, 3, 1, 4, -1 }, n16[] = { 0, 9, -9, 7, 32767, 10, -32768 };
+    std::int16_t q16[7];
+    EXPECT_NE (kernels().divI16Scaled (d16, n16, q16, 7, 0), 0);
+    EXPECT_EQ (std::vector<std::int16_t> (q16, q16 + 7), (std::vector<std::int16_t> { 0, 32767, -32768, 2, 32767, 2, 32767 }));
+    const std::int32_t n32For16[] = { 0, 70000, -70000, 7, 65534, 10, -70000 };
+    EXPECT_NE (kernels().divI32I16Scaled (d16, n32For16, q16, 7, 0), 0);
+    EXPECT_EQ (std::vector<std::int16_t> (q16, q16 + 7), (std::vector<std::int16_t> { 0, 32767, -32768, 2, 32767, 2, 32767 }));
+
+    const std::uint8_t d8[] = { 0, 0, 2, 1, 4 }, n8[] = { 0, 9, 5, 200, 10 };
+    std::uint8_t q8[5];
+    EXPECT_NE (kernels().divU8Scaled (d8, n8, q8, 5, -1), 0);
+    EXPECT_EQ (std::vector<std::uint8_t> (q8, q8 + 5), (std::vector<std::uint8_t> { 0, 255, 5, 255, 5 }));
+    const std::uint8_t src8[] = { 5, 200, 0 };
+    kernels().divConstU8Scaled (src8, 2, q8, 3, 0);
+    EXPECT_EQ (std::vector<std::uint8_t> (q8, q8 + 3), (std::vector<std::uint8_t> { 2, 100, 0 }));
+
+    const std::uint16_t src16[] = { 0, 3, 65535, 2 };
+    std::uint16_t u16[4];
+    EXPECT_NE (kernels().constDivU16 (src16, 9, u16, 4), 0);
+    EXPECT_EQ (std::vector<std::uint16_t> (u16, u16 + 4), (std::vector<std::uint16_t> { 65535, 3, 0, 4 }));
+    const std::int16_t srcConst[] = { 7, -7, 32767 };
+    kernels().divConstI16Scaled (srcConst, 2, q16, 3, -1);
+    EXPECT_EQ (std::vector<std::int16_t> (q16, q16 + 3), (std::vector<std::int16_t> { 7, -7, 32767 }));
+
+    // (1 + 2i)/(3 − 4i) = (−5 + 10i)/25: at sf = −4, (−3.2, 6.4) → (−3, 6); a zero divisor gives (0, 0).
+    const std::int16_t divisors[] = { 3, -4, 0, 0 }, dividends[] = { 1, 2, 5, 5 };
+    std::int16_t quotients[4] = { 9, 9, 9, 9 };
+    EXPECT_NE (kernels().divCI16Scaled (divisors, dividends, quotients, 2, -4), 0);
+    EXPECT_EQ (std::vector<std::int16_t> (quotients, quotients + 4), (std::vector<std::int16_t> { -3, 6, 0, 0 }));
+    const std::int32_t constant = std::int32_t (std::uint32_t (std::uint16_t (-4)) << 16 | 3u);
+    kernels().divConstCI16Scaled (dividends, constant, quotients, 1, -4);
+    EXPECT_EQ (quotients[0], -3);
+    EXPECT_EQ (quotients[1], 6);
+
+    // The 16-bit division against the rule; the reciprocal estimate stays within one unit of it.
+    std::mt19937 random (12);
+    std::vector<std::int16_t> divisor (4000), dividend (4000), quotient (4000);
+    for (std::size_t i = 0; i < divisor.size(); ++i)
+    {
+        divisor[i] = std::int16_t (random() >> (16 + random() % 16));
+        dividend[i] = std::int16_t (random());
+    }
+    for (int sf : { -4, 0, 3 })
+    {
+        kernels().divI16Scaled (divisor.data(), dividend.data(), quotient.data(), 4000, sf);
+        for (std::size_t i = 0; i < divisor.size(); ++i)
+        {
+            if (divisor[i] == 0)
+                continue;
+            const long double exact = std::ldexp ((long double) dividend[i] / divisor[i], -sf);
+            const long double model = std::clamp (std::nearbyint (exact), -32768.0L, 32767.0L);
+            ASSERT_NEAR (quotient[i], model, &set() == &kernSse4::entryPoints ? 1.0L : 0.0L)
+                << dividend[i] << " / " << divisor[i] << " sf " << sf;
+        }
+    }
+}
+} // namespace
