@@ -91,6 +91,17 @@ struct OtherTypeKernels
     void (*divConstU8Scaled) (const std::uint8_t* src, std::uint8_t value, std::uint8_t* dst, int n, int sf) noexcept;
     int (*constDivU16) (const std::uint16_t* src, std::uint16_t value, std::uint16_t* dst, int n) noexcept;
     int (*divI32I16Scaled) (const std::int16_t* divisor, const std::int32_t* dividend, std::int16_t* dst, int n, int sf) noexcept;
+
+    /** SSE sets only: quotients of doubles (blocks of eight through shared reciprocals, rounded
+        to a multiple of 4 units in the last place; a zero divisor gives infinity with the
+        dividend's sign, NaN for a zero or NaN dividend), of complex doubles and of complex floats
+        (a zero modulus gives NaN in both parts), the square roots of doubles (nonzero when an input
+        was negative or NaN) and the principal roots of complex floats. */
+    void (*divF64) (const double* divisor, const double* dividend, double* dst, int n) noexcept;
+    void (*divC64) (const double* divisor, const double* dividend, double* dst, int n) noexcept;
+    void (*divC32) (const float* divisor, const float* dividend, float* dst, int n) noexcept;
+    int (*sqrtF64) (const double* src, double* dst, int n) noexcept;
+    void (*sqrtC32) (const float* src, float* dst, int n) noexcept;
 };
 
 namespace kernAvx

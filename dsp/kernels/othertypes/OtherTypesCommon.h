@@ -52,6 +52,11 @@ constexpr OtherTypeKernels otherTypeKernelsOf (bool withSseOnlyMembers, bool est
              withSseOnlyMembers ? divU8Scaled : nullptr,
              withSseOnlyMembers ? divConstU8Scaled : nullptr,
              withSseOnlyMembers ? constDivU16 : nullptr,
-             withSseOnlyMembers ? divI32I16Scaled : nullptr };
+             withSseOnlyMembers ? divI32I16Scaled : nullptr,
+             withSseOnlyMembers ? divF64 : nullptr,
+             withSseOnlyMembers ? divC64 : nullptr,
+             withSseOnlyMembers ? divC32 : nullptr,
+             withSseOnlyMembers ? sqrtF64 : nullptr,
+             withSseOnlyMembers ? sqrtC32 : nullptr };
 }
 } // namespace

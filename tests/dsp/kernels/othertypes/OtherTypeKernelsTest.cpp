@@ -607,3 +607,77 @@ TEST_P (OtherTypeKernelsAt, IntegerDivisionsRoundSaturateAndReportZeroDivisors)
     }
 }
 } // namespace
+
+namespace
+{
+std::uint64_t bitsOf64 (double x)
+{
+    std::uint64_t bits;
+    std::memcpy (&bits, &x, sizeof bits);
+    return bits;
+}
+
+TEST_P (OtherTypeKernelsAt, FloatingDivisionsAndRootsOfOtherTypes)
+{
+    if (isAvx())
+    {
+        EXPECT_EQ (kernels().divF64, nullptr);
+        EXPECT_EQ (kernels().sqrtC32, nullptr);
+        return;
+    }
+    // Doubles: blocks of eight within 4 ulp of the quotient and on a multiple of 4 ulp; the block
+    // with a zero divisor and the tail divide exactly.
+    std::mt19937 random (21);
+    std::uniform_real_distribution<double> uniform (0.5, 4.0);
+    std::vector<double> divisor (19), dividend (19), quotient (19);
+    for (std::size_t i = 0; i < divisor.size(); ++i)
+    {
+        divisor[i] = uniform (random) * (i % 3 == 0 ? -1.0 : 1.0);
+        dividend[i] = uniform (random);
+    }
+    divisor[9] = 0.0;
+    dividend[10] = 0.0;
+    divisor[10] = 0.0;
+    kernels().divF64 (divisor.data(), dividend.data(), quotient.data(), 19);
+    for (std::size_t i = 0; i < 8; ++i)
+    {
+        const double exact = dividend[i] / divisor[i];
+        EXPECT_EQ (bitsOf64 (quotient[i]) % 4, 0u) << "element " << i;
+        EXPECT_LE (std::abs (std::int64_t (bitsOf64 (quotient[i]) - bitsOf64 (exact))), 4) << "element " << i;
+    }
+    EXPECT_EQ (quotient[9], std::numeric_limits<double>::infinity());
+    EXPECT_TRUE (std::isnan (quotient[10]));
+    for (std::size_t i : { 8u, 11u, 16u, 17u, 18u })
+        EXPECT_EQ (quotient[i], dividend[i] / divisor[i]) << "element " << i;
+
+    // Complex quotients: (1 + 2i)/(3 − 4i) = −0.2 + 0.4i; a zero modulus gives NaN.
+    const double c64Divisor[] = { 3, -4, 0, 0, 1, 1 }, c64Dividend[] = { 1, 2, 1, 1, 2, 0 };
+    double c64[6];
+    kernels().divC64 (c64Divisor, c64Dividend, c64, 3);
+    EXPECT_NEAR (c64[0], -0.2, 1e-15);
+    EXPECT_NEAR (c64[1], 0.4, 1e-15);
+    EXPECT_TRUE (std::isnan (c64[2]) && std::isnan (c64[3]));
+    EXPECT_NEAR (c64[4], 1.0, 1e-15);
+    EXPECT_NEAR (c64[5], -1.0, 1e-15);
+    const float c32Divisor[] = { 3, -4, 0, 0 }, c32Dividend[] = { 1, 2, 1, 1 };
+    float c32[4];
+    kernels().divC32 (c32Divisor, c32Dividend, c32, 2);
+    EXPECT_NEAR (c32[0], -0.2f, 1e-6f);
+    EXPECT_NEAR (c32[1], 0.4f, 1e-6f);
+    EXPECT_TRUE (std::isnan (c32[2]) && std::isnan (c32[3]));
+
+    const double roots[] = { 4.0, 2.0, -1.0 };
+    double rooted[3];
+    EXPECT_EQ (kernels().sqrtF64 (roots, rooted, 2), 0);
+    EXPECT_EQ (rooted[0], 2.0);
+    EXPECT_EQ (rooted[1], std::sqrt (2.0));
+    EXPECT_NE (kernels().sqrtF64 (roots, rooted, 3), 0);
+
+    const float complexRoots[] = { 3, 4, 3, -4, -4, 0, -4, -0.0f, 0, 0, -3, 4 };
+    const float expected[] = { 2, 1, 2, -1, 0, 2, 0, 2, 0, 0, 1, 2 };
+    float principal[12];
+    kernels().sqrtC32 (complexRoots, principal, 6);
+    for (int i = 0; i < 12; ++i)
+        EXPECT_NEAR (principal[i], expected[i], 1e-6f) << "float " << i;
+}
+} // namespace
