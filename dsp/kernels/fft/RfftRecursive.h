@@ -23,22 +23,59 @@ inline void swapValues (float* data, std::int64_t a, std::int64_t b) noexcept
     std::memcpy (data + 2 * b, &x, 8);
 }
 
-/** Value i of the M = 2^m values becomes the former value rev_m(i). The reversal of i + 1 comes from
-    that of i by a reversed increment. */
+/** Value i of the M = 2^m values becomes the former value rev_m(i). Below 4096 values the reversal
+    of i + 1 comes from that of i by a reversed increment; from 4096 on the array is read as 64 rows
+    of 64-value tiles, i = (h, j, c) with rev_m(i) = (rev c, rev j, rev h), and tile j exchanges its
+    values with tile rev j, so the swaps of a pair of tiles stay within their 64 KiB. */
 inline void permuteInPlace (float* data, std::int64_t count) noexcept
 {
-    std::int64_t reversed = 0;
-    for (std::int64_t i = 0; i < count; ++i)
+    const int m = __builtin_ctzll (std::uint64_t (count));
+    if (m < 12)
     {
-        if (i < reversed)
-            swapValues (data, i, reversed);
-        std::int64_t bit = count / 2;
-        while (bit > 0 && (reversed & bit) != 0)
+        std::int64_t reversed = 0;
+        for (std::int64_t i = 0; i < count; ++i)
         {
-            reversed ^= bit;
-            bit /= 2;
+            if (i < reversed)
+                swapValues (data, i, reversed);
+            std::int64_t bit = count / 2;
+            while (bit > 0 && (reversed & bit) != 0)
+            {
+                reversed ^= bit;
+                bit /= 2;
+            }
+            reversed |= bit;
         }
-        reversed |= bit;
+        return;
+    }
+    static constexpr auto reversed6 = [] {
+        struct Table
+        {
+            std::int64_t value[64];
+        } table {};
+        for (int i = 0; i < 64; ++i)
+            for (int b = 0; b < 6; ++b)
+                table.value[i] |= std::int64_t ((i >> b) & 1) << (5 - b);
+        return table;
+    }();
+    const int gridBits = m - 12;
+    const std::int64_t rowStride = std::int64_t (1) << (m - 6);
+    for (std::int64_t j = 0; j < (std::int64_t (1) << gridBits); ++j)
+    {
+        std::int64_t partner = 0;
+        for (int b = 0; b < gridBits; ++b)
+            partner |= ((j >> b) & 1) << (gridBits - 1 - b);
+        if (partner < j)
+            continue;
+        for (std::int64_t h = 0; h < 64; ++h)
+            for (std::int64_t c = 0; c < 64; ++c)
+            {
+                const std::int64_t from = h * rowStride + 64 * j + c;
+                const std::int64_t to = reversed6.value[c] * rowStride + 64 * partner + reversed6.value[h];
+                // Every value of tile j has its partner in tile rev j; within a tile that is its
+                // own partner each pair is met twice.
+                if (partner != j || from < to)
+                    swapValues (data, from, to);
+            }
     }
 }
 

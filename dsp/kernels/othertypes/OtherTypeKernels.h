@@ -34,6 +34,74 @@ struct OtherTypeKernels
         16-bit integers (interleaved pairs), and of the same values given as two arrays. */
     void (*magnitudeCI16Scaled) (const std::int16_t* src, std::int16_t* dst, int n, int sf) noexcept;
     void (*magnitudeSplitI16Scaled) (const std::int16_t* re, const std::int16_t* im, std::int16_t* dst, int n, int sf) noexcept;
+
+    /** SSE sets only: dst[i] = min(largest, round(√max(src[i], 0)·2^−sf)), halves to even, for
+        every sf (largest 32767, or 65535 for the unsigned member). The signed members return
+        nonzero when an element was negative, else 0. */
+    int (*sqrtI16Scaled) (const std::int16_t* src, std::int16_t* dst, int n, int sf) noexcept;
+    void (*sqrtU16Scaled) (const std::uint16_t* src, std::uint16_t* dst, int n, int sf) noexcept;
+    int (*sqrtI32I16Scaled) (const std::int32_t* src, std::int16_t* dst, int n, int sf) noexcept;
+    int (*sqrtI64I16Scaled) (const std::int64_t* src, std::int16_t* dst, int n, int sf) noexcept;
+
+    /** SSE sets only: principal square roots (real part not negative, the imaginary part's sign
+        that of the element's, −0 counting as positive, so −4 − 0i gives +2i) of complex doubles,
+        and of complex 16-bit integers rounded to nearest and saturated, unscaled or times 2^−sf by
+        the direct or the cancellation-free formula. */
+    void (*sqrtC64) (const double* src, double* dst, int n) noexcept;
+    void (*sqrtCI16) (const std::int16_t* src, std::int16_t* dst, int n) noexcept;
+    void (*sqrtCI16Scaled) (const std::int16_t* src, std::int16_t* dst, int n, int sf) noexcept;
+    void (*sqrtCI16ScaledStable) (const std::int16_t* src, std::int16_t* dst, int n, int sf) noexcept;
+
+    /** Magnitude thresholds of complex elements (every set), m = re² + im² in the element's own
+        arithmetic against L² = level·level. Lt: the value replaces an element with m < L² (a NaN m
+        keeps it); Gt: the value replaces an element with m > L² (a NaN m is replaced). For 16-bit
+        parts m is exact, the wrapped sum of (−32768, −32768) counting above every L². The in-place
+        members store only replaced elements. */
+    void (*thresholdLtValC32) (const float* src, float* dst, int n, const float* level, const float* value) noexcept;
+    void (*thresholdGtValC32) (const float* src, float* dst, int n, const float* level, const float* value) noexcept;
+    void (*thresholdLtValC64) (const double* src, double* dst, int n, const double* level, const double* value) noexcept;
+    void (*thresholdGtValC64) (const double* src, double* dst, int n, const double* level, const double* value) noexcept;
+    void (*thresholdLtValC64InPlace) (double* data, int n, const double* level, const double* value) noexcept;
+    void (*thresholdGtValC64InPlace) (double* data, int n, const double* level, const double* value) noexcept;
+    void (*thresholdLtValCI16) (const std::int16_t* src, std::int16_t* dst, int n, int level, const std::int16_t* value) noexcept;
+    void (*thresholdGtValCI16) (const std::int16_t* src, std::int16_t* dst, int n, int level, const std::int16_t* value) noexcept;
+    /** Clipping: an element beyond the level is scaled to the level's magnitude, its phase kept;
+        from above (dir 1 for the single-precision members, any dir but 0 for the others) or from
+        below, where a zero element becomes (level, 0) (the double member keeps its imaginary
+        part). Single precision works on groups of four consecutive elements: a group with a
+        crossing element is multiplied by reciprocal-square-root factors, which leave its other
+        elements within rounding of unchanged. */
+    void (*thresholdC32InPlace) (const float* level, float* data, int n, int dir) noexcept;
+    void (*thresholdC32) (const float* level, const float* src, float* dst, int n, int dir) noexcept;
+    void (*thresholdC64) (const double* level, const double* src, double* dst, int n, int dir) noexcept;
+    void (*thresholdCI16) (int level, const std::int16_t* src, std::int16_t* dst, int n, int dir) noexcept;
+
+    /** SSE sets only: integer divisions, the quotient times 2^−sf rounded in the current rounding
+        mode and saturated to the destination type. A zero divisor gives 0 for a zero dividend,
+        else the limit of the dividend's sign (0 in both parts for complex elements; 65535 for
+        the constant over an element), and makes the result nonzero. The 16-bit division of the
+        SSE4 set multiplies by a refined reciprocal estimate, the others divide exactly (double
+        precision; single for 16- and 8-bit elements). */
+    int (*divI32Scaled) (const std::int32_t* divisor, const std::int32_t* dividend, std::int32_t* dst, int n, int sf) noexcept;
+    int (*divI16Scaled) (const std::int16_t* divisor, const std::int16_t* dividend, std::int16_t* dst, int n, int sf) noexcept;
+    int (*divCI16Scaled) (const std::int16_t* divisor, const std::int16_t* dividend, std::int16_t* dst, int n, int sf) noexcept;
+    void (*divConstI16Scaled) (const std::int16_t* src, std::int16_t value, std::int16_t* dst, int n, int sf) noexcept;
+    void (*divConstCI16Scaled) (const std::int16_t* src, std::int32_t value, std::int16_t* dst, int n, int sf) noexcept;
+    int (*divU8Scaled) (const std::uint8_t* divisor, const std::uint8_t* dividend, std::uint8_t* dst, int n, int sf) noexcept;
+    void (*divConstU8Scaled) (const std::uint8_t* src, std::uint8_t value, std::uint8_t* dst, int n, int sf) noexcept;
+    int (*constDivU16) (const std::uint16_t* src, std::uint16_t value, std::uint16_t* dst, int n) noexcept;
+    int (*divI32I16Scaled) (const std::int16_t* divisor, const std::int32_t* dividend, std::int16_t* dst, int n, int sf) noexcept;
+
+    /** SSE sets only: quotients of doubles (blocks of eight through shared reciprocals, rounded
+        to a multiple of 4 units in the last place; a zero divisor gives infinity with the
+        dividend's sign, NaN for a zero or NaN dividend), of complex doubles and of complex floats
+        (a zero modulus gives NaN in both parts), the square roots of doubles (nonzero when an input
+        was negative or NaN) and the principal roots of complex floats. */
+    void (*divF64) (const double* divisor, const double* dividend, double* dst, int n) noexcept;
+    void (*divC64) (const double* divisor, const double* dividend, double* dst, int n) noexcept;
+    void (*divC32) (const float* divisor, const float* dividend, float* dst, int n) noexcept;
+    int (*sqrtF64) (const double* src, double* dst, int n) noexcept;
+    void (*sqrtC32) (const float* src, float* dst, int n) noexcept;
 };
 
 namespace kernAvx
