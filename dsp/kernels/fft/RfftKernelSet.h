@@ -49,11 +49,13 @@ struct RfftLevelShape
     std::int8_t splitCount[24];
     std::int8_t tileOrder[24];
 
-    int splitCountOf (int m) const noexcept { return splitCount[m - 7]; }
-    int tileOrderOf (int m) const noexcept { return tileOrder[m - 7]; }
-    bool twoLevelSplit (int k) const noexcept { return k >= twoLevelSplitFromOrder; }
-    bool isSmallComplex (int k) const noexcept { return k >= 5 && k <= smallLastOrder; }
-    bool hasIterativeTables (int k) const noexcept { return k > smallLastOrder && k <= iterativeTablesLastOrder; }
+    // The accessors are always inlined: kernel-set code calls them, and an unoptimised build would
+    // otherwise keep them as shared (weak) functions inside each set's code.
+    [[gnu::always_inline]] int splitCountOf (int m) const noexcept { return splitCount[m - 7]; }
+    [[gnu::always_inline]] int tileOrderOf (int m) const noexcept { return tileOrder[m - 7]; }
+    [[gnu::always_inline]] bool twoLevelSplit (int k) const noexcept { return k >= twoLevelSplitFromOrder; }
+    [[gnu::always_inline]] bool isSmallComplex (int k) const noexcept { return k >= 5 && k <= smallLastOrder; }
+    [[gnu::always_inline]] bool hasIterativeTables (int k) const noexcept { return k > smallLastOrder && k <= iterativeTablesLastOrder; }
     bool isRecursive (int k) const noexcept { return k > iterativeTablesLastOrder; }
     bool runsIterative (int k) const noexcept { return k > smallLastOrder && k <= iterativeLastOrder; }
 };

@@ -7,7 +7,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <limits>
 
 namespace
 {
@@ -25,8 +24,13 @@ void absF64 (const double* src, double* dst, int n) noexcept
 template <typename T>
 void absSaturated (const T* src, T* dst, int n) noexcept
 {
+    // The limits are computed here, not taken from std::numeric_limits: kernel-set code uses no
+    // library templates, whose unoptimised copies would be shared between the sets.
+    constexpr T highest = T ((std::uint64_t (1) << (8 * sizeof (T) - 1)) - 1);
+    constexpr T lowest = T (-highest - 1);
+
     for (int i = 0; i < n; ++i)
-        dst[i] = src[i] == std::numeric_limits<T>::min() ? std::numeric_limits<T>::max() : T (src[i] < 0 ? -src[i] : src[i]);
+        dst[i] = src[i] == lowest ? highest : T (src[i] < 0 ? -src[i] : src[i]);
 }
 
 void lookupU8 (const std::uint8_t* src, std::uint8_t* dst, int n, const std::uint8_t* table) noexcept
