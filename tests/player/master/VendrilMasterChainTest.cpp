@@ -1,6 +1,7 @@
 #include "player/master/VendrilMasterChain.h"
 
 #include "framework/audio/AudioSourceProviderAdapter.h"
+#include "tests/player/engine/EngineFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +29,8 @@ struct RampSource final : juce::AudioSource
     int next = 0;
 };
 
-struct MasterChain : testing::Test
+/** A chain of an engine of its own over a ramp in place of the engine's mixer. */
+struct MasterChain : vendril::test::EngineFixture
 {
     MasterChain()
     {
@@ -48,7 +50,7 @@ struct MasterChain : testing::Test
     RampSource ramp;
     std::vector<int>& requests = ramp.requests;
     hrbControllableAudio::AudioSourceProviderPtr root { new hrbControllableAudio::AudioSourceProviderAdapter (ramp, false) };
-    juce::ReferenceCountedObjectPtr<VendrilMasterChain> chain { new VendrilMasterChain (*root) };
+    juce::ReferenceCountedObjectPtr<VendrilMasterChain> chain { new VendrilMasterChain (*engine, *root) };
 };
 
 struct OwnParameterCase
