@@ -1,31 +1,12 @@
 #include "player/master/TriggerSyncMasterEvent.h"
-#include "tests/player/engine/EngineFixture.h"
+#include "tests/player/master/RealtimeMasterFixture.h"
 #include "tests/support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-class MasterChainAllocations : public vendril::test::EngineFixture
-{
-protected:
-    MasterChainAllocations() : stretchingSetting (VendrilSettings::getInstance()->getEnableMasterRealtimeStretchingParameter())
-    {
-        wasStretching = stretchingSetting->getValue()->getAsBool();
-        stretchingSetting->getValue()->setFromBool (true);
-        engine->getMasterChain().getTimeStretchSource().getParameter ("kelvaneProcMode")->getValue()->setFromString ("Efficient V3");
-        engine->getAudioSource()->prepareToPlay (blockSize, VendrilEngine::engineSampleRate);
-    }
-
-    ~MasterChainAllocations() override
-    {
-        engine->getAudioSource()->releaseResources();
-        stretchingSetting->getValue()->setFromBool (wasStretching);
-    }
-
-    hrbControllableAPI::ParameterPtr stretchingSetting;
-    bool wasStretching = true;
-};
+using MasterChainAllocations = vendril::test::RealtimeMasterFixture;
 
 TEST_F (MasterChainAllocations, BlocksWithTriggersSyncsFlushesAndCommitsAllocateNothing)
 {
@@ -38,19 +19,16 @@ TEST_F (MasterChainAllocations, BlocksWithTriggersSyncsFlushesAndCommitsAllocate
     for (int slot : slots)
         playConstantSample (slot, 0.2f);
 
-    juce::AudioBuffer<float> out (VendrilEngine::numOutputChannels, blockSize);
-    auto render = [&] { engine->getAudioSource()->getNextAudioBlock ({ &out, 0, blockSize }); };
-
     for (int block = 0; block < 64; ++block)
     {
         engine->trigger (slots[block % 3], block % 2 == 0, 1.0f);
-        render();
+        renderBlock();
     }
 
     const int syncsBefore = engine->getMasterChain().getTriggerSync().getEvent().getSyncCount();
     std::size_t allocations = 0;
     int commits = 0, triggersWithReadAhead = 0;
-    auto& readAhead = *engine->getMasterChain().getTimeStretchSource().getParameter ("kelvaneReadAhead")->getValue();
+    auto& readAhead = *readAheadParameter().getValue();
 
     for (int block = 0; block < 10000; ++block)
     {
@@ -78,7 +56,7 @@ TEST_F (MasterChainAllocations, BlocksWithTriggersSyncsFlushesAndCommitsAllocate
             engine->trigger (slots[(block / 5) % 3], (block / 15) % 2 == 0, 1.0f);
         }
 
-        render();
+        renderBlock();
         allocations += count.count();
     }
 

@@ -1,40 +1,21 @@
-#include "tests/player/engine/EngineFixture.h"
+#include "tests/player/master/RealtimeMasterFixture.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-/** An engine whose master stretcher holds samples ahead: a real-time engine on it, stretching
-    on, loops rendered at 120 and played at 100. */
-class MasterResync : public vendril::test::EngineFixture
+/** Loops rendered at 120 and played at 100 through a master stretcher that holds samples ahead. */
+class MasterResync : public vendril::test::RealtimeMasterFixture
 {
 protected:
-    MasterResync() : stretchingSetting (VendrilSettings::getInstance()->getEnableMasterRealtimeStretchingParameter())
-    {
-        wasStretching = stretchingSetting->getValue()->getAsBool();
-        stretchingSetting->getValue()->setFromBool (true);
-        engine->getMasterChain().getTimeStretchSource().getParameter ("kelvaneProcMode")->getValue()->setFromString ("Efficient V3");
-        engine->getAudioSource()->prepareToPlay (blockSize, VendrilEngine::engineSampleRate);
-    }
-
-    ~MasterResync() override
-    {
-        engine->getAudioSource()->releaseResources();
-        stretchingSetting->getValue()->setFromBool (wasStretching);
-    }
-
     void render (int blocks)
     {
         for (int i = 0; i < blocks; ++i)
-            engine->getAudioSource()->getNextAudioBlock ({ &out, 0, blockSize });
+            renderBlock();
     }
 
-    double readAhead() const { return engine->getMasterChain().getTimeStretchSource().getParameter ("kelvaneReadAhead")->getValue()->getAsDouble(); }
+    double readAhead() const { return readAheadParameter().getValue()->getAsDouble(); }
     int position (int slot) const { return loopParameter (slot, "nextReadPosition").getValue()->getAsInt(); }
-
-    hrbControllableAPI::ParameterPtr stretchingSetting;
-    bool wasStretching = true;
-    juce::AudioBuffer<float> out { VendrilEngine::numOutputChannels, blockSize };
 };
 
 TEST_F (MasterResync, ATriggerEmptiesTheStretcherAndKeepsTheOtherLoopsMemoryForTheReplay)
