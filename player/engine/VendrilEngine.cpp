@@ -5,6 +5,7 @@
 VendrilEngine::VendrilEngine (VendrilSampleLibrary* library, RenderCacheSettings cacheSettings)
     : settings (VendrilSettings::getInstance()),
       realtimeStretching (*settings->getEnableMasterRealtimeStretchingParameter()->getValue()),
+      prelisten (new VendrilPrelistenChain (library)),
       sampleManager (std::make_unique<EngineSampleManager> (library, std::move (cacheSettings))),
       snapFactory (std::make_unique<SnapParameterFactory>()),
       mixer (new VendrilLoopMixer (*this)),
@@ -26,6 +27,7 @@ VendrilEngine::VendrilEngine (VendrilSampleLibrary* library, RenderCacheSettings
     dispatcher->buildParameterList();
     defaultLoopState = captureStateAsXml (getLoopControllable (0));
     output = std::make_unique<hrbControllableAudio::SampleRateConverter> (*master, engineSampleRate, numOutputChannels);
+    mixer->bindMasterTempo (master->getMasterBpmParameter());
 }
 
 VendrilEngine::~VendrilEngine()
@@ -42,6 +44,7 @@ VendrilEngine::~VendrilEngine()
     snapFactory = nullptr;
     sampleManager = nullptr;
     mixer = nullptr;
+    prelisten = nullptr;
 }
 
 int VendrilEngine::indexOfLoop (const VendrilLoop& loop) const
@@ -80,6 +83,7 @@ void VendrilEngine::resetMasterTempo()
 void VendrilEngine::detachLibraryDatabase()
 {
     sampleManager->detachLibrary();
+    prelisten->detachLibrary();
 }
 
 const juce::String& VendrilEngine::getSlotName (int slot)

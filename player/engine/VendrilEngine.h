@@ -9,6 +9,7 @@
 #include "player/loop/SnapParameterFactory.h"
 #include "player/loop/VendrilLoop.h"
 #include "player/master/VendrilMasterChain.h"
+#include "player/prelisten/VendrilPrelistenChain.h"
 #include "player/settings/VendrilSettings.h"
 #include "player/sources/SampleRateConverter.h"
 
@@ -58,6 +59,7 @@ public:
     VendrilEngineDispatcher& getDispatcher() const noexcept { return *dispatcher; }
     VendrilMasterChain& getMasterChain() const noexcept { return *master; }
     VendrilLoopMixer& getLoopMixer() const noexcept { return *mixer; }
+    VendrilPrelistenChain& getPrelistenChain() const noexcept { return *prelisten; }
 
     /** The "state" element of a fresh loop's saved parameters; restores into any loop. */
     const juce::XmlElement& getDefaultLoopState() const noexcept { return *defaultLoopState; }
@@ -80,7 +82,8 @@ public:
         the other's old tempo. */
     void resetMasterTempo();
 
-    /** The sample manager forgets the library; called before the library is deleted. */
+    /** The sample manager and the prelisten forget the library; called before the library is
+        deleted. */
     void detachLibraryDatabase();
 
     /** "C1" … "B6": the note of the slot (C, C#, … B by slot mod 12) and its octave (slot div 12
@@ -127,12 +130,13 @@ private:
 
     const VendrilSettings::Ptr settings;
     hrbControllableLib::BoolShortcutValue realtimeStretching;
+    VendrilPrelistenChain::Ptr prelisten;
     std::unique_ptr<EngineSampleManager> sampleManager;
     std::unique_ptr<SnapParameterFactory> snapFactory;
+    juce::ReferenceCountedArray<VendrilLoop> loops;
     VendrilLoopMixer::Ptr mixer;
     VendrilEngineDispatcher::Ptr dispatcher;
     juce::ReferenceCountedObjectPtr<VendrilMasterChain> master;
-    juce::ReferenceCountedArray<VendrilLoop> loops;
     std::vector<std::unique_ptr<hrbControllableLib::BoolShortcutValue>> triggerViews;
     std::vector<std::unique_ptr<hrbControllableLib::IntShortcutValue>> outputBusViews;
     std::unique_ptr<juce::XmlElement> defaultLoopState;

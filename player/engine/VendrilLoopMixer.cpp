@@ -9,6 +9,14 @@ constexpr int stereo = 2;
 
 VendrilLoopMixer::VendrilLoopMixer (VendrilEngine& owner) : engine (owner), scratch (stereo, 0)
 {
+    const auto settings = VendrilSettings::getInstance();
+    prelistenLevel.rebind (*settings->getPrelistenLevelParameter()->getValue());
+    prelistenBus.rebind (*settings->getPrelistenOutputBusParameter()->getValue());
+}
+
+void VendrilLoopMixer::bindMasterTempo (hrbControllableAPI::Parameter& masterBpm)
+{
+    masterTempo.rebind (*masterBpm.getValue());
 }
 
 void VendrilLoopMixer::prepareToPlay (int samplesPerBlockExpected, double sampleRate)
@@ -20,6 +28,8 @@ void VendrilLoopMixer::prepareToPlay (int samplesPerBlockExpected, double sample
 
     for (int slot = loops.size(); --slot >= 0;)
         loops.getObjectPointerUnchecked (slot)->prepareToPlay (samplesPerBlockExpected, sampleRate);
+
+    engine.getPrelistenChain().prepareToPlay (samplesPerBlockExpected, sampleRate);
 }
 
 void VendrilLoopMixer::releaseResources()
@@ -29,6 +39,7 @@ void VendrilLoopMixer::releaseResources()
     for (int slot = loops.size(); --slot >= 0;)
         loops.getObjectPointerUnchecked (slot)->releaseResources();
 
+    engine.getPrelistenChain().releaseResources();
     scratch.setSize (stereo, 0);
     scratchCapacity = 0;
 }
@@ -48,10 +59,6 @@ void VendrilLoopMixer::renderPiece (juce::AudioBuffer<float>& output, int start,
 {
     scratch.setSize (stereo, numSamples, false, false, true);
     const juce::AudioSourceChannelInfo into (&scratch, 0, numSamples);
-    const bool multiple = engine.multipleOutputsActive();
-    const int busCount = engine.getNumOutputBuses();
-    const int numOutputChannels = output.getNumChannels();
-
     const auto& loops = engine.getLoops();
 
     for (int slot = 0; slot < loops.size(); ++slot)
@@ -62,12 +69,21 @@ void VendrilLoopMixer::renderPiece (juce::AudioBuffer<float>& output, int start,
             continue;
 
         loop->getNextAudioBlock (into);
-        const int bus = engine.getOutputBus (slot);
-
-        for (int i = 0; i < stereo; ++i)
-            if (const int channel = busChannel (i, bus, multiple, busCount, numOutputChannels); channel < numOutputChannels)
-                output.addFrom (channel, start, scratch, i, 0, numSamples);
+        addScratch (output, start, numSamples, engine.getOutputBus (slot), 1.0f);
     }
+
+    engine.getPrelistenChain().renderNextBlock (into, *this);
+    addScratch (output, start, numSamples, prelistenBus.get(), static_cast<float> (prelistenLevel.get()));
+}
+
+void VendrilLoopMixer::addScratch (juce::AudioBuffer<float>& output, int start, int numSamples, int bus, float gain)
+{
+    const int numOutputChannels = output.getNumChannels();
+
+    for (int i = 0; i < stereo; ++i)
+        if (const int channel = busChannel (i, bus, engine.multipleOutputsActive(), engine.getNumOutputBuses(), numOutputChannels);
+            channel < numOutputChannels)
+            output.addFrom (channel, start, scratch, i, 0, numSamples, gain);
 }
 
 int VendrilLoopMixer::busChannel (int i, int bus, bool multipleOutputs, int busCount, int numOutputChannels) noexcept

@@ -1,18 +1,25 @@
 #pragma once
 
 #include "framework/audio/AudioSourceProvider.h"
+#include "framework/lib/values/GenericShortcutValue.h"
+#include "player/prelisten/PrelistenMasterClock.h"
 
 class VendrilEngine;
 
 /** The root of the master chain: in every block each active loop of the engine renders into a
-    stereo scratch, which is added to the loop's output bus (bus b on channels 2b and 2b + 1).
-    Separate buses are used only while the engine has multiple outputs active; otherwise, and for
-    a bus that the engine or the output does not have, everything lands on bus 0.
+    stereo scratch, which is added to the loop's output bus (bus b on channels 2b and 2b + 1);
+    then the engine's prelisten chain renders into it, re-aligned with the master first when it
+    asks for that, and is added at the setting "prelistenLevel" to the bus of the setting
+    "prelistenOutputBus". Separate buses are used only while the engine has multiple outputs
+    active; otherwise, and for a bus that the engine or the output does not have, everything lands
+    on bus 0.
 
     The scratch is sized in prepareToPlay for the largest block the chain asks for; a larger block
     is rendered in pieces of that size. Rendering runs on the audio thread, allocates nothing and
     takes no lock of its own. */
-class VendrilLoopMixer final : public hrbControllableAudio::AudioSourceProvider, public juce::AudioSource
+class VendrilLoopMixer final : public hrbControllableAudio::AudioSourceProvider,
+                               public juce::AudioSource,
+                               private PrelistenMasterClock
 {
 public:
     using Ptr = juce::ReferenceCountedObjectPtr<VendrilLoopMixer>;
@@ -27,7 +34,12 @@ public:
     juce::AudioSource* getAudioSource() override { return this; }
     bool hasControllable() override { return false; }
 
-    /** Sizes the scratch and prepares every loop, from the last to the first. */
+    /** The tempo the prelisten follows: the engine passes "masterBpm". Message thread, before
+        rendering. */
+    void bindMasterTempo (hrbControllableAPI::Parameter& masterBpm);
+
+    /** Sizes the scratch and prepares every loop, from the last to the first, then the
+        prelisten. */
     void prepareToPlay (int samplesPerBlockExpected, double sampleRate) override;
     void releaseResources() override;
     void getNextAudioBlock (const juce::AudioSourceChannelInfo& info) override;
@@ -38,8 +50,17 @@ public:
 
 private:
     void renderPiece (juce::AudioBuffer<float>& output, int start, int numSamples);
+    void addScratch (juce::AudioBuffer<float>& output, int start, int numSamples, int bus, float gain);
+
+    double getMasterTempo() const noexcept override { return masterTempo.get(); }
+
+    /** Where the first synced loop stands; 0 while no loop is synced, and so always until trigger
+        synchronisation registers synced loops. */
+    double getMasterPositionInBeats() const noexcept override { return 0.0; }
 
     VendrilEngine& engine;
     juce::AudioBuffer<float> scratch;
     int scratchCapacity = 0;
+    hrbControllableLib::FloatShortcutValue masterTempo, prelistenLevel;
+    hrbControllableLib::IntShortcutValue prelistenBus;
 };

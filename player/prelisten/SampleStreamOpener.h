@@ -14,14 +14,27 @@ public:
     virtual std::unique_ptr<juce::InputStream> openSampleStream (const juce::String& url) = 0;
 };
 
-/** Opens sample URLs through the sample library, which must outlive the opener. */
+/** Opens sample URLs through the sample library, which must outlive the opener or be detached
+    first; without a library nothing opens. */
 class LibrarySampleStreams final : public SampleStreamOpener
 {
 public:
-    explicit LibrarySampleStreams (VendrilSampleLibrary& sampleLibrary) noexcept : library (sampleLibrary) {}
+    explicit LibrarySampleStreams (VendrilSampleLibrary* sampleLibrary) noexcept : library (sampleLibrary) {}
 
-    std::unique_ptr<juce::InputStream> openSampleStream (const juce::String& url) override { return library.createInputStream (url); }
+    std::unique_ptr<juce::InputStream> openSampleStream (const juce::String& url) override
+    {
+        const juce::ScopedLock hold (lock);
+        return library != nullptr ? library->createInputStream (url) : nullptr;
+    }
+
+    /** Forgets the library; a stream being opened is opened first. Any thread. */
+    void detach()
+    {
+        const juce::ScopedLock hold (lock);
+        library = nullptr;
+    }
 
 private:
-    VendrilSampleLibrary& library;
+    juce::CriticalSection lock;
+    VendrilSampleLibrary* library; // guarded by lock
 };

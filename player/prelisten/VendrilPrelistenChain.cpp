@@ -16,9 +16,11 @@ namespace
 constexpr double chainSampleRate = 44100.0;
 } // namespace
 
-VendrilPrelistenChain::VendrilPrelistenChain (VendrilSampleLibrary& library)
+VendrilPrelistenChain::VendrilPrelistenChain (VendrilSampleLibrary* library)
     : VendrilPrelistenChain (std::make_unique<LibrarySampleStreams> (library), hrbControllableAudio::KelvaneEngineFactory::getInstance())
 {
+    // The streams made just above.
+    libraryStreams = static_cast<LibrarySampleStreams*> (streams.get());
 }
 
 VendrilPrelistenChain::VendrilPrelistenChain (std::unique_ptr<SampleStreamOpener> sampleStreams, hrbControllableAudio::StretchEngineFactory& engines)
@@ -48,6 +50,12 @@ VendrilPrelistenChain::~VendrilPrelistenChain()
 {
     procMode->removeListener (this, true);
     loader->stop();
+}
+
+void VendrilPrelistenChain::detachLibrary()
+{
+    if (libraryStreams != nullptr)
+        libraryStreams->detach();
 }
 
 void VendrilPrelistenChain::requestSample (const juce::String& url)

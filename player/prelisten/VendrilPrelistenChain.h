@@ -33,12 +33,17 @@ class VendrilPrelistenChain : public hrbControllableAudio::AudioSourceChain,
 public:
     using Ptr = juce::ReferenceCountedObjectPtr<VendrilPrelistenChain>;
 
-    /** Opens samples through the library, which must outlive the chain; the program's engines. */
-    explicit VendrilPrelistenChain (VendrilSampleLibrary& library);
+    /** Opens samples through the library (none opens without one), which must outlive the chain;
+        the program's engines. */
+    explicit VendrilPrelistenChain (VendrilSampleLibrary* library);
 
     /** Opens samples through the opener; the engines come from the factory, which must outlive
         the chain. */
     VendrilPrelistenChain (std::unique_ptr<SampleStreamOpener> streams, hrbControllableAudio::StretchEngineFactory& engines);
+
+    /** A chain built over a library opens nothing through it once this returns (a sample being
+        opened is opened first); called before the library is deleted. */
+    void detachLibrary();
 
     /** Stops the loader (waiting for it to leave a decoding) before anything goes. */
     ~VendrilPrelistenChain() override;
@@ -79,6 +84,7 @@ private:
     void parameterChanged (hrbControllableAPI::ParameterPtr parameter) override;
 
     const std::unique_ptr<SampleStreamOpener> streams;
+    LibrarySampleStreams* libraryStreams = nullptr; // the streams, when they are the library's
     const VendrilPrelistenSource::Ptr source;
     const juce::ReferenceCountedObjectPtr<hrbControllableAudio::KelvaneAudioSource> timeStretch;
     const juce::ReferenceCountedObjectPtr<hrbControllableAudio::BlockSizeLimitingSource> limiter;

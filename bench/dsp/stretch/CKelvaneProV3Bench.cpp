@@ -68,6 +68,13 @@ void proV3StereoBlock128 (benchmark::State& state)
 }
 BENCHMARK (proV3StereoBlock128)->Args ({ 1000, 1000 })->Args ({ 1250, 1000 })->Args ({ 750, 1500 });
 
+// "Efficient V3" in the player's 128-frame blocks; arguments as above.
+void efficientV3StereoBlock128 (benchmark::State& state)
+{
+    v3StereoBlocks (state, v3EngineEfficientV3, playerBlock);
+}
+BENCHMARK (efficientV3StereoBlock128)->Args ({ 1000, 1000 })->Args ({ 1250, 1000 })->Args ({ 750, 1500 });
+
 // SOLO V3 in the player's 128-frame blocks; arguments as above.
 void soloV3StereoBlock128 (benchmark::State& state)
 {

@@ -201,6 +201,12 @@ const bool registered = [] {
             ->RangeMultiplier (2)
             ->Range (256, 32768)
             ->Iterations (100);
+        // The recursive orders (and the last iterative ones), which only offline work reaches.
+        benchmark::RegisterBenchmark ((name + "/largeForwardToFftw").c_str(), objectToFftwRatio, binding.ops, true)
+            ->Arg (1 << 18)
+            ->Arg (1 << 20)
+            ->Arg (1 << 22)
+            ->Iterations (10);
     }
     const struct
     {

@@ -1,5 +1,4 @@
-#include "dsp/kernels/fft/RfftPasses.h"
-#include "dsp/kernels/fft/RfftSmallPasses.h"
+#include "dsp/kernels/fft/RfftLevelKernels.h"
 #include "dsp/kernels/sets/KernelSetNamespace.h"
 
 namespace

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+struct RfftSpec;
+
 /** How one kernel set lays out and runs its real FFTs: the order ranges of its kernel families,
     the thresholds of its tables and the recursion tables. The table builders (RfftTables.h) and
     the entry points of the vector layer read it; orders are real orders k (N = 2^k) unless the
@@ -84,6 +86,37 @@ struct RfftKernelSet
     /** From a packed real spectrum into elements 1 … N/2 − 1 of twice the half-size complex
         spectrum; src may be dst. Element 0 is neither read nor written. */
     void (*splitInverse) (const float* src, float* dst, int halfCount, const float* table) noexcept;
+
+    /** dst value i = src value rev(i) over the bits of count = 2^m values; src may be dst. */
+    void (*bitReverse) (const float* src, float* dst, std::uint64_t count) noexcept;
+    /** In place, the complex DFT of a block of count = 2^m values (m ≥ 6) standing in bit-reversed
+        order, bit for bit the iterative transform of the same order with the same pass twiddles;
+        form 1 leaves it interleaved, any other form in the level's blocked split layout. work holds
+        8·count bytes on a 32-byte boundary and is used when the block is not aligned to the
+        level's vector. */
+    void (*leafForward) (float* block, std::uint64_t count, const float* passTwiddles, float* work, int form) noexcept;
+    void (*leafInverse) (float* block, std::uint64_t count, const float* passTwiddles, float* work, int form) noexcept;
+    /** The complex DFT of 2^m values of a recursive order with the record's tables, src into dst
+        (src may be dst), each value multiplied once by the record's scale when `scaled`; work holds
+        the record's workBytes on a 32-byte boundary. */
+    void (*recursiveForward) (const RfftSpec* spec, const float* src, float* dst, int m, float* work, bool scaled) noexcept;
+    void (*recursiveInverse) (const RfftSpec* spec, const float* src, float* dst, int m, float* work, bool scaled) noexcept;
+
+    /** The passes of the recursion's tiles, in place on data in the level's blocked split layout:
+        `groups` groups of R spans of `span` values (span a multiple of the vector, half of it for
+        radix 4 with one group), input j of a span multiplied by factor ρ(j) of the table (ρ the bit
+        reversal of j; factors per vector of positions as real parts then imaginary parts) and the
+        R values combined by the R-point DFT. Radix 4 with one group reads factors 1 and 2 for the
+        first half of the span and derives the second half's (× e^(∓iπ/4), × ∓i), its third
+        factor being their product. Each returns the table behind what it read. The levels give
+        the same bits. */
+    const float* (*tileRadix8Forward) (float* data, std::int64_t span, std::int64_t groups, const float* table) noexcept;
+    const float* (*tileRadix8Inverse) (float* data, std::int64_t span, std::int64_t groups, const float* table) noexcept;
+    const float* (*tileRadix4Forward) (float* data, std::int64_t span, std::int64_t groups, const float* table) noexcept;
+    const float* (*tileRadix4Inverse) (float* data, std::int64_t span, std::int64_t groups, const float* table) noexcept;
+    /** Value i of a tile of 4096 values becomes the former value rev_12(i), by the in-tile pair
+        table of the tile bit-reversal tables; the tile needs only the alignment of a float. */
+    void (*bitReverseTile) (float* tile, const std::int32_t* pairs) noexcept;
 };
 
 namespace kernAvx

@@ -110,6 +110,10 @@ inline void radix4 (const Complex<V>* a, Complex<V>* y) noexcept
 /** 0x3F3504F4, one ulp above the float nearest √2/2: the constant of the eight-point butterfly. */
 constexpr float radix8Root = 0.70710683f;
 
+/** 0x3F3504F3, the float nearest to √2/2: the constant of the small transforms' eight-point steps and
+    of the tile passes. */
+constexpr float smallRoot = 0.70710677f;
+
 template <bool inverse, typename V>
 inline void radix8 (const Complex<V>* a, Complex<V>* y) noexcept
 {
@@ -334,13 +338,22 @@ void firstTwoPasses (const float* src, float* work, std::int64_t count, const st
     }
 }
 
+/** Where the final pass of a transform stores its results: interleaved pairs, or the blocked split
+    layout of the working buffer. */
+enum class FinalForm
+{
+    interleaved,
+    blocked
+};
+
 /** One twiddled pass of radix R joining sub-transforms of length L into spans of R·L, lanes over
     consecutive k. Input r of a span is the sub-transform σ(r) (r with its bits reversed). The
-    outputs go back into the working buffer, or, for the final pass, interleaved into out: every
-    input of a step is loaded before any output is stored, and a step's outputs cover exactly the
-    floats of its inputs, so out may be the working buffer. Returns the next pass's twiddles. */
+    outputs go back into the working buffer, or, for the final pass, into out in the final form:
+    every input of a step is loaded before any output is stored, and a step's outputs cover exactly
+    the floats of its inputs, so out may be the working buffer. Returns the next pass's twiddles. */
 template <typename V, bool inverse, int radix, int block>
-const float* twiddledPass (float* work, std::int64_t count, std::int64_t length, const float* twiddles, float* out) noexcept
+const float* twiddledPass (float* work, std::int64_t count, std::int64_t length, const float* twiddles, float* out,
+                           FinalForm form = FinalForm::interleaved) noexcept
 {
     constexpr int lanes = lanesOf<V>;
     constexpr int reversed[8] = { 0, radix / 2, radix == 8 ? 2 : 1, radix == 8 ? 6 : 3, 1, 5, 3, 7 };
@@ -368,13 +381,13 @@ const float* twiddledPass (float* work, std::int64_t count, std::int64_t length,
             for (int j = 0; j < radix; ++j)
             {
                 const std::int64_t position = base + j * length + k;
-                if (out != nullptr)
+                if (out != nullptr && form == FinalForm::interleaved)
                 {
                     storeInterleaved (out + 2 * position, y[j].re, y[j].im);
                 }
                 else
                 {
-                    float* const p = work + realIndex<block> (position);
+                    float* const p = (out != nullptr ? out : work) + realIndex<block> (position);
                     storeVector (p, y[j].re);
                     storeVector (p + block, y[j].im);
                 }
@@ -385,10 +398,48 @@ const float* twiddledPass (float* work, std::int64_t count, std::int64_t length,
 }
 
 template <typename V, bool inverse, int block>
-const float* runPass (int radix, float* work, std::int64_t count, std::int64_t length, const float* twiddles, float* out) noexcept
+const float* runPass (int radix, float* work, std::int64_t count, std::int64_t length, const float* twiddles, float* out,
+                      FinalForm form = FinalForm::interleaved) noexcept
 {
-    return radix == 8 ? twiddledPass<V, inverse, 8, block> (work, count, length, twiddles, out)
-                      : twiddledPass<V, inverse, 4, block> (work, count, length, twiddles, out);
+    return radix == 8 ? twiddledPass<V, inverse, 8, block> (work, count, length, twiddles, out, form)
+                      : twiddledPass<V, inverse, 4, block> (work, count, length, twiddles, out, form);
+}
+
+/** The twiddled passes from `pass` on, whose sub-transforms have `length` values, over the working
+    buffer; the final pass writes into out in the final form. */
+template <typename V, bool inverse>
+void laterPasses (const int* radices, int passes, int pass, std::int64_t length, float* buffer, std::int64_t points,
+                  const float* twiddles, float* out, FinalForm form) noexcept
+{
+    constexpr int lanes = lanesOf<V>;
+    // Above 2048 positions the passes whose spans fit in 2048 run block by block, each block's
+    // 16 KB staying in the first-level cache through all of them; every block reads their twiddles
+    // from the start. The order of work changes no value.
+    constexpr std::int64_t cacheBlock = 2048;
+    if (points > cacheBlock)
+    {
+        int blockedEnd = pass;
+        std::int64_t blockedLength = length;
+        while (blockedLength * radices[blockedEnd] <= cacheBlock)
+            blockedLength *= radices[blockedEnd++];
+        const float* next = twiddles;
+        for (std::int64_t base = 0; base < points; base += cacheBlock)
+        {
+            next = twiddles;
+            for (std::int64_t blockLength = length, p = pass; p < blockedEnd; blockLength *= radices[p++])
+                next = runPass<V, inverse, lanes> (radices[p], buffer + 2 * base, cacheBlock, blockLength, next, nullptr);
+        }
+        twiddles = next;
+        length = blockedLength;
+        pass = blockedEnd;
+    }
+    // Every pass here joins sub-transforms of at least four values: the first twiddled pass of an
+    // eight-lane level always runs before, inside firstTwoPasses or on four lanes.
+    for (; pass < passes; ++pass)
+    {
+        twiddles = runPass<V, inverse, lanes> (radices[pass], buffer, points, length, twiddles, pass + 1 == passes ? out : nullptr, form);
+        length *= radices[pass];
+    }
 }
 
 /** The iterative complex transform with vectors of type V, the working buffer in blocks of their
@@ -418,35 +469,7 @@ void iterativeTransform (RfftLevelShape::PassRule rule, const float* src, float*
     {
         firstPass<inverse, lanes> (src, buffer, points, bitReversal);
     }
-    // Above 2048 positions the passes whose spans fit in 2048 run block by block, each block's
-    // 16 KB staying in the first-level cache through all of them; every block reads their twiddles
-    // from the start. The order of work changes no value.
-    constexpr std::int64_t cacheBlock = 2048;
-    if (points > cacheBlock)
-    {
-        int blockedEnd = pass;
-        std::int64_t blockedLength = length;
-        while (blockedLength * radices[blockedEnd] <= cacheBlock)
-            blockedLength *= radices[blockedEnd++];
-        const float* next = twiddles;
-        for (std::int64_t base = 0; base < points; base += cacheBlock)
-        {
-            next = twiddles;
-            for (std::int64_t blockLength = length, p = pass; p < blockedEnd; blockLength *= radices[p++])
-                next = runPass<V, inverse, lanes> (radices[p], buffer + 2 * base, cacheBlock, blockLength, next, nullptr);
-        }
-        twiddles = next;
-        length = blockedLength;
-        pass = blockedEnd;
-    }
-    // Every pass here joins sub-transforms of at least four values: the first twiddled pass of an
-    // eight-lane level always runs inside firstTwoPasses.
-    for (; pass < passes; ++pass)
-    {
-        float* const out = pass + 1 == passes ? dst : nullptr;
-        twiddles = runPass<V, inverse, lanes> (radices[pass], buffer, points, length, twiddles, out);
-        length *= radices[pass];
-    }
+    laterPasses<V, inverse> (radices, passes, pass, length, buffer, points, twiddles, dst, FinalForm::interleaved);
 }
 
 /** The split twiddles of the run of bins t … t + W − 1 (t − 1 a multiple of W) in the lane order of
@@ -540,43 +563,4 @@ void splitInverseSteps (const float* src, float* dst, int halfCount, const float
         storeMirrors (dst, halfCount, t, Complex<V> { sr - pr, pi - si });
     }
 }
-} // namespace
-
-namespace
-{
-/** The kernels of a level whose vectors are V and whose tables follow shape. */
-template <typename V, const RfftLevelShape& shape>
-struct LevelKernels
-{
-    static bool twoLevel (int halfCount) noexcept { return shape.twoLevelSplit (__builtin_ctz (unsigned (halfCount)) + 1); }
-
-    static void complexForward (const float* src, float* dst, std::uint64_t count, const float* twiddles,
-                                const std::int32_t* bitReversal, float* work) noexcept
-    {
-        iterativeTransform<V, false> (shape.passRule, src, dst, count, twiddles, bitReversal, work);
-    }
-
-    static void complexInverse (const float* src, float* dst, std::uint64_t count, const float* twiddles,
-                                const std::int32_t* bitReversal, float* work) noexcept
-    {
-        iterativeTransform<V, true> (shape.passRule, src, dst, count, twiddles, bitReversal, work);
-    }
-
-    static void splitForward (float* data, int halfCount, const float* table) noexcept
-    {
-        if (halfCount > 0)
-            splitForwardSteps<V, shape.splitLayout> (data, halfCount, table, twoLevel (halfCount));
-    }
-
-    static void splitInverse (const float* src, float* dst, int halfCount, const float* table) noexcept
-    {
-        if (halfCount > 0)
-            splitInverseSteps<V, shape.splitLayout> (src, dst, halfCount, table, twoLevel (halfCount));
-    }
-
-    static constexpr RfftKernelSet record (const char* name, std::uint64_t features, const RfftSmallOrderTable& smallOrders) noexcept
-    {
-        return { name, features, shape, &smallOrders, complexForward, complexInverse, splitForward, splitInverse };
-    }
-};
 } // namespace

@@ -35,9 +35,6 @@ constexpr float sinOfTurn (int u, int n) noexcept
     return float (__builtin_sin (6.283185307179586476925 * double (u) / double (n)));
 }
 
-/** The nearest float to √2/2 (0x3F3504F3), the constant of the small transforms' eight-point steps. */
-constexpr float smallRoot = 0.70710677f;
-
 inline ComplexF timesReal (ComplexF z, float s) noexcept
 {
     return { z.re * s, z.im * s };

@@ -51,32 +51,91 @@ __m256i load32 (const Byte* p)
     return _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (p));
 }
 
-/** Writes the r < 256 bytes at p by the bits of r from 128 down: the 128- and 64-byte steps as
-    32-byte vectors, 32 as one, 16 as one 16-byte vector, then 8, 4, 2 and 1 byte. */
-void zeroCascade (Byte* p, int r)
+/** Writes the r < 256 bytes at p with the 4-byte word repeated, by the bits of r from 128 down: the 128-
+    and 64-byte steps as 32-byte vectors, 32 as one, 16 as one 16-byte vector, then 8, 4, 2 and 1
+    byte, each the first bytes of the pattern. */
+void patternCascade (Byte* p, int r, std::uint32_t word)
 {
-    const __m256i z = _mm256_setzero_si256();
+    const __m256i v = _mm256_set1_epi32 (std::int32_t (word));
     for (int step = 128; step >= 32; step /= 2)
         if (r & step)
         {
 #pragma GCC unroll 8
             for (int k = 0; k < step; k += 32)
-                store32 (p + k, z);
+                store32 (p + k, v);
             p += step;
         }
+    const __m128i low = _mm256_castsi256_si128 (v);
     if (r & 16)
     {
-        _mm_storeu_si128 (reinterpret_cast<__m128i*> (p), _mm_setzero_si128());
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (p), low);
         p += 16;
     }
-    if (r & 8)
-        clear<8> (p), p += 8;
-    if (r & 4)
-        clear<4> (p), p += 4;
-    if (r & 2)
-        clear<2> (p), p += 2;
-    if (r & 1)
-        *p = 0;
+    unsigned char bytes[16];
+    _mm_storeu_si128 (reinterpret_cast<__m128i*> (bytes), low);
+    for (int step = 8; step >= 1; step /= 2)
+        if (r & step)
+        {
+            std::memcpy (p, bytes, std::size_t (step));
+            p += step;
+        }
+}
+
+/** Writes n ≥ 1 bytes with the 4-byte word repeated, whose period divides every step: the
+    cascade below 256 bytes, else a 32-byte head, 256-byte blocks below 32 KiB and aligned 64-byte
+    blocks from the end down from 32 KiB on. */
+void fillBytes (Byte* p, int n, std::uint32_t word)
+{
+    if (n < 256)
+    {
+        patternCascade (p, n, word);
+        return;
+    }
+    const __m256i v = _mm256_set1_epi32 (std::int32_t (word));
+    if (const int misalignment = static_cast<int> (address (p) & 31); misalignment != 0)
+    {
+        store32 (p, v);
+        p += 32 - misalignment;
+        n -= 32 - misalignment;
+    }
+    if (n >= 32768)
+    {
+        // Downward from the end: the last 64 bytes unaligned when n is no multiple of 64, then
+        // aligned 64-byte blocks down to p.
+        if (n % 64 != 0)
+        {
+            store32 (p + n - 64, v);
+            store32 (p + n - 32, v);
+            n -= n % 64;
+        }
+        const __m128i v16 = _mm256_castsi256_si128 (v);
+        for (int i = n - 64; i >= 0; i -= 64)
+#pragma GCC unroll 8
+            for (int k = 0; k < 64; k += 16)
+                _mm_store_si128 (reinterpret_cast<__m128i*> (p + i + k), v16);
+        return;
+    }
+    for (; n >= 256; n -= 256, p += 256)
+#pragma GCC unroll 8
+        for (int k = 0; k < 256; k += 32)
+            _mm256_store_si256 (reinterpret_cast<__m256i*> (p + k), v);
+    patternCascade (p, n, word);
+}
+
+/** n elements of `value`, whose bytes repeated make `word`: one at a time when dst is off the
+    element size, else by the word. */
+template <typename T>
+void* fillValues (T value, void* dst, int n, std::uint32_t word)
+{
+    auto* const p = static_cast<Byte*> (dst);
+    if (address (p) % sizeof (T) != 0)
+    {
+        for (int i = 0; i < n; ++i)
+            std::memcpy (p + std::size_t (i) * sizeof (T), &value, sizeof (T));
+        return dst;
+    }
+    fillBytes (p, n * int (sizeof (T)), word);
+    return dst;
 }
 
 /** The copy form of the cascade: every step loads its bytes before it stores them. */
@@ -138,42 +197,23 @@ int copyBlocks256 (const Byte*& s, Byte*& d, int n)
 
 void* kernZeroBytes (void* dst, int n) noexcept
 {
-    Byte* p = static_cast<Byte*> (dst);
-    if (n < 256)
-    {
-        zeroCascade (p, n);
-        return dst;
-    }
-    const __m256i z = _mm256_setzero_si256();
-    if (const int misalignment = static_cast<int> (address (p) & 31); misalignment != 0)
-    {
-        store32 (p, z);
-        p += 32 - misalignment;
-        n -= 32 - misalignment;
-    }
-    if (n >= 32768)
-    {
-        // Downward from the end: the last 64 bytes unaligned when n is no multiple of 64, then
-        // aligned 64-byte blocks down to p.
-        if (n % 64 != 0)
-        {
-            store32 (p + n - 64, z);
-            store32 (p + n - 32, z);
-            n -= n % 64;
-        }
-        const __m128i z16 = _mm_setzero_si128();
-        for (int i = n - 64; i >= 0; i -= 64)
-#pragma GCC unroll 8
-            for (int k = 0; k < 64; k += 16)
-                _mm_store_si128 (reinterpret_cast<__m128i*> (p + i + k), z16);
-        return dst;
-    }
-    for (; n >= 256; n -= 256, p += 256)
-#pragma GCC unroll 8
-        for (int k = 0; k < 256; k += 32)
-            _mm256_store_si256 (reinterpret_cast<__m256i*> (p + k), z);
-    zeroCascade (p, n);
+    fillBytes (static_cast<Byte*> (dst), n, 0);
     return dst;
+}
+
+void* kernFillI32 (std::int32_t value, void* dst, int n) noexcept
+{
+    return fillValues (value, dst, n, std::uint32_t (value));
+}
+
+void* kernFillI16 (std::int32_t value, void* dst, int n) noexcept
+{
+    return fillValues (std::int16_t (value), dst, n, (std::uint32_t (value) & 0xFFFFu) * 0x10001u);
+}
+
+void* kernFillU8 (std::int32_t value, void* dst, int n) noexcept
+{
+    return fillValues (std::uint8_t (value), dst, n, (std::uint32_t (value) & 0xFFu) * 0x01010101u);
 }
 
 void* kernZeroBytesStream (void* dst, int n) noexcept

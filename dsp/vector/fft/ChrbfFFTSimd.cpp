@@ -1,7 +1,5 @@
 #include "dsp/vector/fft/ChrbfFFTSimd.h"
 
-#include "dsp/vector/DspObjectFactory.h"
-#include "dsp/vector/fft/ChrbfFFTGen.h"
 #include "dsp/vector/fft/FftFactory.h"
 #include "dsp/vector/fft/FftRequest.h"
 #include "dsp/vector/fft/FftWindow.h"
@@ -30,15 +28,11 @@ ChrbfFFTSimd<set, kernels, level>::~ChrbfFFTSimd()
     releaseKernel();
     dspFree (window);
     dspFree (inputCopy);
-    delete portable;
 }
 
 template <const KernelSet& set, const RfftKernelSet& kernels, int level>
 int ChrbfFFTSimd<set, kernels, level>::init()
 {
-    if (fftOrderOf (fftSize) > kernels.shape.iterativeLastOrder)
-        return makeInitialisedObject<ChrbfFFTGen> (&portable, blockLength, zeroPadFactor, windowType);
-
     window = allocateBlock<float> (blockLength, level);
     inputCopy = allocateBlock<float> (fftSize, level);
     std::memset (inputCopy, 0, static_cast<std::size_t> (fftSize) * sizeof (float));
@@ -74,8 +68,6 @@ void ChrbfFFTSimd<set, kernels, level>::releaseKernel()
 template <const KernelSet& set, const RfftKernelSet& kernels, int level>
 int ChrbfFFTSimd<set, kernels, level>::forward (float* out, const float* in)
 {
-    if (portable != nullptr)
-        return portable->forward (out, in);
     std::memcpy (inputCopy, in, static_cast<std::size_t> (blockLength) * sizeof (float));
     if (fftSize > blockLength)
         set.zeroF32 (inputCopy + blockLength, fftSize - blockLength);
@@ -87,8 +79,6 @@ int ChrbfFFTSimd<set, kernels, level>::forward (float* out, const float* in)
 template <const KernelSet& set, const RfftKernelSet& kernels, int level>
 int ChrbfFFTSimd<set, kernels, level>::inverse (float* out, const float* in)
 {
-    if (portable != nullptr)
-        return portable->inverse (out, in);
     const int status = RealFftEntries<set, kernels>::inverse (in, inputCopy, spec, workBuffer);
     if (status == 0)
         std::memcpy (out, inputCopy, static_cast<std::size_t> (blockLength) * sizeof (float));

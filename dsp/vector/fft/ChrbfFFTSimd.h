@@ -11,8 +11,7 @@
 /** The FFT object of a processor level: its real-FFT entry points over the level's kernels, on a
     record built once in init with no scaling. The caller's input is copied (zero-padded and
     windowed) into a private block, so it is never written, and the object passes its own work
-    buffer, so transforms allocate nothing. Orders above the level's iterative range run the
-    portable real FFT held inside the object. */
+    buffer, so transforms allocate nothing. */
 template <const KernelSet& set, const RfftKernelSet& kernels, int level>
 class ChrbfFFTSimd final : public ChrbfFFT_If
 {
@@ -39,7 +38,6 @@ private:
     std::uint8_t* initBuffer = nullptr;
     std::uint8_t* specMemory = nullptr;
     float* inputCopy = nullptr;
-    ChrbfFFT_If* portable = nullptr;
     int windowType;
 };
 

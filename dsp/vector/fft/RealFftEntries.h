@@ -20,8 +20,8 @@
     Statuses (KernelStatus): nullPointer, badFftOrder, badFftFlag, fftSpecNotInitialised (the
     record's tag is not 6) and allocationFailed (no caller work buffer and none to be had); a
     refused call writes no output. Orders 0 … 4 run a direct kernel of the level's small-order
-    table, the orders above them up to the level's small complex range a small complex kernel, and
-    then the level's iterative range; larger orders are refused with badFftOrder. With a caller's work buffer (its first 32-byte boundary is used)
+    table, the orders above them up to the level's small complex range a small complex kernel,
+    then the level's iterative transform and, above it, its recursive transform. With a caller's work buffer (its first 32-byte boundary is used)
     a transform allocates nothing; without one it allocates and frees one per call. Records are
     read-only after init, so threads may share one, each with its own destination and work. */
 template <const KernelSet& set, const RfftKernelSet& kernels>
@@ -138,8 +138,6 @@ private:
             return KernelStatus::ok;
         }
         const bool smallComplex = kernels.shape.isSmallComplex (k);
-        if (! smallComplex && ! kernels.shape.runsIterative (k))
-            return KernelStatus::badFftOrder;
 
         void* work = nullptr;
         void* allocated = nullptr;
@@ -163,8 +161,24 @@ private:
                     small.complex[k - 1](in, out);
                 return;
             }
-            (forward ? kernels.complexForward : kernels.complexInverse) (in, out, std::uint64_t (half), spec->passTwiddles,
-                                                                         spec->bitRevTable, static_cast<float*> (work));
+            auto* const workFloats = static_cast<float*> (work);
+            if (kernels.shape.isRecursive (k))
+            {
+                (forward ? kernels.recursiveForward : kernels.recursiveInverse) (spec, in, out, k - 1, workFloats, scaled);
+                return;
+            }
+            if (kernels.shape.runsIterative (k))
+            {
+                (forward ? kernels.complexForward : kernels.complexInverse) (in, out, std::uint64_t (half), spec->passTwiddles,
+                                                                             spec->bitRevTable, workFloats);
+            }
+            else
+            {
+                // The last order with iterative tables that the iterative transform does not run:
+                // a bit reversal, then the leaf transform of the whole array.
+                kernels.bitReverse (in, out, std::uint64_t (half));
+                (forward ? kernels.leafForward : kernels.leafInverse) (out, std::uint64_t (half), spec->passTwiddles, workFloats, 1);
+            }
             if (scaled)
                 set.scale (spec->scale, out, n);
         };

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <ostream>
 #include <string>
 
@@ -41,6 +42,21 @@ inline bool processorRuns (const VectorLevelBinding& binding)
 {
     return binding.requiredCpuFlag == 0 || (detectCpuFlags() & binding.requiredCpuFlag) != 0;
 }
+
+/** True in the runs of the suite on emulated processors (which name the level they expect). */
+inline bool runsOnAnEmulatedProcessor()
+{
+    return std::getenv ("VENDRIL_EXPECTED_VECTOR_LEVEL") != nullptr;
+}
+
+/** The largest FFT order the emulated runs transform: above it one transform takes minutes there.
+    The native run covers every order up to 24. */
+constexpr int largestFftOrderUnderEmulation = 20;
+
+/** Skips an FFT case of a larger order in the emulated runs. */
+#define VENDRIL_SKIP_FFT_ORDER_UNDER_EMULATION(order)                                                         \
+    if ((order) > vendril::test::largestFftOrderUnderEmulation && vendril::test::runsOnAnEmulatedProcessor()) \
+    GTEST_SKIP() << "order " << (order) << " is too slow on an emulated processor"
 
 /** Skips the running case when the processor lacks the level. */
 #define VENDRIL_SKIP_LEVEL_UNLESS_SUPPORTED(binding) \

@@ -3,6 +3,8 @@
 #include "tests/dsp/vector/DftOracle.h"
 #include "tests/dsp/vector/FloatComparison.h"
 
+#include <algorithm>
+
 namespace
 {
 using vendril::test::DftOracle;
@@ -73,6 +75,48 @@ TEST_P (FftAccuracy, ForwardThenInverseMultipliesByTheSize)
     EXPECT_LE (relativeRmsError (data.data(), scaled), accuracyLimit);
 }
 
+/** Each SIMD level's objects against the portable level's, at every order up to 24. */
+class FftLevelAgreement : public FftAccuracy
+{
+};
+
+TEST_P (FftLevelAgreement, ForwardAndInverseMatchThePortableLevel)
+{
+    VENDRIL_SKIP_FFT_ORDER_UNDER_EMULATION (GetParam().order);
+    const auto& levels = builtVectorLevels();
+    const auto plain = std::find_if (levels.begin(), levels.end(), [] (const VectorLevelBinding& b) { return b.level == VectorLevel::plain; });
+    ASSERT_NE (plain, levels.end());
+    ChrbfFFT_If* portable = nullptr;
+    ASSERT_EQ (plain->ops->createFft (&portable, size(), 1, 0), DspStatus::ok);
+    const std::vector<float> input = randomFloats (seed(), std::size_t (size()), -1.0f, 1.0f);
+    std::vector<float> expected (input.size()), actual (input.size());
+    for (bool forward : { true, false })
+    {
+        SCOPED_TRACE (forward ? "forward" : "inverse");
+        ASSERT_EQ (forward ? portable->forward (expected.data(), input.data()) : portable->inverse (expected.data(), input.data()), 0);
+        ASSERT_EQ (forward ? fft->forward (actual.data(), input.data()) : fft->inverse (actual.data(), input.data()), 0);
+        EXPECT_LE (relativeRmsError (actual.data(), std::vector<double> (expected.begin(), expected.end())), accuracyLimit);
+    }
+    plain->ops->destroyFft (&portable);
+}
+
+std::vector<FftCase> simdLevelsUpToOrder24()
+{
+    std::vector<FftCase> cases;
+    for (const auto& level : builtVectorLevels())
+        if (level.level != VectorLevel::plain)
+            for (int order = 2; order <= 24; ++order)
+                cases.push_back ({ level, order });
+    return cases;
+}
+
+std::string fftCaseName (const ::testing::TestParamInfo<FftCase>& testInfo)
+{
+    return vendril::test::vectorLevelName (testInfo.param.level.level) + "_order" + std::to_string (testInfo.param.order);
+}
+
+INSTANTIATE_TEST_SUITE_P (Levels, FftLevelAgreement, ::testing::ValuesIn (simdLevelsUpToOrder24()), fftCaseName);
+
 std::vector<FftCase> everyLevelAndOrder()
 {
     std::vector<FftCase> cases;
@@ -82,9 +126,5 @@ std::vector<FftCase> everyLevelAndOrder()
     return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P (Levels, FftAccuracy, ::testing::ValuesIn (everyLevelAndOrder()),
-                          [] (const auto& testInfo) {
-                              return vendril::test::vectorLevelName (testInfo.param.level.level) + "_order"
-                                     + std::to_string (testInfo.param.order);
-                          });
+INSTANTIATE_TEST_SUITE_P (Levels, FftAccuracy, ::testing::ValuesIn (everyLevelAndOrder()), fftCaseName);
 } // namespace

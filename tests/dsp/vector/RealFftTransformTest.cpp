@@ -1,3 +1,4 @@
+#include "tests/dsp/vector/AtEveryLevel.h"
 #include "tests/dsp/vector/DftOracle.h"
 #include "tests/dsp/vector/FloatComparison.h"
 #include "tests/dsp/vector/RealFftLevels.h"
@@ -16,6 +17,9 @@ using vendril::test::RealFftRecord;
 using vendril::test::relativeRmsError;
 
 constexpr double accuracyLimit = 3e-7;
+
+/** The largest order of the normal run; 25 … 29 run in the large-order tests. */
+constexpr int largestTestedOrder = 24;
 
 bool runs (const RealFftLevel& level)
 {
@@ -84,6 +88,7 @@ protected:
     {
         if (! runs (level()))
             GTEST_SKIP() << "the processor lacks the " << level().name << " instruction set";
+        VENDRIL_SKIP_FFT_ORDER_UNDER_EMULATION (order());
     }
 
     const RealFftLevel& level() const { return GetParam().level; }
@@ -243,7 +248,7 @@ std::vector<OrderCase> ordersOfEveryLevel (bool iterativeOnly)
 {
     std::vector<OrderCase> cases;
     for (const auto& level : vendril::test::everyRealFftLevel())
-        for (int k = iterativeOnly ? level.firstIterativeOrder() : 0; k <= level.lastIterativeOrder(); ++k)
+        for (int k = iterativeOnly ? level.firstIterativeOrder() : 0; k <= (iterativeOnly ? level.lastIterativeOrder() : largestTestedOrder); ++k)
             cases.push_back ({ level, k });
     return cases;
 }
@@ -257,7 +262,7 @@ INSTANTIATE_TEST_SUITE_P (Orders, RealFftTransform, ::testing::ValuesIn (ordersO
 INSTANTIATE_TEST_SUITE_P (Orders, RealFftIterativeTransform, ::testing::ValuesIn (ordersOfEveryLevel (true)), orderCaseName);
 
 //==============================================================================
-TEST (RealFftEntries, RefuseNullsAndOrdersAboveTheIterativeRange)
+TEST (RealFftEntries, RefuseNullPointersAndWriteNothing)
 {
     for (const auto& level : vendril::test::everyRealFftLevel())
     {
@@ -270,13 +275,6 @@ TEST (RealFftEntries, RefuseNullsAndOrdersAboveTheIterativeRange)
         EXPECT_EQ (level.forward (nullptr, data.data(), record.spec, nullptr), KernelStatus::nullPointer);
         EXPECT_EQ (level.inverse (data.data(), nullptr, record.spec, nullptr), KernelStatus::nullPointer);
         EXPECT_EQ (data, std::vector<float> (512, 1.0f));
-
-        const int k = level.lastIterativeOrder() + 1;
-        RealFftRecord outside (level, k);
-        ASSERT_EQ (outside.status, 0);
-        std::vector<float> large (std::size_t (1) << k, 1.0f);
-        EXPECT_EQ (level.forward (large.data(), large.data(), outside.spec, outside.work()), KernelStatus::badFftOrder);
-        EXPECT_EQ (level.inverse (large.data(), large.data(), outside.spec, outside.work()), KernelStatus::badFftOrder);
     }
 }
 

@@ -1,44 +1,10 @@
 #include "tests/player/engine/EngineFixture.h"
 
-#include "library/database/VendrilSampleLibrary.h"
+#include "tests/player/engine/CountingLibrary.h"
 
 namespace
 {
 using namespace vendril::test;
-
-/** A library with no soundbanks that counts how often it is asked for one. */
-class CountingLibrary final : public VendrilSampleLibrary
-{
-public:
-    VendrilSoundbank::Ptr getSoundbankByTitle (const juce::String&) override
-    {
-        ++asked;
-        return nullptr;
-    }
-
-    juce::String loadSoundbanks() override { return {}; }
-    juce::String optimize() override { return {}; }
-    void rebuildTopItems() override {}
-    VendrilLibraryItem::Ptr getRootItem() override { return nullptr; }
-    VendrilLibraryItem::Ptr findRevealItem (const juce::String&, juce::int64) override { return nullptr; }
-    SoundbankSample::Ptr getSampleByUrl (const juce::String&) override { return nullptr; }
-    juce::StringArray getColumnTitles() override { return {}; }
-    juce::String getTags (juce::int64) override { return {}; }
-    juce::String setTags (const juce::Array<juce::int64>&, const juce::String&) override { return {}; }
-    int getRating (juce::int64) override { return 0; }
-    juce::String setRating (const juce::Array<juce::int64>&, int) override { return {}; }
-    juce::StringArray findSimilarSamples (const juce::StringArray&, juce::StringArray&) override { return {}; }
-    UserbankFolder::Ptr getUserbankRoot() override { return nullptr; }
-    juce::String resolveUserbankUrl (const juce::StringArray&, juce::Array<int>&) override { return {}; }
-    int getNumSoundbanks() override { return 0; }
-    VendrilSoundbank::Ptr getSoundbank (int) override { return nullptr; }
-    VendrilSoundbank::Ptr getSoundbankById (juce::int64) override { return nullptr; }
-    juce::String removeSoundbank (const juce::Array<juce::int64>&) override { return {}; }
-    juce::String addSoundbank (const juce::File&, std::atomic<double>&) override { return {}; }
-    void changeListenerCallback (juce::ChangeBroadcaster*) override {}
-
-    std::atomic<int> asked { 0 };
-};
 
 TEST (EngineLibrary, NoSampleReachesTheLibraryAfterItIsDetached)
 {
@@ -121,6 +87,52 @@ TEST_F (Engine, ATriggerWithoutReadAheadRestartsOnlyTheTriggeredLoop)
     engine->getAudioSource()->releaseResources();
 }
 
+TEST_F (Engine, ATriggerMakesTheOtherLoopsReplayWhatTheMasterStretcherHeldAhead)
+{
+    auto& output = *engine->getAudioSource();
+    output.prepareToPlay (blockSize, VendrilEngine::engineSampleRate);
+    path ("master.stretchFactor").getValue()->setFromDouble (1.25);
+    playConstantSample (2, 0.5f, 8 * 44100);
+    juce::AudioBuffer<float> out (VendrilEngine::numOutputChannels, 32 * blockSize);
+
+    for (int block = 0; block < 16; ++block)
+        output.getNextAudioBlock ({ &out, 0, blockSize });
+
+    auto& readAhead = path ("master.kelvaneReadAhead");
+    const int held = static_cast<int> (std::nearbyint (readAhead.getValue()->getAsDouble()));
+    ASSERT_GT (held, 0);
+    ASSERT_LT (held, out.getNumSamples());
+    auto position = [this] { return loopParameter (2, "nextReadPosition").getValue()->getAsInt(); };
+    const int before = position();
+
+    engine->trigger (5, true, 1.0f);
+    EXPECT_EQ (readAhead.getValue()->getAsDouble(), 0.0);
+
+    // The next block of the mixer replays the held samples from memory before loop 2 reads on.
+    engine->getLoopMixer().getNextAudioBlock ({ &out, 0, out.getNumSamples() });
+    EXPECT_EQ (position() - before, out.getNumSamples() - held);
+    output.releaseResources();
+}
+
+TEST_F (Engine, EachBlockForwardsTheKeyboardsTriggerRequestsOnce)
+{
+    auto& output = *engine->getAudioSource();
+    output.prepareToPlay (blockSize, VendrilEngine::engineSampleRate);
+    NotificationCounter trigger (loopParameter (6, "trigger"));
+    engine->getLoop (6)->setEnvelopeTriggerState (1, 0.5f);
+    EXPECT_EQ (trigger.count, 0);
+
+    juce::AudioBuffer<float> out (VendrilEngine::numOutputChannels, blockSize);
+    output.getNextAudioBlock ({ &out, 0, blockSize });
+    output.getNextAudioBlock ({ &out, 0, blockSize });
+
+    EXPECT_EQ (trigger.count, 1);
+    EXPECT_TRUE (loopParameter (6, "trigger").getValue()->getAsBool());
+    EXPECT_FLOAT_EQ (static_cast<float> (loopParameter (6, "gain.fine").getValue()->getAsDouble()), 0.5f);
+    EXPECT_EQ (engine->getDispatcher().getEditLoopIndex(), 6);
+    output.releaseResources();
+}
+
 TEST_F (Engine, NamesTheSlotsByNoteAndOctave)
 {
     const std::pair<int, const char*> table[] = { { 0, "C1" }, { 1, "C#1" }, { 11, "B1" }, { 12, "C2" }, { 40, "E4" }, { 71, "B6" }, { 72, "" }, { -1, "" } };
@@ -142,8 +154,18 @@ TEST_F (Engine, HasLoopsForTheSlotsOnly)
     }
 
     EXPECT_EQ (engine->countLoadedLoops(), 0);
-    EXPECT_FALSE (engine->loopHasSample (4));
     EXPECT_FALSE (engine->isStandalone());
+
+    EXPECT_FALSE (engine->loopHasSample (4));
+    playConstantSample (4, 0.5f);
+    EXPECT_TRUE (engine->loopHasSample (4));
+    EXPECT_FALSE (engine->loopHasSample (5));
+    EXPECT_FALSE (engine->loopHasSample (VendrilEngine::numLoops));
+
+    for (int slot : { 2, 70 })
+        loopParameter (slot, "fileName").getValue()->setFromString (home.getChildFile ("missing.wav").getFullPathName());
+
+    EXPECT_EQ (engine->countLoadedLoops(), 2);
 }
 
 TEST_F (Engine, ResetMasterTempoZeroesBothTemposAndNotifies)

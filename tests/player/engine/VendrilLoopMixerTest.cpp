@@ -146,4 +146,21 @@ TEST_F (LoopMixer, AllocatesNothingWhileSeventyTwoLoopsPlay)
     EXPECT_EQ (allocations.count(), 0u);
     EXPECT_FALSE (silent (out, 2 * 15));
 }
+
+TEST_F (LoopMixer, ItsBusesReachTheEngineOutputThroughANeutralMaster)
+{
+    auto& output = *engine->getAudioSource();
+    output.prepareToPlay (blockSize, VendrilEngine::engineSampleRate);
+    playConstantSample (4, 0.5f);
+    loopParameter (4, "outputBus").getValue()->setFromInt (3);
+    juce::AudioBuffer<float> out (VendrilEngine::numOutputChannels, blockSize);
+
+    for (int block = 0; block < 4; ++block)
+        output.getNextAudioBlock ({ &out, 0, blockSize });
+
+    for (int channel = 0; channel < VendrilEngine::numOutputChannels; ++channel)
+        EXPECT_EQ (silent (out, channel), channel != 6 && channel != 7) << channel;
+
+    output.releaseResources();
+}
 } // namespace

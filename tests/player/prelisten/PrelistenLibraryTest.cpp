@@ -20,7 +20,7 @@ TEST_F (PrelistenLibrary, PlaysASampleOfAnInstalledSoundbank)
     library->loadSoundbanks();
 
     ScopedHome home;
-    VendrilPrelistenChain::Ptr chain (new VendrilPrelistenChain (*library));
+    VendrilPrelistenChain::Ptr chain (new VendrilPrelistenChain (library.get()));
     chain->requestSample ("vendril:Grooves/Loops/Bass_120_Am.wav");
     ASSERT_TRUE (pumpMessagesUntil ([&] { return chain->getPrelistenSource().getTotalLength() == 2205; }));
 
@@ -28,5 +28,11 @@ TEST_F (PrelistenLibrary, PlaysASampleOfAnInstalledSoundbank)
     chain->getNextAudioBlock (juce::AudioSourceChannelInfo (&out, 0, 2205));
     for (int i = 0; i < 2205; ++i)
         ASSERT_EQ (out.getSample (1, i), prelistenSignal (0, i)) << i;
+
+    // Once detached, the library may go: the next request opens nothing and silences the chain.
+    chain->detachLibrary();
+    library = nullptr;
+    chain->requestSample ("vendril:Grooves/Loops/Bass_120_Am.wav");
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return chain->getPrelistenSource().getTotalLength() == 0; }));
 }
 } // namespace

@@ -1,4 +1,5 @@
 #include "dsp/kernels/DspStatus.h"
+#include "dsp/kernels/memory/AvxMemoryKernels.h"
 #include "dsp/kernels/memory/StreamingPolicy.h"
 #include "tests/dsp/kernels/AtEveryKernelSet.h"
 #include "tests/dsp/kernels/FakeCpu.h"
@@ -6,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <vector>
 
 namespace
 {
@@ -343,3 +345,51 @@ TEST (MemoryStreaming, StreamingCopiesAndFillsAreExact)
     }
 }
 } // namespace
+
+//==============================================================================
+namespace
+{
+/** Elements of `size` bytes holding the low bytes of value, from `offset` bytes into a block whose
+    other bytes keep their canary value 0xA5. */
+void expectFilled (const std::vector<unsigned char>& block, std::size_t offset, int count, int size, std::int32_t value)
+{
+    for (std::size_t i = 0; i < block.size(); ++i)
+    {
+        const bool inside = i >= offset && i < offset + std::size_t (count * size);
+        const auto expected = inside ? (unsigned char) (std::uint32_t (value) >> (8 * ((i - offset) % std::size_t (size)))) : (unsigned char) 0xA5;
+        ASSERT_EQ (block[i], expected) << "byte " << i << ", " << count << " elements of " << size << " bytes at offset " << offset;
+    }
+}
+} // namespace
+
+TEST (MemoryValueFills, WriteExactlyTheirElementsAtEveryCountAndOffset)
+{
+    if (! kernelSetSupported (kernAvx::entryPoints))
+        GTEST_SKIP() << "the processor lacks the avx instruction set";
+    const std::int32_t value = std::int32_t (0x8BC3D2E1u);
+    const struct
+    {
+        int size;
+        void* (*fill) (std::int32_t, void*, int) noexcept;
+    } fills[] = { { 4, kernAvx::kernFillI32 }, { 2, kernAvx::kernFillI16 }, { 1, kernAvx::kernFillU8 } };
+    for (const auto& f : fills)
+    {
+        std::vector<int> counts;
+        for (int count = 1; count <= 300; ++count)
+            counts.push_back (count);
+        // The 256-byte blocks and the downward blocks from 32 KiB on.
+        for (int bytes : { 4096 + 36, 32768, 40000 + 4 })
+            counts.push_back (bytes / f.size);
+        for (int count : counts)
+            for (std::size_t offset = 0; offset < 32; ++offset)
+            {
+                std::vector<unsigned char> block (std::size_t (count * f.size) + 64 + 32, 0xA5);
+                const auto address = reinterpret_cast<std::uintptr_t> (block.data());
+                const std::size_t start = (32 - address % 32) % 32 + offset;
+                ASSERT_EQ (f.fill (value, block.data() + start, count), block.data() + start);
+                expectFilled (block, start, count, f.size, value);
+                if (::testing::Test::HasFatalFailure())
+                    return;
+            }
+    }
+}

@@ -42,31 +42,32 @@ TEST_P (EngineContract, EveryBlockOfTheGridIsDeliveredAtTheReportedNeed)
     // SOLO's first need at stretch 0.25, pitch 8 is 67712 frames: the signal must give it more
     // than one block. The feeder's last block (all that is left, under two needs) would pass its
     // input capacity at that pair, so SOLO skips it.
-    const v3test::Channels input { testSignal (takesAll ? 4 * 44100 : 44100)[0] };
-    for (const float stretch : gridStretches)
-        for (const float pitch : gridPitches)
-        {
-            if (takesAll && stretch == 0.25f && pitch == 8.0f)
-                continue;
-            SCOPED_TRACE (testing::Message() << "stretch " << stretch << " pitch " << pitch);
-            auto engine = make (1, playerBlock);
-            if (! takesAll && (stretch * pitch < playerMinFactor || stretch * pitch > GetParam().maxProduct))
+    for (const int channels : { 1, 2 })
+        for (const float stretch : gridStretches)
+            for (const float pitch : gridPitches)
             {
-                EXPECT_EQ (set (*engine, stretch, pitch), DspStatus::badArgument);
-                continue;
+                const auto input = testSignal (takesAll ? 4 * 44100 : 44100, channels);
+                if (takesAll && stretch == 0.25f && pitch == 8.0f)
+                    continue;
+                SCOPED_TRACE (testing::Message() << channels << " channels, stretch " << stretch << " pitch " << pitch);
+                auto engine = make (channels, playerBlock);
+                if (! takesAll && (stretch * pitch < playerMinFactor || stretch * pitch > GetParam().maxProduct))
+                {
+                    EXPECT_EQ (set (*engine, stretch, pitch), DspStatus::badArgument);
+                    continue;
+                }
+                ASSERT_EQ (set (*engine, stretch, pitch), DspStatus::ok);
+                Feeder feeder (*engine, input, playerBlock);
+                int blocks = 0;
+                for (int status = 0; feeder.next (status); ++blocks)
+                {
+                    ASSERT_EQ (status, DspStatus::ok) << "block " << blocks;
+                    ASSERT_TRUE (feeder.blockWritten()) << "block " << blocks;
+                }
+                EXPECT_GT (blocks, 5);
+                EXPECT_EQ (engine->exhaustedFrames(), 0);
+                EXPECT_EQ (engine->droppedFrames(), 0);
             }
-            ASSERT_EQ (set (*engine, stretch, pitch), DspStatus::ok);
-            Feeder feeder (*engine, input, playerBlock);
-            int blocks = 0;
-            for (int status = 0; feeder.next (status); ++blocks)
-            {
-                ASSERT_EQ (status, DspStatus::ok) << "block " << blocks;
-                ASSERT_TRUE (feeder.blockWritten()) << "block " << blocks;
-            }
-            EXPECT_GT (blocks, 5);
-            EXPECT_EQ (engine->exhaustedFrames(), 0);
-            EXPECT_EQ (engine->droppedFrames(), 0);
-        }
 }
 
 TEST_P (EngineContract, OutputDoesNotDependOnTheBlockSize)

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "library/database/VendrilSampleLibrary.h"
+#include "player/engine/VendrilEngine.h"
+#include "player/engine/VendrilPlayerGUI.h"
+
+#include <juce_data_structures/juce_data_structures.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+
+/** Everything of one plug-in instance: the GUI holder, the undo history, the command manager, the
+    sample library and the engine that plays from it.
+
+    Built in that order, and after the library the process-wide vector table is filled (once per
+    process; later instances find it filled). Torn down with the engine detached from the library
+    first, so that no sample job of the engine reaches a deleted library; then the undo history,
+    the command manager, the library, the engine and the GUI holder. Message thread. */
+class VendrilPlayerInstance final : public juce::ReferenceCountedObject
+{
+public:
+    using Ptr = juce::ReferenceCountedObjectPtr<VendrilPlayerInstance>;
+
+    /** Each makes one part; tests put recording fakes in their place. */
+    using GuiHolderFactory = std::function<std::unique_ptr<VendrilPlayerGUI>()>;
+    using LibraryFactory = std::function<std::unique_ptr<VendrilSampleLibrary>()>;
+
+    /** Undoable actions report 10 units each: the history keeps the last 3000 of them and never
+        fewer than 30 transactions. */
+    static constexpr int maxUndoUnits = 30000;
+    static constexpr int minUndoTransactions = 30;
+
+    /** Null factories make the plain GUI holder and the library in the user's data folder. */
+    explicit VendrilPlayerInstance (const GuiHolderFactory& makeGuiHolder = nullptr, const LibraryFactory& makeLibrary = nullptr);
+    ~VendrilPlayerInstance() override;
+
+    VendrilEngine& getEngine() const noexcept { return *engine; }
+    VendrilPlayerGUI& getGuiHolder() const noexcept { return *guiHolder; }
+    juce::UndoManager& getUndoManager() const noexcept { return *undoManager; }
+    juce::ApplicationCommandManager& getCommandManager() const noexcept { return *commandManager; }
+    VendrilSampleLibrary& getLibraryDatabase() const noexcept { return *library; }
+
+private:
+    std::unique_ptr<VendrilPlayerGUI> guiHolder;
+    VendrilEngine::Ptr engine;
+    std::unique_ptr<juce::UndoManager> undoManager;
+    std::unique_ptr<juce::ApplicationCommandManager> commandManager;
+    std::unique_ptr<VendrilSampleLibrary> library;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VendrilPlayerInstance)
+};
+
+/** The render cache as the global settings describe it: "renderCacheDirectoryName",
+    "renderCacheMaxSizeGb" and "renderCacheMinAvailableGb". */
+RenderCacheSettings makeRenderCacheSettings (const VendrilSettings& settings);
