@@ -1,3 +1,4 @@
+#include "player/master/TriggerSyncMasterEvent.h"
 #include "tests/player/master/RealtimeMasterFixture.h"
 
 #include <gtest/gtest.h>
@@ -41,5 +42,33 @@ TEST_F (MasterResync, ATriggerEmptiesTheStretcherAndKeepsTheOtherLoopsMemoryForT
     EXPECT_EQ (position (2), other);
     EXPECT_EQ (engine->getLoop (2)->getMemorised(), memorised);
     EXPECT_EQ (engine->getLoop (5)->getMemorised(), 0);
+}
+
+TEST_F (MasterResync, ASnapPointInsideTheFlushedSamplesFiresOnceInTheNextBlock)
+{
+    path ("master.masterBpm").getValue()->setFromDouble (120.0);
+    path ("master.outputBpm").getValue()->setFromDouble (100.0);
+    path ("master.triggerPlayMode").getValue()->setFromBool (true);
+    playConstantSample (2, 0.25f, 44100);
+    playConstantSample (5, 0.25f, 44100);
+    engine->trigger (2, true, 1.0f);
+    render (8);
+
+    auto& timeline = engine->getMasterChain().getTimeline();
+    auto& event = engine->getMasterChain().getTriggerSync().getEvent();
+    ASSERT_GT (readAhead(), 0.5);
+    timeline.setCurrentTime (event.getTime() - 30 * timeline.getTimePerSample());
+    const int position = timeline.getPosition();
+    const int syncs = event.getSyncCount();
+
+    engine->trigger (5, true, 1.0f);
+    EXPECT_EQ (readAhead(), 0.0);
+    EXPECT_EQ (timeline.getPosition(), position);
+    EXPECT_EQ (event.getSyncCount(), syncs);
+
+    render (1);
+    EXPECT_EQ (event.getSyncCount(), syncs + 1);
+    render (1);
+    EXPECT_EQ (event.getSyncCount(), syncs + 1);
 }
 } // namespace
