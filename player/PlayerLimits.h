@@ -40,4 +40,8 @@ constexpr int prelistenDecodeFrames = 16384;
 
 /** The prelisten loader sleeps at most this long between looks at its pending request. */
 constexpr int prelistenLoaderWaitMilliseconds = 60000;
+
+/** The kinds of loop work the master chain's rules hand to the audio thread (commit, switch every
+    trigger off). Each kind waits at most once, so the request queue holds this many. */
+constexpr int masterRequestKinds = 2;
 } // namespace PlayerLimits

@@ -17,14 +17,19 @@ AudioEventTimeline::~AudioEventTimeline()
     currentTime.getParameter().removeListener (this, true);
 }
 
+void AudioEventTimeline::sortQueue()
+{
+    if (auto* owner = queue.load (std::memory_order_acquire))
+        owner->sortEvents();
+}
+
 void AudioEventTimeline::parameterChanged (hrbControllableAPI::ParameterPtr)
 {
     countChange();
     const double now = getCurrentTime();
 
     if (lastTime > now)
-        if (auto* owner = queue.load (std::memory_order_acquire))
-            owner->sortEvents();
+        sortQueue();
 
     lastTime = now;
 }

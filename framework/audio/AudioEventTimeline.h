@@ -48,6 +48,10 @@ protected:
     /** For timelines that move without touching "currentTime". */
     void countChange() noexcept { changeCount.fetch_add (1, std::memory_order_acq_rel); }
 
+    /** Has the attached queue, if any, re-sort its events; for timelines that jump without
+        touching "currentTime". */
+    void sortQueue();
+
 private:
     friend class AudioEventQueue;
 

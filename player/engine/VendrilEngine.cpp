@@ -10,7 +10,7 @@ VendrilEngine::VendrilEngine (VendrilSampleLibrary* library, RenderCacheSettings
       snapFactory (std::make_unique<SnapParameterFactory>()),
       mixer (new VendrilLoopMixer (*this)),
       dispatcher (new VendrilEngineDispatcher (*this)),
-      master (new VendrilMasterChain (*mixer, loops))
+      master (new VendrilMasterChain (*this, *mixer))
 {
     triggerViews.reserve (numLoops);
     outputBusViews.reserve (numLoops);
@@ -71,11 +71,13 @@ bool VendrilEngine::loopHasSample (int slot) const
 
 void VendrilEngine::resetMasterTempo()
 {
-    for (auto* bpm : { &master->getMasterBpmParameter(), &master->getOutputBpmParameter() })
-    {
+    const auto tempos = { &master->getMasterBpmParameter(), &master->getOutputBpmParameter() };
+
+    for (auto* bpm : tempos)
         hrbControllableLib::storedWordOf<double> (*bpm->getValue())->store (0.0);
+
+    for (auto* bpm : tempos)
         bpm->notifyListeners (false);
-    }
 }
 
 void VendrilEngine::detachLibraryDatabase()
@@ -119,6 +121,12 @@ void VendrilEngine::trigger (int slot, bool on, float velocity)
 
     if (on && dispatcher->isTriggerSwitchOn())
         dispatcher->setEditLoopIndex (slot);
+}
+
+void VendrilEngine::stopLoopsWithoutResync()
+{
+    for (auto& view : triggerViews)
+        view->set (false);
 }
 
 void VendrilEngine::resyncLoops (VendrilLoop* a, VendrilLoop* b)

@@ -78,7 +78,8 @@ public:
     /** Whether the slot's loop has a sample ("totalLength" above 0). */
     bool loopHasSample (int slot) const;
 
-    /** Sets "masterBpm" and "outputBpm" to 0 (no tempo known) and notifies both. */
+    /** Sets "masterBpm" and "outputBpm" to 0 (no tempo known), then notifies both: neither takes
+        the other's old tempo. */
     void resetMasterTempo();
 
     /** The sample manager and the prelisten forget the library; called before the library is
@@ -107,8 +108,12 @@ public:
         that pre-roll (also when it is 0). Audio thread. */
     void resyncLoops (VendrilLoop* a, VendrilLoop* b) override;
 
-    /** Every trigger starts at once until the trigger synchronisation exists. */
-    bool registerTrigger (VendrilLoop&, bool) override { return true; }
+    /** The master chain's trigger synchronisation decides. Audio thread. */
+    bool registerTrigger (VendrilLoop& loop, bool on) override { return master->getTriggerSync().registerTrigger (loop, on); }
+
+    /** Writes false to every loop's "trigger" without a re-sync: the loops stop. Audio thread;
+        allocates nothing. */
+    void stopLoopsWithoutResync();
 
     // EngineParameterSources
     hrbControllableAPI::Controllable& getMasterControllable() override { return *master->getControllable(); }

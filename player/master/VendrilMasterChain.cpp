@@ -2,6 +2,7 @@
 
 #include "framework/lib/forwarding/ForwardToFirstStrategy.h"
 #include "framework/lib/parameters/ParameterTypes.h"
+#include "player/engine/VendrilEngine.h"
 #include "player/settings/OutputBpmConverter.h"
 
 #include <cmath>
@@ -18,22 +19,27 @@ hrbControllableAPI::ParameterDefPtr newBool (const char* name)
 void setBpmRange (hrbControllableHandle::FloatParamDefHandle& bpm, double value)
 {
     bpm.value.set (value);
-    bpm.minimum.set (VendrilMasterChain::minimumBpm);
-    bpm.maximum.set (VendrilMasterChain::maximumBpm);
+    bpm.minimum.set (MasterTempo::minimumBpm);
+    bpm.maximum.set (MasterTempo::maximumBpm);
 }
 } // namespace
 
-VendrilMasterChain::VendrilMasterChain (hrbControllableAudio::AudioSourceProvider& loopMixer, const juce::ReferenceCountedArray<VendrilLoop>& engineLoops)
-    : loops (engineLoops),
+VendrilMasterChain::VendrilMasterChain (VendrilEngine& owner, hrbControllableAudio::AudioSourceProvider& loopMixer)
+    : engine (owner),
       triggerPlayMode (*newBool ("triggerPlayMode")),
       triggerPlayModeAvailable (*newBool ("triggerPlayModeAvailable")),
       renderTrigger (*newBool ("renderTrigger")),
+      timeline (new VendrilMasterTimeline (outputBpm.getParameter(), triggerPlayMode.getParameter())),
       stretcher (new hrbControllableAudio::KelvaneAudioSource (true)),
       limiter (new hrbControllableAudio::BlockSizeLimitingSource()),
       gain (new hrbControllableAudio::GainAudioSource()),
-      readAhead (*stretcher->getParameter ("kelvaneReadAhead")->getValue())
+      stretchFactor (*stretcher->getParameter ("stretchFactor")->getValue()),
+      readAhead (*stretcher->getParameter ("kelvaneReadAhead")->getValue()),
+      settings (VendrilSettings::getInstance()),
+      stretchingSetting (settings->getEnableMasterRealtimeStretchingParameter()),
+      stretching (*stretchingSetting->getValue())
 {
-    createEventDispatch (*new hrbControllableLib::ForwardToFirstStrategy(), nullptr);
+    createEventDispatch (*new hrbControllableLib::ForwardToFirstStrategy(), timeline.get());
     setRootProvider (loopMixer);
 
     stretcher->getParameter ("kelvaneProcMode")->getValue()->setFromString ("Pro");
@@ -50,32 +56,172 @@ VendrilMasterChain::VendrilMasterChain (hrbControllableAudio::AudioSourceProvide
     // asked for its parameters, after construction.
     auto& own = *getDispatchingControllable();
     own.addParameter (&triggerPlayMode.getParameterDef(), true);
+    triggerPlayMode.getParameter().addListener (this, false);
     triggerPlayModeAvailable.defaultValue.set (true);
     own.addParameter (&triggerPlayModeAvailable.getParameterDef(), true);
     setBpmRange (masterBpm, 0.0);
+    masterBpm.getParameter().addListener (this, true);
     own.addParameter (&masterBpm.getParameterDef());
     setBpmRange (outputBpm, masterBpm.value.get());
+    outputBpm.getParameter().addListener (this, true);
     outputBpm.getParameterDef().setValueConverter (new OutputBpmConverter());
     own.addParameter (&outputBpm.getParameterDef());
+    renderTrigger.getParameter().addListener (this, true);
     own.addParameter (&renderTrigger.getParameterDef());
+
+    stretchingSetting->addListener (this, false);
+
+    sync = new TriggerSyncMasterSource (triggerPlayMode.getParameter(), engine.getLoops(), VendrilEngine::numLoops, masterBpm.getParameter(), engine.getSnapParameterFactory());
+    appendProvider (*sync);
+
+    crossfade.clear();
+    flushRender.clear();
 }
 
-VendrilMasterChain::~VendrilMasterChain() = default;
+VendrilMasterChain::~VendrilMasterChain()
+{
+    for (auto* parameter : { &masterBpm.getParameter(), &outputBpm.getParameter(), &renderTrigger.getParameter() })
+        parameter->removeListener (this, true);
+
+    triggerPlayMode.getParameter().removeListener (this, false);
+    stretchingSetting->removeListener (this, false);
+}
+
+void VendrilMasterChain::parameterChanged (hrbControllableAPI::ParameterPtr parameter)
+{
+    auto* changed = parameter.get();
+
+    if (changed == &masterBpm.getParameter() || changed == &outputBpm.getParameter())
+        applyTempoRules();
+    else if (changed == &renderTrigger.getParameter())
+    {
+        if (renderTrigger.value.get())
+            commit();
+    }
+    else if (changed == stretchingSetting.get())
+    {
+        if (! stretching.get())
+            commit();
+    }
+    else if (changed == &triggerPlayMode.getParameter() && ! triggerPlayMode.value.get())
+        requests.post (MasterRequestQueue::Request::switchTriggersOff);
+}
+
+void VendrilMasterChain::applyTempoRules()
+{
+    const double m = masterBpm.value.get(), o = outputBpm.value.get();
+
+    // An unknown tempo takes the known one; the write runs these rules again.
+    if (m != 0.0 && o == 0.0)
+    {
+        MasterTempo::write (outputBpm.getParameter(), m);
+        return;
+    }
+
+    if (m == 0.0 && o != 0.0)
+    {
+        MasterTempo::write (masterBpm.getParameter(), o);
+        return;
+    }
+
+    if (stretching.get())
+        stretchFactor.set (MasterTempo::stretchFactor (m, o));
+    else
+        commit();
+}
+
+void VendrilMasterChain::commit()
+{
+    const double m = masterBpm.value.get(), o = outputBpm.value.get();
+
+    // The loops stop on the audio thread; the new master tempo makes them render anew.
+    if (o != m)
+    {
+        requests.post (MasterRequestQueue::Request::commit);
+        MasterTempo::write (masterBpm.getParameter(), o);
+    }
+
+    renderTrigger.value.set (false);
+}
+
+void VendrilMasterChain::handle (MasterRequestQueue::Request request)
+{
+    if (request == MasterRequestQueue::Request::commit)
+    {
+        engine.stopLoopsWithoutResync();
+        stretchFactor.set (1.0);
+        return;
+    }
+
+    for (int slot = 0; slot < VendrilEngine::numLoops; ++slot)
+        engine.trigger (slot, false, 1.0f);
+}
 
 void VendrilMasterChain::getNextAudioBlock (const juce::AudioSourceChannelInfo& info)
 {
-    for (int slot = 0; slot < loops.size(); ++slot)
-        loops.getObjectPointerUnchecked (slot)->forwardTriggerRequest();
+    requests.drain ([this] (MasterRequestQueue::Request request) { handle (request); });
+
+    for (auto* loop : engine.getLoops())
+        loop->forwardTriggerRequest();
 
     AudioSourceChain::getNextAudioBlock (info);
+    sync->checkMissedSnap (*timeline);
+    mixCrossfade (*info.buffer, info.startSample, info.numSamples);
+}
+
+void VendrilMasterChain::mixCrossfade (juce::AudioBuffer<float>& buffer, int start, int numSamples) noexcept
+{
+    if (crossfadeRemaining <= 0)
+        return;
+
+    const int n = juce::jmin (crossfadeRemaining, numSamples);
+    const int from = crossfadeLength - crossfadeRemaining;
+    const auto length = static_cast<float> (crossfadeLength);
+
+    for (int channel = 0; channel < juce::jmin (2, buffer.getNumChannels()); ++channel)
+    {
+        buffer.applyGainRamp (channel, start, n, static_cast<float> (from) / length, static_cast<float> (from + n) / length);
+        buffer.addFrom (channel, start, crossfade, channel, from, n);
+    }
+
+    crossfadeRemaining -= n;
+}
+
+int VendrilMasterChain::heldAhead() const
+{
+    // nearbyint rounds a half to even in the default rounding mode.
+    return static_cast<int> (std::nearbyint (readAhead.get()));
 }
 
 int VendrilMasterChain::flushReadAhead()
 {
-    const int held = static_cast<int> (std::nearbyint (readAhead.get()));
+    if (flushing)
+        return 0;
 
-    if (held > 0)
-        stretcher->reset();
+    int held = heldAhead();
 
+    if (held <= 0)
+        return held;
+
+    // The stretcher drains what it holds, fed silence, through the rest of the chain. Keys, the
+    // waiting requests and the events stay for the next block, which also keeps a trigger in
+    // here from coming back to this flush; the master timeline does not move.
+    flushing = true;
+    stretcher->setFeedSilence (true);
+    sync->getNextAudioBlock (juce::AudioSourceChannelInfo (&flushRender, 0, crossfadeLength));
+    stretcher->setFeedSilence (false);
+    flushing = false;
+
+    // A crossfade still under way belongs to the drained output, then the whole fades out.
+    mixCrossfade (flushRender, 0, crossfadeLength);
+
+    for (int channel = 0; channel < 2; ++channel)
+        flushRender.applyGainRamp (channel, 0, crossfadeLength, 1.0f, 0.0f);
+
+    std::swap (crossfade, flushRender);
+    crossfadeRemaining = crossfadeLength;
+
+    held = heldAhead();
+    stretcher->reset();
     return held;
 }

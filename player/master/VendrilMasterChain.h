@@ -4,57 +4,92 @@
 #include "framework/audio/GainAudioSource.h"
 #include "framework/handle/ParameterHandles.h"
 #include "framework/lib/values/GenericShortcutValue.h"
-#include "player/loop/VendrilLoop.h"
+#include "player/master/MasterRequestQueue.h"
+#include "player/master/MasterTempo.h"
+#include "player/master/TriggerSyncMasterSource.h"
+#include "player/master/VendrilMasterTimeline.h"
+#include "player/settings/VendrilSettings.h"
 #include "player/sources/BlockSizeLimitingSource.h"
 #include "player/sources/KelvaneAudioSource.h"
 
+class VendrilEngine;
+
 /** The engine's master chain: the loop mixer as root, then the master time-stretcher ("Pro",
-    bypassed while neutral), the block-size limiter at 128 samples, and the master gain with clip
-    detection. Its own parameters come first in its list (and so first among the "master." paths):
-    "triggerPlayMode" and "triggerPlayModeAvailable" (not saved), "masterBpm" and "outputBpm"
-    (30 … 300, saved; 0 means no tempo is known yet) and "renderTrigger" (saved); the sources'
-    parameters follow.
+    bypassed while neutral), the block-size limiter at 128 samples, the master gain with clip
+    detection and the trigger synchronisation. Its events run on the master timeline (bars at the
+    output tempo). Its own parameters come first in its list (and so first among the "master."
+    paths): "triggerPlayMode" and "triggerPlayModeAvailable" (not saved), "masterBpm" and
+    "outputBpm" (30 … 300, saved; 0 means no tempo is known yet) and "renderTrigger" (saved); the
+    sources' parameters follow.
 
-    Each block first forwards the loops' pending keyboard trigger requests to the engine, then
-    runs the chain as it is, with its events on a sample timeline; the tempo rules, the
-    master timeline in bars and the trigger synchronisation are not part of it yet, so the
-    stretcher holds nothing ahead while its stretch factor stays 1.
+    Tempo rules: an unknown tempo takes the other one; with real-time stretching on, the stretcher
+    plays the loops (rendered at "masterBpm") at "outputBpm" (stretch factor master / output);
+    with it off, or on "renderTrigger", the output tempo is committed as the new master tempo and
+    every loop stops. Switching "triggerPlayMode" off switches every trigger off.
 
-    Threads: built and destroyed on the message thread; rendering on the audio thread allocates
-    nothing. */
-class VendrilMasterChain final : public hrbControllableAudio::AudioSourceChain
+    Threads: the rules run on whatever thread writes a tempo or a switch; they write parameters at
+    once and hand the loop work to the audio thread through a request queue, which is drained at
+    the start of the next block. Everything that touches the loops, the synced list or the
+    stretcher's state runs on the audio thread and allocates nothing. Built and destroyed on the
+    message thread. */
+class VendrilMasterChain final : public hrbControllableAudio::AudioSourceChain,
+                                 public hrbControllableAPI::ParameterChangeListener
 {
 public:
     static constexpr int limitedBlockSize = 128;
+    static constexpr int crossfadeLength = 64;
     static constexpr double minimumGain = 0.0001;
-    static constexpr double minimumBpm = 30.0, maximumBpm = 300.0;
 
-    /** The mixer is the root; it and the engine's loop array (fixed once rendering starts) must
-        outlive the chain. */
-    VendrilMasterChain (hrbControllableAudio::AudioSourceProvider& loopMixer, const juce::ReferenceCountedArray<VendrilLoop>& loops);
+    /** The engine owns the chain; the mixer is the root. Both must outlive the chain. */
+    VendrilMasterChain (VendrilEngine& engine, hrbControllableAudio::AudioSourceProvider& loopMixer);
     ~VendrilMasterChain() override;
 
-    /** Forwards every loop's trigger request, then renders the chain. Audio thread. */
+    /** Drains the waiting loop work, forwards the keys, renders the chain with its events, keeps
+        the trigger synchronisation on the grid and mixes in what is left of a crossfade. */
     void getNextAudioBlock (const juce::AudioSourceChannelInfo& info) override;
 
     /** The samples the master stretcher holds ahead of its output ("kelvaneReadAhead", nearest
-        int, ties to even). When there are any, the stretcher is reset so that it holds none;
-        the caller has the loops replay them. Audio thread; allocates nothing. */
+        int, ties to even). When there are any, the stretcher drains them (fed silence) into a
+        crossfade that the next blocks fade out under the new output, and is reset so that it
+        holds none; the caller has the loops replay them. Returns 0 and does nothing while a
+        drain of its own renders. Audio thread; allocates nothing. */
     int flushReadAhead();
+
+    void parameterChanged (hrbControllableAPI::ParameterPtr parameter) override;
 
     hrbControllableAPI::ParameterDef& getTriggerPlayModeParameter() const noexcept { return triggerPlayMode.getParameterDef(); }
     hrbControllableAPI::ParameterDef& getMasterBpmParameter() const noexcept { return masterBpm.getParameterDef(); }
     hrbControllableAPI::ParameterDef& getOutputBpmParameter() const noexcept { return outputBpm.getParameterDef(); }
+    hrbControllableAPI::ParameterDef& getRenderTriggerParameter() const noexcept { return renderTrigger.getParameterDef(); }
     hrbControllableAudio::KelvaneAudioSource& getTimeStretchSource() const noexcept { return *stretcher; }
     hrbControllableAudio::GainAudioSource& getGainSource() const noexcept { return *gain; }
+    TriggerSyncMasterSource& getTriggerSync() const noexcept { return *sync; }
+    VendrilMasterTimeline& getTimeline() const noexcept { return *timeline; }
 
 private:
-    const juce::ReferenceCountedArray<VendrilLoop>& loops;
+    void applyTempoRules();
+    void commit();
+    void handle (MasterRequestQueue::Request request);
+    void mixCrossfade (juce::AudioBuffer<float>& buffer, int start, int numSamples) noexcept;
+    int heldAhead() const;
+
+    VendrilEngine& engine;
     hrbControllableHandle::BoolParamDefHandle triggerPlayMode, triggerPlayModeAvailable, renderTrigger;
     hrbControllableHandle::FloatParamDefHandle masterBpm { "masterBpm" }, outputBpm { "outputBpm" };
 
+    juce::ReferenceCountedObjectPtr<VendrilMasterTimeline> timeline;
     juce::ReferenceCountedObjectPtr<hrbControllableAudio::KelvaneAudioSource> stretcher;
     juce::ReferenceCountedObjectPtr<hrbControllableAudio::BlockSizeLimitingSource> limiter;
     juce::ReferenceCountedObjectPtr<hrbControllableAudio::GainAudioSource> gain;
-    hrbControllableLib::FloatShortcutValue readAhead;
+    TriggerSyncMasterSource::Ptr sync;
+    hrbControllableLib::FloatShortcutValue stretchFactor, readAhead;
+
+    const VendrilSettings::Ptr settings;
+    const hrbControllableAPI::ParameterPtr stretchingSetting;
+    hrbControllableLib::BoolShortcutValue stretching;
+
+    MasterRequestQueue requests;
+    int crossfadeRemaining = 0;
+    bool flushing = false;
+    juce::AudioBuffer<float> crossfade { 2, crossfadeLength }, flushRender { 2, crossfadeLength };
 };

@@ -202,6 +202,7 @@ void VendrilSampleAudioSource::parameterChanged (hrbControllableAPI::ParameterPt
 void VendrilSampleAudioSource::fileNameChanged()
 {
     const auto name = fileName.get();
+    singleShot.store (SampleFileName::isSingleShot (name));
 
     if (name.isEmpty())
     {
@@ -220,16 +221,16 @@ void VendrilSampleAudioSource::fileNameChanged()
         }
     }
 
-    const bool singleShot = SampleFileName::isSingleShot (name);
+    const bool shot = singleShot.load();
     if (auto* loopingEnabled = loop.findLoopParameter (loopParameterNames::loopingEnabled))
     {
-        loopingEnabled->getDefaultValue()->setFromBool (! singleShot);
-        loopingEnabled->getValue()->setFromBool (! singleShot);
+        loopingEnabled->getDefaultValue()->setFromBool (! shot);
+        loopingEnabled->getValue()->setFromBool (! shot);
     }
-    getParameter ("sourceLooping")->getValue()->setFromBool (! singleShot);
+    getParameter ("sourceLooping")->getValue()->setFromBool (! shot);
 
     const double tempo = SampleFileName::tempoFromFileName (name);
-    if (tempo > 0.0 && ! singleShot)
+    if (tempo > 0.0 && ! shot)
     {
         if (sourceBpm.get() != tempo)
             sourceBpm.set (tempo);

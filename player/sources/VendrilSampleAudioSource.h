@@ -77,6 +77,10 @@ public:
 
     PreparedSample::Ptr getPreparedSample();
     juce::String getFileName() const { return fileName.get(); }
+
+    /** Whether "fileName" names a single shot ("_s_"); kept when the name changes, so that the
+        audio thread reads it without text work. */
+    bool isSingleShot() const noexcept { return singleShot.load(); }
     hrbControllableAPI::Parameter& getMasterBpmParameter() const noexcept { return *masterBpm; }
     double getMasterBpm() const { return masterView.get(); }
     hrbControllableAPI::ParameterDef& getSourceBpmParameter() const noexcept { return sourceBpm.getParameterDef(); }
@@ -122,6 +126,7 @@ private:
     hrbControllableLib::FloatShortcutValue masterView;
     hrbControllableLib::BoolShortcutValue renderingView, adjustingView;
     std::atomic<juce::uint32> lastAdjustTime { 0 };
+    std::atomic<bool> singleShot { false };
 
     hrbControllableHandle::BoolParamDefHandle reverse, globalReverse, loading;
     hrbControllableHandle::FloatParamDefHandle sourceBpm { "sourceBpm" }, relativeBpm { "relativeBpm" };
