@@ -302,6 +302,43 @@ TEST_F (Processor, EventPositionsOutsideTheBlockAreClampedIntoIt)
     EXPECT_TRUE (flag ("loop1.trigger"));
 }
 
+struct SplitCase
+{
+    const char* what;
+    std::vector<std::pair<int, int>> notesAt; // (note, sample position)
+    int expectedReadPosition[2]; // of slots 0 and 1 after the block
+};
+
+class ProcessorSplit : public Processor, public ::testing::WithParamInterface<SplitCase>
+{
+};
+
+// A note restarts its slot's loop: where each loop reads after the block tells how many samples
+// were rendered after its note.
+TEST_P (ProcessorSplit, RendersUpToEachEventThenTheRest)
+{
+    const auto& c = GetParam();
+    for (int slot : { 0, 1 })
+        EngineFixture::playConstantSample (processor.getEngine(), slot, 0.5f, 44100);
+    render();
+
+    juce::MidiBuffer midi;
+    for (const auto& [note, at] : c.notesAt)
+        midi.addEvent (juce::MidiMessage::noteOn (1, note, 1.0f), at);
+    render (midi);
+
+    for (int slot : { 0, 1 })
+        EXPECT_EQ (path ("loop" + juce::String (slot) + ".nextReadPosition").getValue()->getAsInt(), c.expectedReadPosition[slot]) << slot;
+}
+
+INSTANTIATE_TEST_SUITE_P (Cases, ProcessorSplit,
+                          ::testing::Values (SplitCase { "noteAt100", { { 36, 100 } }, { 412, 1024 } },
+                                             SplitCase { "twoAtOnePosition", { { 36, 100 }, { 37, 100 } }, { 412, 412 } },
+                                             SplitCase { "twoApart", { { 36, 100 }, { 37, 300 } }, { 412, 212 } },
+                                             SplitCase { "beforeTheBlock", { { 36, -5 } }, { 512, 1024 } },
+                                             SplitCase { "pastTheBlock", { { 36, 600 } }, { 0, 1024 } }),
+                          [] (const auto& testCase) { return std::string (testCase.param.what); });
+
 /** Gives a few saved parameters of every loop and the master a value other than the default. */
 void changeSavedValues (VendrilEngine& engine)
 {
