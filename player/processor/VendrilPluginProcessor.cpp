@@ -2,18 +2,76 @@
 
 #include "player/processor/PluginIdentity.h"
 
+#include <cmath>
+
+std::atomic<int> VendrilPluginProcessor::liveProcessors { 0 };
+
 namespace
 {
-const char* const stateTag = "state";
+hrbControllableAPI::ParameterValue& masterValue (VendrilEngine& engine, const char* name)
+{
+    return *engine.getDispatcher().getParameter (juce::String ("master.") + name)->getValue();
 }
+} // namespace
 
-VendrilPluginProcessor::VendrilPluginProcessor (std::unique_ptr<EditorFactory> factory)
-    : juce::AudioProcessor (makeBusesProperties()),
+VendrilPluginProcessor::VendrilPluginProcessor (std::unique_ptr<EditorFactory> factory, const VendrilPlayerInstance::GuiHolderFactory& guiHolderFactory)
+    : AutomatedAudioProcessor (makeBusesProperties()),
       editorFactory (std::move (factory))
 {
+    ++liveProcessors;
+    instance = new VendrilPlayerInstance (guiHolderFactory);
+    auto& engine = getEngine();
+    auto& dispatcher = engine.getDispatcher();
+
+    connector = new hrbControllableToolbox::ControllableComponentConnector();
+    auto& gui = instance->getGuiHolder();
+    connector->connectTree (*gui.getMainComponent(), dispatcher);
+    if (auto* spoolview = gui.getSpoolviewScreen())
+        connector->connectTree (*spoolview, dispatcher);
+
+    for (int slot = 0; slot < numSlots; ++slot)
+        for (const auto& column : getHostParameterColumns())
+        {
+            const auto path = juce::String (column.pathPattern).replace ("$", juce::String (slot));
+            const auto name = juce::String (column.namePattern).replace ("$", VendrilEngine::getSlotName (slot));
+            addAutomatedParameter (*dispatcher.getParameter (path), name);
+        }
+
+    outputBpm.rebind (masterValue (engine, "outputBpm"));
+    masterBpm.rebind (masterValue (engine, "masterBpm"));
+    triggerPlayMode.rebind (masterValue (engine, "triggerPlayMode"));
+    triggerPlayModeAvailable.rebind (masterValue (engine, "triggerPlayModeAvailable"));
+
+    getXmlStateSerializer().addControllable (dispatcher, "engine");
+    instance->getLibraryDatabase().loadSoundbanks();
 }
 
-VendrilPluginProcessor::~VendrilPluginProcessor() = default;
+VendrilPluginProcessor::~VendrilPluginProcessor()
+{
+    connector->disconnectAll();
+    connector = nullptr;
+    // The holder keeps the main component across editor windows but leaves its deletion to us.
+    delete instance->getGuiHolder().getMainComponent();
+    instance = nullptr;
+    --liveProcessors;
+}
+
+const std::array<VendrilPluginProcessor::HostParameterColumn, VendrilPluginProcessor::parametersPerSlot>&
+VendrilPluginProcessor::getHostParameterColumns()
+{
+    static const std::array<HostParameterColumn, parametersPerSlot> columns { {
+        { "loop$.nextBeginLoop", "$ Begin" },
+        { "loop$.nextLoopLength", "$ Length" },
+        { "loop$.gain.xyMode", "$ Volume" },
+        { "loop$.balance.xyMode", "$ Pan" },
+        { "loop$.filterFrequency.xyMode", "$ Cutoff" },
+        { "loop$.filterQ.xyMode", "$ Resonance" },
+        { "loop$.globalReverse", "$ Reverse" },
+        { "loop$.resamplingRatio.xyMode", "$ Resampling" },
+        { "loop$.resamplingRatio.fine", "$ Finetuning" },
+    } };
+    return columns;
+}
 
 juce::AudioProcessor::BusesProperties VendrilPluginProcessor::makeBusesProperties()
 {
@@ -43,18 +101,19 @@ bool VendrilPluginProcessor::isBusesLayoutSupported (const BusesLayout& layouts)
     return ! layouts.outputBuses.isEmpty() && layouts.getMainOutputChannelSet() == juce::AudioChannelSet::stereo();
 }
 
-void VendrilPluginProcessor::prepareToPlay (double sampleRate, int)
+void VendrilPluginProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
 {
-    heldNoteTone.prepare (sampleRate);
+    getEngine().getAudioSource()->prepareToPlay (maximumBlockSize, sampleRate);
 }
 
 void VendrilPluginProcessor::releaseResources()
 {
+    getEngine().getAudioSource()->releaseResources();
 }
 
 void VendrilPluginProcessor::reset()
 {
-    heldNoteTone.allNotesOff();
+    resetRequested = true;
 }
 
 void VendrilPluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
@@ -62,34 +121,93 @@ void VendrilPluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     juce::ScopedNoDenormals noDenormals;
     buffer.clear();
 
-    int rendered = 0;
+    if (resetRequested.exchange (false))
+        switchEveryTriggerOff();
+
+    // Without a play head (the Standalone) the player runs on its own master tempo with the
+    // transport taken as rolling.
+    const auto position = getPlayHead() != nullptr ? getPlayHead()->getPosition() : juce::Optional<juce::AudioPlayHead::PositionInfo>();
+    followTransport (position.hasValue() ? position->getIsPlaying() : true);
+
+    if (position.hasValue())
+        if (const auto bpm = position->getBpm())
+            followTempo (*bpm);
+
+    // Positions outside the block are clamped into it, so that nothing renders past its end.
     const int numSamples = buffer.getNumSamples();
+    int rendered = 0;
 
     for (const auto metadata : midi)
     {
-        const auto position = juce::jlimit (0, numSamples, metadata.samplePosition);
-        if (position > rendered)
+        const auto at = juce::jlimit (rendered, numSamples, metadata.samplePosition);
+
+        if (at > rendered)
         {
-            heldNoteTone.render (buffer, rendered, position - rendered);
-            rendered = position;
+            render (buffer, rendered, at - rendered);
+            rendered = at;
         }
 
         handleMidiEvent (metadata.getMessage());
     }
 
-    heldNoteTone.render (buffer, rendered, numSamples - rendered);
+    render (buffer, rendered, numSamples - rendered);
 }
 
-void VendrilPluginProcessor::handleMidiEvent (const juce::MidiMessage& message) noexcept
+void VendrilPluginProcessor::render (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
 {
-    const auto slot = message.getNoteNumber() - firstSlotNote;
-    if (! juce::isPositiveAndBelow (slot, numSlots))
+    getEngine().getAudioSource()->getNextAudioBlock (juce::AudioSourceChannelInfo (&buffer, startSample, numSamples));
+}
+
+void VendrilPluginProcessor::followTransport (bool hostPlaying)
+{
+    if (hostPlaying)
+    {
+        if (triggerPlayMode.get())
+            triggerPlayMode.set (false);
+        if (triggerPlayModeAvailable.get())
+            triggerPlayModeAvailable.set (false);
+        hostWasPlaying = true;
+    }
+    else if (hostWasPlaying && ! triggerPlayMode.get())
+    {
+        switchEveryTriggerOff();
+        hostWasPlaying = false;
+        triggerPlayModeAvailable.set (true);
+    }
+}
+
+void VendrilPluginProcessor::followTempo (double hostBpm)
+{
+    // A host without a tempo may send 0 or garbage: the player keeps its own then.
+    if (! std::isfinite (hostBpm) || hostBpm <= 0.0)
         return;
 
+    // Compared after clamping, so that a host outside the range settles after one block.
+    const auto tempo = juce::jlimit (VendrilMasterChain::minimumBpm, VendrilMasterChain::maximumBpm, hostBpm);
+    const auto output = outputBpm.get();
+
+    if (tempo == output)
+        return;
+
+    if (std::abs (masterBpm.get() - output) < sameTempoTolerance)
+        getEngine().resyncLoops (nullptr, nullptr);
+
+    outputBpm.set (tempo);
+}
+
+void VendrilPluginProcessor::switchEveryTriggerOff()
+{
+    for (int slot = 0; slot < numSlots; ++slot)
+        getEngine().trigger (slot, false, 1.0f);
+}
+
+void VendrilPluginProcessor::handleMidiEvent (const juce::MidiMessage& message)
+{
+    // The engine ignores slots outside its array.
     if (message.isNoteOn())
-        heldNoteTone.noteOn (message.getNoteNumber(), message.getFloatVelocity());
+        getEngine().trigger (message.getNoteNumber() - firstSlotNote, true, message.getFloatVelocity());
     else if (message.isNoteOff())
-        heldNoteTone.noteOff (message.getNoteNumber());
+        getEngine().trigger (message.getNoteNumber() - firstSlotNote, false, message.getFloatVelocity());
 }
 
 bool VendrilPluginProcessor::hasEditor() const
@@ -104,12 +222,19 @@ juce::AudioProcessorEditor* VendrilPluginProcessor::createEditor()
 
 void VendrilPluginProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    juce::XmlElement state (stateTag);
-    copyXmlToBinary (state, destData);
+    getEngine().getSampleManager().saveAllToCache();
+    AutomatedAudioProcessor::getStateInformation (destData);
 }
 
 void VendrilPluginProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    getXmlFromBinary (data, sizeInBytes);
+    AutomatedAudioProcessor::setStateInformation (data, sizeInBytes);
     stateRestored = true;
+}
+
+juce::ReferenceCountedObjectPtr<hrbControllableToolbox::XmlStateSerializer> VendrilPluginProcessor::makeStateSerializer() const
+{
+    juce::ReferenceCountedObjectPtr<hrbControllableToolbox::XmlStateSerializer> serializer (new hrbControllableToolbox::XmlStateSerializer());
+    serializer->addControllable (getEngine().getDispatcher(), "engine");
+    return serializer;
 }

@@ -1,32 +1,60 @@
 #pragma once
 
+#include "framework/lib/values/GenericShortcutValue.h"
+#include "framework/toolbox/components/ControllableComponentConnector.h"
+#include "framework/toolbox/processor/AutomatedAudioProcessor.h"
+#include "player/instance/VendrilPlayerInstance.h"
 #include "player/processor/EditorFactory.h"
-#include "player/processor/HeldNoteTone.h"
-#include "player/settings/VendrilSettings.h"
 
-#include <juce_audio_processors/juce_audio_processors.h>
-
+#include <atomic>
 #include <memory>
 
 /** The object every host format creates for one plug-in instance: where the host's audio blocks,
-    MIDI, transport and state blobs meet the player. */
-class VendrilPluginProcessor : public juce::AudioProcessor
+    MIDI, transport, tempo, automation and state blobs meet the player.
+
+    It owns one player instance and publishes nine host parameters per key slot (index 9 × slot +
+    column: Begin, Length, Volume, Pan, Cutoff, Resonance, Reverse, Resampling, Finetuning). Each
+    block follows the host's transport and tempo, then renders the engine up to each MIDI event
+    and lets note n switch slot n − 36. The state blob is the engine's parameter tree under the
+    prefix "engine". */
+class VendrilPluginProcessor : public hrbControllableToolbox::AutomatedAudioProcessor
 {
 public:
     /** The lowest MIDI note that drives a key slot: note n drives slot n - firstSlotNote. */
     static constexpr int firstSlotNote = 36;
-    static constexpr int numSlots = 72;
+    static constexpr int numSlots = VendrilEngine::numLoops;
+    static constexpr int parametersPerSlot = 9;
 
-    explicit VendrilPluginProcessor (std::unique_ptr<EditorFactory> editorFactory = nullptr);
+    /** Master and output tempo closer than this count as one: a host tempo change then re-syncs
+        the loops before the output tempo follows. */
+    static constexpr double sameTempoTolerance = 0.01;
+
+    /** Null factories: no editor, the plain GUI holder. */
+    explicit VendrilPluginProcessor (std::unique_ptr<EditorFactory> editorFactory = nullptr,
+                                     const VendrilPlayerInstance::GuiHolderFactory& guiHolderFactory = nullptr);
     ~VendrilPluginProcessor() override;
 
     static BusesProperties makeBusesProperties();
+
+    /** Path pattern and name pattern of host parameter column j; "$" stands for the slot's index
+        in the path and for its name ("C1" … "B6") in the name. */
+    struct HostParameterColumn
+    {
+        const char* pathPattern;
+        const char* namePattern;
+    };
+    static const std::array<HostParameterColumn, parametersPerSlot>& getHostParameterColumns();
+
+    /** Processors alive in this process. */
+    static int getNumLiveProcessors() noexcept { return liveProcessors.load(); }
 
     const juce::String getName() const override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     void prepareToPlay (double sampleRate, int maximumBlockSize) override;
     void releaseResources() override;
+
+    /** Asks the next block to switch every trigger off; hosts may call it on any thread. */
     void reset() override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlock;
@@ -45,20 +73,40 @@ public:
     const juce::String getProgramName (int) override { return {}; }
     void changeProgramName (int, const juce::String&) override {}
 
+    /** Queues every prepared sample for the render cache first, so that a restore finds it there. */
     void getStateInformation (juce::MemoryBlock& destData) override;
+
+    /** Restores what the blob holds; the flag below becomes true also when it holds nothing. */
     void setStateInformation (const void* data, int sizeInBytes) override;
 
-    bool wasStateRestored() const noexcept { return stateRestored; }
+    bool wasStateRestored() const noexcept { return stateRestored.load(); }
+
+    VendrilPlayerInstance& getPlayerInstance() const noexcept { return *instance; }
+    VendrilEngine& getEngine() const noexcept { return instance->getEngine(); }
+
+    /** A serializer of the engine's tree under the prefix "engine", as the state blob holds it. */
+    juce::ReferenceCountedObjectPtr<hrbControllableToolbox::XmlStateSerializer> makeStateSerializer() const;
 
 private:
-    void handleMidiEvent (const juce::MidiMessage& message) noexcept;
+    void followTransport (bool hostPlaying);
+    void followTempo (double hostBpm);
+    void switchEveryTriggerOff();
+    void handleMidiEvent (const juce::MidiMessage& message);
+    void render (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
 
-    // Taken first and held for the processor's whole life, so that one settings object serves
-    // every processor of the process while any lives.
+    static std::atomic<int> liveProcessors;
+
+    // Held for the processor's whole life, so that one settings object serves every processor of
+    // the process while any lives.
     const VendrilSettings::Ptr settings { VendrilSettings::getInstance() };
     std::unique_ptr<EditorFactory> editorFactory;
-    HeldNoteTone heldNoteTone;
-    bool stateRestored = false;
+    VendrilPlayerInstance::Ptr instance;
+    juce::ReferenceCountedObjectPtr<hrbControllableToolbox::ControllableComponentConnector> connector;
+    hrbControllableLib::FloatShortcutValue outputBpm, masterBpm;
+    hrbControllableLib::BoolShortcutValue triggerPlayMode, triggerPlayModeAvailable;
+    bool hostWasPlaying = false;
+    std::atomic<bool> resetRequested { false };
+    std::atomic<bool> stateRestored { false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VendrilPluginProcessor)
 };

@@ -90,6 +90,26 @@ protected:
         return instance;
     }
 
+    /** The parameters the processor published, without the one a format adds for bypassing. */
+    static juce::Array<juce::AudioProcessorParameter*> published (juce::AudioPluginInstance& instance)
+    {
+        juce::Array<juce::AudioProcessorParameter*> result;
+
+        for (auto* parameter : instance.getParameters())
+            if (parameter != instance.getBypassParameter())
+                result.add (parameter);
+
+        return result;
+    }
+
+    /** Lets the plug-in take the host's parameter changes (some formats pass them with audio). */
+    static void processOneBlock (juce::AudioPluginInstance& instance, int blockSize)
+    {
+        juce::AudioBuffer<float> buffer (juce::jmax (2, instance.getTotalNumInputChannels(), instance.getTotalNumOutputChannels()), blockSize);
+        juce::MidiBuffer midi;
+        instance.processBlock (buffer, midi);
+    }
+
     HostedPlugin plugin;
     const juce::PluginDescription& description = plugin.getDescription();
 };

@@ -48,6 +48,7 @@ protected:
         switches it on to play. */
     void playConstantSample (int slot, float value, int length = 44100) const { playConstantSample (*engine, slot, value, length); }
 
+public:
     static void playConstantSample (VendrilEngine& player, int slot, float value, int length)
     {
         juce::AudioBuffer<float> buffer (2, length);
@@ -60,6 +61,7 @@ protected:
         loop->getControllable()->getParameter ("playing")->getValue()->setFromBool (true);
     }
 
+protected:
     ScopedHome home;
     VendrilEngine::Ptr engine;
 };

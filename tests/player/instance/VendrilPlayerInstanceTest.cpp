@@ -116,5 +116,9 @@ TEST_F (PlayerInstance, TwoInstancesShareNothingButTheVectorTable)
     EXPECT_EQ (performed, 1);
     EXPECT_TRUE (first->getUndoManager().canUndo());
     EXPECT_FALSE (second->getUndoManager().canUndo());
+
+    // The holder leaves its main component to the instance's owner.
+    for (auto* instance : { first.get(), second.get() })
+        delete instance->getGuiHolder().getMainComponent();
 }
 } // namespace

@@ -33,18 +33,6 @@ protected:
         return instance;
     }
 
-    /** The parameters the processor published, without the one a format adds for bypassing. */
-    static juce::Array<juce::AudioProcessorParameter*> published (juce::AudioPluginInstance& instance)
-    {
-        juce::Array<juce::AudioProcessorParameter*> result;
-
-        for (auto* parameter : instance.getParameters())
-            if (parameter != instance.getBypassParameter())
-                result.add (parameter);
-
-        return result;
-    }
-
     /** Formats may list parameters in an order of their own (LV2 sorts them); names are kept. */
     static juce::AudioProcessorParameter* named (juce::AudioPluginInstance& instance, const juce::String& name)
     {
@@ -65,14 +53,6 @@ protected:
                 ids.add (hosted->getParameterID());
 
         return ids;
-    }
-
-    /** Lets the plug-in take the host's parameter changes (some formats pass them with audio). */
-    static void processOneBlock (juce::AudioPluginInstance& instance)
-    {
-        juce::AudioBuffer<float> buffer (juce::jmax (2, instance.getTotalNumOutputChannels()), blockSize);
-        juce::MidiBuffer midi;
-        instance.processBlock (buffer, midi);
     }
 };
 
@@ -124,7 +104,7 @@ TEST_P (FrameworkPlugin, AValueSetByTheHostReadsBackAndHasAText)
     ASSERT_NE (gain, nullptr);
 
     gain->setValueNotifyingHost (0.25f);
-    processOneBlock (*instance);
+    processOneBlock (*instance, blockSize);
 
     EXPECT_FLOAT_EQ (gain->getValue(), 0.25f);
     EXPECT_TRUE (gain->getText (0.25f, 100).isNotEmpty());
@@ -144,14 +124,14 @@ TEST_P (FrameworkPlugin, StateRoundTripsIntoASecondInstance)
     for (int i = 0; i < 5; ++i)
         named (*original, changed[i])->setValueNotifyingHost (values[i]);
 
-    processOneBlock (*original);
+    processOneBlock (*original, blockSize);
 
     juce::MemoryBlock state;
     original->getStateInformation (state);
     ASSERT_GT (state.getSize(), 0u);
 
     restored->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
-    processOneBlock (*restored);
+    processOneBlock (*restored, blockSize);
 
     for (int i = 0; i < 5; ++i)
         EXPECT_NEAR (named (*restored, changed[i])->getValue(), values[i], 1e-6) << changed[i];

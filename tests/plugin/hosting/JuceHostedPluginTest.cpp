@@ -77,7 +77,7 @@ TEST_P (JuceHostedPlugin, HasSixteenStereoOutputBusesAndAStereoInput)
     EXPECT_EQ (instance->getBus (false, numStereoOutputBuses - 1)->getName(), "Out 31+32");
 }
 
-TEST_P (JuceHostedPlugin, RendersAHeldNoteOnTheMainOutputOnly)
+TEST_P (JuceHostedPlugin, ANoteWithoutALoopOnItsKeyRendersSilence)
 {
     const auto instance = createInstance();
     ASSERT_NE (instance, nullptr);
@@ -107,8 +107,7 @@ TEST_P (JuceHostedPlugin, RendersAHeldNoteOnTheMainOutputOnly)
 
     instance->releaseResources();
 
-    // The shell sounds a test tone on held notes until the engine renders loops.
-    EXPECT_GT (mainPeak, 0.05f);
+    EXPECT_EQ (mainPeak, 0.0f);
     EXPECT_EQ (auxiliaryPeak, 0.0f);
 }
 
@@ -119,15 +118,69 @@ TEST_P (JuceHostedPlugin, StateRoundTripsThroughASecondInstance)
     ASSERT_NE (original, nullptr);
     ASSERT_NE (restored, nullptr);
 
+    // Host parameters whose values a fresh instance does not have: C1 Volume, C#1 Pan, B6 Finetuning.
+    const std::pair<int, float> changed[] = { { 2, 0.3f }, { 12, 0.9f }, { 647, 0.75f } };
+    const auto originalParameters = published (*original);
+    const auto restoredParameters = published (*restored);
+    ASSERT_EQ (restoredParameters.size(), 648);
+
+    for (const auto& [index, value] : changed)
+    {
+        originalParameters[index]->setValueNotifyingHost (value);
+        ASSERT_NE (restoredParameters[index]->getValue(), originalParameters[index]->getValue()) << index;
+    }
+
+    for (auto* instance : { original.get(), restored.get() })
+        instance->prepareToPlay (sampleRate, blockSize);
+    processOneBlock (*original, blockSize);
+
     juce::MemoryBlock state;
     original->getStateInformation (state);
     ASSERT_GT (state.getSize(), 0u);
-
     restored->setStateInformation (state.getData(), (int) state.getSize());
+    processOneBlock (*restored, blockSize);
+
+    for (const auto& [index, value] : changed)
+        EXPECT_NEAR (restoredParameters[index]->getValue(), originalParameters[index]->getValue(), 1.0e-6f) << index;
 
     juce::MemoryBlock stateAfterRestore;
     restored->getStateInformation (stateAfterRestore);
     EXPECT_EQ (stateAfterRestore, state);
+
+    // A broken blob changes nothing.
+    const juce::MemoryBlock broken (state.getData(), state.getSize() / 2);
+    restored->setStateInformation (broken.getData(), (int) broken.getSize());
+    processOneBlock (*restored, blockSize);
+    for (const auto& [index, value] : changed)
+        EXPECT_NEAR (restoredParameters[index]->getValue(), originalParameters[index]->getValue(), 1.0e-6f) << index;
+}
+
+TEST_P (JuceHostedPlugin, ListsNineHostParametersPerKeySlot)
+{
+    const auto instance = createInstance();
+    ASSERT_NE (instance, nullptr);
+    const auto parameters = published (*instance);
+    ASSERT_EQ (parameters.size(), 648);
+
+    const auto nameOfId = [&] (const juce::String& id) {
+        for (auto* parameter : parameters)
+            if (auto* withId = dynamic_cast<juce::HostedAudioProcessorParameter*> (parameter); withId != nullptr && withId->getParameterID() == id)
+                return parameter->getName (100);
+        return juce::String();
+    };
+
+    // VST3 lists the parameters in the plug-in's order; LV2 hosting sorts them by identifier.
+    if (std::string (GetParam().formatName) == "LV2")
+    {
+        const auto prefix = juce::String ("des:") + VENDRIL_TEST_LV2_URI + ":";
+        EXPECT_EQ (nameOfId (prefix + "loop0-nextBeginLoop"), "C1 Begin");
+        EXPECT_EQ (nameOfId (prefix + "loop71-resamplingRatio-fine"), "B6 Finetuning");
+    }
+    else
+    {
+        EXPECT_EQ (parameters[0]->getName (100), "C1 Begin");
+        EXPECT_EQ (parameters[647]->getName (100), "B6 Finetuning");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (BuiltFormats, JuceHostedPlugin, ::testing::ValuesIn (hostedFormats),
