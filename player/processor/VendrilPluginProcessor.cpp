@@ -1,5 +1,6 @@
 #include "player/processor/VendrilPluginProcessor.h"
 
+#include "player/master/MasterTempo.h"
 #include "player/processor/PluginIdentity.h"
 
 #include <cmath>
@@ -183,7 +184,7 @@ void VendrilPluginProcessor::followTempo (double hostBpm)
         return;
 
     // Compared after clamping, so that a host outside the range settles after one block.
-    const auto tempo = juce::jlimit (VendrilMasterChain::minimumBpm, VendrilMasterChain::maximumBpm, hostBpm);
+    const auto tempo = MasterTempo::limit (hostBpm);
     const auto output = outputBpm.get();
 
     if (tempo == output)

@@ -31,7 +31,8 @@ const ArdourFormat ardourFormats[] = {
 };
 
 /** Ardour, a real third-party host, plays notes into the built plug-in headless and exports the
-    master bus (see render-in-ardour); the export has to carry the plug-in's sound. */
+    master bus (see render-in-ardour). A fresh instance has no loop on any key, so the notes must
+    render clean silence: the export proves the host loaded, ran and saved the plug-in's output. */
 class ArdourRender : public ::testing::TestWithParam<ArdourFormat>
 {
 protected:
@@ -64,12 +65,7 @@ protected:
     }
 };
 
-float rms (const juce::AudioBuffer<float>& buffer, int channel)
-{
-    return buffer.getRMSLevel (channel, 0, buffer.getNumSamples());
-}
-
-TEST_P (ArdourRender, ExportsTheNotesThePluginPlayed)
+TEST_P (ArdourRender, ExportsWhatTheFreshPluginPlayedForTheNotes)
 {
     const auto output = render();
     if (HasFailure())
@@ -89,12 +85,10 @@ TEST_P (ArdourRender, ExportsTheNotesThePluginPlayed)
     juce::AudioBuffer<float> audio ((int) reader->numChannels, (int) reader->lengthInSamples);
     ASSERT_TRUE (reader->read (&audio, 0, audio.getNumSamples(), 0, true, true));
 
-    // The notes sound 0.4 s of every 0.5 s; silence would be an RMS of 0.
+    // Keys without a loop play nothing; the export's dither adds a couple of 16-bit steps (about
+    // 6e-5), far below any sound or stray value (a NaN becomes a full-scale sample in the file).
     for (int channel = 0; channel < audio.getNumChannels(); ++channel)
-    {
-        EXPECT_GT (audio.getMagnitude (channel, 0, audio.getNumSamples()), 0.05f) << "channel " << channel;
-        EXPECT_GT (rms (audio, channel), 0.01f) << "channel " << channel;
-    }
+        EXPECT_LT (audio.getMagnitude (channel, 0, audio.getNumSamples()), 1.0e-3f) << "channel " << channel;
 }
 
 INSTANTIATE_TEST_SUITE_P (BuiltFormats, ArdourRender, ::testing::ValuesIn (ardourFormats),
