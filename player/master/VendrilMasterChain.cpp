@@ -157,9 +157,14 @@ void VendrilMasterChain::handle (MasterRequestQueue::Request request)
         engine.trigger (slot, false, 1.0f);
 }
 
-void VendrilMasterChain::getNextAudioBlock (const juce::AudioSourceChannelInfo& info)
+void VendrilMasterChain::applyPendingRequests()
 {
     requests.drain ([this] (MasterRequestQueue::Request request) { handle (request); });
+}
+
+void VendrilMasterChain::getNextAudioBlock (const juce::AudioSourceChannelInfo& info)
+{
+    applyPendingRequests();
 
     for (auto* loop : engine.getLoops())
         loop->forwardTriggerRequest();

@@ -48,6 +48,12 @@ public:
         the trigger synchronisation on the grid and mixes in what is left of a crossfade. */
     void getNextAudioBlock (const juce::AudioSourceChannelInfo& info) override;
 
+    /** Performs the loop work the rules have posted (a commit, switching every trigger off). The
+        chain does this at the start of each block; the processor calls it earlier, after its
+        transport and tempo rules, so that the notes of the same host block come after that work.
+        Audio thread; allocates nothing. */
+    void applyPendingRequests();
+
     /** The samples the master stretcher holds ahead of its output ("kelvaneReadAhead", nearest
         int, ties to even). When there are any, the stretcher drains them (fed silence) into a
         crossfade that the next blocks fade out under the new output, and is reset so that it

@@ -1,6 +1,7 @@
 #include "player/processor/VendrilPluginProcessor.h"
 
 #include "player/master/MasterTempo.h"
+#include "player/master/VendrilMasterChain.h"
 #include "player/processor/PluginIdentity.h"
 
 #include <cmath>
@@ -133,6 +134,9 @@ void VendrilPluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     if (position.hasValue())
         if (const auto bpm = position->getBpm())
             followTempo (*bpm);
+
+    // The rules above post their loop work; it runs now, before this block's notes.
+    getEngine().getMasterChain().applyPendingRequests();
 
     // Positions outside the block are clamped into it, so that nothing renders past its end.
     const int numSamples = buffer.getNumSamples();

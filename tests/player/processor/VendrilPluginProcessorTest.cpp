@@ -192,7 +192,9 @@ TEST_P (ProcessorTempo, FollowsTheHostTempoWithinTheRangeAndIgnoresNoTempo)
 
     EXPECT_EQ (number ("master.outputBpm"), c.expectedOutput);
     EXPECT_EQ (notifications.count, c.expectedNotifications);
-    EXPECT_EQ (number ("master.masterBpm"), c.master);
+    // Real-time stretching of the master is off (the default setting), so a new output tempo is
+    // committed: the master tempo follows it and the loops render anew.
+    EXPECT_EQ (number ("master.masterBpm"), c.expectedOutput);
 }
 
 INSTANTIATE_TEST_SUITE_P (Cases, ProcessorTempo,
