@@ -38,20 +38,17 @@ inline V broadcast (float x) noexcept
     return x - V {};
 }
 
-typedef int Int4 __attribute__ ((vector_size (16)));
-typedef int Int8 __attribute__ ((vector_size (32)));
-
 /** (re[0], im[0], re[1], im[1], …) into out. */
 inline void storeInterleaved (float* out, Float4 re, Float4 im) noexcept
 {
-    storeVector (out, Float4 (__builtin_shuffle (re, im, Int4 { 0, 4, 1, 5 })));
-    storeVector (out + 4, Float4 (__builtin_shuffle (re, im, Int4 { 2, 6, 3, 7 })));
+    storeVector (out, Float4 (__builtin_shufflevector (re, im, 0, 4, 1, 5)));
+    storeVector (out + 4, Float4 (__builtin_shufflevector (re, im, 2, 6, 3, 7)));
 }
 
 inline void storeInterleaved (float* out, Float8 re, Float8 im) noexcept
 {
-    storeVector (out, Float8 (__builtin_shuffle (re, im, Int8 { 0, 8, 1, 9, 2, 10, 3, 11 })));
-    storeVector (out + 8, Float8 (__builtin_shuffle (re, im, Int8 { 4, 12, 5, 13, 6, 14, 7, 15 })));
+    storeVector (out, Float8 (__builtin_shufflevector (re, im, 0, 8, 1, 9, 2, 10, 3, 11)));
+    storeVector (out + 8, Float8 (__builtin_shufflevector (re, im, 4, 12, 5, 13, 6, 14, 7, 15)));
 }
 
 /** One complex value per lane of V. */
@@ -151,18 +148,18 @@ inline std::int64_t realIndex (std::int64_t p) noexcept
 inline Complex<Float4> loadDeinterleaved (const float* p) noexcept
 {
     const Float4 low = loadVector<Float4> (p), high = loadVector<Float4> (p + 4);
-    return { __builtin_shuffle (low, high, Int4 { 0, 2, 4, 6 }), __builtin_shuffle (low, high, Int4 { 1, 3, 5, 7 }) };
+    return { __builtin_shufflevector (low, high, 0, 2, 4, 6), __builtin_shufflevector (low, high, 1, 3, 5, 7) };
 }
 
 /** Rows become columns. */
 inline void transpose (Float4& a, Float4& b, Float4& c, Float4& d) noexcept
 {
-    const Float4 t0 = __builtin_shuffle (a, b, Int4 { 0, 4, 1, 5 }), t1 = __builtin_shuffle (a, b, Int4 { 2, 6, 3, 7 });
-    const Float4 t2 = __builtin_shuffle (c, d, Int4 { 0, 4, 1, 5 }), t3 = __builtin_shuffle (c, d, Int4 { 2, 6, 3, 7 });
-    a = __builtin_shuffle (t0, t2, Int4 { 0, 1, 4, 5 });
-    b = __builtin_shuffle (t0, t2, Int4 { 2, 3, 6, 7 });
-    c = __builtin_shuffle (t1, t3, Int4 { 0, 1, 4, 5 });
-    d = __builtin_shuffle (t1, t3, Int4 { 2, 3, 6, 7 });
+    const Float4 t0 = __builtin_shufflevector (a, b, 0, 4, 1, 5), t1 = __builtin_shufflevector (a, b, 2, 6, 3, 7);
+    const Float4 t2 = __builtin_shufflevector (c, d, 0, 4, 1, 5), t3 = __builtin_shufflevector (c, d, 2, 6, 3, 7);
+    a = __builtin_shufflevector (t0, t2, 0, 1, 4, 5);
+    b = __builtin_shufflevector (t0, t2, 2, 3, 6, 7);
+    c = __builtin_shufflevector (t1, t3, 0, 1, 4, 5);
+    d = __builtin_shufflevector (t1, t3, 2, 3, 6, 7);
 }
 
 /** Pass 1: the radix-4 butterflies of residues r, r + M/4, r + M/2, r + 3M/4 of the source, written
@@ -206,8 +203,8 @@ inline Complex<V> loadPairs (const float* p) noexcept
     else
     {
         const V low = loadVector<V> (p), high = loadVector<V> (p + 8);
-        return { __builtin_shuffle (low, high, Int8 { 0, 2, 8, 10, 4, 6, 12, 14 }),
-                 __builtin_shuffle (low, high, Int8 { 1, 3, 9, 11, 5, 7, 13, 15 }) };
+        return { __builtin_shufflevector (low, high, 0, 2, 8, 10, 4, 6, 12, 14),
+                 __builtin_shufflevector (low, high, 1, 3, 9, 11, 5, 7, 13, 15) };
     }
 }
 
@@ -220,8 +217,8 @@ inline void storePairs (float* p, Complex<V> v) noexcept
     }
     else
     {
-        storeVector (p, V (__builtin_shuffle (v.re, v.im, Int8 { 0, 8, 1, 9, 4, 12, 5, 13 })));
-        storeVector (p + 8, V (__builtin_shuffle (v.re, v.im, Int8 { 2, 10, 3, 11, 6, 14, 7, 15 })));
+        storeVector (p, V (__builtin_shufflevector (v.re, v.im, 0, 8, 1, 9, 4, 12, 5, 13)));
+        storeVector (p + 8, V (__builtin_shufflevector (v.re, v.im, 2, 10, 3, 11, 6, 14, 7, 15)));
     }
 }
 
@@ -230,9 +227,9 @@ template <typename V>
 inline V reverseLanes (V v) noexcept
 {
     if constexpr (lanesOf<V> == 4)
-        return __builtin_shuffle (v, Int4 { 3, 2, 1, 0 });
+        return __builtin_shufflevector (v, v, 3, 2, 1, 0);
     else
-        return __builtin_shuffle (v, Int8 { 7, 6, 5, 4, 3, 2, 1, 0 });
+        return __builtin_shufflevector (v, v, 7, 6, 5, 4, 3, 2, 1, 0);
 }
 
 /** Both layouts store every two bins swapped: neighbouring lanes trade places. */
@@ -240,9 +237,9 @@ template <typename V>
 inline V swapNeighbours (V v) noexcept
 {
     if constexpr (lanesOf<V> == 4)
-        return __builtin_shuffle (v, Int4 { 1, 0, 3, 2 });
+        return __builtin_shufflevector (v, v, 1, 0, 3, 2);
     else
-        return __builtin_shuffle (v, Int8 { 1, 0, 3, 2, 5, 4, 7, 6 });
+        return __builtin_shufflevector (v, v, 1, 0, 3, 2, 5, 4, 7, 6);
 }
 
 /** Within each run of four lanes, rows become columns. */
@@ -255,12 +252,12 @@ inline void transposeQuads (V& a, V& b, V& c, V& d) noexcept
     }
     else
     {
-        const V t0 = __builtin_shuffle (a, b, Int8 { 0, 8, 1, 9, 4, 12, 5, 13 }), t1 = __builtin_shuffle (a, b, Int8 { 2, 10, 3, 11, 6, 14, 7, 15 });
-        const V t2 = __builtin_shuffle (c, d, Int8 { 0, 8, 1, 9, 4, 12, 5, 13 }), t3 = __builtin_shuffle (c, d, Int8 { 2, 10, 3, 11, 6, 14, 7, 15 });
-        a = __builtin_shuffle (t0, t2, Int8 { 0, 1, 8, 9, 4, 5, 12, 13 });
-        b = __builtin_shuffle (t0, t2, Int8 { 2, 3, 10, 11, 6, 7, 14, 15 });
-        c = __builtin_shuffle (t1, t3, Int8 { 0, 1, 8, 9, 4, 5, 12, 13 });
-        d = __builtin_shuffle (t1, t3, Int8 { 2, 3, 10, 11, 6, 7, 14, 15 });
+        const V t0 = __builtin_shufflevector (a, b, 0, 8, 1, 9, 4, 12, 5, 13), t1 = __builtin_shufflevector (a, b, 2, 10, 3, 11, 6, 14, 7, 15);
+        const V t2 = __builtin_shufflevector (c, d, 0, 8, 1, 9, 4, 12, 5, 13), t3 = __builtin_shufflevector (c, d, 2, 10, 3, 11, 6, 14, 7, 15);
+        a = __builtin_shufflevector (t0, t2, 0, 1, 8, 9, 4, 5, 12, 13);
+        b = __builtin_shufflevector (t0, t2, 2, 3, 10, 11, 6, 7, 14, 15);
+        c = __builtin_shufflevector (t1, t3, 0, 1, 8, 9, 4, 5, 12, 13);
+        d = __builtin_shufflevector (t1, t3, 2, 3, 10, 11, 6, 7, 14, 15);
     }
 }
 
