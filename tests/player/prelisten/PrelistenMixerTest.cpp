@@ -86,4 +86,27 @@ TEST_F (PrelistenInTheMixer, LevelZeroSilencesThePrelistenAndLeavesTheLoops)
     hrbControllableLib::storedWordOf<double> (*settings->getPrelistenLevelParameter()->getValue())->store (0.0);
     EXPECT_EQ (soundingChannels (32), juce::Array<int> (0, 1));
 }
+TEST_F (PrelistenInTheMixer, SyncStartsWhereTheFirstSyncedLoopStoodWhenTheBlockBegan)
+{
+    engine->getDispatcher().getParameter ("master.masterBpm")->getValue()->setFromDouble (120.0);
+    LoopPlayer::playConstantSample (*engine, 4, 0.5f, 44100);
+    engine->trigger (4, true, 1.0f);
+    ASSERT_EQ (engine->getMasterChain().getTriggerSync().getFirstSyncedLoop(), engine->getLoop (4));
+    soundingChannels (2);
+
+    auto& chain = engine->getPrelistenChain();
+    const double beats = engine->getLoop (4)->getPositionInBeats();
+    ASSERT_GT (beats, 0.0);
+    chain.setSyncToMaster (true);
+    ASSERT_TRUE (chain.needsResync());
+
+    juce::AudioBuffer<float> out (2, blockSize);
+    engine->getLoopMixer().getNextAudioBlock ({ &out, 0, blockSize });
+    const auto mixed = chain.getPrelistenSource().getNextReadPosition();
+
+    // The same block again, re-aligned by hand at the loop's position.
+    chain.resync (120.0, beats);
+    chain.getNextAudioBlock ({ &out, 0, blockSize });
+    EXPECT_EQ (mixed, chain.getPrelistenSource().getNextReadPosition());
+}
 } // namespace
