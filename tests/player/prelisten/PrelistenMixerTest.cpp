@@ -86,17 +86,28 @@ TEST_F (PrelistenInTheMixer, LevelZeroSilencesThePrelistenAndLeavesTheLoops)
     hrbControllableLib::storedWordOf<double> (*settings->getPrelistenLevelParameter()->getValue())->store (0.0);
     EXPECT_EQ (soundingChannels (32), juce::Array<int> (0, 1));
 }
-TEST_F (PrelistenInTheMixer, SyncStartsWhereTheFirstSyncedLoopStoodWhenTheBlockBegan)
+/** The prelisten re-aligned in a mixer block while loop 4 plays, started by its key (so the
+    first synced loop) or only playing (no loop synced). */
+class PrelistenSyncInTheMixer : public PrelistenInTheMixer,
+                                public ::testing::WithParamInterface<bool>
 {
+};
+
+TEST_P (PrelistenSyncInTheMixer, StartsWhereTheFirstSyncedLoopStoodWhenTheBlockBegan)
+{
+    const bool keyed = GetParam();
     engine->getDispatcher().getParameter ("master.masterBpm")->getValue()->setFromDouble (120.0);
     LoopPlayer::playConstantSample (*engine, 4, 0.5f, 44100);
-    engine->trigger (4, true, 1.0f);
-    ASSERT_EQ (engine->getMasterChain().getTriggerSync().getFirstSyncedLoop(), engine->getLoop (4));
+
+    if (keyed)
+        engine->trigger (4, true, 1.0f);
+
+    ASSERT_EQ (engine->getMasterChain().getTriggerSync().getFirstSyncedLoop(), keyed ? engine->getLoop (4) : nullptr);
     soundingChannels (2);
 
     auto& chain = engine->getPrelistenChain();
-    const double beats = engine->getLoop (4)->getPositionInBeats();
-    ASSERT_GT (beats, 0.0);
+    const double loopBeats = engine->getLoop (4)->getPositionInBeats();
+    ASSERT_GT (loopBeats, 0.0);
     chain.setSyncToMaster (true);
     ASSERT_TRUE (chain.needsResync());
 
@@ -104,9 +115,12 @@ TEST_F (PrelistenInTheMixer, SyncStartsWhereTheFirstSyncedLoopStoodWhenTheBlockB
     engine->getLoopMixer().getNextAudioBlock ({ &out, 0, blockSize });
     const auto mixed = chain.getPrelistenSource().getNextReadPosition();
 
-    // The same block again, re-aligned by hand at the loop's position.
-    chain.resync (120.0, beats);
+    // The same block again, re-aligned by hand where the master stood.
+    chain.resync (120.0, keyed ? loopBeats : 0.0);
     chain.getNextAudioBlock ({ &out, 0, blockSize });
     EXPECT_EQ (mixed, chain.getPrelistenSource().getNextReadPosition());
 }
+
+INSTANTIATE_TEST_SUITE_P (FirstSyncedLoop, PrelistenSyncInTheMixer, ::testing::Values (true, false),
+                          [] (const auto& test) { return test.param ? std::string ("keyed") : std::string ("onlyPlaying"); });
 } // namespace
