@@ -112,14 +112,25 @@ void VendrilEngine::trigger (int slot, bool on, float velocity)
         return;
 
     auto* loop = loops.getObjectPointerUnchecked (slot);
-    resyncLoops (loop, nullptr);
 
-    if (on)
-        loop->setTriggerVelocity (velocity);
+    if (! on)
+    {
+        // The release starts where the listener is: the loop first moves back over what the
+        // master stretcher held ahead, then the envelope takes its release start.
+        resyncLoops (loop, nullptr);
+        view.set (false);
+        return;
+    }
 
-    view.set (on);
+    loop->setTriggerVelocity (velocity);
 
-    if (on && dispatcher->isTriggerSwitchOn())
+    // The envelope returns the loop to its begin, so the pre-roll comes after it and moves the
+    // loop back from there. A loop left waiting for the next grid point keeps its memory and
+    // takes its pre-roll when the trigger sync starts it.
+    view.set (true);
+    resyncLoops (loop->isPlaying() ? loop : nullptr, nullptr);
+
+    if (dispatcher->isTriggerSwitchOn())
         dispatcher->setEditLoopIndex (slot);
 }
 

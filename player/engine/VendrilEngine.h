@@ -101,7 +101,9 @@ public:
     /** Switches the slot's "trigger": nothing happens outside 0 … 71 or when it already is so.
         Otherwise the loops re-synchronise around the slot's loop, "on" writes the velocity to
         the loop's "gain.fine", and with "triggerSwitch" on the slot becomes the edited loop.
-        Audio thread. */
+        "On" re-synchronises after the write, so that the pre-roll of a loop that starts at once
+        is taken from its begin; a loop left waiting for the grid is not restarted here. Audio
+        thread. */
     void trigger (int slot, bool on, float velocity) override;
 
     /** Loops other than a and b replay what the master stretcher held ahead; a and b restart with

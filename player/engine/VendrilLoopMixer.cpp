@@ -51,8 +51,21 @@ void VendrilLoopMixer::getNextAudioBlock (const juce::AudioSourceChannelInfo& in
     if (scratchCapacity == 0)
         return;
 
+    // Taken before the loops move on, so that a prelisten re-aligned in this block starts where
+    // the master stood when the block began.
+    masterPosition = firstSyncedLoopPosition();
+
     for (int done = 0; done < info.numSamples; done += scratchCapacity)
         renderPiece (*info.buffer, info.startSample + done, juce::jmin (scratchCapacity, info.numSamples - done));
+}
+
+double VendrilLoopMixer::firstSyncedLoopPosition() const
+{
+    if (masterTempo.get() <= 0.0)
+        return 0.0;
+
+    const auto* first = engine.getMasterChain().getTriggerSync().getFirstSyncedLoop();
+    return first != nullptr ? first->getPositionInBeats() : 0.0;
 }
 
 void VendrilLoopMixer::renderPiece (juce::AudioBuffer<float>& output, int start, int numSamples)

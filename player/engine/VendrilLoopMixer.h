@@ -54,13 +54,16 @@ private:
 
     double getMasterTempo() const noexcept override { return masterTempo.get(); }
 
-    /** Where the first synced loop stands; 0 while no loop is synced, and so always until trigger
-        synchronisation registers synced loops. */
-    double getMasterPositionInBeats() const noexcept override { return 0.0; }
+    /** Where the master stood at the start of the block being rendered. */
+    double getMasterPositionInBeats() const noexcept override { return masterPosition; }
+
+    /** The first synced loop's position in beats while the master tempo is known; else 0. */
+    double firstSyncedLoopPosition() const;
 
     VendrilEngine& engine;
     juce::AudioBuffer<float> scratch;
     int scratchCapacity = 0;
+    double masterPosition = 0.0; // audio thread only
     hrbControllableLib::FloatShortcutValue masterTempo, prelistenLevel;
     hrbControllableLib::IntShortcutValue prelistenBus;
 };

@@ -410,6 +410,11 @@ int VendrilLoop::getSamplesPlayedInLoop() const
     return samplesPlayedWord->load (std::memory_order_relaxed);
 }
 
+bool VendrilLoop::isPlaying() const
+{
+    return playingWord->load (std::memory_order_relaxed);
+}
+
 bool VendrilLoop::isActive() const
 {
     return playingWord->load (std::memory_order_relaxed) || triggerWord->load (std::memory_order_relaxed) || timeline->getCurrentTime() != begin.get();

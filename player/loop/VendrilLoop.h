@@ -94,6 +94,9 @@ public:
     int getIndex() const;
     int getSamplesPlayedInLoop() const override;
 
+    /** "playing" is on: the loop sounds. */
+    bool isPlaying() const;
+
     /** "playing" or "trigger" is on, or the timeline stands away from the loop's begin. */
     bool isActive() const;
 

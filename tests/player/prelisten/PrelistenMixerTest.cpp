@@ -86,4 +86,41 @@ TEST_F (PrelistenInTheMixer, LevelZeroSilencesThePrelistenAndLeavesTheLoops)
     hrbControllableLib::storedWordOf<double> (*settings->getPrelistenLevelParameter()->getValue())->store (0.0);
     EXPECT_EQ (soundingChannels (32), juce::Array<int> (0, 1));
 }
+/** The prelisten re-aligned in a mixer block while loop 4 plays, started by its key (so the
+    first synced loop) or only playing (no loop synced). */
+class PrelistenSyncInTheMixer : public PrelistenInTheMixer,
+                                public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P (PrelistenSyncInTheMixer, StartsWhereTheFirstSyncedLoopStoodWhenTheBlockBegan)
+{
+    const bool keyed = GetParam();
+    engine->getDispatcher().getParameter ("master.masterBpm")->getValue()->setFromDouble (120.0);
+    LoopPlayer::playConstantSample (*engine, 4, 0.5f, 44100);
+
+    if (keyed)
+        engine->trigger (4, true, 1.0f);
+
+    ASSERT_EQ (engine->getMasterChain().getTriggerSync().getFirstSyncedLoop(), keyed ? engine->getLoop (4) : nullptr);
+    soundingChannels (2);
+
+    auto& chain = engine->getPrelistenChain();
+    const double loopBeats = engine->getLoop (4)->getPositionInBeats();
+    ASSERT_GT (loopBeats, 0.0);
+    chain.setSyncToMaster (true);
+    ASSERT_TRUE (chain.needsResync());
+
+    juce::AudioBuffer<float> out (2, blockSize);
+    engine->getLoopMixer().getNextAudioBlock ({ &out, 0, blockSize });
+    const auto mixed = chain.getPrelistenSource().getNextReadPosition();
+
+    // The same block again, re-aligned by hand where the master stood.
+    chain.resync (120.0, keyed ? loopBeats : 0.0);
+    chain.getNextAudioBlock ({ &out, 0, blockSize });
+    EXPECT_EQ (mixed, chain.getPrelistenSource().getNextReadPosition());
+}
+
+INSTANTIATE_TEST_SUITE_P (FirstSyncedLoop, PrelistenSyncInTheMixer, ::testing::Values (true, false),
+                          [] (const auto& test) { return test.param ? std::string ("keyed") : std::string ("onlyPlaying"); });
 } // namespace
