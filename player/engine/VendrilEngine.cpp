@@ -80,6 +80,12 @@ void VendrilEngine::resetMasterTempo()
         bpm->notifyListeners (false);
 }
 
+ExportResult VendrilEngine::exportOriginalSample (const VendrilLoop& loop, VendrilSampleLibrary& library) const
+{
+    const auto url = loop.getSampleSource().getFileName();
+    return copySampleToFile (url, settings->getExportFolder().getChildFile (exportedSampleFileName (url)), library);
+}
+
 void VendrilEngine::detachLibraryDatabase()
 {
     sampleManager->detachLibrary();

@@ -3,6 +3,7 @@
 #include "framework/audio/AudioSourceProvider.h"
 #include "framework/lib/values/GenericShortcutValue.h"
 #include "library/samples/VendrilSampleManager.h"
+#include "player/engine/LoopExport.h"
 #include "player/engine/VendrilEngineDispatcher.h"
 #include "player/engine/VendrilLoopMixer.h"
 #include "player/loop/LoopEngineServices.h"
@@ -81,6 +82,10 @@ public:
     /** Sets "masterBpm" and "outputBpm" to 0 (no tempo known), then notifies both: neither takes
         the other's old tempo. */
     void resetMasterTempo();
+
+    /** Copies the loop's sample file, as the library holds it, into the export folder under its
+        own file name (exportedSampleFileName; copySampleToFile). Not on the audio thread. */
+    ExportResult exportOriginalSample (const VendrilLoop& loop, VendrilSampleLibrary& library) const;
 
     /** The sample manager and the prelisten forget the library; called before the library is
         deleted. */
