@@ -4,13 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
+#include <vector>
 
 namespace
 {
 constexpr int renderTimeoutMilliseconds = 10 * 60 * 1000;
 constexpr double expectedSampleRate = 48000.0;
 constexpr double expectedSeconds = 3.0;
+constexpr double sessionBpm = 120.0; // Ardour's tempo for a new session
 
 /** One format as Ardour loads it: the built bundle and the name Ardour finds it by. */
 struct ArdourFormat
@@ -30,65 +33,140 @@ const ArdourFormat ardourFormats[] = {
     { "VST3", vendril::test::built::vst3Bundle, vendril::test::built::productName },
 };
 
-/** Ardour, a real third-party host, plays notes into the built plug-in headless and exports the
-    master bus (see render-in-ardour). A fresh instance has no loop on any key, so the notes must
-    render clean silence: the export proves the host loaded, ran and saved the plug-in's output. */
-class ArdourRender : public ::testing::TestWithParam<ArdourFormat>
+juce::File workFolderOf (const ArdourFormat& format, const char* run)
 {
-protected:
-    juce::File workFolder() const
+    return juce::File (VENDRIL_TEST_ARDOUR_WORK_FOLDER).getChildFile (format.formatName).getChildFile (run);
+}
+
+/** Runs the render script (with the state tool's demo loop when asked) and reads the exported WAV.
+    Fails the test, and returns an empty buffer, if any step does not succeed. */
+juce::AudioBuffer<float> renderInArdour (const ArdourFormat& format, const juce::File& workFolder, bool withDemoLoop)
+{
+    juce::ChildProcess script;
+    juce::StringArray command { VENDRIL_TEST_ARDOUR_RENDER_SCRIPT, format.formatName, format.bundle,
+                                format.pluginIdentifier, workFolder.getFullPathName() };
+    if (withDemoLoop)
+        command.add (VENDRIL_TEST_STATE_TOOL);
+
+    if (! script.start (command))
     {
-        return juce::File (VENDRIL_TEST_ARDOUR_WORK_FOLDER).getChildFile (GetParam().formatName);
+        ADD_FAILURE() << "could not start " << VENDRIL_TEST_ARDOUR_RENDER_SCRIPT;
+        return {};
     }
 
-    /** Runs the render script; returns its output, and fails the test if it does not succeed. */
-    juce::String render() const
-    {
-        juce::ChildProcess script;
-        const juce::StringArray command { VENDRIL_TEST_ARDOUR_RENDER_SCRIPT, GetParam().formatName, GetParam().bundle,
-                                          GetParam().pluginIdentifier, workFolder().getFullPathName() };
-        if (! script.start (command))
-        {
-            ADD_FAILURE() << "could not start " << VENDRIL_TEST_ARDOUR_RENDER_SCRIPT;
-            return {};
-        }
+    const auto finished = script.waitForProcessToFinish (renderTimeoutMilliseconds);
+    if (! finished)
+        script.kill();
 
-        const auto finished = script.waitForProcessToFinish (renderTimeoutMilliseconds);
-        if (! finished)
-            script.kill();
+    const auto output = script.readAllProcessOutput();
+    EXPECT_TRUE (finished) << "the render did not finish in time\n"
+                           << output;
+    EXPECT_EQ (script.getExitCode(), 0u) << output;
+    if (! finished || script.getExitCode() != 0)
+        return {};
 
-        const auto output = script.readAllProcessOutput();
-        EXPECT_TRUE (finished) << "the render did not finish in time\n"
-                               << output;
-        EXPECT_EQ (script.getExitCode(), 0u) << output;
-        return output;
-    }
-};
-
-TEST_P (ArdourRender, ExportsWhatTheFreshPluginPlayedForTheNotes)
-{
-    const auto output = render();
-    if (HasFailure())
-        return;
-
-    const auto wav = workFolder().getChildFile ("export/render.wav");
-    ASSERT_TRUE (wav.existsAsFile()) << output;
-
+    const auto wav = workFolder.getChildFile ("export/render.wav");
     juce::WavAudioFormat wavFormat;
     const std::unique_ptr<juce::AudioFormatReader> reader (wavFormat.createReaderFor (wav.createInputStream().release(), true));
-    ASSERT_NE (reader, nullptr) << wav.getFullPathName() << " is not a WAV file";
+    if (reader == nullptr)
+    {
+        ADD_FAILURE() << wav.getFullPathName() << " is not a WAV file\n"
+                      << output;
+        return {};
+    }
 
     EXPECT_EQ (reader->numChannels, 2u);
     EXPECT_EQ (reader->sampleRate, expectedSampleRate);
     EXPECT_NEAR ((double) reader->lengthInSamples / expectedSampleRate, expectedSeconds, 0.05);
 
     juce::AudioBuffer<float> audio ((int) reader->numChannels, (int) reader->lengthInSamples);
-    ASSERT_TRUE (reader->read (&audio, 0, audio.getNumSamples(), 0, true, true));
+    EXPECT_TRUE (reader->read (&audio, 0, audio.getNumSamples(), 0, true, true));
+    return audio;
+}
+
+/** The sample positions where the sound of both channels starts anew: a 1 ms window whose energy of
+    sample-to-sample change jumps well above that of the 10 ms before it (and above the export's
+    dither), at most one per 50 ms. The change, not the level, so that a loud decaying tail followed
+    by a sharp attack still counts, and a held tone counts once at most. */
+std::vector<int> findOnsets (const juce::AudioBuffer<float>& audio)
+{
+    constexpr int window = 48, history = 10, refractory = 2400;
+    constexpr double jump = 8.0, floorEnergy = 1.0e-6;
+    std::vector<double> energies;
+    for (int start = 1; start + window <= audio.getNumSamples(); start += window)
+    {
+        double energy = 0.0;
+        for (int i = start; i < start + window; ++i)
+            for (int channel = 0; channel < audio.getNumChannels(); ++channel)
+            {
+                const double change = audio.getSample (channel, i) - audio.getSample (channel, i - 1);
+                energy += change * change;
+            }
+        energies.push_back (energy / window);
+    }
+
+    std::vector<int> onsets;
+    for (int w = 0; w < (int) energies.size(); ++w)
+    {
+        double before = floorEnergy;
+        for (int h = juce::jmax (0, w - history); h < w; ++h)
+            before = juce::jmax (before, energies[(size_t) h]);
+
+        const auto position = 1 + w * window;
+        if (energies[(size_t) w] > jump * before && (onsets.empty() || position - onsets.back() >= refractory))
+            onsets.push_back (position);
+    }
+    return onsets;
+}
+
+class ArdourRender : public ::testing::TestWithParam<ArdourFormat>
+{
+};
+
+/** Ardour, a real third-party host, holds note 36 into the built plug-in headless and exports the
+    master bus (see render-in-ardour). A fresh instance has no loop on any key, so the note must
+    render clean silence: the export proves the host loaded, ran and saved the plug-in's output. */
+TEST_P (ArdourRender, ExportsSilenceForANoteOfTheFreshPlugin)
+{
+    const auto audio = renderInArdour (GetParam(), workFolderOf (GetParam(), "fresh"), false);
+    ASSERT_FALSE (HasFailure());
 
     // Keys without a loop play nothing; the export's dither adds a couple of 16-bit steps (about
     // 6e-5), far below any sound or stray value (a NaN becomes a full-scale sample in the file).
     for (int channel = 0; channel < audio.getNumChannels(); ++channel)
         EXPECT_LT (audio.getMagnitude (channel, 0, audio.getNumSamples()), 1.0e-3f) << "channel " << channel;
+}
+
+/** The plug-in loads a preset (a state with the demo library's 96 BPM drum loop on the key of note
+    36) and plays it from the first beat at the session's tempo: a hi-hat on every eighth note puts
+    one onset within 2 ms of each eighth of the host's grid, and none elsewhere. Silence, a held tone
+    or a loop at its own tempo cannot pass. */
+TEST (ArdourRenderLv2, ALoopFromAPresetPlaysOnTheHostsBeatGrid)
+{
+    const auto& lv2 = ardourFormats[0];
+    const auto audio = renderInArdour (lv2, workFolderOf (lv2, "demo-loop"), true);
+    ASSERT_FALSE (HasFailure());
+
+    for (int channel = 0; channel < audio.getNumChannels(); ++channel)
+        EXPECT_GT (audio.getMagnitude (channel, 0, audio.getNumSamples()), 0.05f) << "channel " << channel;
+
+    const auto eighth = expectedSampleRate * 60.0 / sessionBpm / 2.0;
+    const auto tolerance = 0.002 * expectedSampleRate;
+    const auto onsets = findOnsets (audio);
+    const auto eighths = (int) (audio.getNumSamples() / eighth);
+
+    std::vector<int> onsetsNear (eighths + 1, 0);
+    for (const auto onset : onsets)
+    {
+        const auto nearest = (int) std::lround (onset / eighth);
+        if (std::abs (onset - nearest * eighth) <= tolerance)
+            ++onsetsNear[(size_t) nearest];
+        else
+            ADD_FAILURE() << "an onset off the grid at " << onset / expectedSampleRate << " s";
+    }
+
+    for (int e = 0; e < eighths; ++e)
+        EXPECT_EQ (onsetsNear[(size_t) e], 1) << "onsets at eighth " << e << " (" << e * eighth / expectedSampleRate << " s)";
 }
 
 INSTANTIATE_TEST_SUITE_P (BuiltFormats, ArdourRender, ::testing::ValuesIn (ardourFormats),

@@ -1,10 +1,14 @@
 -- Run by ardour7-lua: creates a session with one MIDI track that plays the plug-in, fed by the
 -- "Vendril Test Notes" generator in front of it, and exports the first seconds of the master bus.
+-- With a preset label, the plug-in loads that preset and is given the wait (in seconds) to prepare
+-- its loops before the export starts.
 -- Arguments: <session folder> <plug-in URI or name> <LV2|VST3> <seconds> <export folder>
+--            [<preset label> <wait seconds>]
 
 local folder, plugin, format, seconds, exportFolder = arg[1], arg[2], arg[3], tonumber (arg[4]), arg[5]
+local presetLabel, waitSeconds = arg[6], tonumber (arg[7] or "0")
 assert (folder and plugin and format and seconds and exportFolder,
-        "usage: render-session.lua SESSION-FOLDER PLUGIN LV2|VST3 SECONDS EXPORT-FOLDER")
+        "usage: render-session.lua SESSION-FOLDER PLUGIN LV2|VST3 SECONDS EXPORT-FOLDER [PRESET WAIT-SECONDS]")
 
 local rate = 48000
 local wavPreset = "75969a1c-3133-4694-864b-a1fa50e43348" -- Ardour's "WAV @ session-rate"
@@ -35,6 +39,15 @@ while true do
     index = index + 1
 end
 print ("processors: " .. table.concat (chain, ", "))
+
+if presetLabel then
+    local instrument = track:the_instrument ():to_insert ():plugin (0)
+    local preset = instrument:preset_by_label (presetLabel)
+    assert (preset and preset.valid, "the plug-in has no preset " .. presetLabel)
+    assert (instrument:load_preset (preset), "could not load the preset " .. presetLabel)
+    print ("loaded preset " .. presetLabel .. "; waiting " .. waitSeconds .. " s")
+    ARDOUR.LuaAPI.usleep (math.floor (waitSeconds * 1000000))
+end
 Session:save_state ("", false, false, false, false, false)
 
 local export = Session:simple_export ()

@@ -1,0 +1,92 @@
+#include "player/processor/VendrilPluginProcessor.h"
+#include "tools/soundbank/DemoSoundbank.h"
+
+#include <cstdlib>
+#include <iostream>
+#include <optional>
+
+namespace
+{
+constexpr auto presetLabel = "Demo loop";
+
+/** An LV2 preset bundle whose state holds the blob the way the plug-in's LV2 wrapper stores it:
+    under "<URI>:StateString", in JUCE's own base64 text. */
+bool writeLv2PresetBundle (const juce::File& bundle, const juce::String& pluginUri, const juce::MemoryBlock& state)
+{
+    const juce::String presetUri = "urn:vendril:test-preset:demo-loop";
+    const juce::String prefixes = "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
+                                  "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
+                                  "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
+                                  "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n\n";
+    const auto manifest = prefixes + "<" + presetUri + ">\n    a pset:Preset ;\n    lv2:appliesTo <" + pluginUri
+                          + "> ;\n    rdfs:seeAlso <demo-loop.ttl> .\n";
+    const auto preset = prefixes + "<" + presetUri + ">\n    a pset:Preset ;\n    lv2:appliesTo <" + pluginUri
+                        + "> ;\n    rdfs:label \"" + presetLabel + "\" ;\n    state:state [\n        <" + pluginUri
+                        + ":StateString> \"" + state.toBase64Encoding() + "\"\n    ] .\n";
+
+    return bundle.createDirectory() && bundle.getChildFile ("manifest.ttl").replaceWithText (manifest)
+           && bundle.getChildFile ("demo-loop.ttl").replaceWithText (preset);
+}
+
+/** Imports the demo soundbank into the library below the current home folder and returns the state
+    of a processor with its 96 BPM drum loop on slot 0 ("Pro V3", master tempo 120). */
+std::optional<juce::MemoryBlock> makeDemoLoopState (const juce::File& archive)
+{
+    if (! vendril::tools::writeDemoSoundbank (archive))
+    {
+        std::cerr << "Could not write " << archive.getFullPathName() << "\n";
+        return std::nullopt;
+    }
+
+    VendrilPluginProcessor processor;
+    std::atomic<double> progress { 0.0 };
+    if (const auto error = processor.getPlayerInstance().getLibraryDatabase().addSoundbank (archive, progress); error.isNotEmpty())
+    {
+        std::cerr << "Could not import the demo soundbank: " << error << "\n";
+        return std::nullopt;
+    }
+
+    auto& dispatcher = processor.getEngine().getDispatcher();
+    dispatcher.getParameter ("master.masterBpm")->getValue()->setFromDouble (120.0);
+    dispatcher.getParameter ("loop0.kelvaneProcMode")->getValue()->setFromString ("Pro V3");
+    dispatcher.getParameter ("loop0.fileName")->getValue()->setFromString ("vendril:Vendril 2 Demo/Loops/01drm096_1.wav");
+
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+    return state;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    if (argc != 4)
+    {
+        std::cerr << "usage: " << argv[0] << " <home folder> <output folder> <LV2 URI>\n";
+        return 2;
+    }
+
+    const auto home = juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]);
+    const auto output = juce::File::getCurrentWorkingDirectory().getChildFile (argv[2]);
+    // The library lives below the home folder; set it before anything resolves a path or starts a thread.
+    if (! home.createDirectory() || ! output.createDirectory())
+    {
+        std::cerr << "Could not create " << home.getFullPathName() << " or " << output.getFullPathName() << "\n";
+        return 1;
+    }
+    setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+
+    juce::ScopedJuceInitialiser_GUI juce;
+    const auto state = makeDemoLoopState (output.getChildFile ("Vendril 2 Demo.vendril"));
+    if (! state)
+        return 1;
+
+    if (! output.getChildFile ("state.bin").replaceWithData (state->getData(), state->getSize())
+        || ! writeLv2PresetBundle (output.getChildFile ("lv2/vendril-demo-loop.lv2"), argv[3], *state))
+    {
+        std::cerr << "Could not write the state into " << output.getFullPathName() << "\n";
+        return 1;
+    }
+
+    std::cout << output.getFullPathName() << "\n";
+    return 0;
+}
