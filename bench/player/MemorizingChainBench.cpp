@@ -1,6 +1,6 @@
 #include "framework/audio/GainAudioSource.h"
 #include "framework/audio/MemoryAudioSource.h"
-#include "player/sources/MemorizingAudioChain.h"
+#include "player/sources/chains/MemorizingAudioChain.h"
 #include "tests/framework/helpers/ThreeStageChain.h"
 #include "tests/player/sources/helpers/CrossfadeTestSources.h"
 

@@ -1,6 +1,6 @@
 #include "framework/audio/AudioSourceChain.h"
-#include "player/sources/KelvaneAudioSource.h"
-#include "player/sources/SampleRateConverter.h"
+#include "player/sources/stretch/KelvaneAudioSource.h"
+#include "player/sources/stretch/SampleRateConverter.h"
 
 #include <benchmark/benchmark.h>
 

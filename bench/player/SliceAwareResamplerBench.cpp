@@ -2,7 +2,7 @@
 #include "framework/audio/MemoryAudioSource.h"
 #include "framework/lib/forwarding/ForwardToFirstStrategy.h"
 #include "player/loop/VendrilLoopTimeline.h"
-#include "player/sources/SliceAwareResampler.h"
+#include "player/sources/stages/SliceAwareResampler.h"
 
 #include <benchmark/benchmark.h>
 

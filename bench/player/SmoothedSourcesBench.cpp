@@ -1,6 +1,6 @@
 #include "framework/audio/AudioSourceChain.h"
-#include "player/sources/InterpolatedBalanceSource.h"
-#include "player/sources/ParamEqSource.h"
+#include "player/sources/stages/InterpolatedBalanceSource.h"
+#include "player/sources/stages/ParamEqSource.h"
 
 #include <benchmark/benchmark.h>
 

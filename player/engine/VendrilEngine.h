@@ -12,7 +12,7 @@
 #include "player/master/VendrilMasterChain.h"
 #include "player/prelisten/VendrilPrelistenChain.h"
 #include "player/settings/VendrilSettings.h"
-#include "player/sources/SampleRateConverter.h"
+#include "player/sources/stretch/SampleRateConverter.h"
 
 #include <memory>
 #include <vector>

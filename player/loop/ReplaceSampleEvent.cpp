@@ -3,7 +3,7 @@
 #include "framework/lib/values/StoredWord.h"
 #include "library/samples/SamplePreparationThread.h"
 #include "player/loop/LoopSampleHost.h"
-#include "player/sources/VendrilSampleAudioSource.h"
+#include "player/sources/sample/VendrilSampleAudioSource.h"
 
 #include <cmath>
 

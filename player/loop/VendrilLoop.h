@@ -11,12 +11,12 @@
 #include "player/loop/TimeStretchTypeListener.h"
 #include "player/loop/TriggerEnvelopeHost.h"
 #include "player/loop/VendrilLoopTimeline.h"
-#include "player/sources/InterpolatedBalanceSource.h"
-#include "player/sources/MemorizingAudioChain.h"
-#include "player/sources/ParamEqSource.h"
-#include "player/sources/SliceAwareResampler.h"
-#include "player/sources/TriggerEnvelopeSource.h"
-#include "player/sources/VendrilSampleAudioSource.h"
+#include "player/sources/chains/MemorizingAudioChain.h"
+#include "player/sources/sample/VendrilSampleAudioSource.h"
+#include "player/sources/stages/InterpolatedBalanceSource.h"
+#include "player/sources/stages/ParamEqSource.h"
+#include "player/sources/stages/SliceAwareResampler.h"
+#include "player/sources/stages/TriggerEnvelopeSource.h"
 
 #include <atomic>
 #include <memory>

@@ -9,8 +9,8 @@
 #include "player/master/TriggerSyncMasterSource.h"
 #include "player/master/VendrilMasterTimeline.h"
 #include "player/settings/VendrilSettings.h"
-#include "player/sources/BlockSizeLimitingSource.h"
-#include "player/sources/KelvaneAudioSource.h"
+#include "player/sources/stretch/BlockSizeLimitingSource.h"
+#include "player/sources/stretch/KelvaneAudioSource.h"
 
 class VendrilEngine;
 

@@ -3,8 +3,8 @@
 #include "framework/lib/forwarding/ForwardToFirstStrategy.h"
 #include "player/PlayerLimits.h"
 #include "player/settings/VendrilSettings.h"
-#include "player/sources/KelvaneEngineFactory.h"
-#include "player/sources/SampleFileName.h"
+#include "player/sources/sample/SampleFileName.h"
+#include "player/sources/stretch/KelvaneEngineFactory.h"
 
 #include <cmath>
 

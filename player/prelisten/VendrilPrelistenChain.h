@@ -5,8 +5,8 @@
 #include "player/prelisten/PrelistenLoaderThread.h"
 #include "player/prelisten/PrelistenMasterClock.h"
 #include "player/prelisten/VendrilPrelistenSource.h"
-#include "player/sources/BlockSizeLimitingSource.h"
-#include "player/sources/KelvaneAudioSource.h"
+#include "player/sources/stretch/BlockSizeLimitingSource.h"
+#include "player/sources/stretch/KelvaneAudioSource.h"
 
 #include <juce_events/juce_events.h>
 

@@ -2,7 +2,7 @@
 
 #include "framework/lib/logging/CategoryLogger.h"
 #include "player/prelisten/PrelistenDecoder.h"
-#include "player/sources/SampleFileName.h"
+#include "player/sources/sample/SampleFileName.h"
 
 VendrilPrelistenSource::VendrilPrelistenSource (SampleStreamOpener& sampleStreams)
     : streams (sampleStreams), looping (getParameter ("sourceLooping"))

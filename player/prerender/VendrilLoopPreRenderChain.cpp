@@ -8,7 +8,7 @@
 #include "player/loop/LoopSampleHost.h"
 #include "player/loop/SliceSequencer.h"
 #include "player/loop/VendrilLoopTimeline.h"
-#include "player/sources/KelvaneEngineFactory.h"
+#include "player/sources/stretch/KelvaneEngineFactory.h"
 
 #include <cmath>
 #include <locale>

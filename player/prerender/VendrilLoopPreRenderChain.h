@@ -4,9 +4,9 @@
 #include "framework/handle/ParameterHandles.h"
 #include "library/samples/PreparedSample.h"
 #include "player/PlayerLimits.h"
-#include "player/sources/BlockSizeLimitingSource.h"
-#include "player/sources/EventCrossfadeAudioChain.h"
-#include "player/sources/KelvaneAudioSource.h"
+#include "player/sources/chains/EventCrossfadeAudioChain.h"
+#include "player/sources/stretch/BlockSizeLimitingSource.h"
+#include "player/sources/stretch/KelvaneAudioSource.h"
 
 class LoopSampleHost;
 class SliceSequencer;

@@ -2,7 +2,7 @@
 
 #include "player/prelisten/VendrilPrelistenChain.h"
 #include "player/settings/VendrilSettings.h"
-#include "player/sources/KelvaneEngineFactory.h"
+#include "player/sources/stretch/KelvaneEngineFactory.h"
 #include "tests/player/prelisten/PrelistenTestSupport.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/ScopedHome.h"

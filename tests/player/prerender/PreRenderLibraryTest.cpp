@@ -1,5 +1,5 @@
 #include "library/cache/SampleCacheKey.h"
-#include "player/sources/KelvaneEngineFactory.h"
+#include "player/sources/stretch/KelvaneEngineFactory.h"
 #include "tests/library/support/LibraryFixture.h"
 #include "tests/player/loop/helpers/SampleLoopFixture.h"
 #include "tools/soundbank/WavFileMaker.h"

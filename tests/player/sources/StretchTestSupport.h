@@ -2,8 +2,8 @@
 
 #include "dsp/kernels/DspStatus.h"
 #include "framework/audio/AudioSourceChain.h"
-#include "player/sources/KelvaneAudioSource.h"
-#include "player/sources/StretchEngineFactory.h"
+#include "player/sources/stretch/KelvaneAudioSource.h"
+#include "player/sources/stretch/StretchEngineFactory.h"
 #include "tests/support/ZeroCrossingFrequency.h"
 
 #include <cmath>

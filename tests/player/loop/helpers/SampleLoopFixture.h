@@ -8,9 +8,9 @@
 #include "player/loop/LoopSampleHost.h"
 #include "player/loop/SnapParameterFactory.h"
 #include "player/loop/VendrilLoopTimeline.h"
-#include "player/sources/EventCrossfadeAudioChain.h"
-#include "player/sources/SliceAwareResampler.h"
-#include "player/sources/VendrilSampleAudioSource.h"
+#include "player/sources/chains/EventCrossfadeAudioChain.h"
+#include "player/sources/sample/VendrilSampleAudioSource.h"
+#include "player/sources/stages/SliceAwareResampler.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/TemporaryFolder.h"
 

@@ -1,0 +1,36 @@
+#include "player/sources/stretch/SampleRateConverter.h"
+
+namespace hrbControllableAudio
+{
+SampleRateConverter::SampleRateConverter (juce::AudioSource& source, double rateOfSource, int numChannels)
+    : input (source), resampler (&source, false, numChannels), sourceRate (rateOfSource)
+{
+}
+
+void SampleRateConverter::prepareToPlay (int samplesPerBlockExpected, double hostRate)
+{
+    const double ratio = sourceRate / hostRate;
+    resampler.setResamplingRatio (ratio);
+    preparedBlockSize = juce::jmax (1, samplesPerBlockExpected);
+    resampler.prepareToPlay (preparedBlockSize, hostRate);
+    bypass = ratio == 1.0;
+}
+
+void SampleRateConverter::releaseResources()
+{
+    resampler.releaseResources();
+}
+
+void SampleRateConverter::getNextAudioBlock (const juce::AudioSourceChannelInfo& info)
+{
+    if (bypass)
+    {
+        input.getNextAudioBlock (info);
+        return;
+    }
+
+    for (int offset = 0; offset < info.numSamples; offset += preparedBlockSize)
+        resampler.getNextAudioBlock (juce::AudioSourceChannelInfo (info.buffer, info.startSample + offset,
+                                                                   juce::jmin (preparedBlockSize, info.numSamples - offset)));
+}
+} // namespace hrbControllableAudio
