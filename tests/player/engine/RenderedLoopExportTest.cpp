@@ -25,11 +25,17 @@ juce::String urlOf (const juce::String& entry)
     return "vendril:" + bankTitle + "/" + entry;
 }
 
-/** A tone at the given bits per sample, as a soundbank holds it. */
+/** The tone of the test's samples at a (fractional) frame. */
+double tone (double frame)
+{
+    return 0.5 * std::sin (0.05 * frame);
+}
+
+/** The tone at the given bits per sample, as a soundbank holds it. */
 juce::MemoryBlock toneWav (int bits)
 {
     return vendril::tools::makeWavFile (
-        sampleFrames, [] (int, int i) { return 0.5f * (float) std::sin (0.05 * i); }, 44100.0, 2, bits);
+        sampleFrames, [] (int, int i) { return static_cast<float> (tone (i)); }, 44100.0, 2, bits);
 }
 
 /** What a written WAV file holds. */
@@ -38,7 +44,7 @@ struct WrittenWav
     juce::int64 frames = -1;
     double rate = 0.0;
     int channels = 0, bits = 0;
-    float rms = 0.0f;
+    juce::AudioBuffer<float> audio;
 };
 
 WrittenWav readWav (const juce::File& file)
@@ -48,10 +54,12 @@ WrittenWav readWav (const juce::File& file)
     if (reader == nullptr)
         return wav;
 
-    wav = { reader->lengthInSamples, reader->sampleRate, static_cast<int> (reader->numChannels), static_cast<int> (reader->bitsPerSample), 0.0f };
-    juce::AudioBuffer<float> audio (static_cast<int> (reader->numChannels), static_cast<int> (reader->lengthInSamples));
-    reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
-    wav.rms = audio.getNumSamples() > 0 ? audio.getRMSLevel (0, 0, audio.getNumSamples()) : 0.0f;
+    wav.frames = reader->lengthInSamples;
+    wav.rate = reader->sampleRate;
+    wav.channels = static_cast<int> (reader->numChannels);
+    wav.bits = static_cast<int> (reader->bitsPerSample);
+    wav.audio.setSize (wav.channels, static_cast<int> (wav.frames));
+    reader->read (&wav.audio, 0, wav.audio.getNumSamples(), 0, true, true);
     return wav;
 }
 
@@ -122,7 +130,30 @@ struct LengthCase
     double resamplingRatio;
     double hostRate;
     double expectedShare; // of the sample's frames
+    double speed; // sample frames per engine frame; 0 where the slices are replayed
 };
+
+void PrintTo (const LengthCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
+
+/** How alike the file's first channel is to the tone read from the begin fraction on at the speed
+    (wrapping at the sample's end) and brought to the rate: the normalised correlation, which a
+    gain does not change. The first frames, where the loop fades in, do not count. */
+double likenessToTone (const juce::AudioBuffer<float>& audio, double begin, double speed, double rate)
+{
+    double product = 0.0, heard = 0.0, expected = 0.0;
+    for (int i = 64; i < audio.getNumSamples(); ++i)
+    {
+        const double e = tone (std::fmod (begin * sampleFrames + i * speed * 44100.0 / rate, sampleFrames));
+        const double h = audio.getSample (0, i);
+        product += e * h;
+        heard += h * h;
+        expected += e * e;
+    }
+    return heard > 0.0 && expected > 0.0 ? product / std::sqrt (heard * expected) : 0.0;
+}
 
 class RenderedExportLength : public RenderedExport, public testing::WithParamInterface<LengthCase>
 {
@@ -150,17 +181,20 @@ TEST_P (RenderedExportLength, CoversTheLoopRangeOnceScaledByTheResamplingAndTheH
     EXPECT_EQ (wav.frames, std::lround (sampleFrames * c.expectedShare * c.hostRate / 44100.0));
     EXPECT_EQ (wav.rate, c.hostRate);
     EXPECT_EQ (wav.channels, 2);
-    EXPECT_GT (wav.rms, 0.1f) << "the tone, not silence";
+    if (c.speed > 0.0)
+        EXPECT_GT (likenessToTone (wav.audio, c.begin, c.speed, c.hostRate), 0.99) << "the tone from the begin marker on";
+    else
+        EXPECT_GT (wav.audio.getRMSLevel (0, 0, wav.audio.getNumSamples()), 0.1f) << "sound, not silence";
     EXPECT_EQ (exportedFiles().size(), 1) << "no temporary file is left";
 }
 
 INSTANTIATE_TEST_SUITE_P (Cases, RenderedExportLength,
-                          testing::Values (LengthCase { "whole", 0.0, 1.0, 1, 1.0, 44100.0, 1.0 },
-                                           LengthCase { "wrapped", 0.75, 0.25, 1, 1.0, 44100.0, 0.5 },
-                                           LengthCase { "inner", 0.25, 0.5, 1, 1.0, 44100.0, 0.25 },
-                                           LengthCase { "resampledMode0", 0.0, 1.0, 0, 2.0, 44100.0, 0.5 },
-                                           LengthCase { "resampledMode2", 0.0, 1.0, 2, 2.0, 44100.0, 1.0 },
-                                           LengthCase { "host48k", 0.0, 1.0, 1, 1.0, 48000.0, 1.0 }),
+                          testing::Values (LengthCase { "whole", 0.0, 1.0, 1, 1.0, 44100.0, 1.0, 1.0 },
+                                           LengthCase { "wrapped", 0.75, 0.25, 1, 1.0, 44100.0, 0.5, 1.0 },
+                                           LengthCase { "inner", 0.25, 0.5, 1, 1.0, 44100.0, 0.25, 1.0 },
+                                           LengthCase { "resampledMode0", 0.0, 1.0, 0, 2.0, 44100.0, 0.5, 2.0 },
+                                           LengthCase { "resampledMode2", 0.0, 1.0, 2, 2.0, 44100.0, 1.0, 0.0 },
+                                           LengthCase { "host48k", 0.0, 1.0, 1, 1.0, 48000.0, 1.0, 1.0 }),
                           [] (const auto& test) { return std::string (test.param.what); });
 
 TEST_F (RenderedExport, NamesCountUpAndCarryTheOutputTempoAndTheBitsFollowTheSample)
