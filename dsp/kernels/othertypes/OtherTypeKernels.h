@@ -2,11 +2,12 @@
 
 #include <cstdint>
 
-/** Kernels of element types other than float that nothing in the system calls: absolute values of
-    doubles and 16- and 32-bit integers and a byte table look-up (SSE sets only; null in the AVX
-    set), and sums of doubles, 16-bit integers and complex 16-bit integers with the scaled rounding
-    of doubles to 32-bit integers (every set). None tests its arguments: valid pointers, n ≥ 1, and
-    src and dst the same array or disjoint. */
+/** Kernels that nothing in the system calls, mostly of element types other than float: absolute
+    values of doubles and 16- and 32-bit integers and a byte table look-up (SSE sets only; null in
+    the AVX set), sums of doubles, 16-bit integers and complex 16-bit integers with the scaled
+    rounding of doubles to 32-bit integers (every set), and the further members of the families
+    whose float members the system uses. None tests its arguments: valid pointers, n ≥ 1, and src
+    and dst the same array or disjoint. */
 struct OtherTypeKernels
 {
     /** dst[i] = src[i] with the sign bit cleared (−0 gives +0, a NaN keeps its payload). */
@@ -102,6 +103,28 @@ struct OtherTypeKernels
     void (*divC32) (const float* divisor, const float* dividend, float* dst, int n) noexcept;
     int (*sqrtF64) (const double* src, double* dst, int n) noexcept;
     void (*sqrtC32) (const float* src, float* dst, int n) noexcept;
+    /** SSE sets only: dst[i] = *value / src[i] by the reciprocal estimate of the float division
+        (within 2 ulp); a zero element gives ±∞ with the sign of *value, or 0x7FC00000 for a zero or
+        NaN *value, and makes the result nonzero. */
+    int (*constDivF32) (const float* src, const float* value, float* dst, int n) noexcept;
+
+    /** Extrema. A NaN never becomes the extremum and never hides one (a vector of NaNs gives
+        element 0); ties keep the first occurrence. The element-wise minimum writes dst[i] = src[i]
+        only where src[i] < dst[i]. */
+    void (*minEveryF32) (const float* src, float* dst, int n) noexcept;
+    void (*maxF64) (const double* src, int n, double* value) noexcept;
+    void (*minF64) (const double* src, int n, double* value) noexcept;
+    void (*maxI16) (const std::int16_t* src, int n, std::int16_t* value) noexcept;
+    void (*minI16) (const std::int16_t* src, int n, std::int16_t* value) noexcept;
+    /** SSE sets only: the extremum and the index of its first occurrence. */
+    void (*maxIndxF64) (const double* src, int n, double* value, int* index) noexcept;
+    void (*minIndxF64) (const double* src, int n, double* value, int* index) noexcept;
+    /** SSE sets only: the extremum of a 16-byte aligned block of n 16-bit integers (n a multiple
+        of 16), sign-extended, and the index of the first element of block[0..bound) equal to a
+        value, bound when there is none; nothing past block[bound − 1] is read. */
+    int (*maxBlockI16) (const std::int16_t* block, int n) noexcept;
+    int (*minBlockI16) (const std::int16_t* block, int n) noexcept;
+    int (*findFirstI16) (const std::int16_t* block, int bound, std::int16_t value) noexcept;
 };
 
 namespace kernAvx

@@ -3,6 +3,8 @@
 // The kernels of OtherTypeKernels.h, written once and compiled by each kernel set's source into
 // its own anonymous namespace; only those sources include this file.
 
+#include "dsp/kernels/division/DivisionKernels.h"
+#include "dsp/kernels/extrema/ExtremaMembers.h"
 #include "dsp/kernels/othertypes/OtherTypeKernels.h"
 #include "dsp/kernels/othertypes/OtherTypesDivision.h"
 #include "dsp/kernels/othertypes/OtherTypesRoots.h"
@@ -10,6 +12,12 @@
 
 namespace
 {
+#if defined(__AVX__)
+constexpr decltype (OtherTypeKernels::constDivF32) constDivF32 = nullptr;
+#else
+constexpr decltype (OtherTypeKernels::constDivF32) constDivF32 = VENDRIL_KERNEL_SET::kernConstDivF32;
+#endif
+
 /** The record of a set; withSseOnlyMembers is false for the AVX set, estimates true for SSE4. */
 constexpr OtherTypeKernels otherTypeKernelsOf (bool withSseOnlyMembers, bool estimates = false) noexcept
 {
@@ -57,6 +65,17 @@ constexpr OtherTypeKernels otherTypeKernelsOf (bool withSseOnlyMembers, bool est
              withSseOnlyMembers ? divC64 : nullptr,
              withSseOnlyMembers ? divC32 : nullptr,
              withSseOnlyMembers ? sqrtF64 : nullptr,
-             withSseOnlyMembers ? sqrtC32 : nullptr };
+             withSseOnlyMembers ? sqrtC32 : nullptr,
+             constDivF32,
+             minEveryF32,
+             extremumOf<true, double>,
+             extremumOf<false, double>,
+             extremumOf<true, std::int16_t>,
+             extremumOf<false, std::int16_t>,
+             withSseOnlyMembers ? extremumWithIndexF64<true> : nullptr,
+             withSseOnlyMembers ? extremumWithIndexF64<false> : nullptr,
+             withSseOnlyMembers ? blockExtremumI16<true> : nullptr,
+             withSseOnlyMembers ? blockExtremumI16<false> : nullptr,
+             withSseOnlyMembers ? findFirstI16 : nullptr };
 }
 } // namespace
