@@ -125,6 +125,59 @@ struct OtherTypeKernels
     int (*maxBlockI16) (const std::int16_t* block, int n) noexcept;
     int (*minBlockI16) (const std::int16_t* block, int n) noexcept;
     int (*findFirstI16) (const std::int16_t* block, int bound, std::int16_t value) noexcept;
+
+    /** Thresholds of real elements, each defined by the comparison it makes (a NaN compares
+        false). LtVal: x where level ≤ x, else the value; GtVal: the value where level < x, else
+        x (16-bit: the value where x < level, resp. x > level). LtValGtVal: valueLt unless
+        levelLt ≤ x, valueGt where levelGt < x, the bitwise OR of both values where both hold
+        (only when levelLt > levelGt), else x. Integer levels and values come by value, 16-bit
+        ones in the low halves of their arguments. */
+    void (*thresholdLtValF64) (const double* src, double* dst, int n, const double* level, const double* value) noexcept;
+    void (*thresholdGtValF64) (const double* src, double* dst, int n, const double* level, const double* value) noexcept;
+    void (*thresholdLtValF64InPlace) (double* data, int n, const double* level, const double* value) noexcept;
+    void (*thresholdGtValF64InPlace) (double* data, int n, const double* level, const double* value) noexcept;
+    void (*thresholdLtValI16) (const std::int16_t* src, std::int16_t* dst, int n, int level, int value) noexcept;
+    void (*thresholdGtValI16) (const std::int16_t* src, std::int16_t* dst, int n, int level, int value) noexcept;
+    void (*thresholdLtValGtValF32InPlace) (float* data, int n, const float* levelLt, const float* valueLt, const float* levelGt,
+                                           const float* valueGt) noexcept;
+    void (*thresholdLtValGtValF32) (const float* src, float* dst, int n, const float* levelLt, const float* valueLt,
+                                    const float* levelGt, const float* valueGt) noexcept;
+    void (*thresholdLtValGtValF64InPlace) (double* data, int n, const double* levelLt, const double* valueLt,
+                                           const double* levelGt, const double* valueGt) noexcept;
+    void (*thresholdLtValGtValF64) (const double* src, double* dst, int n, const double* levelLt, const double* valueLt,
+                                    const double* levelGt, const double* valueGt) noexcept;
+    void (*thresholdLtValGtValI16InPlace) (std::int16_t* data, int n, int levelLt, int valueLt, int levelGt, int valueGt) noexcept;
+    void (*thresholdLtValGtValI16) (const std::int16_t* src, std::int16_t* dst, int n, int levelLt, int valueLt, int levelGt,
+                                    int valueGt) noexcept;
+    void (*thresholdLtValGtValI32InPlace) (std::int32_t* data, int n, int levelLt, int valueLt, int levelGt, int valueGt) noexcept;
+    void (*thresholdLtValGtValI32) (const std::int32_t* src, std::int32_t* dst, int n, int levelLt, int valueLt, int levelGt,
+                                    int valueGt) noexcept;
+    /** Clipping of 32-bit integers: Lt gives max(x, level), Gt min(x, level). */
+    void (*thresholdLtI32InPlace) (std::int32_t* data, int n, std::int32_t level) noexcept;
+    void (*thresholdLtI32) (const std::int32_t* src, std::int32_t* dst, int n, std::int32_t level) noexcept;
+    void (*thresholdGtI32InPlace) (std::int32_t* data, int n, std::int32_t level) noexcept;
+    void (*thresholdGtI32) (const std::int32_t* src, std::int32_t* dst, int n, std::int32_t level) noexcept;
+    /** Clipping with a direction, the level first: from above (x where x < level, else the level)
+        for dir 1 (floats, SSE sets only) or any dir but 0 (doubles, 16-bit integers), else from
+        below (x where x > level, else the level). A NaN gives the level, except the last element
+        of the out-of-place double member when it is left alone after its pairs: it stays NaN. */
+    void (*thresholdF32InPlace) (const float* level, float* data, int n, int dir) noexcept;
+    void (*thresholdF32) (const float* level, const float* src, float* dst, int n, int dir) noexcept;
+    void (*thresholdF64InPlace) (const double* level, double* data, int n, int dir) noexcept;
+    void (*thresholdF64) (const double* level, const double* src, double* dst, int n, int dir) noexcept;
+    void (*thresholdI16) (int level, const std::int16_t* src, std::int16_t* dst, int n, int dir) noexcept;
+    /** By magnitude, level > 0. LtAbs: the sign of x joined to the larger of |x| and the level
+        (a NaN and both zeros take the level with their sign bit; integers: x where |x| ≥ level,
+        else ±level, 0 giving +level and the most negative integer kept). GtAbs (the float and
+        double members at the SSE sets only): max(min(x, level), −level), a NaN giving the level. */
+    void (*thresholdLtAbsF32) (const float* src, float* dst, int n, const float* level) noexcept;
+    void (*thresholdGtAbsF32) (const float* src, float* dst, int n, const float* level) noexcept;
+    void (*thresholdLtAbsF64) (const double* src, double* dst, int n, const double* level) noexcept;
+    void (*thresholdGtAbsF64) (const double* src, double* dst, int n, const double* level) noexcept;
+    void (*thresholdLtAbsI16) (const std::int16_t* src, std::int16_t* dst, int n, int level) noexcept;
+    void (*thresholdGtAbsI16) (const std::int16_t* src, std::int16_t* dst, int n, int level) noexcept;
+    void (*thresholdLtAbsI32) (const std::int32_t* src, std::int32_t* dst, int n, int level) noexcept;
+    void (*thresholdGtAbsI32) (const std::int32_t* src, std::int32_t* dst, int n, int level) noexcept;
 };
 
 namespace kernAvx

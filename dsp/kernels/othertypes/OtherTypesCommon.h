@@ -9,6 +9,7 @@
 #include "dsp/kernels/othertypes/OtherTypesDivision.h"
 #include "dsp/kernels/othertypes/OtherTypesRoots.h"
 #include "dsp/kernels/othertypes/OtherTypesThresholds.h"
+#include "dsp/kernels/threshold/ThresholdMembers.h"
 
 namespace
 {
@@ -76,6 +77,37 @@ constexpr OtherTypeKernels otherTypeKernelsOf (bool withSseOnlyMembers, bool est
              withSseOnlyMembers ? extremumWithIndexF64<false> : nullptr,
              withSseOnlyMembers ? blockExtremumI16<true> : nullptr,
              withSseOnlyMembers ? blockExtremumI16<false> : nullptr,
-             withSseOnlyMembers ? findFirstI16 : nullptr };
+             withSseOnlyMembers ? findFirstI16 : nullptr,
+             thresholdValReal<double, false>,
+             thresholdValReal<double, true>,
+             thresholdValRealInPlace<double, false>,
+             thresholdValRealInPlace<double, true>,
+             thresholdValI16<false>,
+             thresholdValI16<true>,
+             thresholdLtValGtValRealInPlace<float, std::uint32_t>,
+             thresholdLtValGtValReal<float, std::uint32_t>,
+             thresholdLtValGtValRealInPlace<double, std::uint64_t>,
+             thresholdLtValGtValReal<double, std::uint64_t>,
+             thresholdLtValGtValIntInPlace<std::int16_t, std::uint16_t>,
+             thresholdLtValGtValInt<std::int16_t, std::uint16_t>,
+             thresholdLtValGtValIntInPlace<std::int32_t, std::uint32_t>,
+             thresholdLtValGtValInt<std::int32_t, std::uint32_t>,
+             thresholdI32InPlace<false>,
+             thresholdI32<false>,
+             thresholdI32InPlace<true>,
+             thresholdI32<true>,
+             withSseOnlyMembers ? thresholdF32InPlace : nullptr,
+             withSseOnlyMembers ? thresholdF32 : nullptr,
+             thresholdF64InPlace,
+             thresholdF64,
+             thresholdI16,
+             thresholdLtAbsReal<float, std::uint32_t>,
+             withSseOnlyMembers ? thresholdGtAbsReal<float> : nullptr,
+             thresholdLtAbsReal<double, std::uint64_t>,
+             withSseOnlyMembers ? thresholdGtAbsReal<double> : nullptr,
+             thresholdLtAbsInt<std::int16_t, std::uint16_t>,
+             thresholdGtAbsInt<std::int16_t>,
+             thresholdLtAbsInt<std::int32_t, std::uint32_t>,
+             thresholdGtAbsInt<std::int32_t> };
 }
 } // namespace
