@@ -178,6 +178,31 @@ struct OtherTypeKernels
     void (*thresholdGtAbsI16) (const std::int16_t* src, std::int16_t* dst, int n, int level) noexcept;
     void (*thresholdLtAbsI32) (const std::int32_t* src, std::int32_t* dst, int n, int level) noexcept;
     void (*thresholdGtAbsI32) (const std::int32_t* src, std::int32_t* dst, int n, int level) noexcept;
+
+    /** dst[k] = a[k]·b[k] as complex numbers (m pairs; dst may be a or b). */
+    void (*mulC32OutOfPlace) (const float* a, const float* b, float* dst, int m) noexcept;
+    /** SSE3 and SSE2 sets only: dot products Σ a[i]·b[i] of n elements, complex ones without
+        conjugation and written as (re, im), with sums of the result type (F32ToF64 widens the
+        floats to double; integer sums are exact). The Factor members multiply the double sums by
+        *factor, limit them to 32-bit integers and round to nearest; a NaN gives −2147483648. The
+        16-bit sum has a form that aligns its first operand and one that does not; their results
+        are the same. */
+    void (*dotF32ToF64) (const float* a, const float* b, int n, double* out) noexcept;
+    void (*dotF32C32ToC64) (const float* a, const float* b, int n, double* out) noexcept;
+    void (*dotC32ToC64) (const float* a, const float* b, int n, double* out) noexcept;
+    void (*dotF32C32) (const float* a, const float* b, int n, float* out) noexcept;
+    void (*dotC32) (const float* a, const float* b, int n, float* out) noexcept;
+    void (*dotF64) (const double* a, const double* b, int n, double* out) noexcept;
+    void (*dotF64C64) (const double* a, const double* b, int n, double* out) noexcept;
+    void (*dotC64) (const double* a, const double* b, int n, double* out) noexcept;
+    void (*dotI32Factor) (const std::int32_t* a, const std::int32_t* b, int n, std::int32_t* out, const double* factor) noexcept;
+    void (*dotI32CI32Factor) (const std::int32_t* a, const std::int32_t* b, int n, std::int32_t* out, const double* factor) noexcept;
+    void (*dotCI32Factor) (const std::int32_t* a, const std::int32_t* b, int n, std::int32_t* out, const double* factor) noexcept;
+    void (*dotI16I32Factor) (const std::int16_t* a, const std::int32_t* b, int n, std::int32_t* out, const double* factor) noexcept;
+    void (*dotI16ToI64) (const std::int16_t* a, const std::int16_t* b, int n, std::int64_t* out) noexcept;
+    void (*dotI16ToI64Unaligned) (const std::int16_t* a, const std::int16_t* b, int n, std::int64_t* out) noexcept;
+    void (*dotI16CI16ToCI64) (const std::int16_t* a, const std::int16_t* b, int n, std::int64_t* out) noexcept;
+    void (*dotCI16ToCI64) (const std::int16_t* a, const std::int16_t* b, int n, std::int64_t* out) noexcept;
 };
 
 namespace kernAvx

@@ -9,6 +9,7 @@
 #include "dsp/kernels/othertypes/OtherTypesDivision.h"
 #include "dsp/kernels/othertypes/OtherTypesRoots.h"
 #include "dsp/kernels/othertypes/OtherTypesThresholds.h"
+#include "dsp/kernels/spectral/ProductMembers.h"
 #include "dsp/kernels/threshold/ThresholdMembers.h"
 
 namespace
@@ -19,9 +20,22 @@ constexpr decltype (OtherTypeKernels::constDivF32) constDivF32 = nullptr;
 constexpr decltype (OtherTypeKernels::constDivF32) constDivF32 = VENDRIL_KERNEL_SET::kernConstDivF32;
 #endif
 
-/** The record of a set; withSseOnlyMembers is false for the AVX set, estimates true for SSE4. */
-constexpr OtherTypeKernels otherTypeKernelsOf (bool withSseOnlyMembers, bool estimates = false) noexcept
+enum class KernelSetKind
 {
+    avx,
+    sse4,
+    sse3
+};
+
+/** The record of a set: the SSE sets hold members the AVX set lacks, SSE3 (and SSE2) a few that
+    only they hold, and the SSE4 set divides 16-bit integers by estimates. */
+constexpr OtherTypeKernels otherTypeKernelsOf (KernelSetKind kind) noexcept
+{
+    const bool withSseOnlyMembers = kind != KernelSetKind::avx, estimates = kind == KernelSetKind::sse4;
+    const bool withSse3Members = kind == KernelSetKind::sse3;
+    using I16 = std::int16_t;
+    using I32 = std::int32_t;
+    using I64 = std::int64_t;
     return { withSseOnlyMembers ? absF64 : nullptr,
              withSseOnlyMembers ? absSaturated<std::int16_t> : nullptr,
              withSseOnlyMembers ? absSaturated<std::int32_t> : nullptr,
@@ -108,6 +122,23 @@ constexpr OtherTypeKernels otherTypeKernelsOf (bool withSseOnlyMembers, bool est
              thresholdLtAbsInt<std::int16_t, std::uint16_t>,
              thresholdGtAbsInt<std::int16_t>,
              thresholdLtAbsInt<std::int32_t, std::uint32_t>,
-             thresholdGtAbsInt<std::int32_t> };
+             thresholdGtAbsInt<std::int32_t>,
+             mulC32OutOfPlace,
+             withSse3Members ? dotInto<double, float, float> : nullptr,
+             withSse3Members ? dotRealComplex<double, float, float> : nullptr,
+             withSse3Members ? dotComplex<double, float, float> : nullptr,
+             withSse3Members ? dotRealComplex<float, float, float> : nullptr,
+             withSse3Members ? dotComplex<float, float, float> : nullptr,
+             withSse3Members ? dotInto<double, double, double> : nullptr,
+             withSse3Members ? dotRealComplex<double, double, double> : nullptr,
+             withSse3Members ? dotComplex<double, double, double> : nullptr,
+             withSse3Members ? dotFactor<I32, I32> : nullptr,
+             withSse3Members ? dotPairFactor<dotRealComplex<double, I32, I32>> : nullptr,
+             withSse3Members ? dotPairFactor<dotComplex<double, I32, I32>> : nullptr,
+             withSse3Members ? dotFactor<I16, I32> : nullptr,
+             withSse3Members ? dotInto<I64, I16, I16> : nullptr,
+             withSse3Members ? dotInto<I64, I16, I16> : nullptr,
+             withSse3Members ? dotRealComplex<I64, I16, I16> : nullptr,
+             withSse3Members ? dotComplex<I64, I16, I16> : nullptr };
 }
 } // namespace
