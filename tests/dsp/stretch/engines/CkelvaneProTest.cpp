@@ -113,15 +113,21 @@ TEST (CkelvanePro, At44100TheSplitterAndAnalysisTakeTheirSizes)
     EXPECT_EQ (engine->setOutputBlockSize (128) % 512, 0);
 }
 
-TEST (CkelvanePro, FactorsMoveTheSplitAndWriteBackTheRealisedPitch)
+TEST (CkelvanePro, FactorsMoveTheSplitAndAreWrittenBackAsGiven)
 {
     auto engine = makePro (proEnginePro, 2, 1.0f, 1.0f);
     auto& p = pro (engine);
-    float pitch = 1.5f;
+    // The vocoder realises the product exactly (512 x 1.04 = 532.48 samples per hop on average).
+    float pitch = 0.8f;
+    ASSERT_EQ (engine->setStretchPitch (1.3f, &pitch, false), DspStatus::ok);
+    EXPECT_EQ (pitch, 0.8f);
+    float stretch = 1.3f;
+    ASSERT_EQ (engine->setStretchPitchAdjustStretch (&stretch, 0.8f, false), DspStatus::ok);
+    EXPECT_EQ (stretch, 1.3f);
+
+    pitch = 1.5f;
     ASSERT_EQ (engine->setStretchPitch (2.0f, &pitch, false), DspStatus::ok);
-    const int ha = p.getVocoder().getAnalysisHop();
-    const float realised = static_cast<float> (p.getVocoder().getSynthesisHop()) / static_cast<float> (ha);
-    EXPECT_FLOAT_EQ (pitch, realised * 1.5f / 3.0f);
+    EXPECT_EQ (pitch, 1.5f);
     EXPECT_FLOAT_EQ (p.getSplitFrequency(), 2000.0f);
 
     pitch = 1.0f;
@@ -331,6 +337,29 @@ INSTANTIATE_TEST_SUITE_P (Factors, CkelvaneProDrift,
                           ::testing::Values (DriftCase { "slowLower", 1.3f, 0.8f }, DriftCase { "fastHigher", 0.5f, 2.0f },
                                              DriftCase { "slowestLowest", 4.0f, 0.25f }),
                           mctest::caseName<DriftCase>);
+
+class CkelvaneProRealisedPitch : public ::testing::TestWithParam<mctest::PitchCase>
+{
+};
+
+// The player ignores the pitch written back, so the output's pitch is the one the user hears.
+TEST_P (CkelvaneProRealisedPitch, OutputToneLiesAtTheRequestedPitch)
+{
+    auto engine = makePro (proEnginePro, 1, 1.0f, 1.0f);
+    const double cents = mctest::toneErrorCents (*engine, GetParam(), 128);
+    RecordProperty ("f0ErrorCents", std::to_string (cents));
+    EXPECT_NEAR (cents, 0.0, 1.0);
+}
+
+// Products near 0.1, where the vocoder's hop (512 x 0.111 = 57.02 samples) is shortest and a
+// whole hop would miss the ratio by up to 30 cents; and two settings of the player's grid.
+INSTANTIATE_TEST_SUITE_P (PlayersFactors, CkelvaneProRealisedPitch,
+                          ::testing::Values (mctest::PitchCase { "stretch025Down14", 0.25f, -14 },
+                                             mctest::PitchCase { "stretch04Down24", 0.4f, -24 },
+                                             mctest::PitchCase { "stretch03Down16", 0.3f, -16 },
+                                             mctest::PitchCase { "stretch054Down7", 0.54f, -7 },
+                                             mctest::PitchCase { "tempo120To126", 120.0f / 126.0f, 0 }),
+                          mctest::caseName<mctest::PitchCase>);
 
 TEST (CkelvanePro, NothingAllocatesAcrossThePlayersFactorsAndAtTheExtremes)
 {
