@@ -2,8 +2,11 @@
 
 #include "dsp/kernels/DspStatus.h"
 #include "dsp/kernels/MathConstants.h"
+#include "dsp/stretch/common/StretchLimits.h"
 #include "dsp/stretch/engines/ProEngineFactory.h"
 #include "dsp/stretch/psola/CPSOLAAnalysis.h"
+#include "dsp/stretch/resample/CResampleBase.h"
+#include "dsp/stretch/resample/ResamplerFactory.h"
 #include "dsp/stretch/splitter/CFFTSplit.h"
 #include "dsp/vector/VectorOps.h"
 #include "tests/dsp/stretch/common/V3TestSupport.h"
@@ -58,6 +61,19 @@ int bestOffset (const std::vector<float>& input, const std::vector<float>& outpu
     return best;
 }
 
+/** The gain of a 1 kHz sine through the engines' sinc resampler alone, at ratio 1. */
+double sincResamplerGain (const std::vector<float>& sine)
+{
+    CResampleBase* resampler = nullptr;
+    const auto frames = static_cast<int> (sine.size());
+    EXPECT_EQ (openResampler (&resampler, StretchLimits::resampleQuality, frames, 1, resampleFloatType), DspStatus::ok);
+    std::vector<float> resampled (sine.size());
+    const int produced = resampler->process (sine.data(), resampled.data(), 1.0f, 1.0f, 1, frames);
+    closeResampler (&resampler);
+    EXPECT_GT (produced, 60000);
+    return std::sqrt (mctest::tonePower (resampled, 20000, 60000, 1000.0, 44100.0) / mctest::tonePower (sine, 20000, 60000, 1000.0, 44100.0));
+}
+
 TEST (CkelvanePro, IdentityIsAlignedWithTheInputAtTheResamplerGain)
 {
     auto engine = makePro (proEnginePro, 1, 1.0f, 1.0f);
@@ -68,7 +84,10 @@ TEST (CkelvanePro, IdentityIsAlignedWithTheInputAtTheResamplerGain)
     EXPECT_EQ (bestOffset (input[0], run.output[0], 20000, 40000, 40), 0);
     const double gain = std::sqrt (mctest::tonePower (run.output[0], 20000, 60000, 1000.0, 44100.0)
                                    / mctest::tonePower (input[0], 20000, 60000, 1000.0, 44100.0));
-    // The resampler's scale 0.99, and about 0.1 % more from the band splitter's low band.
+    // The resampler's scale 0.99 times its filter's response: the short Kaiser-windowed sinc (three
+    // zero crossings a side) passes 0.99888 at 1 kHz, so 0.98888. The splitter and the vocoder add
+    // nothing measurable: the engine's gain is the resampler's alone.
+    EXPECT_NEAR (gain, sincResamplerGain (input[0]), 1e-5);
     EXPECT_NEAR (gain, 0.99, 0.002);
 }
 
