@@ -1,5 +1,4 @@
-#include "player/processor/VendrilPluginProcessor.h"
-#include "tools/soundbank/DemoSoundbank.h"
+#include "tools/hoststate/DemoLoopState.h"
 
 #include <cstdlib>
 #include <iostream>
@@ -28,28 +27,16 @@ bool writeLv2PresetBundle (const juce::File& bundle, const juce::String& pluginU
            && bundle.getChildFile ("demo-loop.ttl").replaceWithText (preset);
 }
 
-/** Imports the demo soundbank into the library below the current home folder and returns the state
-    of a processor with its 96 BPM drum loop on slot 0 ("Pro V3", master tempo 120). */
+/** The state of a processor with the demo loop on slot 0, with the library below the current
+    home folder. */
 std::optional<juce::MemoryBlock> makeDemoLoopState (const juce::File& archive)
 {
-    if (! vendril::tools::writeDemoSoundbank (archive))
-    {
-        std::cerr << "Could not write " << archive.getFullPathName() << "\n";
-        return std::nullopt;
-    }
-
     VendrilPluginProcessor processor;
-    std::atomic<double> progress { 0.0 };
-    if (const auto error = processor.getPlayerInstance().getLibraryDatabase().addSoundbank (archive, progress); error.isNotEmpty())
+    if (const auto error = vendril::tools::putDemoLoopOnFirstSlot (processor, archive); error.isNotEmpty())
     {
-        std::cerr << "Could not import the demo soundbank: " << error << "\n";
+        std::cerr << error << "\n";
         return std::nullopt;
     }
-
-    auto& dispatcher = processor.getEngine().getDispatcher();
-    dispatcher.getParameter ("master.masterBpm")->getValue()->setFromDouble (120.0);
-    dispatcher.getParameter ("loop0.kelvaneProcMode")->getValue()->setFromString ("Pro V3");
-    dispatcher.getParameter ("loop0.fileName")->getValue()->setFromString ("vendril:Vendril 2 Demo/Loops/01drm096_1.wav");
 
     juce::MemoryBlock state;
     processor.getStateInformation (state);
