@@ -102,14 +102,14 @@ TEST_P (ArdourRender, ExportsSilenceForANoteOfTheFreshPlugin)
         EXPECT_LT (audio.getMagnitude (channel, 0, audio.getNumSamples()), 1.0e-3f) << "channel " << channel;
 }
 
-/** The plug-in loads a preset (a state with the demo library's 96 BPM drum loop on the key of note
-    36) and plays it from the first beat at the session's tempo: a hi-hat on every eighth note puts
-    one onset within 2 ms of each eighth of the host's grid, and none elsewhere. Silence, a held tone
-    or a loop at its own tempo cannot pass. */
-TEST (ArdourRenderLv2, ALoopFromAPresetPlaysOnTheHostsBeatGrid)
+/** The plug-in gets a saved state (the demo library's 96 BPM drum loop on the key of note 36), as
+    an LV2 preset or as the VST3 state chunk of its session (see render-in-ardour), and plays it
+    from the first beat at the session's tempo: a hi-hat on every eighth note puts one onset within
+    2 ms of each eighth of the host's grid, and none elsewhere. Silence, a held tone or a loop at
+    its own tempo cannot pass. */
+TEST_P (ArdourRender, ALoopFromASavedStatePlaysOnTheHostsBeatGrid)
 {
-    const auto& lv2 = ardourFormats[0];
-    const auto audio = renderInArdour (lv2, workFolderOf (lv2, "demo-loop"), true);
+    const auto audio = renderInArdour (GetParam(), workFolderOf (GetParam(), "demo-loop"), true);
     ASSERT_FALSE (HasFailure());
 
     for (int channel = 0; channel < audio.getNumChannels(); ++channel)
