@@ -180,7 +180,7 @@ const HostileText hostileTexts[] = {
     { "lineBreaks", "one\ntwo\rthree", false },
     { "controls", "tab\there\x01", true },
     { "nonAscii", "Gr\xc3\xbc\xc3\x9f\x65 \xe2\x9c\x93 \xf0\x9f\x8e\xb5", true },
-    { "punctuation", "{x}|~\\/*%$#@!?=+;:,()[]", true },
+    { "punctuation", "{x}|~\\/*%$#@!?=+;:,()[]^`", true },
     { "empty", "", true },
 };
 
