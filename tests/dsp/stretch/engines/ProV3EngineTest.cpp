@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <tuple>
 
 namespace
 {
@@ -182,15 +183,16 @@ INSTANTIATE_TEST_SUITE_P (Factors, ProV3Formant,
                                              FormantCase { 1.5f, 1.5f, 1.5 * vowelF0, 1.0 },
                                              FormantCase { 1.5f, 1.0f, 1.5 * vowelF0, 1.5 }));
 
-class ProV3Clicks : public ::testing::TestWithParam<float>
+class V3Clicks : public ::testing::TestWithParam<std::tuple<int, float>>
 {
 };
 
-// Each click comes out once: no copies of it after its own decay.
-TEST_P (ProV3Clicks, EachClickIsEmittedOnce)
+// Each click comes out once: no copies of it after its own decay (both V3 types emitted them
+// 4-40 dB under the click from the frames that still held it).
+TEST_P (V3Clicks, EachClickIsEmittedOnce)
 {
-    const float stretch = GetParam();
-    auto engine = makePro (1, stretch);
+    const auto [type, stretch] = GetParam();
+    auto engine = v3test::makeEngine (type, 1, blockFrames, stretch, 1.0f);
     constexpr int period = 11025;
     const v3test::Channels input { v3test::noiseClicks (8 * period, period, period / 2) };
     const auto run = v3test::runEngine (*engine, input, blockFrames);
@@ -201,7 +203,8 @@ TEST_P (ProV3Clicks, EachClickIsEmittedOnce)
         EXPECT_LT (tails[i], -30.0) << "click " << i;
 }
 
-INSTANTIATE_TEST_SUITE_P (Stretches, ProV3Clicks, ::testing::Values (1.5f, 2.0f, 4.0f));
+INSTANTIATE_TEST_SUITE_P (TypesAndStretches, V3Clicks,
+                          ::testing::Combine (::testing::Values (v3EngineProV3, v3EngineEfficientV3), ::testing::Values (1.5f, 2.0f, 4.0f)));
 
 TEST (ProV3Engine, FormantFactorsThatAreNotPositiveFiniteNumbersAreRefused)
 {
