@@ -384,9 +384,10 @@ void CPhaseVocoderV3::updateRelease()
         releaseOffset = index < halfFrame ? index : index - fftSize;
         // Where this frame puts it: moved to its stretched position only when it was located.
         releaseTarget = releaseOffset - static_cast<int> (std::lround (static_cast<float> (shiftPosition) * (1.0f - ratioInUse)));
-        // The lowest bins (the classifier's low block, below about 170 Hz) keep the transient:
-        // there it is the pitched body of a kick, which the following frames stretch on.
-        const int lowest = std::max (fftSize / 256, 1);
+        // Stretched, the lowest bins (the classifier's low block, below about 170 Hz) keep the
+        // transient: there it is the pitched body of a kick, which the following frames stretch
+        // on. Compressed, the following frames would put that body before the hit.
+        const int lowest = ratioInUse > 1.0f ? std::max (fftSize / 256, 1) : 1;
         for (int i = 1; i < upperBin; ++i)
             release[i] = i >= lowest && state[0][regionMap[i]] == HrbTransientState_t::onset ? 1 : 0;
         return;
@@ -396,7 +397,7 @@ void CPhaseVocoderV3::updateRelease()
     releaseOffset -= analysisHop;
     releaseTarget -= synthesisHop;
     releaseMove = releaseTarget - releaseOffset;
-    const bool inFrame = ratioInUse > 1.0f && releaseOffset - releaseLead > -halfFrame;
+    const bool inFrame = ratioInUse != 1.0f && releaseOffset - releaseLead > -halfFrame;
     for (int i = 1; i < upperBin; ++i)
     {
         if (! inFrame || state[0][regionMap[i]] == HrbTransientState_t::hold)
