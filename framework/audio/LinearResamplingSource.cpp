@@ -27,8 +27,10 @@ double flushTiny (double out) noexcept
 DoublePair flushTiny (DoublePair out) noexcept
 {
 #if JUCE_INTEL
-    const DoublePair zero {};
-    out = (out < -flushLimit || out > flushLimit) ? out : zero;
+    // A lane compares to all ones where it keeps its value, to zeros where it becomes +0.0.
+    using LaneMask = long long __attribute__ ((vector_size (16)));
+    const LaneMask keep = (out < -flushLimit) | (out > flushLimit);
+    out = reinterpret_cast<DoublePair> (keep & reinterpret_cast<LaneMask> (out));
 #endif
     return out;
 }
