@@ -164,7 +164,11 @@ int CPSOLAAnalysis::findLag()
         return 0;
 
     correlator->correlate (mono, mono + half, window, window);
-    const int lag = correlator->findPeak (half, previousLag, searchRadius);
+    int lag = correlator->findPeak (half, previousLag, searchRadius);
+    // The peak chooses the period (or the multiple of it) the mark follows; the match of the two
+    // overlapping parts then places the mark on it, within an eighth of that distance.
+    if (std::abs (lag) < half && correlator->result()[correlator->size() / 2 + lag] > 0.0f)
+        lag = correlator->refinePeak (mono, mono + half, lag, std::max (2, (half - lag) / 8), half);
     return std::clamp (lag, -(half - 1), half - 1);
 }
 

@@ -173,15 +173,34 @@ std::pair<std::vector<float>, double> renderTone (int mode, float stretch, float
     return { std::move (output), psolatest::centsBetween (cycles * 44100.0, f0 * pitch) };
 }
 
-TEST_P (SoloModeTest, StretchTwoKeepsThePitchAndTheDuration)
+// Tones of whole and fractional periods (200, 147, 400 and 168.6 samples) at stretch 2: f0 and the
+// duration law in both modes. Marks a sample or two off the period per mark put the output 10 to
+// 20 cents off.
+struct SoloToneCase
 {
-    // A period of exactly 200 samples: grains are spaced by whole samples.
-    const auto [output, cents] = renderTone (GetParam(), 2.0f, 1.0f, 220.5);
+    int mode;
+    double f0;
+};
+
+class SoloToneTest : public ::testing::TestWithParam<SoloToneCase>
+{
+};
+
+TEST_P (SoloToneTest, StretchTwoKeepsThePitchAndTheDuration)
+{
+    const auto [output, cents] = renderTone (GetParam().mode, 2.0f, 1.0f, GetParam().f0);
     RecordProperty ("f0ErrorCents", std::to_string (cents));
-    // Mode 5 (no tracker, marks a whole number of periods apart) sits about 10 cents flat: open.
-    EXPECT_NEAR (cents, 0.0, GetParam() == proEngineSolo ? 3.0 : 15.0);
+    EXPECT_NEAR (cents, 0.0, 3.0);
     EXPECT_NEAR (static_cast<double> (output.size()), 2.0 * 44100, 512.0);
 }
+
+INSTANTIATE_TEST_SUITE_P (Tones, SoloToneTest,
+                          ::testing::Values (SoloToneCase { proEngineSolo, 220.5 }, SoloToneCase { proEngineSolo, 300.0 },
+                                             SoloToneCase { proEngineSolo, 110.25 }, SoloToneCase { proEngineSolo, 261.6 },
+                                             SoloToneCase { proEngineSoloResampled, 220.5 },
+                                             SoloToneCase { proEngineSoloResampled, 300.0 },
+                                             SoloToneCase { proEngineSoloResampled, 110.25 },
+                                             SoloToneCase { proEngineSoloResampled, 261.6 }));
 
 TEST_P (SoloModeTest, PitchOneAndAHalfIsReported)
 {

@@ -100,6 +100,45 @@ TEST_P (PsolaAnalysisPulseTest, MarksLieWholePeriodsApart)
 INSTANTIATE_TEST_SUITE_P (Periods, PsolaAnalysisPulseTest,
                           ::testing::Values (100.0, 173.0, 400.0, 441.0, 44100.0 / 173.0, 110.25));
 
+// Smooth tones without the tracker: the correlation of a sine falls off gently around its peak, so
+// any weighting of the lags shifts the peak. Over a second the marks must keep the tone's period
+// on average within half a sample (marks lie whole samples apart; a shift of 2 samples per mark
+// is 1 % at a period of 200 samples, 17 cents), each spacing a whole number of periods.
+struct SmoothToneCase
+{
+    int frameParameter;
+    double period;
+};
+
+class PsolaAnalysisToneTest : public PsolaAnalysisTest, public ::testing::WithParamInterface<SmoothToneCase>
+{
+};
+
+TEST_P (PsolaAnalysisToneTest, MarksKeepThePeriodOnAverage)
+{
+    const SmoothToneCase c = GetParam();
+    make (44100.0f, c.frameParameter, 1, 0);
+    feed (v3test::sine (44100, 44100.0 / c.period, 44100.0));
+    ASSERT_GT (marks.getCount(), 40);
+
+    // From the fourth mark on: the first ones come before the window is full of the tone.
+    const int first = 3;
+    const int last = marks.getCount() - 1;
+    double periods = 0.0;
+    for (int i = first; i < last; ++i)
+    {
+        const double spacing = marks.getPeriod (i) / c.period;
+        EXPECT_NEAR (spacing, std::round (spacing), 1.5 / c.period) << "mark " << i << " spacing " << marks.getPeriod (i);
+        periods += std::max (1.0, std::round (spacing));
+    }
+    const double meanPeriod = (marks.getPosition (last) - marks.getPosition (first)) / periods;
+    EXPECT_NEAR (meanPeriod, c.period, 0.5);
+}
+
+INSTANTIATE_TEST_SUITE_P (Periods, PsolaAnalysisToneTest,
+                          ::testing::Values (SmoothToneCase { 0, 200.0 }, SmoothToneCase { 0, 147.3 }, SmoothToneCase { 0, 331.7 },
+                                             SmoothToneCase { -1, 200.0 }, SmoothToneCase { -1, 97.1 }));
+
 // With the tracker (the SOLO engine's analysis, F = 1024, Pmin = 32 at 44.1 kHz): the window is
 // two periods, the correlator the smallest whose half holds it, and marks lie one period apart.
 // Beyond 4 Pmin the marks walk 2 samples per period onto the pulses (the first mark, at 0, lies
