@@ -150,11 +150,24 @@ int CPSOLAAnalysis::analyse (float** in, int frames)
         }
     }
 
-    const bool newInput = in != nullptr && frames > 0;
-    while (fill >= 2 * initial.frameSize && placeNextMark (newInput))
+    // Until the end of the input (flush), a mark waits for the tracker's estimate over it, also in
+    // a call without new frames: a mark must not depend on how the input was cut into calls.
+    while (fill >= 2 * initial.frameSize && placeNextMark (true))
     {
     }
     return DspStatus::ok;
+}
+
+int CPSOLAAnalysis::getMarkLead() const
+{
+    // A mark is placed while 2F samples are held, up to a window (W <= F) after the buffer start.
+    // With the tracker it also waits until the tracker, which keeps F + one hop in hand, has
+    // passed max(F, W) beyond the buffer start, and its window reaches 2F. The mark after a
+    // position and the one after that lie up to a window further each.
+    const int frameSize = initial.frameSize;
+    if (tracker)
+        return (frameSize + trackerHop + 2 * frameSize) + 2 * (2 * frameSize);
+    return 2 * frameSize + 2 * frameSize;
 }
 
 int CPSOLAAnalysis::findLag()

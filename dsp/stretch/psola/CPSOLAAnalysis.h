@@ -54,6 +54,7 @@ public:
     void flush() override;
     /** Room in the fullest buffer: the tracker's may hold more than the mono buffer. */
     int getFreeCapacity() const override { return capacity - std::max (fill, trackerFill); }
+    int getMarkLead() const override;
 
     const PsolaAnalysisSizes& sizes() const noexcept { return initial; }
     int getWindow() const noexcept { return window; }

@@ -117,7 +117,7 @@ TEST_P (EngineContractSizes, CreationBlockSizes)
 TEST_P (EngineContractSizes, RefusedOutputBlockSizesKeepTheOldSize)
 {
     const EngineRow& row = GetParam();
-    const auto input = testSignal (20000);
+    const auto input = testSignal (40000);
     for (const int created : { 1024, 256 })
     {
         SCOPED_TRACE (testing::Message() << "created for " << created);

@@ -186,6 +186,55 @@ INSTANTIATE_TEST_SUITE_P (Periods, PsolaTrackedPulseTest,
                           ::testing::Values (TrackedPulseCase { 100.0, 200, 512 }, TrackedPulseCase { 173.0, 346, 1024 },
                                              TrackedPulseCase { 400.0, 800, 2048 }));
 
+// The engines feed the analysis whatever their frame need asks, calls without new frames
+// included. The tracked marks must not depend on it: a call that runs short of tracked input
+// waits for the next one instead of placing a mark with an old estimate.
+struct TrackedCutCase
+{
+    int frameParameter;
+    std::vector<int> cuts;
+};
+
+class PsolaTrackedCutTest : public PsolaAnalysisTest, public ::testing::WithParamInterface<TrackedCutCase>
+{
+};
+
+TEST_P (PsolaTrackedCutTest, MarksDoNotDependOnHowTheInputIsCut)
+{
+    // A tone over noise that jumps between three pitches, so that the tracker's estimate keeps
+    // changing.
+    std::vector<float> signal = v3test::whiteNoise (60000, 21, 0.2f);
+    const double pitches[] = { 150.0, 290.0, 205.0 };
+    double phase = 0.0;
+    for (size_t i = 0; i < signal.size(); ++i)
+    {
+        phase += 2.0 * M_PI * pitches[(i / 3000) % 3] / 44100.0;
+        signal[i] += 0.5f * static_cast<float> (std::sin (phase));
+    }
+    auto marksFor = [&] (const std::vector<int>& cuts) {
+        make (44100.0f, GetParam().frameParameter, 1, 65536, true);
+        size_t at = 0;
+        for (size_t call = 0; at < signal.size(); ++call)
+        {
+            const int frames = static_cast<int> (std::min<size_t> (static_cast<size_t> (cuts[call % cuts.size()]), signal.size() - at));
+            float* in = signal.data() + at;
+            EXPECT_EQ (analysis->analyse (&in, frames), DspStatus::ok);
+            at += static_cast<size_t> (frames);
+        }
+        std::vector<int> positions;
+        for (int i = 0; i < marks.getCount(); ++i)
+            positions.push_back (marks.getPosition (i));
+        return positions;
+    };
+    const auto reference = marksFor ({ 4096 });
+    ASSERT_GT (reference.size(), 200u);
+    EXPECT_EQ (marksFor (GetParam().cuts), reference);
+}
+
+INSTANTIATE_TEST_SUITE_P (Cuts, PsolaTrackedCutTest,
+                          ::testing::Values (TrackedCutCase { 1024, { 500 } }, TrackedCutCase { 1024, { 37, 0, 0, 1500 } },
+                                             TrackedCutCase { 2048, { 128, 0 } }, TrackedCutCase { 2048, { 3000, 0, 1, 0 } }));
+
 TEST_F (PsolaAnalysisTest, TrackedInputWithoutPitchFallsBackToAQuarterFrameWindow)
 {
     // Silence has no estimate at all (frequency 0): W = F/4, searched with the F/2 correlator.
