@@ -151,8 +151,9 @@ int CPSOLAAnalysis::analyse (float** in, int frames)
     }
 
     // Until the end of the input (flush), a mark waits for the tracker's estimate over it, also in
-    // a call without new frames: a mark must not depend on how the input was cut into calls.
-    while (fill >= 2 * initial.frameSize && placeNextMark (true))
+    // a call without new frames: a mark must not depend on how the input was cut into calls. A
+    // full reserved list is never grown: the input waits until its owner trims the list.
+    while (fill >= 2 * initial.frameSize && ! marks->isFull() && placeNextMark (true))
     {
     }
     return DspStatus::ok;
@@ -372,7 +373,7 @@ void CPSOLAAnalysis::skipHop()
 void CPSOLAAnalysis::flush()
 {
     const int end = bufferStart + fill;
-    while (marks->getLastPosition() < end)
+    while (marks->getLastPosition() < end && ! marks->isFull())
     {
         const int padding = std::min (initial.flushBlock, getFreeCapacity());
         if (padding <= 0)
@@ -380,12 +381,13 @@ void CPSOLAAnalysis::flush()
         fill += padding; // the buffer beyond the fill is kept at zero
         if (tracker)
             trackerFill = std::min (trackerFill + padding, capacity);
-        while (fill >= 2 * initial.frameSize && placeNextMark (false))
+        while (fill >= 2 * initial.frameSize && ! marks->isFull() && placeNextMark (false))
         {
         }
     }
 
-    while (marks->getCount() > 0 && marks->getLastPosition() >= end)
+    // A list still full here ends with the end mark in place of its last one.
+    while (marks->getCount() > 0 && (marks->getLastPosition() >= end || marks->isFull()))
         marks->removeLast();
     marks->addMark (end, 0.0f, 0.0f, 0.0f, 0.0f);
 

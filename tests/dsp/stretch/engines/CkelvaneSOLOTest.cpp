@@ -249,6 +249,57 @@ TEST_P (SoloLongRunTest, AMinuteOfToneKeepsTheMarksReservedAndAllocatesNothing)
     EXPECT_GE (largestMarkCount, 1000); // the list did reach the trimming level
 }
 
+// The largest first call the tracked engine takes (41 frame sizes) of a tone whose marks lie 22
+// samples apart would give some 3800 marks at once. The list stays within its 2048 marks, nothing
+// is allocated, and the output is that of an engine fed at its need from the start: the marks
+// beyond the list wait in the analysis until the synthesis has moved on.
+TEST (SoloMarkListTest, AHugeFirstCallKeepsTheMarksReservedAndTheOutput)
+{
+    auto fed = makeSolo (proEngineSolo, 512);
+    auto flooded = makeSolo (proEngineSolo, 512);
+    const int largest = flooded->getMaxFramesNeeded (0.1f, 4.0f);
+    ASSERT_GT (largest, 80000);
+    const auto input = v3test::sine (largest + 200000, 2000.0, 44100.0);
+    std::vector<float> fedBlock (512), floodedBlock (512);
+    float* fedOut = fedBlock.data();
+    float* floodedOut = floodedBlock.data();
+
+    size_t fedAt = 0, floodedAt = 0;
+    float* in = const_cast<float*> (input.data());
+    {
+        vendril::test::ScopedAllocationCount heap;
+        vendril::test::ScopedDspMemory dsp;
+        ASSERT_EQ (flooded->process (&in, largest, &floodedOut), DspStatus::ok);
+        EXPECT_EQ (heap.count(), 0u);
+        EXPECT_EQ (dsp.requests(), 0);
+    }
+    floodedAt = static_cast<size_t> (largest);
+    int largestMarkCount = solo (flooded).getMarkCount();
+    EXPECT_EQ (largestMarkCount, 2048);
+
+    int need = fed->setOutputBlockSize (512);
+    in = const_cast<float*> (input.data());
+    ASSERT_EQ (fed->process (&in, need, &fedOut), DspStatus::ok);
+    fedAt = static_cast<size_t> (need);
+    EXPECT_EQ (fedBlock, floodedBlock) << "block 0";
+
+    for (int block = 1; block < 400; ++block)
+    {
+        need = fed->setOutputBlockSize (512);
+        in = const_cast<float*> (input.data()) + fedAt;
+        ASSERT_EQ (fed->process (&in, need, &fedOut), DspStatus::ok);
+        fedAt += static_cast<size_t> (need);
+
+        need = flooded->setOutputBlockSize (512);
+        in = const_cast<float*> (input.data()) + floodedAt;
+        ASSERT_EQ (flooded->process (&in, need, &floodedOut), DspStatus::ok);
+        floodedAt += static_cast<size_t> (need);
+        largestMarkCount = std::max (largestMarkCount, solo (flooded).getMarkCount());
+        ASSERT_EQ (fedBlock, floodedBlock) << "block " << block;
+    }
+    EXPECT_LE (largestMarkCount, 2048);
+}
+
 INSTANTIATE_TEST_SUITE_P (Modes, SoloModeTest, ::testing::Values (proEngineSolo, proEngineSoloResampled));
 INSTANTIATE_TEST_SUITE_P (Stretches, SoloLongRunTest, ::testing::Values (4.0f, 0.25f));
 } // namespace

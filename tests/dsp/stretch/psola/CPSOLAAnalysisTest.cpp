@@ -327,6 +327,71 @@ TEST_F (PsolaAnalysisTest, FlushEndsTheListExactlyAtTheEndOfTheInput)
         EXPECT_GT (marks.getPeriod (i), 0) << i;
 }
 
+// A full reserved list is never grown: the analysis keeps the input until the owner trims the
+// list, then goes on with the same marks; a flush that still finds the list full ends it at the
+// end of the input in place of its newest mark.
+class PsolaAnalysisFullListTest : public ::testing::Test
+{
+protected:
+    std::unique_ptr<CPSOLAAnalysisIf> analyseInto (CPitchMarks& list)
+    {
+        CPSOLAAnalysisIf* created = nullptr;
+        EXPECT_EQ (createPsolaAnalysis (&created, &list, 44100.0f, 0, 1, false, 1, 0), DspStatus::ok);
+        std::unique_ptr<CPSOLAAnalysisIf> analysis (created);
+        float* in = const_cast<float*> (tone.data());
+        EXPECT_EQ (analysis->analyse (&in, static_cast<int> (tone.size())), DspStatus::ok);
+        return analysis;
+    }
+
+    const std::vector<float> tone = v3test::sine (20000, 44100.0 / 210.0, 44100.0);
+};
+
+TEST_F (PsolaAnalysisFullListTest, WaitsForRoomAndGoesOnWithTheSameMarks)
+{
+    CPitchMarks unlimited;
+    ASSERT_EQ (unlimited.reserve (4096), DspStatus::ok);
+    analyseInto (unlimited);
+    ASSERT_GT (unlimited.getCount(), 70);
+
+    CPitchMarks limited;
+    ASSERT_EQ (limited.reserve (24), DspStatus::ok);
+    auto analysis = analyseInto (limited);
+    ASSERT_TRUE (limited.isFull());
+    ASSERT_EQ (limited.getCapacity(), 24);
+    std::vector<int> placed;
+    // Take the marks 8 at a time, as an owner trims its list.
+    while (limited.isFull())
+    {
+        for (int i = 0; i < 8; ++i)
+            placed.push_back (limited.getPosition (i));
+        limited.keepLast (limited.getCount() - 8);
+        float* none = nullptr;
+        ASSERT_EQ (analysis->analyse (&none, 0), DspStatus::ok);
+        ASSERT_LE (limited.getCount(), 24);
+    }
+    for (int i = 0; i < limited.getCount(); ++i)
+        placed.push_back (limited.getPosition (i));
+
+    std::vector<int> expected;
+    for (int i = 0; i < unlimited.getCount(); ++i)
+        expected.push_back (unlimited.getPosition (i));
+    EXPECT_EQ (placed, expected);
+}
+
+TEST_F (PsolaAnalysisFullListTest, AFlushIntoAFullListEndsItInPlaceOfTheNewestMark)
+{
+    CPitchMarks tiny;
+    ASSERT_EQ (tiny.reserve (4), DspStatus::ok);
+    auto analysis = analyseInto (tiny);
+    ASSERT_TRUE (tiny.isFull());
+    const int third = tiny.getPosition (2);
+    analysis->flush();
+    EXPECT_EQ (tiny.getCount(), 4);
+    EXPECT_EQ (tiny.getCapacity(), 4);
+    EXPECT_EQ (tiny.getPosition (2), third);
+    EXPECT_EQ (tiny.getLastPosition(), 20000);
+}
+
 TEST_F (PsolaAnalysisTest, FlushWithoutInputKeepsOneMarkAtZero)
 {
     analysis->flush();
