@@ -173,9 +173,11 @@ std::pair<std::vector<float>, double> renderTone (int mode, float stretch, float
     return { std::move (output), psolatest::centsBetween (cycles * 44100.0, f0 * pitch) };
 }
 
-// Tones of whole and fractional periods (200, 147, 400 and 168.6 samples) at stretch 2: f0 and the
-// duration law in both modes. Marks a sample or two off the period per mark put the output 10 to
-// 20 cents off.
+// Tones of whole and fractional periods (200, 147, 400, 168.6, 100.2 and 84.3 samples) at
+// stretch 2: f0 and the duration law in both modes. Marks a sample or two off the period per mark
+// put the output 10 to 20 cents off. The tracked mode's marks first walk onto the waveform's
+// peaks, 2 samples per mark, which costs a low tone (400 samples) nearly 3 cents in its first
+// second.
 struct SoloToneCase
 {
     int mode;
@@ -200,7 +202,9 @@ INSTANTIATE_TEST_SUITE_P (Tones, SoloToneTest,
                                              SoloToneCase { proEngineSoloResampled, 220.5 },
                                              SoloToneCase { proEngineSoloResampled, 300.0 },
                                              SoloToneCase { proEngineSoloResampled, 110.25 },
-                                             SoloToneCase { proEngineSoloResampled, 261.6 }));
+                                             SoloToneCase { proEngineSoloResampled, 261.6 },
+                                             SoloToneCase { proEngineSoloResampled, 440.0 },
+                                             SoloToneCase { proEngineSoloResampled, 523.25 }));
 
 TEST_P (SoloModeTest, PitchOneAndAHalfIsReported)
 {
