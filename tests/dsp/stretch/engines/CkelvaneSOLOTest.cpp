@@ -254,9 +254,10 @@ TEST_P (SoloLongRunTest, AMinuteOfToneKeepsTheMarksReservedAndAllocatesNothing)
 }
 
 // The largest first call the tracked engine takes (41 frame sizes) of a tone whose marks lie 22
-// samples apart would give some 3800 marks at once. The list stays within its 2048 marks, nothing
-// is allocated, and the output is that of an engine fed at its need from the start: the marks
-// beyond the list wait in the analysis until the synthesis has moved on.
+// samples apart would give some 3600 marks at once. The list stays within its 2048 marks (the
+// contract suite checks that no memory is asked for), and the output is that of an engine fed at
+// its need from the start: the marks beyond the list wait in the analysis until the synthesis
+// has moved on.
 TEST (SoloMarkListTest, AHugeFirstCallKeepsTheMarksReservedAndTheOutput)
 {
     auto fed = makeSolo (proEngineSolo, 512);
@@ -267,37 +268,22 @@ TEST (SoloMarkListTest, AHugeFirstCallKeepsTheMarksReservedAndTheOutput)
     std::vector<float> fedBlock (512), floodedBlock (512);
     float* fedOut = fedBlock.data();
     float* floodedOut = floodedBlock.data();
-
     size_t fedAt = 0, floodedAt = 0;
-    float* in = const_cast<float*> (input.data());
-    {
-        vendril::test::ScopedAllocationCount heap;
-        vendril::test::ScopedDspMemory dsp;
-        ASSERT_EQ (flooded->process (&in, largest, &floodedOut), DspStatus::ok);
-        EXPECT_EQ (heap.count(), 0u);
-        EXPECT_EQ (dsp.requests(), 0);
-    }
-    floodedAt = static_cast<size_t> (largest);
+    auto feed = [&input] (CKelvaneProIf& engine, size_t& at, int frames, float** out) {
+        float* in = const_cast<float*> (input.data()) + at;
+        at += static_cast<size_t> (frames);
+        return engine.process (&in, frames, out);
+    };
+
+    ASSERT_EQ (feed (*flooded, floodedAt, largest, &floodedOut), DspStatus::ok);
     int largestMarkCount = solo (flooded).getMarkCount();
     EXPECT_EQ (largestMarkCount, 2048);
-
-    int need = fed->setOutputBlockSize (512);
-    in = const_cast<float*> (input.data());
-    ASSERT_EQ (fed->process (&in, need, &fedOut), DspStatus::ok);
-    fedAt = static_cast<size_t> (need);
+    ASSERT_EQ (feed (*fed, fedAt, fed->setOutputBlockSize (512), &fedOut), DspStatus::ok);
     EXPECT_EQ (fedBlock, floodedBlock) << "block 0";
-
     for (int block = 1; block < 400; ++block)
     {
-        need = fed->setOutputBlockSize (512);
-        in = const_cast<float*> (input.data()) + fedAt;
-        ASSERT_EQ (fed->process (&in, need, &fedOut), DspStatus::ok);
-        fedAt += static_cast<size_t> (need);
-
-        need = flooded->setOutputBlockSize (512);
-        in = const_cast<float*> (input.data()) + floodedAt;
-        ASSERT_EQ (flooded->process (&in, need, &floodedOut), DspStatus::ok);
-        floodedAt += static_cast<size_t> (need);
+        ASSERT_EQ (feed (*fed, fedAt, fed->setOutputBlockSize (512), &fedOut), DspStatus::ok);
+        ASSERT_EQ (feed (*flooded, floodedAt, flooded->setOutputBlockSize (512), &floodedOut), DspStatus::ok);
         largestMarkCount = std::max (largestMarkCount, solo (flooded).getMarkCount());
         ASSERT_EQ (fedBlock, floodedBlock) << "block " << block;
     }
