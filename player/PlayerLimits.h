@@ -41,6 +41,12 @@ constexpr int prelistenDecodeFrames = 16384;
 /** The prelisten loader sleeps at most this long between looks at its pending request. */
 constexpr int prelistenLoaderWaitMilliseconds = 60000;
 
+/** A rendered export waits at most exportPrepareMilliseconds for its copy of the loop to be
+    prepared (decoded and rendered at the output tempo: a long sample through the slowest engine
+    takes seconds), looking every exportPollMilliseconds, and then gives up with an error. */
+constexpr int exportPrepareMilliseconds = 60000;
+constexpr int exportPollMilliseconds = 20;
+
 /** The kinds of loop work the master chain's rules hand to the audio thread (commit, switch every
     trigger off). Each kind waits at most once, so the request queue holds this many. */
 constexpr int masterRequestKinds = 2;

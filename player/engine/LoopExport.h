@@ -2,6 +2,9 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
+#include <memory>
+
 class VendrilSampleLibrary;
 
 /** What an export wrote: the file, or the reason it wrote nothing. */
@@ -17,6 +20,27 @@ struct ExportResult
     name; "sample" when that leaves nothing, "." or "..". Never a path: exports land in the
     export folder itself, whatever folders the URL names. */
 juce::String exportedSampleFileName (const juce::String& url);
+
+/** The tempo of a rendered export as its file name shows it: six significant digits without
+    trailing zeros (120, 97.5, 133.333). */
+juce::String exportTempoText (double bpm);
+
+/** Where a rendered export of the URL's sample at the tempo goes: the last segment of the URL up
+    to its first ".", made a legal file name ("sample" when that leaves nothing), then "-mod@",
+    the tempo text and "bpm"; the first of ".wav", "2.wav", "3.wav" … that does not exist in the
+    folder. */
+juce::File renderedLoopTarget (const juce::File& folder, const juce::String& url, double bpm);
+
+/** The bits per sample of a rendered export: those of the sample's WAV file, or 16 when there is
+    no stream, it is no WAV file or its depth is none a WAV writer makes. */
+int exportBitsPerSample (std::unique_ptr<juce::InputStream> sample);
+
+/** Writes a file through a temporary file in the target's folder (with the export file buffer)
+    that replaces the target only when write returned no error text and every byte reached the
+    disk; otherwise an existing target stays as it was and the temporary file goes. The result
+    names the target, or the write's error, or "Could not write <target>: <reason>". Any thread
+    but the audio thread. */
+ExportResult writeThroughTemporaryFile (const juce::File& target, const std::function<juce::String (juce::OutputStream&)>& write);
 
 /** Copies the stream byte for byte to target, through a temporary file in the target's folder
     that replaces the target only once the whole stream is in it: a stream that ends before its

@@ -40,6 +40,7 @@ VendrilEngine::~VendrilEngine()
     mixer->releaseResources();
     // No preparation job may reach a loop's sample source while the loops go.
     sampleManager->stopThreads();
+    exporter = nullptr;
     loops.clear();
     snapFactory = nullptr;
     sampleManager = nullptr;
@@ -84,6 +85,16 @@ ExportResult VendrilEngine::exportOriginalSample (const VendrilLoop& loop, Vendr
 {
     const auto url = loop.getSampleSource().getFileName();
     return copySampleToFile (url, settings->getExportFolder().getChildFile (exportedSampleFileName (url)), library);
+}
+
+void VendrilEngine::exportRenderedLoop (VendrilLoop& loop, LoopExporter::Completion completion)
+{
+    RenderedExportSetup setup;
+    setup.folder = settings->getExportFolder();
+    setup.tempo = master->getOutputBpmParameter().getValue()->getAsDouble();
+    setup.hostRate = output->getHostRate();
+    setup.memorySize = master->getTimeStretchSource().probeFramesNeeded();
+    exporter->start (std::make_unique<RenderedLoopExport> (*this, loop, std::move (setup)), std::move (completion));
 }
 
 void VendrilEngine::detachLibraryDatabase()

@@ -4,6 +4,7 @@
 #include "framework/lib/values/GenericShortcutValue.h"
 #include "library/samples/VendrilSampleManager.h"
 #include "player/engine/LoopExport.h"
+#include "player/engine/RenderedLoopExport.h"
 #include "player/engine/VendrilEngineDispatcher.h"
 #include "player/engine/VendrilLoopMixer.h"
 #include "player/loop/LoopEngineServices.h"
@@ -87,6 +88,13 @@ public:
         own file name (exportedSampleFileName; copySampleToFile). Not on the audio thread. */
     ExportResult exportOriginalSample (const VendrilLoop& loop, VendrilSampleLibrary& library) const;
 
+    /** Renders the loop as it sounds at the output tempo, once from its begin to its end marker,
+        into a WAV file of the export folder at the host's rate (RenderedLoopExport), on the
+        engine's export worker; the completion gets the file or the error on the message thread,
+        unless the engine goes first. The loop itself is only read. Message thread; returns at
+        once. */
+    void exportRenderedLoop (VendrilLoop& loop, LoopExporter::Completion completion);
+
     /** The sample manager and the prelisten forget the library; called before the library is
         deleted. */
     void detachLibraryDatabase();
@@ -148,6 +156,7 @@ private:
     std::vector<std::unique_ptr<hrbControllableLib::IntShortcutValue>> outputBusViews;
     std::unique_ptr<juce::XmlElement> defaultLoopState;
     std::unique_ptr<hrbControllableAudio::SampleRateConverter> output;
+    std::unique_ptr<LoopExporter> exporter = std::make_unique<LoopExporter>();
 };
 
 /** The saved parameters of the tree as a "state" element (the controllable under an empty

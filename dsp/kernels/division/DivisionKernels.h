@@ -15,6 +15,13 @@ namespace VENDRIL_KERNEL_SET
     the other lanes keep their estimates. */
 int kernDivLoopF32 (const float* divisor, const float* dividend, float* dst, int n) noexcept;
 
+#if ! defined(__AVX__)
+/** dst[i] = *value / src[i] by the estimate above, four lanes at a time (a last partial group's
+    other lanes hold 1.0); a group holding a zero element is divided exactly lane by lane, with
+    the zero-divisor value of the SSE sets. Nonzero when an element was zero. */
+int kernConstDivF32 (const float* src, const float* value, float* dst, int n) noexcept;
+#endif
+
 /** dst[i] = √src[i]: the reciprocal-square-root estimate and one Newton step, exact roots in the
     head, the tail and every block that holds a zero, negative, infinite, NaN or subnormal input.
     Nonzero when an input compared below zero. Masks the floating-point exceptions for the call

@@ -44,12 +44,16 @@ std::uintptr_t address (const void* p)
 /** A block or group that holds a zero divisor, lane by lane: the exact quotient, the zero-divisor
     value for a zero divisor and 0x7FC00000 for a NaN divisor. Apart from the loop so that the loop
     keeps its pointers in registers. */
-[[gnu::noinline, gnu::cold]] void exactQuotients (const UnalignedFloat* d, const UnalignedFloat* a, UnalignedFloat* out, int count)
+[[gnu::noinline, gnu::cold]] void exactQuotients (const UnalignedFloat* d, const UnalignedFloat* a, UnalignedFloat* out, int count,
+                                                  int dividendStep = 1)
 {
     for (int i = 0; i < count; ++i)
-        out[i] = d[i] == 0.0f   ? zeroDivisorQuotient (a[i], sseZeroDivisorNan)
+    {
+        const float dividend = a[i * dividendStep];
+        out[i] = d[i] == 0.0f   ? zeroDivisorQuotient (dividend, sseZeroDivisorNan)
                  : d[i] != d[i] ? zeroDivisorQuotient (0.0f, sseZeroDivisorNan)
-                                : a[i] / d[i];
+                                : dividend / d[i];
+    }
 }
 
 /** `count` (1 to 8) quotients: the estimate, or lane by lane exact when any divisor is zero. Full
@@ -129,6 +133,31 @@ int kernDivLoopF32 (const float* divisor, const float* dividend, float* dst, int
         group (Two {});
     if (n - i >= 1)
         group (One {});
+    return zeroFlag;
+}
+
+int kernConstDivF32 (const float* src, const float* value, float* dst, int n) noexcept
+{
+    int zeroFlag = 0;
+    const UnalignedFloat* dividend = value;
+    const __m128 a = _mm_set1_ps (*dividend);
+    for (int i = 0; i < n; i += 4)
+    {
+        const int count = n - i < 4 ? n - i : 4;
+        alignas (16) float lanes[4] = { 1.0f, 1.0f, 1.0f, 1.0f };
+        for (int k = 0; k < count; ++k)
+            lanes[k] = static_cast<const UnalignedFloat*> (src)[i + k];
+        const __m128 d = _mm_load_ps (lanes);
+        if (_mm_movemask_ps (_mm_cmpeq_ps (d, _mm_setzero_ps())) != 0)
+        {
+            zeroFlag = 1;
+            exactQuotients (src + i, dividend, dst + i, count, 0);
+            continue;
+        }
+        _mm_store_ps (lanes, quotientEstimate (d, a));
+        for (int k = 0; k < count; ++k)
+            static_cast<UnalignedFloat*> (dst)[i + k] = lanes[k];
+    }
     return zeroFlag;
 }
 } // namespace VENDRIL_KERNEL_SET

@@ -2,11 +2,12 @@
 
 #include <cstdint>
 
-/** Kernels of element types other than float that nothing in the system calls: absolute values of
-    doubles and 16- and 32-bit integers and a byte table look-up (SSE sets only; null in the AVX
-    set), and sums of doubles, 16-bit integers and complex 16-bit integers with the scaled rounding
-    of doubles to 32-bit integers (every set). None tests its arguments: valid pointers, n ≥ 1, and
-    src and dst the same array or disjoint. */
+/** Kernels that nothing in the system calls, mostly of element types other than float: absolute
+    values of doubles and 16- and 32-bit integers and a byte table look-up (SSE sets only; null in
+    the AVX set), sums of doubles, 16-bit integers and complex 16-bit integers with the scaled
+    rounding of doubles to 32-bit integers (every set), and the further members of the families
+    whose float members the system uses. None tests its arguments: valid pointers, n ≥ 1, and src
+    and dst the same array or disjoint. */
 struct OtherTypeKernels
 {
     /** dst[i] = src[i] with the sign bit cleared (−0 gives +0, a NaN keeps its payload). */
@@ -102,6 +103,106 @@ struct OtherTypeKernels
     void (*divC32) (const float* divisor, const float* dividend, float* dst, int n) noexcept;
     int (*sqrtF64) (const double* src, double* dst, int n) noexcept;
     void (*sqrtC32) (const float* src, float* dst, int n) noexcept;
+    /** SSE sets only: dst[i] = *value / src[i] by the reciprocal estimate of the float division
+        (within 2 ulp); a zero element gives ±∞ with the sign of *value, or 0x7FC00000 for a zero or
+        NaN *value, and makes the result nonzero. */
+    int (*constDivF32) (const float* src, const float* value, float* dst, int n) noexcept;
+
+    /** Extrema. A NaN never becomes the extremum and never hides one (a vector of NaNs gives
+        element 0); ties keep the first occurrence. The element-wise minimum writes dst[i] = src[i]
+        only where src[i] < dst[i]. */
+    void (*minEveryF32) (const float* src, float* dst, int n) noexcept;
+    void (*maxF64) (const double* src, int n, double* value) noexcept;
+    void (*minF64) (const double* src, int n, double* value) noexcept;
+    void (*maxI16) (const std::int16_t* src, int n, std::int16_t* value) noexcept;
+    void (*minI16) (const std::int16_t* src, int n, std::int16_t* value) noexcept;
+    /** SSE sets only: the extremum and the index of its first occurrence. */
+    void (*maxIndxF64) (const double* src, int n, double* value, int* index) noexcept;
+    void (*minIndxF64) (const double* src, int n, double* value, int* index) noexcept;
+    /** SSE sets only: the extremum of a 16-byte aligned block of n 16-bit integers (n a multiple
+        of 16), sign-extended, and the index of the first element of block[0..bound) equal to a
+        value, bound when there is none; nothing past block[bound − 1] is read. */
+    int (*maxBlockI16) (const std::int16_t* block, int n) noexcept;
+    int (*minBlockI16) (const std::int16_t* block, int n) noexcept;
+    int (*findFirstI16) (const std::int16_t* block, int bound, std::int16_t value) noexcept;
+
+    /** Thresholds of real elements, each defined by the comparison it makes (a NaN compares
+        false). LtVal: x where level ≤ x, else the value; GtVal: the value where level < x, else
+        x (16-bit: the value where x < level, resp. x > level). LtValGtVal: valueLt unless
+        levelLt ≤ x, valueGt where levelGt < x, the bitwise OR of both values where both hold
+        (only when levelLt > levelGt), else x. Integer levels and values come by value, 16-bit
+        ones in the low halves of their arguments. */
+    void (*thresholdLtValF64) (const double* src, double* dst, int n, const double* level, const double* value) noexcept;
+    void (*thresholdGtValF64) (const double* src, double* dst, int n, const double* level, const double* value) noexcept;
+    void (*thresholdLtValF64InPlace) (double* data, int n, const double* level, const double* value) noexcept;
+    void (*thresholdGtValF64InPlace) (double* data, int n, const double* level, const double* value) noexcept;
+    void (*thresholdLtValI16) (const std::int16_t* src, std::int16_t* dst, int n, int level, int value) noexcept;
+    void (*thresholdGtValI16) (const std::int16_t* src, std::int16_t* dst, int n, int level, int value) noexcept;
+    void (*thresholdLtValGtValF32InPlace) (float* data, int n, const float* levelLt, const float* valueLt, const float* levelGt,
+                                           const float* valueGt) noexcept;
+    void (*thresholdLtValGtValF32) (const float* src, float* dst, int n, const float* levelLt, const float* valueLt,
+                                    const float* levelGt, const float* valueGt) noexcept;
+    void (*thresholdLtValGtValF64InPlace) (double* data, int n, const double* levelLt, const double* valueLt,
+                                           const double* levelGt, const double* valueGt) noexcept;
+    void (*thresholdLtValGtValF64) (const double* src, double* dst, int n, const double* levelLt, const double* valueLt,
+                                    const double* levelGt, const double* valueGt) noexcept;
+    void (*thresholdLtValGtValI16InPlace) (std::int16_t* data, int n, int levelLt, int valueLt, int levelGt, int valueGt) noexcept;
+    void (*thresholdLtValGtValI16) (const std::int16_t* src, std::int16_t* dst, int n, int levelLt, int valueLt, int levelGt,
+                                    int valueGt) noexcept;
+    void (*thresholdLtValGtValI32InPlace) (std::int32_t* data, int n, int levelLt, int valueLt, int levelGt, int valueGt) noexcept;
+    void (*thresholdLtValGtValI32) (const std::int32_t* src, std::int32_t* dst, int n, int levelLt, int valueLt, int levelGt,
+                                    int valueGt) noexcept;
+    /** Clipping of 32-bit integers: Lt gives max(x, level), Gt min(x, level). */
+    void (*thresholdLtI32InPlace) (std::int32_t* data, int n, std::int32_t level) noexcept;
+    void (*thresholdLtI32) (const std::int32_t* src, std::int32_t* dst, int n, std::int32_t level) noexcept;
+    void (*thresholdGtI32InPlace) (std::int32_t* data, int n, std::int32_t level) noexcept;
+    void (*thresholdGtI32) (const std::int32_t* src, std::int32_t* dst, int n, std::int32_t level) noexcept;
+    /** Clipping with a direction, the level first: from above (x where x < level, else the level)
+        for dir 1 (floats, SSE sets only) or any dir but 0 (doubles, 16-bit integers), else from
+        below (x where x > level, else the level). A NaN gives the level, except the last element
+        of the out-of-place double member when it is left alone after its pairs: it stays NaN. */
+    void (*thresholdF32InPlace) (const float* level, float* data, int n, int dir) noexcept;
+    void (*thresholdF32) (const float* level, const float* src, float* dst, int n, int dir) noexcept;
+    void (*thresholdF64InPlace) (const double* level, double* data, int n, int dir) noexcept;
+    void (*thresholdF64) (const double* level, const double* src, double* dst, int n, int dir) noexcept;
+    void (*thresholdI16) (int level, const std::int16_t* src, std::int16_t* dst, int n, int dir) noexcept;
+    /** By magnitude, level > 0. LtAbs: the sign of x joined to the larger of |x| and the level
+        (a NaN and both zeros take the level with their sign bit; integers: x where |x| ≥ level,
+        else ±level, 0 giving +level and the most negative integer kept). GtAbs (the float and
+        double members at the SSE sets only): max(min(x, level), −level), a NaN giving the level. */
+    void (*thresholdLtAbsF32) (const float* src, float* dst, int n, const float* level) noexcept;
+    void (*thresholdGtAbsF32) (const float* src, float* dst, int n, const float* level) noexcept;
+    void (*thresholdLtAbsF64) (const double* src, double* dst, int n, const double* level) noexcept;
+    void (*thresholdGtAbsF64) (const double* src, double* dst, int n, const double* level) noexcept;
+    void (*thresholdLtAbsI16) (const std::int16_t* src, std::int16_t* dst, int n, int level) noexcept;
+    void (*thresholdGtAbsI16) (const std::int16_t* src, std::int16_t* dst, int n, int level) noexcept;
+    void (*thresholdLtAbsI32) (const std::int32_t* src, std::int32_t* dst, int n, int level) noexcept;
+    void (*thresholdGtAbsI32) (const std::int32_t* src, std::int32_t* dst, int n, int level) noexcept;
+
+    /** dst[k] = a[k]·b[k] as complex numbers (m pairs; dst may be a or b). */
+    void (*mulC32OutOfPlace) (const float* a, const float* b, float* dst, int m) noexcept;
+    /** SSE3 and SSE2 sets only: dot products Σ a[i]·b[i] of n elements, complex ones without
+        conjugation and written as (re, im), with sums of the result type (F32ToF64 widens the
+        floats to double; integer sums are exact). The Factor members multiply the double sums by
+        *factor, limit them to 32-bit integers and round to nearest; a NaN gives −2147483648. The
+        16-bit sum has a form that aligns its first operand and one that does not; their results
+        are the same. */
+    void (*dotF32ToF64) (const float* a, const float* b, int n, double* out) noexcept;
+    void (*dotF32C32ToC64) (const float* a, const float* b, int n, double* out) noexcept;
+    void (*dotC32ToC64) (const float* a, const float* b, int n, double* out) noexcept;
+    void (*dotF32C32) (const float* a, const float* b, int n, float* out) noexcept;
+    void (*dotC32) (const float* a, const float* b, int n, float* out) noexcept;
+    void (*dotF64) (const double* a, const double* b, int n, double* out) noexcept;
+    void (*dotF64C64) (const double* a, const double* b, int n, double* out) noexcept;
+    void (*dotC64) (const double* a, const double* b, int n, double* out) noexcept;
+    void (*dotI32Factor) (const std::int32_t* a, const std::int32_t* b, int n, std::int32_t* out, const double* factor) noexcept;
+    void (*dotI32CI32Factor) (const std::int32_t* a, const std::int32_t* b, int n, std::int32_t* out, const double* factor) noexcept;
+    void (*dotCI32Factor) (const std::int32_t* a, const std::int32_t* b, int n, std::int32_t* out, const double* factor) noexcept;
+    void (*dotI16I32Factor) (const std::int16_t* a, const std::int32_t* b, int n, std::int32_t* out, const double* factor) noexcept;
+    void (*dotI16ToI64) (const std::int16_t* a, const std::int16_t* b, int n, std::int64_t* out) noexcept;
+    void (*dotI16ToI64Unaligned) (const std::int16_t* a, const std::int16_t* b, int n, std::int64_t* out) noexcept;
+    void (*dotI16CI16ToCI64) (const std::int16_t* a, const std::int16_t* b, int n, std::int64_t* out) noexcept;
+    void (*dotCI16ToCI64) (const std::int16_t* a, const std::int16_t* b, int n, std::int64_t* out) noexcept;
 };
 
 namespace kernAvx

@@ -91,6 +91,15 @@ void sumCI16 (const std::int16_t* src, double* out, std::int64_t n) noexcept
     out[1] = double (im);
 }
 
+/** min(2147483647, x) then max(·, −2147483648), rounded in the current rounding mode: minsd and
+    maxsd return their second operand when either is a NaN, so min (2147483647, NaN) is the NaN
+    and max (NaN, −2147483648) the lower bound. */
+std::int32_t clampedRoundedI32 (double x) noexcept
+{
+    const __m128d clamped = _mm_max_sd (_mm_min_sd (_mm_set_sd (2147483647.0), _mm_set_sd (x)), _mm_set_sd (-2147483648.0));
+    return _mm_cvtsd_si32 (clamped);
+}
+
 std::int32_t roundScaledF64I32 (const double* v, int sf) noexcept
 {
     const std::int64_t field = std::int64_t (1023) - sf;
@@ -99,11 +108,7 @@ std::int32_t roundScaledF64I32 (const double* v, int sf) noexcept
                                << 52;
     double factor;
     std::memcpy (&factor, &bits, sizeof factor);
-    // minsd and maxsd return their second operand when either is a NaN: min (2147483647, NaN) is
-    // the NaN, and max (NaN, −2147483648) the lower bound.
-    const __m128d x = _mm_mul_sd (_mm_set_sd (*v), _mm_set_sd (factor));
-    const __m128d clamped = _mm_max_sd (_mm_min_sd (_mm_set_sd (2147483647.0), x), _mm_set_sd (-2147483648.0));
-    return _mm_cvtsd_si32 (clamped);
+    return clampedRoundedI32 (*v * factor);
 }
 
 void roundScaledC64CI32 (const double* v, std::int32_t* out, int sf) noexcept

@@ -4,5 +4,5 @@
 // OtherTypesSse2.cpp builds this file again from SSE2 instructions.
 namespace VENDRIL_KERNEL_SET
 {
-extern const OtherTypeKernels otherTypeKernels = otherTypeKernelsOf (true);
+extern const OtherTypeKernels otherTypeKernels = otherTypeKernelsOf (KernelSetKind::sse3);
 }

@@ -3,5 +3,5 @@
 
 namespace VENDRIL_KERNEL_SET
 {
-extern const OtherTypeKernels otherTypeKernels = otherTypeKernelsOf (true, true);
+extern const OtherTypeKernels otherTypeKernels = otherTypeKernelsOf (KernelSetKind::sse4);
 }

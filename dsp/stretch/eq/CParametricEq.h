@@ -41,9 +41,18 @@ public:
 
     const std::array<float, noiseTableSize>& getNoiseTable() const noexcept { return noiseTable; }
 
+    /** Filters the channels in place through the stages in order and returns what calling
+        process (channels, channels, frames) on each stage in turn returns, with bit-identical
+        audio: every section does the same float operations in the same order. The signal goes
+        through the whole cascade sample by sample, so the recursions of all stages and channels
+        overlap instead of waiting on each other, which makes a cascade several times faster.
+        The stages must be distinct objects. eqBadArgument, with nothing changed, when stages or
+        channels is null, a stage or channel pointer is null, frames < 1 or the stages differ in
+        channel count. Never allocates. */
+    static int processCascade (CParametricEq* const* stages, int count, float** channels, int frames);
+
 private:
     void designIfDirty() noexcept;
-    void filterChannel (const float* in, float* out, int frames, float* state) const noexcept;
 
     float sampleRate;
     int channels;

@@ -155,7 +155,6 @@ void ParamEqSource::getNextAudioBlock (const juce::AudioSourceChannelInfo& info)
 
     float* channels[] = { info.buffer->getWritePointer (0, info.startSample), info.buffer->getWritePointer (1, info.startSample) };
 
-    for (int i = 0; i < activeStages; ++i)
-        stages[static_cast<size_t> (i)]->process (channels, channels, info.numSamples);
+    hParamEQ::CParametricEq::processCascade (stages.data(), activeStages, channels, info.numSamples);
 }
 } // namespace hrbControllableAudio

@@ -3,16 +3,17 @@
 namespace hrbControllableAudio
 {
 SampleRateConverter::SampleRateConverter (juce::AudioSource& source, double rateOfSource, int numChannels)
-    : input (source), resampler (&source, false, numChannels), sourceRate (rateOfSource)
+    : input (source), resampler (&source, false, numChannels), sourceRate (rateOfSource), hostRate (rateOfSource)
 {
 }
 
-void SampleRateConverter::prepareToPlay (int samplesPerBlockExpected, double hostRate)
+void SampleRateConverter::prepareToPlay (int samplesPerBlockExpected, double rate)
 {
-    const double ratio = sourceRate / hostRate;
+    hostRate.store (rate);
+    const double ratio = sourceRate / rate;
     resampler.setResamplingRatio (ratio);
     preparedBlockSize = juce::jmax (1, samplesPerBlockExpected);
-    resampler.prepareToPlay (preparedBlockSize, hostRate);
+    resampler.prepareToPlay (preparedBlockSize, rate);
     bypass = ratio == 1.0;
 }
 

@@ -2,6 +2,8 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <atomic>
+
 namespace hrbControllableAudio
 {
 /** Brings the output of a source that runs at a fixed rate (the engine's 44100 Hz) to the host's
@@ -22,7 +24,7 @@ public:
 
     /** ratio = source rate / host rate; prepares the resampler (and through it the input) with the
         host's block and rate; bypass exactly when the ratio is 1. */
-    void prepareToPlay (int samplesPerBlockExpected, double hostRate) override;
+    void prepareToPlay (int samplesPerBlockExpected, double rate) override;
 
     /** Releases the resampler and through it the input. */
     void releaseResources() override;
@@ -31,12 +33,16 @@ public:
     void getNextAudioBlock (const juce::AudioSourceChannelInfo& info) override;
 
     double getRatio() const noexcept { return resampler.getResamplingRatio(); }
+
+    /** The rate last given to prepareToPlay; the source rate before the first. Any thread. */
+    double getHostRate() const noexcept { return hostRate.load(); }
     bool isBypassed() const noexcept { return bypass; }
 
 private:
     juce::AudioSource& input;
     juce::ResamplingAudioSource resampler;
     const double sourceRate;
+    std::atomic<double> hostRate;
     int preparedBlockSize = 1;
     bool bypass = false;
 };

@@ -4,6 +4,7 @@
 #include "tests/library/support/TestSoundbanks.h"
 #include "tests/player/engine/EngineFixture.h"
 #include "tests/support/TemporaryFolder.h"
+#include "tools/soundbank/WavFileMaker.h"
 
 #include <algorithm>
 #include <cstring>
@@ -24,6 +25,9 @@ protected:
     {
         for (const auto* entry : { "Loops/x.wav", "../../x.wav", "/x.wav", "Loops/y.wav" })
             bank.addWav (entry);
+        bank.getWriter().addFile ("Loops/deep.wav", vendril::tools::makeWavFile (
+                                                        64, [] (int, int) { return 0.0f; }, 44100.0, 2, 24));
+        bank.addOtherFile ("Loops/text.wav", "RIFF but no wave");
 
         archive = bank.write (libraryFolder.getChildFile ("archives"), "bank.vendril");
         EXPECT_EQ (library->addSoundbank (archive, progress), "");
@@ -98,6 +102,38 @@ TEST (ExportedSampleFileName, IsTheLastSegmentMadeLegal)
 
     for (const auto& [url, name] : cases)
         EXPECT_EQ (exportedSampleFileName (url), name) << url;
+}
+
+TEST (RenderedLoopTarget, NamesTheSampleAndTempoAndCountsUpPastTakenNames)
+{
+    const std::pair<double, const char*> tempi[] = { { 120.0, "120" }, { 97.5, "97.5" }, { 400.0 / 3.0, "133.333" }, { 60.25, "60.25" } };
+    for (const auto& [bpm, text] : tempi)
+        EXPECT_EQ (exportTempoText (bpm), text) << bpm;
+
+    const TemporaryFolder folder;
+    const juce::String url ("vendril:Bank/Loops/Drum.Loop 120.wav");
+    for (const auto* name : { "Drum-mod@120bpm.wav", "Drum-mod@120bpm2.wav", "Drum-mod@120bpm3.wav" })
+    {
+        const auto target = renderedLoopTarget (folder.get(), url, 120.0);
+        EXPECT_EQ (target, folder.getChildFile (name));
+        target.create();
+    }
+
+    EXPECT_EQ (renderedLoopTarget (folder.get(), "vendril:Bank/../..", 97.5), folder.getChildFile ("sample-mod@97.5bpm.wav"));
+    EXPECT_EQ (renderedLoopTarget (folder.get(), "vendril:Bank/.hidden.wav", 97.5), folder.getChildFile ("sample-mod@97.5bpm.wav"));
+}
+
+TEST_F (SampleExport, BitsPerSampleFollowTheSoundbankWavFileOtherwiseSixteen)
+{
+    const std::pair<const char*, int> cases[] = {
+        { "Loops/deep.wav", 24 },
+        { "Loops/x.wav", 16 },
+        { "Loops/text.wav", 16 },
+        { "Loops/none.wav", 16 }
+    };
+
+    for (const auto& [entry, bits] : cases)
+        EXPECT_EQ (exportBitsPerSample (library->createInputStream ("vendril:" + bankTitle + "/" + entry)), bits) << entry;
 }
 
 /** A stream that claims length bytes and ends after half of them, as a file cut short does. */

@@ -1,5 +1,4 @@
-#include "dsp/kernels/othertypes/OtherTypeKernels.h"
-#include "tests/dsp/kernels/AtEveryKernelSet.h"
+#include "tests/dsp/kernels/othertypes/OtherTypeKernelsAt.h"
 
 #include <algorithm>
 #include <cfenv>
@@ -12,24 +11,7 @@
 
 namespace
 {
-using vendril::test::AtEveryKernelSet;
-
-const OtherTypeKernels& kernelsOf (const KernelSet& set)
-{
-    if (&set == &kernAvx::entryPoints)
-        return kernAvx::otherTypeKernels;
-    if (&set == &kernSse4::entryPoints)
-        return kernSse4::otherTypeKernels;
-    if (&set == &kernSse3::entryPoints)
-        return kernSse3::otherTypeKernels;
-    return kernSse2::otherTypeKernels;
-}
-
-class OtherTypeKernelsAt : public AtEveryKernelSet
-{
-protected:
-    const OtherTypeKernels& kernels() const { return kernelsOf (set()); }
-};
+using vendril::test::OtherTypeKernelsAt;
 
 /** The models the kernels are checked against, written from the result rules. */
 template <typename T>

@@ -8,6 +8,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <random>
+#include <string>
 #include <vector>
 
 using namespace hParamEQ;
@@ -340,9 +343,132 @@ TEST (ParametricEqProcess, ResetClearsTheFilterMemory)
     EXPECT_EQ (first, second);
 }
 
+// ---- Cascades ----------------------------------------------------------------------------------
+
+struct CascadeCase
+{
+    const char* name;
+    int stages;
+    int channels;
+    int frames;
+    int bypassed; // a stage index, or -1
+    int noiseOff; // a stage index, or -1
+};
+
+/** Two sets of the same stages, each with its own type, frequency, Q and gain: one is run stage
+    after stage with process, the other as one cascade. */
+class ParametricEqCascade : public ::testing::TestWithParam<CascadeCase>
+{
+protected:
+    void SetUp() override
+    {
+        const auto& c = GetParam();
+        for (auto* set : { &reference, &cascade })
+            for (int k = 0; k < c.stages; ++k)
+            {
+                set->push_back (std::make_unique<EqHandle> (c.channels));
+                CParametricEq* eq = set->back()->eq;
+                eq->setFilterType (k % numFilterTypes);
+                eq->setParameter (frequencyHzParameter, 150.0f + 1700.0f * static_cast<float> (k));
+                eq->setParameter (qParameter, 0.3f + 0.4f * static_cast<float> (k));
+                eq->setParameter (gainDbParameter, 6.0f - 2.0f * static_cast<float> (k));
+                eq->setBypass (k == c.bypassed);
+                eq->setDenormalNoise (k != c.noiseOff);
+            }
+    }
+
+    static std::vector<CParametricEq*> pointers (const std::vector<std::unique_ptr<EqHandle>>& set)
+    {
+        std::vector<CParametricEq*> result;
+        for (const auto& handle : set)
+            result.push_back (handle->eq);
+        return result;
+    }
+
+    std::vector<std::unique_ptr<EqHandle>> reference, cascade;
+};
+
+TEST_P (ParametricEqCascade, GivesBitIdenticalAudioToProcessingStageAfterStage)
+{
+    const auto& c = GetParam();
+    std::minstd_rand random (7);
+    std::uniform_real_distribution<float> sample (-1.0f, 1.0f);
+    auto stages = pointers (cascade);
+
+    // Three blocks, so that the memory carries over; before the third the first stage is retuned.
+    for (int block = 0; block < 3; ++block)
+    {
+        if (block == 2)
+            for (auto* set : { &reference, &cascade })
+                set->front()->eq->setParameter (frequencyHzParameter, 3333.0f);
+
+        std::vector<std::vector<float>> expected (static_cast<size_t> (c.channels));
+        for (auto& channel : expected)
+            for (int n = 0; n < c.frames; ++n)
+                channel.push_back (n < c.frames / 2 ? sample (random) : 0.0f); // a silent half shows the noise
+        auto actual = expected;
+
+        std::vector<float*> expectedPointers, actualPointers;
+        for (int ch = 0; ch < c.channels; ++ch)
+        {
+            expectedPointers.push_back (expected[static_cast<size_t> (ch)].data());
+            actualPointers.push_back (actual[static_cast<size_t> (ch)].data());
+        }
+
+        for (const auto& stage : reference)
+            ASSERT_EQ (stage->eq->process (expectedPointers.data(), expectedPointers.data(), c.frames), eqOk);
+        ASSERT_EQ (CParametricEq::processCascade (stages.data(), c.stages, actualPointers.data(), c.frames), eqOk);
+
+        for (int ch = 0; ch < c.channels; ++ch)
+            EXPECT_EQ (0, std::memcmp (expected[static_cast<size_t> (ch)].data(), actual[static_cast<size_t> (ch)].data(),
+                                       sizeof (float) * static_cast<size_t> (c.frames)))
+                << "block " << block << ", channel " << ch;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Shapes, ParametricEqCascade,
+                          ::testing::Values (CascadeCase { "SixStereoStagesOfOneSubBlock", 6, 2, 64, -1, -1 },
+                                             CascadeCase { "OneStageOneFrame", 1, 2, 1, -1, -1 },
+                                             CascadeCase { "OddChannelAndNoiseTableWrap", 6, 3, 1100, -1, -1 },
+                                             CascadeCase { "MonoWithOneStageWithoutNoise", 4, 1, 200, -1, 2 },
+                                             CascadeCase { "BypassedStageInTheMiddle", 5, 2, 130, 2, -1 },
+                                             CascadeCase { "EveryStageBypassed", 1, 2, 50, 0, -1 },
+                                             CascadeCase { "LongerThanOnePass", 13, 4, 300, 9, 11 }),
+                          [] (const auto& shape) { return std::string (shape.param.name); });
+
+TEST (ParametricEqCascadeArguments, RefusesBadArgumentsAndChangesNothing)
+{
+    EqHandle stereo (2), otherStereo (2), mono (1);
+    std::vector<float> left (8, 0.5f), right (8, -0.5f);
+    float* channels[2] = { left.data(), right.data() };
+    float* withNull[2] = { left.data(), nullptr };
+    CParametricEq* mixed[2] = { stereo.eq, mono.eq };
+    CParametricEq* withNullStage[2] = { stereo.eq, nullptr };
+    CParametricEq* pair[2] = { stereo.eq, otherStereo.eq };
+
+    EXPECT_EQ (CParametricEq::processCascade (nullptr, 1, channels, 8), eqBadArgument);
+    EXPECT_EQ (CParametricEq::processCascade (pair, 2, nullptr, 8), eqBadArgument);
+    EXPECT_EQ (CParametricEq::processCascade (pair, 2, withNull, 8), eqBadArgument);
+    EXPECT_EQ (CParametricEq::processCascade (pair, 2, channels, 0), eqBadArgument);
+    EXPECT_EQ (CParametricEq::processCascade (mixed, 2, channels, 8), eqBadArgument);
+    EXPECT_EQ (CParametricEq::processCascade (withNullStage, 2, channels, 8), eqBadArgument);
+    EXPECT_EQ (CParametricEq::processCascade (pair, 0, channels, 8), eqOk);
+    EXPECT_EQ (left, std::vector<float> (8, 0.5f));
+    EXPECT_EQ (right, std::vector<float> (8, -0.5f));
+
+    // The refused calls left the filter memory alone: a fresh stage gives the same block.
+    EqHandle fresh (2);
+    std::vector<float> freshLeft = left, freshRight = right;
+    float* freshChannels[2] = { freshLeft.data(), freshRight.data() };
+    fresh->process (freshChannels, freshChannels, 8);
+    stereo->process (channels, channels, 8);
+    EXPECT_EQ (left, freshLeft);
+    EXPECT_EQ (right, freshRight);
+}
+
 TEST (ParametricEqProcess, ProcessAndParameterChangesDoNotAllocate)
 {
-    EqHandle eq (2);
+    EqHandle eq (2), second (2);
     std::vector<float> left (512, 0.1f), right (512, -0.1f);
     float* channels[2] = { left.data(), right.data() };
     eq->process (channels, channels, 512);
@@ -354,6 +480,8 @@ TEST (ParametricEqProcess, ProcessAndParameterChangesDoNotAllocate)
         eq->setParameter (qParameter, 0.5f + 0.1f * block);
         eq->setFilterType (block % numFilterTypes);
         eq->process (channels, channels, 512);
+        CParametricEq* cascade[2] = { eq.eq, second.eq };
+        CParametricEq::processCascade (cascade, 2, channels, 512);
     }
     EXPECT_EQ (count.count(), 0u);
 }

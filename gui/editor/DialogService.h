@@ -1,0 +1,58 @@
+#pragma once
+
+#include "library/database/ProgressTaskRunner.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+
+/** Every window the screens open to ask, tell or wait: message boxes, OK/cancel questions, file
+    choosers, dialog windows, progress tasks and web pages. Nothing here waits for the user: each
+    request returns at once and its answer arrives in a callback on the message thread, so the
+    code goes on there. Tests put a scripted service in its place. Message thread only. */
+class DialogService : public ProgressTaskRunner
+{
+public:
+    using Icon = juce::MessageBoxIconType;
+
+    /** A box with one button; onClosed (may be null) runs when it is dismissed. */
+    virtual void showMessage (Icon icon, const juce::String& title, const juce::String& text,
+                              std::function<void()> onClosed = nullptr) = 0;
+
+    /** A question with two buttons; the answer is true for the first one, false for the second
+        one and for the escape key. */
+    virtual void askOkCancel (Icon icon, const juce::String& title, const juce::String& text,
+                              const juce::String& okText, const juce::String& cancelText,
+                              std::function<void (bool ok)> onAnswer) = 0;
+
+    struct FileRequest
+    {
+        juce::String title;
+        juce::File folder;
+        juce::String patterns;
+        bool save = false;
+        bool warnAboutOverwriting = false;
+    };
+
+    /** A file chooser for one file; onChosen gets the file, or a default File when cancelled. */
+    virtual void chooseFile (const FileRequest& request, std::function<void (const juce::File&)> onChosen) = 0;
+
+    struct DialogRequest
+    {
+        juce::String title;
+        juce::Colour background;
+        bool escapeKeyCloses = true;
+        bool resizable = false;
+        bool resizeCorner = false;
+
+        /** The window is centred on it when given. */
+        juce::Component* centreAround = nullptr;
+    };
+
+    /** A dialog window that owns the content and deletes it when it closes. */
+    virtual void showDialog (std::unique_ptr<juce::Component> content, const DialogRequest& request) = 0;
+
+    /** Asks the default web browser to open the address; false when it could not be started. */
+    virtual bool openUrl (const juce::URL& address) = 0;
+};

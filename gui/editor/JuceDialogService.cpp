@@ -1,0 +1,102 @@
+#include "gui/editor/JuceDialogService.h"
+
+#include "gui/editor/ProgressUpdater.h"
+
+/** One progress task: a JUCE progress window whose thread runs the work. The bar is fed from the
+    control's progress by a ProgressUpdater; on completion the window tells the service, which
+    deletes it. */
+class JuceDialogService::TaskWindow final : public juce::ThreadWithProgressWindow, private ProgressTaskControl
+{
+public:
+    TaskWindow (JuceDialogService& owningService, ProgressTask progressTask)
+        : ThreadWithProgressWindow (progressTask.title, progressTask.showsProgressBar, progressTask.canCancel),
+          service (owningService),
+          task (std::move (progressTask)),
+          updater (ProgressTaskControl::progress, [this] (double value) { setProgress (value); })
+    {
+        setStatusMessage (task.message);
+    }
+
+    ~TaskWindow() override { stopThread (-1); }
+
+private:
+    bool shouldExit() const override { return threadShouldExit(); }
+
+    void run() override { error = task.work (*this); }
+
+    void threadComplete (bool userPressedCancel) override
+    {
+        const auto onComplete = std::move (task.onComplete);
+        const auto result = userPressedCancel ? juce::String (cancelledText) : error;
+        service.tasks.removeObject (this);
+
+        if (onComplete != nullptr)
+            onComplete (result);
+    }
+
+    JuceDialogService& service;
+    ProgressTask task;
+    ProgressUpdater updater;
+    juce::String error;
+};
+
+JuceDialogService::JuceDialogService() = default;
+
+JuceDialogService::~JuceDialogService()
+{
+    for (auto& dialog : dialogs)
+        delete dialog.getComponent();
+}
+
+void JuceDialogService::showMessage (Icon icon, const juce::String& title, const juce::String& text, std::function<void()> onClosed)
+{
+    juce::AlertWindow::showMessageBoxAsync (icon, title, text, {}, nullptr,
+                                            juce::ModalCallbackFunction::create ([onClosed] (int) {
+                                                if (onClosed != nullptr)
+                                                    onClosed();
+                                            }));
+}
+
+void JuceDialogService::askOkCancel (Icon icon, const juce::String& title, const juce::String& text, const juce::String& okText,
+                                     const juce::String& cancelText, std::function<void (bool)> onAnswer)
+{
+    juce::AlertWindow::showOkCancelBox (icon, title, text, okText, cancelText, nullptr,
+                                        juce::ModalCallbackFunction::create ([onAnswer] (int result) { onAnswer (result != 0); }));
+}
+
+void JuceDialogService::chooseFile (const FileRequest& request, std::function<void (const juce::File&)> onChosen)
+{
+    chooser = std::make_unique<juce::FileChooser> (request.title, request.folder, request.patterns);
+    int flags = juce::FileBrowserComponent::canSelectFiles;
+    flags |= request.save ? juce::FileBrowserComponent::saveMode : juce::FileBrowserComponent::openMode;
+    if (request.warnAboutOverwriting)
+        flags |= juce::FileBrowserComponent::warnAboutOverwriting;
+
+    chooser->launchAsync (flags, [onChosen] (const juce::FileChooser& finished) { onChosen (finished.getResult()); });
+}
+
+void JuceDialogService::showDialog (std::unique_ptr<juce::Component> content, const DialogRequest& request)
+{
+    juce::DialogWindow::LaunchOptions options;
+    options.content.setOwned (content.release());
+    options.dialogTitle = request.title;
+    options.dialogBackgroundColour = request.background;
+    options.escapeKeyTriggersCloseButton = request.escapeKeyCloses;
+    options.resizable = request.resizable;
+    options.useBottomRightCornerResizer = request.resizeCorner;
+    options.componentToCentreAround = request.centreAround;
+
+    dialogs.removeAllInstancesOf (nullptr);
+    dialogs.add (options.launchAsync());
+}
+
+bool JuceDialogService::openUrl (const juce::URL& address)
+{
+    return address.launchInDefaultBrowser();
+}
+
+void JuceDialogService::runTask (ProgressTask task)
+{
+    const auto priority = task.priority;
+    tasks.add (new TaskWindow (*this, std::move (task)))->launchThread (priority);
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "gui/editor/DialogService.h"
+
+#include <memory>
+
+/** The dialog service on JUCE's asynchronous windows: alert windows in a modal state with a
+    callback, choosers launched asynchronously, dialog windows launched asynchronously and
+    progress windows whose thread completes on the message thread. Dialog windows and progress
+    windows still open when it goes are closed with it (a progress window after its work has
+    stopped). */
+class JuceDialogService final : public DialogService
+{
+public:
+    JuceDialogService();
+    ~JuceDialogService() override;
+
+    void showMessage (Icon icon, const juce::String& title, const juce::String& text, std::function<void()> onClosed) override;
+    void askOkCancel (Icon icon, const juce::String& title, const juce::String& text, const juce::String& okText,
+                      const juce::String& cancelText, std::function<void (bool)> onAnswer) override;
+    void chooseFile (const FileRequest& request, std::function<void (const juce::File&)> onChosen) override;
+    void showDialog (std::unique_ptr<juce::Component> content, const DialogRequest& request) override;
+    bool openUrl (const juce::URL& address) override;
+    void runTask (ProgressTask task) override;
+
+    /** Progress windows open now. */
+    int getNumRunningTasks() const noexcept { return tasks.size(); }
+
+private:
+    class TaskWindow;
+
+    std::unique_ptr<juce::FileChooser> chooser;
+    juce::OwnedArray<TaskWindow> tasks;
+    juce::Array<juce::Component::SafePointer<juce::Component>> dialogs;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (JuceDialogService)
+};

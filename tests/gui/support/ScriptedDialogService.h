@@ -1,0 +1,69 @@
+#pragma once
+
+#include "gui/editor/DialogService.h"
+
+#include <deque>
+#include <memory>
+#include <variant>
+#include <vector>
+
+namespace vendril::test
+{
+/** A dialog service for tests: it logs every request (kind, title, text, buttons), answers the
+    questions, choosers and browser starts from a queue of scripted answers, fails the test on a
+    request nobody scripted, keeps the dialog windows' content instead of showing it, and runs
+    progress tasks on a real thread with their completion on the message thread. */
+class ScriptedDialogService final : public DialogService
+{
+public:
+    struct Request
+    {
+        juce::String kind; // "message", "question", "chooser", "dialog", "task" or "browser"
+        juce::String title;
+        juce::String text;
+        juce::StringArray buttons;
+    };
+
+    /** An answer: true or false for a question (the first or second button) or a browser start,
+        a file for a chooser (a default File cancels it). */
+    using Answer = std::variant<bool, juce::File>;
+
+    ScriptedDialogService();
+    ~ScriptedDialogService() override;
+
+    void script (Answer answer) { answers.push_back (std::move (answer)); }
+    size_t getNumUnusedAnswers() const noexcept { return answers.size(); }
+
+    const std::vector<Request>& getRequests() const noexcept { return requests; }
+
+    /** The requests of one kind, in order. */
+    std::vector<Request> getRequests (const juce::String& kind) const;
+
+    /** The content of the dialogs asked for, in order. */
+    const std::vector<std::unique_ptr<juce::Component>>& getDialogs() const noexcept { return dialogs; }
+
+    /** Tasks whose completion has run. */
+    int getNumCompletedTasks() const noexcept { return completedTasks; }
+
+    void showMessage (Icon icon, const juce::String& title, const juce::String& text, std::function<void()> onClosed) override;
+    void askOkCancel (Icon icon, const juce::String& title, const juce::String& text, const juce::String& okText,
+                      const juce::String& cancelText, std::function<void (bool)> onAnswer) override;
+    void chooseFile (const FileRequest& request, std::function<void (const juce::File&)> onChosen) override;
+    void showDialog (std::unique_ptr<juce::Component> content, const DialogRequest& request) override;
+    bool openUrl (const juce::URL& address) override;
+    void runTask (ProgressTask task) override;
+
+private:
+    class TaskThread;
+
+    template <typename T>
+    T takeAnswer (const Request& request, T whenUnscripted);
+
+    std::deque<Answer> answers;
+    std::vector<Request> requests;
+    std::vector<std::unique_ptr<juce::Component>> dialogs;
+    std::vector<std::unique_ptr<TaskThread>> tasks;
+    int completedTasks = 0;
+    std::shared_ptr<bool> alive;
+};
+} // namespace vendril::test

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace vendril::test
+{
+/** The alert window on screen whose title is this, or null. */
+inline juce::AlertWindow* findAlertWindow (const juce::String& title)
+{
+    for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
+        if (auto* alert = dynamic_cast<juce::AlertWindow*> (juce::TopLevelWindow::getTopLevelWindow (i)))
+            if (alert->getName() == title && alert->isShowing())
+                return alert;
+
+    return nullptr;
+}
+
+/** The first descendant of the component (depth first) of the type, or null. */
+template <typename ComponentType>
+ComponentType* findDescendant (juce::Component& parent)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (auto* found = dynamic_cast<ComponentType*> (child))
+            return found;
+        if (auto* found = findDescendant<ComponentType> (*child))
+            return found;
+    }
+    return nullptr;
+}
+} // namespace vendril::test
