@@ -74,7 +74,8 @@ CPSOLAAnalysis::CPSOLAAnalysis (CPitchMarksIf* markList, float rate, int framePa
       initial (PsolaAnalysisSizes::forRate (rate, frameParameter, trackerOn)),
       capacity (bufferCapacity > 0 ? bufferCapacity : initial.defaultCapacity),
       channels (channelCount),
-      sampleRate (rate)
+      sampleRate (rate),
+      matchPeriods (frameParameter >= 0)
 {
     if (trackerOn)
     {
@@ -180,8 +181,11 @@ int CPSOLAAnalysis::findLag()
     correlator->correlate (mono, mono + half, window, window);
     int lag = correlator->findPeak (half, previousLag, searchRadius);
     // The peak chooses the period (or the multiple of it) the mark follows; the match of the two
-    // overlapping parts then places the mark on it, within an eighth of that distance.
-    if (std::abs (lag) < half && correlator->result()[correlator->size() / 2 + lag] > 0.0f)
+    // overlapping parts then places the mark on it, within an eighth of that distance. The plain
+    // peak lies up to a few samples short of a smooth tone's period, which put a tone 10 cents
+    // flat. The Pro engines' analysis of their high band (frame parameter -1) keeps the plain peak:
+    // moved marks there added onsets and onset scatter at stretch 1.5.
+    if (matchPeriods && std::abs (lag) < half && correlator->result()[correlator->size() / 2 + lag] > 0.0f)
         lag = correlator->refinePeak (mono, mono + half, lag, std::max (2, (half - lag) / 8), half);
     return std::clamp (lag, -(half - 1), half - 1);
 }

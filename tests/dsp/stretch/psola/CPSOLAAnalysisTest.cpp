@@ -100,10 +100,11 @@ TEST_P (PsolaAnalysisPulseTest, MarksLieWholePeriodsApart)
 INSTANTIATE_TEST_SUITE_P (Periods, PsolaAnalysisPulseTest,
                           ::testing::Values (100.0, 173.0, 400.0, 441.0, 44100.0 / 173.0, 110.25));
 
-// Smooth tones without the tracker: the correlation of a sine falls off gently around its peak, so
-// any weighting of the lags shifts the peak. Over a second the marks must keep the tone's period
-// on average within half a sample (marks lie whole samples apart; a shift of 2 samples per mark
-// is 1 % at a period of 200 samples, 17 cents), each spacing a whole number of periods.
+// Smooth tones without the tracker, at the frame parameters that follow a voice (0 and 1024): the
+// correlation of a sine falls off gently around its peak, so any weighting of the lags shifts the
+// peak. Over a second the marks must keep the tone's period on average within half a sample
+// (marks lie whole samples apart; a shift of 2 samples per mark is 1 % at a period of 200
+// samples, 17 cents), each spacing a whole number of periods.
 struct SmoothToneCase
 {
     int frameParameter;
@@ -137,7 +138,7 @@ TEST_P (PsolaAnalysisToneTest, MarksKeepThePeriodOnAverage)
 
 INSTANTIATE_TEST_SUITE_P (Periods, PsolaAnalysisToneTest,
                           ::testing::Values (SmoothToneCase { 0, 200.0 }, SmoothToneCase { 0, 147.3 }, SmoothToneCase { 0, 331.7 },
-                                             SmoothToneCase { -1, 200.0 }, SmoothToneCase { -1, 97.1 }));
+                                             SmoothToneCase { 1024, 200.0 }, SmoothToneCase { 1024, 97.1 }));
 
 // With the tracker (the SOLO engine's analysis, F = 1024, Pmin = 32 at 44.1 kHz): the window is
 // two periods, the correlator the smallest whose half holds it, and marks lie one period apart.
