@@ -227,6 +227,26 @@ struct OtherTypeKernels
     void (*sumC64) (const double* src, int n, double out[2]) noexcept;
     void (*stdDevF64) (const double* src, int n, double* out) noexcept;
     void (*stdDevI16Scaled) (const std::int16_t* src, int n, std::int32_t* out, int sf) noexcept;
+
+    /** Logarithms, returning the flags of the float logarithm (2 when the first zero or negative
+        element is +0, 4 when it is negative, else 0). Out of place (SSE sets only; the work area is
+        not used): the float logarithm's results. Doubles: ln in double precision, rounded to float
+        by the F32 form; by the upper word h, h < 0 gives a NaN (0xFFF8000000000000, float
+        0xFFC00000) and 4, h = 0 (+0, the smallest subnormals) −∞ and 2, h ≥ 0x7FF00000 (+∞,
+        positive NaNs) +∞. Integers: the float logarithm of the converted element times *scale
+        (limited to ±2147483520; the work area's first 32 bytes receive four copies of the scale
+        and four of scale·ln 2) or times 2^−sf (saturated to 16 bits), converted in the current
+        rounding mode; zero and negative elements give the lowest integer. */
+    int (*lnF32OutOfPlace) (const float* src, float* dst, int n, void* work) noexcept;
+    int (*lnF64) (const double* src, double* dst, int n) noexcept;
+    int (*lnF64F32) (const double* src, float* dst, int n) noexcept;
+    /** *out = 2^−sf as the bit pattern 0x3F800000 − sf·2^23 (exact for −127 ≤ sf ≤ 126). */
+    void (*scaleFactorF32) (int sf, float* out) noexcept;
+    int (*lnI32Scaled) (const std::int32_t* src, std::int32_t* dst, int n, const float* scale, void* work) noexcept;
+    int (*lnI32ScaledInPlace) (std::int32_t* data, int n, const float* scale, void* work) noexcept;
+    int (*lnI32I16Scaled) (const std::int32_t* src, std::int16_t* dst, int n, int sf, void* work) noexcept;
+    int (*lnI16Scaled) (const std::int16_t* src, std::int16_t* dst, int n, int sf, void* work) noexcept;
+    int (*lnI16ScaledInPlace) (std::int16_t* data, int n, int sf, void* work) noexcept;
 };
 
 namespace kernAvx

@@ -15,6 +15,7 @@
 #include "dsp/kernels/statistics/StatisticsKernels.h"
 #include "dsp/kernels/statistics/StatisticsMembers.h"
 #include "dsp/kernels/threshold/ThresholdMembers.h"
+#include "dsp/kernels/transcendental/LogarithmMembers.h"
 
 namespace
 {
@@ -157,6 +158,15 @@ constexpr OtherTypeKernels otherTypeKernelsOf (KernelSetKind kind) noexcept
              withSseOnlyMembers ? complexSumsInDouble<float> : nullptr,
              withSseOnlyMembers ? complexSumsInDouble<double> : nullptr,
              withSseOnlyMembers ? stdDevF64 : nullptr,
-             withSseOnlyMembers ? stdDevI16Scaled : nullptr };
+             withSseOnlyMembers ? stdDevI16Scaled : nullptr,
+             withSseOnlyMembers ? lnF32OutOfPlace : nullptr,
+             lnF64,
+             lnF64F32,
+             scaleFactorF32,
+             lnI32Scaled,
+             lnI32ScaledInPlace,
+             lnToI16Scaled<I32>,
+             lnToI16Scaled<I16>,
+             lnI16ScaledInPlace };
 }
 } // namespace
