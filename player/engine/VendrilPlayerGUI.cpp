@@ -16,3 +16,9 @@ juce::Component* createMainComponent()
 PlainPlayerGUI::PlainPlayerGUI() : mainComponent (createMainComponent())
 {
 }
+
+juce::ReferenceCountedObjectPtr<hrbControllableToolbox::ControllableComponentConnector>
+VendrilPlayerGUI::makeComponentConnector (VendrilPlayerInstance&)
+{
+    return new hrbControllableToolbox::ControllableComponentConnector();
+}

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "framework/toolbox/components/ControllableComponentConnector.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
+
+class VendrilPlayerInstance;
 
 /** What the player asks of the GUI holder: the main component that every editor window shows, the
     screens the processor binds to the engine's paths, the key context menu of the main menu, and
@@ -29,6 +33,11 @@ public:
 
     /** Tags every selected key with the colour of the item (ids from firstColourTagItemId). */
     virtual void applyColourTag (int menuItemId) = 0;
+
+    /** The connector that binds the screens of this instance to the engine's paths; the plain
+        framework connector unless the screens bring their own. */
+    virtual juce::ReferenceCountedObjectPtr<hrbControllableToolbox::ControllableComponentConnector>
+    makeComponentConnector (VendrilPlayerInstance& instance);
 };
 
 /** The holder used until the screens exist: an empty main component at the start-up width of the
