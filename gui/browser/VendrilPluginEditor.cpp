@@ -4,12 +4,24 @@
 #include "player/processor/PluginIdentity.h"
 #include "player/settings/VendrilSettings.h"
 
-VendrilPluginEditor::VendrilPluginEditor (VendrilPluginProcessor& pluginProcessor)
+namespace
+{
+ScreensPlayerGUI& getScreens (VendrilPluginProcessor& processor)
+{
+    return dynamic_cast<ScreensPlayerGUI&> (processor.getPlayerInstance().getGuiHolder());
+}
+} // namespace
+
+VendrilPluginEditor::VendrilPluginEditor (VendrilPluginProcessor& pluginProcessor, juce::AudioDeviceManager* devices)
     : juce::AudioProcessorEditor (pluginProcessor),
+      MainApplicationCommandTarget (pluginProcessor.getPlayerInstance(), getScreens (pluginProcessor), devices),
+      commands (pluginProcessor.getPlayerInstance().getCommandManager()),
       mainComponent (*pluginProcessor.getPlayerInstance().getGuiHolder().getMainComponent()),
       tooltipDelay (VendrilSettings::getInstance()->getTooltipDelayMsParameter())
 {
     setName (PluginIdentity::productName);
+    commands.registerAllCommandsForTarget (this);
+    commands.setFirstCommandTarget (this);
     addAndMakeVisible (mainComponent);
 
     const int width = mainComponent.getWidth(), height = mainComponent.getHeight();
@@ -42,6 +54,8 @@ VendrilPluginEditor::~VendrilPluginEditor()
 {
     // The main component stays with the GUI holder for the next window.
     removeAllChildren();
+    if (commands.getFirstCommandTarget (0) == this)
+        commands.setFirstCommandTarget (nullptr);
     tooltipDelay->removeListener (this, false);
     releaseSharedTooltipWindow();
 }
@@ -82,5 +96,5 @@ void VendrilPluginEditor::parameterChanged (juce::ReferenceCountedObjectPtr<hrbC
 
 juce::AudioProcessorEditor* VendrilEditorFactory::createEditor (VendrilPluginProcessor& processor)
 {
-    return new VendrilPluginEditor (processor);
+    return new VendrilPluginEditor (processor, deviceManagerSource != nullptr ? deviceManagerSource() : nullptr);
 }

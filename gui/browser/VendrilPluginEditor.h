@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/api/ParameterChangeListener.h"
+#include "gui/browser/MainApplicationCommandTarget.h"
 #include "player/processor/VendrilPluginProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -10,9 +11,11 @@
     the GUI holder keeps for the processor's whole life, so a window opened again shows the same
     component in the same state. It sizes itself to the main component within a constrainer of
     the main component's aspect, holds one use of the shared tooltip window and follows the
-    tooltip delay setting, and once it is visible takes the keyboard focus. */
+    tooltip delay setting, carries the main commands (registered with the instance's command
+    manager, which looks for them here first), and once it is visible takes the keyboard focus. */
 class VendrilPluginEditor : public juce::AudioProcessorEditor,
                             public juce::DragAndDropContainer,
+                            public MainApplicationCommandTarget,
                             private juce::Timer,
                             private hrbControllableAPI::ParameterChangeListener
 {
@@ -21,7 +24,8 @@ public:
     static constexpr int resizeCornerSize = 8;
     static constexpr int startUpIntervalMs = 200;
 
-    explicit VendrilPluginEditor (VendrilPluginProcessor& processor);
+    /** devices is the Standalone's audio device manager, null in a plug-in. */
+    VendrilPluginEditor (VendrilPluginProcessor& processor, juce::AudioDeviceManager* devices);
     ~VendrilPluginEditor() override;
 
     /** Room the host's own window frame takes on the screen: 32 px in Ableton Live, 100 in Pro
@@ -39,6 +43,7 @@ private:
 
     juce::ComponentBoundsConstrainer constrainer;
     juce::ResizableCornerComponent resizeCorner { this, &constrainer };
+    juce::ApplicationCommandManager& commands;
     juce::Component& mainComponent;
     const hrbControllableAPI::ParameterPtr tooltipDelay;
 
@@ -49,5 +54,13 @@ private:
 class VendrilEditorFactory : public EditorFactory
 {
 public:
+    /** Gives the Standalone's audio device manager when the editor is made; null for a plug-in. */
+    using DeviceManagerSource = std::function<juce::AudioDeviceManager*()>;
+
+    explicit VendrilEditorFactory (DeviceManagerSource devices = nullptr) : deviceManagerSource (std::move (devices)) {}
+
     juce::AudioProcessorEditor* createEditor (VendrilPluginProcessor& processor) override;
+
+private:
+    const DeviceManagerSource deviceManagerSource;
 };

@@ -33,5 +33,8 @@ private:
     juce::OwnedArray<TaskWindow> tasks;
     juce::Array<juce::Component::SafePointer<juce::Component>> dialogs;
 
+    // Answers that arrive after the service is gone are dropped.
+    const std::shared_ptr<bool> alive = std::make_shared<bool> (true);
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (JuceDialogService)
 };

@@ -3,6 +3,7 @@
 #include "gui/browser/VendrilMainComponent.h"
 #include "gui/editor/DialogService.h"
 #include "player/instance/VendrilPlayerInstance.h"
+#include "player/userbank/UserbankWarnings.h"
 
 #include <functional>
 #include <memory>
@@ -33,7 +34,24 @@ public:
     VendrilMainComponent& getVendrilMainComponent() const noexcept { return *mainComponent; }
     DialogService& getDialogService() const noexcept { return *dialogs; }
 
+    /** The userbank actions' warnings, shown as message boxes of the dialog service. */
+    UserbankWarnings& getUserbankWarnings() noexcept { return warnings; }
+
 private:
+    class DialogWarnings final : public UserbankWarnings
+    {
+    public:
+        explicit DialogWarnings (DialogService& service) : dialogs (service) {}
+        void showWarning (const juce::String& title, const juce::String& message) override
+        {
+            dialogs.showMessage (juce::MessageBoxIconType::WarningIcon, title, message);
+        }
+
+    private:
+        DialogService& dialogs;
+    };
+
     const std::unique_ptr<DialogService> dialogs;
+    DialogWarnings warnings { *dialogs };
     VendrilMainComponent* const mainComponent;
 };
