@@ -86,6 +86,8 @@ void VendrilPluginEditor::timerCallback()
         return;
 
     stopTimer();
+    auto& owner = dynamic_cast<VendrilPluginProcessor&> (processor);
+    owner.getPlayerInstance().runFirstStartActions (owner.wasStateRestored(), firstStartTempo);
     grabKeyboardFocus();
 }
 

@@ -12,7 +12,8 @@
     component in the same state. It sizes itself to the main component within a constrainer of
     the main component's aspect, holds one use of the shared tooltip window and follows the
     tooltip delay setting, carries the main commands (registered with the instance's command
-    manager, which looks for them here first), and once it is visible takes the keyboard focus. */
+    manager, which looks for them here first), and once it is visible runs the instance's
+    first-start actions and takes the keyboard focus. */
 class VendrilPluginEditor : public juce::AudioProcessorEditor,
                             public juce::DragAndDropContainer,
                             public MainApplicationCommandTarget,
@@ -23,6 +24,9 @@ public:
     static constexpr int minimumWidth = 444;
     static constexpr int resizeCornerSize = 8;
     static constexpr int startUpIntervalMs = 200;
+
+    /** The master tempo a fresh instance starts at. */
+    static constexpr double firstStartTempo = 120.0;
 
     /** devices is the Standalone's audio device manager, null in a plug-in. */
     VendrilPluginEditor (VendrilPluginProcessor& processor, juce::AudioDeviceManager* devices);

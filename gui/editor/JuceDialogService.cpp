@@ -107,3 +107,8 @@ void JuceDialogService::runTask (ProgressTask task)
     const auto priority = task.priority;
     tasks.add (new TaskWindow (*this, std::move (task)))->launchThread (priority);
 }
+
+void JuceDialogService::stopAllTasks()
+{
+    tasks.clear();
+}

@@ -22,6 +22,7 @@ public:
     void showDialog (std::unique_ptr<juce::Component> content, const DialogRequest& request) override;
     bool openUrl (const juce::URL& address) override;
     void runTask (ProgressTask task) override;
+    void stopAllTasks() override;
 
     /** Progress windows open now. */
     int getNumRunningTasks() const noexcept { return tasks.size(); }

@@ -1,5 +1,6 @@
 #include "gui/editor/ScreensPlayerGUI.h"
 
+#include "gui/browser/MainApplicationCommandTarget.h"
 #include "gui/browser/VendrilComponentConnector.h"
 #include "gui/editor/JuceDialogService.h"
 #include "player/settings/VendrilSettings.h"
@@ -30,4 +31,18 @@ juce::ReferenceCountedObjectPtr<hrbControllableToolbox::ControllableComponentCon
 ScreensPlayerGUI::makeComponentConnector (VendrilPlayerInstance& instance)
 {
     return new VendrilComponentConnector (instance);
+}
+
+void ScreensPlayerGUI::offerIntroduction (juce::ApplicationCommandManager& commands, bool standalone)
+{
+    dialogs->askOkCancel (juce::MessageBoxIconType::QuestionIcon, "First startup",
+                          "This is the first time you started Vendril, do you want to see a short introduction?", "Yes", "No",
+                          [this, &commands, standalone] (bool showIntroduction) {
+                              if (showIntroduction)
+                                  mainComponent->showTutorial (true);
+                              else
+                                  commands.invokeDirectly (standalone ? MainApplicationCommandTarget::setupAudioTab
+                                                                      : MainApplicationCommandTarget::setup,
+                                                           false);
+                          });
 }

@@ -11,7 +11,8 @@
 /** The GUI holder of the screens: it makes the main component at the start-up width of the
     setting "guiWidthOnStartup" (height by the main component's aspect), keeps it for every
     editor window, owns the dialog service that the screens reach through the main component,
-    and gives the processor the screens' component connector. */
+    gives the processor the screens' component connector and runs the library's long operations
+    in progress windows. */
 class ScreensPlayerGUI final : public VendrilPlayerGUI
 {
 public:
@@ -30,6 +31,11 @@ public:
     void applyColourTag (int) override {}
     juce::ReferenceCountedObjectPtr<hrbControllableToolbox::ControllableComponentConnector>
     makeComponentConnector (VendrilPlayerInstance& instance) override;
+    ProgressTaskRunner& getProgressTaskRunner() override { return *dialogs; }
+
+    /** Asks "First startup": "Yes" shows the introduction, "No" opens the setup window (on its
+        audio tab in the Standalone) through the command manager. */
+    void offerIntroduction (juce::ApplicationCommandManager& commands, bool standalone) override;
 
     VendrilMainComponent& getVendrilMainComponent() const noexcept { return *mainComponent; }
     DialogService& getDialogService() const noexcept { return *dialogs; }

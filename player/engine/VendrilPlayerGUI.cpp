@@ -1,5 +1,6 @@
 #include "player/engine/VendrilPlayerGUI.h"
 
+#include "player/engine/VendrilEngine.h"
 #include "player/settings/VendrilSettings.h"
 
 namespace
@@ -21,4 +22,9 @@ juce::ReferenceCountedObjectPtr<hrbControllableToolbox::ControllableComponentCon
 VendrilPlayerGUI::makeComponentConnector (VendrilPlayerInstance&)
 {
     return new hrbControllableToolbox::ControllableComponentConnector();
+}
+
+void VendrilPlayerGUI::selectSingleKey (VendrilEngine& engine, int key)
+{
+    engine.getDispatcher().getParameter ("editLoopIndex")->getValue()->setFromInt (key);
 }

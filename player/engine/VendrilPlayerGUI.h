@@ -1,9 +1,11 @@
 #pragma once
 
 #include "framework/toolbox/components/ControllableComponentConnector.h"
+#include "library/database/ProgressTaskRunner.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+class VendrilEngine;
 class VendrilPlayerInstance;
 
 /** What the player asks of the GUI holder: the main component that every editor window shows, the
@@ -38,6 +40,19 @@ public:
         framework connector unless the screens bring their own. */
     virtual juce::ReferenceCountedObjectPtr<hrbControllableToolbox::ControllableComponentConnector>
     makeComponentConnector (VendrilPlayerInstance& instance);
+
+    /** Where the library's long operations run: the windowless runner unless the screens show
+        progress windows. Lives as long as the holder. */
+    virtual ProgressTaskRunner& getProgressTaskRunner() { return windowlessRunner; }
+
+    /** Makes the key the only selected one; without a keyboard, the key the engine edits. */
+    virtual void selectSingleKey (VendrilEngine& engine, int key);
+
+    /** After the program's first start: offers the introduction. Without screens, nothing. */
+    virtual void offerIntroduction (juce::ApplicationCommandManager&, bool /*standalone*/) {}
+
+private:
+    ProgressTaskRunner windowlessRunner;
 };
 
 /** The holder used until the screens exist: an empty main component at the start-up width of the
