@@ -69,8 +69,8 @@ private:
     ImagePainter publisherLogo;
     ImagePainter productLogo;
     PanelStandIn keyArea { "KAA" };
-    PanelStandIn menuArea { "menuArea" };
-    PanelStandIn topBar { "topBar" };
+    PanelStandIn menuArea { "menuArea", juce::Colours::transparentBlack };
+    PanelStandIn topBar { "topBar", juce::Colours::transparentBlack };
     juce::ImageButton iconButton { "new button" };
     PanelStandIn loopInfo { "loopInfo" };
 

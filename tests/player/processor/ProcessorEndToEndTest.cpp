@@ -1,5 +1,6 @@
 #include "player/processor/VendrilPluginProcessor.h"
 
+#include "tests/support/BufferPeaks.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/ScopedHome.h"
 #include "tools/soundbank/DemoSoundbank.h"
@@ -12,15 +13,6 @@ using namespace vendril::test;
 
 constexpr double sampleRate = 44100.0;
 constexpr int blockSize = 512;
-
-/** The peak of the channels [first, first + count) of the buffer. */
-float peakOf (const juce::AudioBuffer<float>& buffer, int first, int count)
-{
-    float peak = 0.0f;
-    for (int channel = first; channel < first + count; ++channel)
-        peak = juce::jmax (peak, buffer.getMagnitude (channel, 0, buffer.getNumSamples()));
-    return peak;
-}
 
 // A library with the demo soundbank, a state with a loop of it on the first key slot, and its note.
 TEST (ProcessorEndToEnd, ANoteOfASlotWithALoopFromTheLibraryPlaysItOnTheMainOutput)
