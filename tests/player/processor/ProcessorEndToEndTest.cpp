@@ -1,5 +1,6 @@
 #include "player/processor/VendrilPluginProcessor.h"
 
+#include "tests/support/BufferPeaks.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/OnsetGrid.h"
 #include "tests/support/ScopedHome.h"
@@ -13,15 +14,6 @@ using namespace vendril::test;
 
 constexpr double sampleRate = 44100.0;
 constexpr int blockSize = 512;
-
-/** The peak of the channels [first, first + count) of the buffer. */
-float peakOf (const juce::AudioBuffer<float>& buffer, int first, int count)
-{
-    float peak = 0.0f;
-    for (int channel = first; channel < first + count; ++channel)
-        peak = juce::jmax (peak, buffer.getMagnitude (channel, 0, buffer.getNumSamples()));
-    return peak;
-}
 
 // A library with the demo soundbank, a state with its 96 BPM drum loop on the first key slot at a
 // master tempo of 120, and its note: the loop plays on the main output only, at the master tempo,
