@@ -1,0 +1,28 @@
+# Runs the resource generators again into a scratch folder and fails unless every file equals the
+# one the build generated.
+file(REMOVE_RECURSE "${SCRATCH}")
+file(MAKE_DIRECTORY "${SCRATCH}")
+
+execute_process(COMMAND "${TYPEFACE_TOOL}" "${REGULAR_FONT}" "Vendril Display" Regular "${SCRATCH}/VendrilDisplayRegular.typeface" RESULT_VARIABLE failed)
+if(NOT failed)
+    execute_process(COMMAND "${TYPEFACE_TOOL}" "${BOLD_FONT}" "Vendril Display" Bold "${SCRATCH}/VendrilDisplayBold.typeface" RESULT_VARIABLE failed)
+endif()
+if(NOT failed)
+    execute_process(COMMAND "${ARTWORK_TOOL}" "${REGULAR_FONT}" "${BOLD_FONT}" "${SCRATCH}" RESULT_VARIABLE failed)
+endif()
+if(failed)
+    message(FATAL_ERROR "a generator failed: ${failed}")
+endif()
+
+file(GLOB regenerated RELATIVE "${SCRATCH}" "${SCRATCH}/*")
+list(LENGTH regenerated count)
+if(NOT count EQUAL 17)
+    message(FATAL_ERROR "expected 17 generated files, got ${count}: ${regenerated}")
+endif()
+foreach(name IN LISTS regenerated)
+    execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files "${SCRATCH}/${name}" "${BUILT}/${name}" RESULT_VARIABLE differs)
+    if(differs)
+        message(FATAL_ERROR "${name} differs between two runs")
+    endif()
+endforeach()
+message(STATUS "${count} files regenerated identically")

@@ -1,0 +1,313 @@
+#include "framework/lib/parameters/ParameterTypes.h"
+#include "gui/editor/look/EmbeddedTypefaces.h"
+#include "gui/editor/look/ImageButtonLookAndFeel.h"
+#include "gui/editor/look/Palette.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+/** Channels within ±1: JUCE 7 rounds alpha where older code truncated. */
+::testing::AssertionResult near (juce::Colour actual, juce::Colour expected)
+{
+    const auto off = [] (juce::uint8 a, juce::uint8 b) { return std::abs ((int) a - (int) b) > 1; };
+    if (off (actual.getAlpha(), expected.getAlpha()) || off (actual.getRed(), expected.getRed())
+        || off (actual.getGreen(), expected.getGreen()) || off (actual.getBlue(), expected.getBlue()))
+        return ::testing::AssertionFailure() << actual.toDisplayString (true) << " is not " << expected.toDisplayString (true);
+    return ::testing::AssertionSuccess();
+}
+
+/** The colour the button's inner gradient gives pixel row y at its centre over the button's frame:
+    JUCE interpolates gradients between premultiplied colours. */
+juce::Colour innerGradientAt (juce::Colour top, juce::Colour bottom, int height, int y)
+{
+    const auto t = ((float) y + 0.5f - 3.0f) / ((float) height - 9.0f);
+    const auto alpha = top.getFloatAlpha() + (bottom.getFloatAlpha() - top.getFloatAlpha()) * t;
+    const auto frame = juce::Colour (0xff1a1a1a);
+    const auto channel = [&] (float (juce::Colour::*of)() const noexcept) {
+        const auto from = (top.*of)() * top.getFloatAlpha(), to = (bottom.*of)() * bottom.getFloatAlpha();
+        return from + (to - from) * t + (frame.*of)() * (1.0f - alpha);
+    };
+    return juce::Colour::fromFloatRGBA (channel (&juce::Colour::getFloatRed), channel (&juce::Colour::getFloatGreen),
+                                        channel (&juce::Colour::getFloatBlue), 1.0f);
+}
+
+juce::Image blank (int width, int height) { return juce::Image (juce::Image::ARGB, width, height, true, juce::SoftwareImageType()); }
+
+struct BackgroundCase
+{
+    const char* name;
+    bool toggled, over, down;
+    juce::uint32 top, bottom; // the inner gradient's ends before any brightening
+};
+
+void PrintTo (const BackgroundCase& testCase, std::ostream* out) { *out << testCase.name; }
+
+class ButtonBackgrounds : public ::testing::TestWithParam<BackgroundCase>
+{
+protected:
+    static constexpr juce::uint32 onColour = 0xff20c040;
+    static constexpr int width = 60, height = 40;
+
+    juce::Image paint (bool toggled, bool over, bool down)
+    {
+        juce::TextButton button ("b");
+        button.setSize (width, height);
+        button.setColour (juce::TextButton::buttonOnColourId, juce::Colour (onColour));
+        button.setToggleState (toggled, juce::dontSendNotification);
+        auto image = blank (width, height);
+        juce::Graphics g (image);
+        look.drawButtonBackground (g, button, juce::Colours::red, over, down);
+        return image;
+    }
+
+    VendrilLookAndFeel look;
+};
+
+TEST_P (ButtonBackgrounds, FillTheInnerShapeWithTheStateGradient)
+{
+    const auto& c = GetParam();
+    auto top = juce::Colour (c.top), bottom = juce::Colour (c.bottom);
+    if (c.over)
+    {
+        top = top.withMultipliedBrightness (1.1f);
+        bottom = bottom.withMultipliedBrightness (1.1f);
+    }
+    const auto image = paint (c.toggled, c.over, c.down);
+
+    EXPECT_TRUE (near (image.getPixelAt (1, height / 2), juce::Colour (0xff1a1a1a)));
+    for (int y : { 7, 20, 30 })
+    {
+        SCOPED_TRACE (y);
+        EXPECT_TRUE (near (image.getPixelAt (width / 2, y), innerGradientAt (top, bottom, height, y)));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    States, ButtonBackgrounds,
+    ::testing::Values (BackgroundCase { "Idle", false, false, false, 0xff323232, 0x321e1e1e },
+                       BackgroundCase { "Over", false, true, false, 0xff323232, 0x321e1e1e },
+                       BackgroundCase { "ToggledOn", true, false, false, 0xff20c040, juce::Colour (0xff20c040).darker (0.6f).getARGB() },
+                       BackgroundCase { "ToggledOnAndOver", true, true, false, 0xff20c040, juce::Colour (0xff20c040).darker (0.6f).getARGB() },
+                       BackgroundCase { "Pressed", false, false, true, 0xff20c040, juce::Colour (0xff20c040).darker (0.6f).getARGB() }),
+    [] (const auto& testCase) { return std::string (testCase.param.name); });
+
+TEST_F (ButtonBackgrounds, MoveTheInnerShapeOnePixelRightAndDownWhilePressed)
+{
+    const auto up = paint (true, false, false);
+    const auto down = paint (true, false, true);
+
+    // The black outline of the inner shape is darkest where it lies over the frame: on pixels 2 and
+    // width - 3 (3 and width - 2 while down), across and along.
+    const auto dark = [] (juce::Colour colour) { return colour.getBrightness() < 0.08f; };
+    const struct
+    {
+        int x, y;
+        bool darkUp, darkDown;
+    } probes[] = {
+        { 2, height / 2, true, false },
+        { 3, height / 2, false, true },
+        { width - 3, height / 2, true, false },
+        { width - 2, height / 2, false, true },
+        { width / 2, 2, true, false },
+        { width / 2, 3, false, true },
+    };
+    for (const auto& probe : probes)
+    {
+        SCOPED_TRACE (juce::String (probe.x) + ", " + juce::String (probe.y));
+        EXPECT_EQ (dark (up.getPixelAt (probe.x, probe.y)), probe.darkUp);
+        EXPECT_EQ (dark (down.getPixelAt (probe.x, probe.y)), probe.darkDown);
+    }
+}
+
+TEST (ImageButtons, DrawTheImageInsetByAFifthOfTheArea)
+{
+    VendrilLookAndFeel look;
+    juce::ImageButton button ("image");
+    button.setSize (100, 100);
+    auto picture = blank (40, 40);
+    picture.clear (picture.getBounds(), juce::Colour (0xff0000ff));
+    auto image = blank (100, 100);
+    {
+        juce::Graphics g (image);
+        look.drawImageButton (g, &picture, 0, 0, 100, 100, juce::Colours::transparentBlack, 1.0f, button);
+    }
+
+    const auto blue = [&] (int x, int y) { return image.getPixelAt (x, y).getARGB() == 0xff0000ff; };
+    EXPECT_TRUE (blue (24, 24));
+    EXPECT_TRUE (blue (76, 76));
+    EXPECT_FALSE (blue (21, 50));
+    EXPECT_FALSE (blue (79, 50));
+    EXPECT_FALSE (blue (50, 21));
+    EXPECT_FALSE (blue (50, 79));
+}
+
+struct LabelCase
+{
+    const char* name;
+    bool enabled;
+    float alpha;
+};
+
+void PrintTo (const LabelCase& testCase, std::ostream* out) { *out << testCase.name; }
+
+class LabelPainting : public ::testing::TestWithParam<LabelCase>
+{
+};
+
+TEST_P (LabelPainting, DrawsTextOnlyInsideTheBorderAtTheEnabledAlpha)
+{
+    VendrilLookAndFeel look;
+    juce::Label label ("label", "HHHHHHHHHHHHHHHHHHHH HHHHHHHHHHHHHHHHHHHH");
+    label.setBounds (0, 0, 200, 60);
+    label.setBorderSize ({ 8, 12, 8, 12 });
+    label.setFont (juce::Font (20.0f));
+    label.setColour (juce::Label::textColourId, juce::Colours::white);
+    label.setEnabled (GetParam().enabled);
+    auto image = blank (200, 60);
+    {
+        juce::Graphics g (image);
+        look.drawLabel (g, label);
+    }
+
+    const juce::Rectangle<int> inside (12, 8, 200 - 24, 60 - 16);
+    int textPixels = 0, fullPixels = 0;
+    const auto full = juce::roundToInt (GetParam().alpha * 255.0f);
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 200; ++x)
+        {
+            const auto alpha = image.getPixelAt (x, y).getAlpha();
+            if (inside.contains (x, y))
+            {
+                textPixels += alpha > 0 ? 1 : 0;
+                fullPixels += std::abs (alpha - full) <= 1 ? 1 : 0;
+                ASSERT_LE (alpha, full + 12) << x << ", " << y; // no more than the fill plus the thin stroke
+            }
+            else
+            {
+                ASSERT_LE (alpha, 1) << x << ", " << y;
+            }
+        }
+    EXPECT_GT (textPixels, inside.getWidth() * inside.getHeight() / 10);
+    EXPECT_GT (fullPixels, 20); // the glyphs' stems, covered by the fill at the label's alpha
+}
+
+INSTANTIATE_TEST_SUITE_P (States, LabelPainting,
+                          ::testing::Values (LabelCase { "Enabled", true, 1.0f }, LabelCase { "Disabled", false, 0.5f }),
+                          [] (const auto& testCase) { return std::string (testCase.param.name); });
+
+TEST (ScrollBars, AreTenPixelsWideWithoutArrowButtons)
+{
+    VendrilLookAndFeel look;
+    juce::Viewport viewport;
+    viewport.setLookAndFeel (&look);
+    EXPECT_EQ (viewport.getScrollBarThickness(), 10);
+
+    juce::ScrollBar bar (true);
+    bar.setLookAndFeel (&look);
+    bar.setBounds (0, 0, 10, 200);
+    for (auto* child : bar.getChildren())
+        EXPECT_TRUE (child->getBounds().isEmpty());
+
+    bar.setLookAndFeel (nullptr);
+    viewport.setLookAndFeel (nullptr);
+}
+
+TEST (Typefaces, ADefaultFamilyFontGetsTheBoldEmbeddedFaceAndANamedFamilyItsOwn)
+{
+    VendrilLookAndFeel look;
+
+    for (auto style : { juce::Font::plain, juce::Font::bold })
+    {
+        auto mapped = look.getTypefaceForFont (juce::Font (14.0f, style));
+        EXPECT_EQ (mapped->getName(), "Vendril Display");
+        EXPECT_EQ (mapped->getStyle(), "Bold");
+    }
+
+    const auto named = juce::Font::findAllTypefaceNames()[0];
+    ASSERT_TRUE (named.isNotEmpty());
+    EXPECT_EQ (look.getTypefaceForFont (juce::Font (named, 14.0f, juce::Font::plain))->getName(), named);
+}
+
+TEST (Typefaces, AreLoadedAfreshAfterAnyLookIsDestroyed)
+{
+    juce::Component area;
+    auto before = getBoldTypeface();
+    {
+        ImageButtonLookAndFeel look (area);
+        EXPECT_EQ (look.getTypefaceForFont (juce::Font (14.0f)), before);
+    }
+    auto after = getBoldTypeface();
+
+    EXPECT_NE (after, before);
+    EXPECT_EQ (after->getStyle(), "Bold");
+}
+
+TEST (SharedLook, IsOneInstanceUntilJuceShutsDown)
+{
+    auto* first = VendrilLookAndFeel::getInstance();
+    ASSERT_NE (first, nullptr);
+    EXPECT_EQ (VendrilLookAndFeel::getInstance(), first);
+    juce::LookAndFeel::setDefaultLookAndFeel (first);
+    constexpr int marker = 0x7e570001;
+    first->setColour (marker, juce::Colours::red);
+
+    juce::DeletedAtShutdown::deleteAll();
+
+    EXPECT_NE (&juce::LookAndFeel::getDefaultLookAndFeel(), static_cast<juce::LookAndFeel*> (first));
+    auto* second = VendrilLookAndFeel::getInstance();
+    ASSERT_NE (second, nullptr);
+    EXPECT_FALSE (second->isColourSpecified (marker));
+}
+
+class SliderThumbs : public ::testing::TestWithParam<bool>
+{
+};
+
+TEST_P (SliderThumbs, FollowTheThumbParameterWithoutNotifyingAnyone)
+{
+    struct Counter final : hrbControllableAPI::ParameterChangeListener
+    {
+        void parameterChanged (hrbControllableAPI::ParameterPtr) override { ++count; }
+        int count = 0;
+    } listener;
+    auto clipping = hrbControllableLib::ParameterTypes::boolType().createParameter ("clipping");
+    clipping->getValue()->setFromBool (GetParam());
+    clipping->addListener (&listener, true);
+    juce::Component area;
+    ImageButtonLookAndFeel look (area);
+    look.setThumbParameter (clipping.get());
+    juce::Slider slider (juce::Slider::LinearHorizontal, juce::Slider::NoTextBox);
+    slider.setBounds (0, 0, 200, 40);
+    auto image = blank (200, 40);
+    {
+        juce::Graphics g (image);
+        look.drawLinearSliderThumb (g, 0, 0, 200, 40, 100.0f, 0.0f, 200.0f, juce::Slider::LinearHorizontal, slider);
+    }
+
+    // The thumb is 34 wide, centred on 100: it covers x 83 to 116.
+    const auto top = GetParam() ? Palette::highlightColour : juce::Colour (0xff323232);
+    const auto bottom = GetParam() ? Palette::highlightColour.darker (0.6f) : juce::Colour (0x321e1e1e);
+    EXPECT_TRUE (near (image.getPixelAt (100, 20), innerGradientAt (top, bottom, 40, 20)));
+    EXPECT_EQ (image.getPixelAt (80, 20).getAlpha(), 0);
+    EXPECT_EQ (image.getPixelAt (119, 20).getAlpha(), 0);
+    EXPECT_EQ (listener.count, 0);
+    clipping->removeListener (&listener, true);
+}
+
+INSTANTIATE_TEST_SUITE_P (Clipping, SliderThumbs, ::testing::Values (false, true),
+                          [] (const auto& testCase) { return testCase.param ? "On" : "Off"; });
+
+TEST (PopupFonts, FollowTheAreaHeight)
+{
+    juce::Component area;
+    area.setSize (500, 186);
+    ImageButtonLookAndFeel look (area);
+    juce::ComboBox combo;
+
+    EXPECT_FLOAT_EQ (look.getPopupMenuFont().getHeight(), 20.0f);
+    EXPECT_FLOAT_EQ (look.getComboBoxFont (combo).getHeight(), 20.0f);
+    EXPECT_FALSE (look.getPopupMenuFont().isBold());
+    EXPECT_TRUE (VendrilLookAndFeel().getPopupMenuFont().isBold());
+}
+} // namespace
