@@ -37,7 +37,15 @@ protected:
         return handled;
     }
 
+    /** An earlier start has happened: no introduction question comes between the commands. */
+    static bool recordEarlierStart()
+    {
+        VendrilSettings::getInstance()->getPropertiesFile().setValue (VendrilPlayerInstance::firstStartKey, true);
+        return true;
+    }
+
     ScopedHome home;
+    const bool startedBefore = recordEarlierStart();
     InProcessProduct product;
 };
 
@@ -91,7 +99,8 @@ TEST_F (MainCommands, OfferTheirListByWrapperTypeWithShortNamesAndNoFlags)
         EXPECT_TRUE (info.shortName.isEmpty()) << unknown;
         EXPECT_FALSE (target.perform (juce::ApplicationCommandTarget::InvocationInfo (unknown))) << unknown;
     }
-    EXPECT_TRUE (dialogs().getRequests().empty());
+    for (const char* kind : { "message", "question", "chooser", "dialog", "browser" })
+        EXPECT_TRUE (dialogs().getRequests (kind).empty()) << kind;
 }
 
 // Loading a userbank through the command manager is one undoable step named after the file; undo

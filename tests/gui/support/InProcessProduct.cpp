@@ -17,14 +17,14 @@ ScreensPlayerGUI& InProcessProduct::getGui() const
     return dynamic_cast<ScreensPlayerGUI&> (processor->getPlayerInstance().getGuiHolder());
 }
 
-VendrilPluginEditor& InProcessProduct::openEditor()
+VendrilPluginEditor& InProcessProduct::openEditor (bool visible)
 {
     if (editor == nullptr)
     {
         editor.reset (dynamic_cast<VendrilPluginEditor*> (processor->createEditorIfNeeded()));
         editor->setTopLeftPosition (20, 20);
         editor->addToDesktop (juce::ComponentPeer::windowIsTemporary);
-        editor->setVisible (true);
+        editor->setVisible (visible);
     }
     return *editor;
 }

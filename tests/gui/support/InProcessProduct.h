@@ -23,8 +23,9 @@ public:
     ScreensPlayerGUI& getGui() const;
     VendrilMainComponent& getMainComponent() const { return getGui().getVendrilMainComponent(); }
 
-    /** Opens the editor as a window on the desktop (the host's window frame left out). */
-    VendrilPluginEditor& openEditor();
+    /** Opens the editor as a window on the desktop (the host's window frame left out); a host
+        may keep it hidden at first. */
+    VendrilPluginEditor& openEditor (bool visible = true);
     void closeEditor();
     VendrilPluginEditor* getEditor() const noexcept { return editor.get(); }
 
