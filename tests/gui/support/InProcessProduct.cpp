@@ -2,8 +2,9 @@
 
 namespace vendril::test
 {
-InProcessProduct::InProcessProduct (const ScreensPlayerGUI::DialogServiceFactory& makeDialogs)
-    : processor (std::make_unique<VendrilPluginProcessor> (std::make_unique<VendrilEditorFactory>(), ScreensPlayerGUI::makeFactory (makeDialogs)))
+InProcessProduct::InProcessProduct (const ScreensPlayerGUI::DialogServiceFactory& makeDialogs, VendrilEditorFactory::DeviceManagerSource devices)
+    : processor (std::make_unique<VendrilPluginProcessor> (std::make_unique<VendrilEditorFactory> (std::move (devices)),
+                                                           ScreensPlayerGUI::makeFactory (makeDialogs)))
 {
 }
 

@@ -16,7 +16,9 @@ namespace vendril::test
 class InProcessProduct
 {
 public:
-    explicit InProcessProduct (const ScreensPlayerGUI::DialogServiceFactory& makeDialogs = nullptr);
+    /** devices gives the editor an audio device manager, as the Standalone's entry does. */
+    explicit InProcessProduct (const ScreensPlayerGUI::DialogServiceFactory& makeDialogs = nullptr,
+                               VendrilEditorFactory::DeviceManagerSource devices = nullptr);
     ~InProcessProduct();
 
     VendrilPluginProcessor& getProcessor() const noexcept { return *processor; }
