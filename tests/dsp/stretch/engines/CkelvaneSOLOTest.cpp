@@ -14,6 +14,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -178,8 +179,8 @@ std::pair<std::vector<float>, double> renderTone (int mode, float stretch, float
 // period per mark put the output 10 to 20 cents off. The tracked mode's marks first walk onto the
 // waveform's peaks, 2 samples per mark; once there, a mark placed at the tracker's period cut to
 // whole samples instead of the correlation's put 252 samples 5 cents sharp. The resampled mode's
-// window (256 samples at 44.1 kHz) cannot hold a period of 551 samples: 80 Hz is left to the
-// tracked mode.
+// marks lie less than its window (512 samples at 44.1 kHz) apart, short of the 551 samples of
+// 80 Hz: that tone is left to the tracked mode.
 struct SoloToneCase
 {
     int mode;
@@ -208,7 +209,12 @@ INSTANTIATE_TEST_SUITE_P (Tones, SoloToneTest,
                                              SoloToneCase { proEngineSoloResampled, 110.25 },
                                              SoloToneCase { proEngineSoloResampled, 261.6 },
                                              SoloToneCase { proEngineSoloResampled, 440.0 },
-                                             SoloToneCase { proEngineSoloResampled, 523.25 }));
+                                             SoloToneCase { proEngineSoloResampled, 523.25 }),
+                          [] (const ::testing::TestParamInfo<SoloToneCase>& row) {
+                              // Mode and f0 in hundredths of a hertz: "Mode4_17500".
+                              return "Mode" + std::to_string (row.param.mode) + "_"
+                                     + std::to_string (std::lround (row.param.f0 * 100.0));
+                          });
 
 TEST_P (SoloModeTest, PitchOneAndAHalfIsReported)
 {
