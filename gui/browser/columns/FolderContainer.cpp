@@ -38,6 +38,8 @@ void FolderContainer::showItem (VendrilLibraryItem::Ptr item, VendrilLibraryItem
     if (! items.contains (item.get()))
         appendColumn (item);
 
+    // A column shown already may list new children: the library rebuilds its tree in place.
+    lists.getLast()->updateContent();
     lists.getLast()->toBack();
     labels.getLast()->toBack();
 
@@ -125,7 +127,6 @@ void FolderContainer::appendColumn (VendrilLibraryItem::Ptr item)
 
     addAndMakeVisible (list);
     addAndMakeVisible (label);
-    list->updateContent();
 }
 
 void FolderContainer::updateHeaderTexts()
