@@ -311,3 +311,84 @@ TEST (PopupFonts, FollowTheAreaHeight)
     EXPECT_TRUE (VendrilLookAndFeel().getPopupMenuFont().isBold());
 }
 } // namespace
+
+struct CaptionCase
+{
+    const char* name;
+    bool toggled, enabled;
+    bool orange, bright; // the caption's strongest pixel: orange or grey, and bright at all
+};
+
+void PrintTo (const CaptionCase& testCase, std::ostream* out) { *out << testCase.name; }
+
+class ImageButtonCaptions : public ::testing::TestWithParam<CaptionCase>
+{
+};
+
+TEST_P (ImageButtonCaptions, ShowTheNameAboveTheHalvedImageInTheStateColour)
+{
+    juce::Component area;
+    ImageButtonLookAndFeel look (area);
+    juce::ImageButton button ("rnd");
+    button.setSize (60, 80);
+    button.setToggleState (GetParam().toggled, juce::dontSendNotification);
+    button.setEnabled (GetParam().enabled);
+    auto picture = blank (40, 40);
+    picture.clear (picture.getBounds(), juce::Colour (0xff0000ff));
+    auto image = blank (60, 80);
+    {
+        juce::Graphics g (image);
+        look.drawImageButton (g, &picture, 0, 0, 40, 40, juce::Colours::transparentBlack, 1.0f, button);
+    }
+
+    // The image, halved to 20 × 20: centred, its top at 80 − round (1.45 × 20) = 51.
+    const auto blueness = [&] (int x, int y) { return image.getPixelAt (x, y).getBlue() > image.getPixelAt (x, y).getRed() + 15; };
+    EXPECT_TRUE (blueness (21, 52));
+    EXPECT_TRUE (blueness (38, 69));
+    EXPECT_FALSE (blueness (18, 60));
+    EXPECT_FALSE (blueness (30, 48));
+
+    // The caption lies in the band from y (80 − 6) / 11 + 3 ≈ 9.7, 20 high.
+    juce::Colour brightest;
+    int brightestY = 0;
+    for (int y = 0; y < 50; ++y)
+        for (int x = 0; x < 60; ++x)
+            if (const auto pixel = image.getPixelAt (x, y); pixel.getBrightness() > brightest.getBrightness())
+            {
+                brightest = pixel;
+                brightestY = y;
+            }
+    EXPECT_EQ (brightest.getBrightness() > 0.5f, GetParam().bright);
+    if (GetParam().bright)
+    {
+        EXPECT_TRUE (brightestY >= 9 && brightestY < 31) << brightestY;
+        EXPECT_EQ (brightest.getRed() > brightest.getBlue() + 100, GetParam().orange) << brightest.toDisplayString (true);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (States, ImageButtonCaptions,
+                          ::testing::Values (CaptionCase { "Off", false, true, false, true }, CaptionCase { "On", true, true, true, true },
+                                             CaptionCase { "Disabled", false, false, false, false }),
+                          [] (const auto& testCase) { return std::string (testCase.param.name); });
+
+TEST (TickBoxes, DrawAWhiteTickOnlyWhenTicked)
+{
+    VendrilLookAndFeel look;
+    juce::ToggleButton button;
+    const auto brightest = [&] (bool ticked) {
+        auto image = blank (36, 36);
+        {
+            juce::Graphics g (image);
+            look.drawTickBox (g, button, 0.0f, 0.0f, 36.0f, 36.0f, ticked, true, false, false);
+        }
+        float most = 0.0f;
+        for (int y = 0; y < 36; ++y)
+            for (int x = 0; x < 36; ++x)
+                if (image.getPixelAt (x, y).getAlpha() == 255)
+                    most = std::max (most, image.getPixelAt (x, y).getBrightness());
+        return most;
+    };
+
+    EXPECT_GT (brightest (true), 0.95f);
+    EXPECT_LT (brightest (false), 0.2f);
+}
