@@ -142,7 +142,7 @@ std::vector<QualityRow> measureEngine (const EngineCatalogue& catalogue, const s
 int runCheck (const EngineCatalogue& catalogue, const Options& options, const QualityMeasurement& measurement, const ReportTable& table)
 {
     const auto rows = measureEngine (catalogue, *options.checkEngine, settingsFor (options), measurement, table);
-    const QualityThresholds thresholds;
+    const auto thresholds = QualityThresholds::forEngine (*options.checkEngine);
     std::set<std::string> failed;
     std::printf ("\n");
     for (const auto& row : rows)

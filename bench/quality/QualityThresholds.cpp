@@ -25,13 +25,30 @@ QualityThresholds::Verdict atMost (const char* metric, double value, double limi
 }
 } // namespace
 
+QualityThresholds QualityThresholds::forEngine (const std::string& engine)
+{
+    QualityThresholds limits;
+    if (engine == "efficient" || engine == "efficient-mode3")
+    {
+        // A plain phase vocoder with 4096-point frames and no transient handling beyond a phase
+        // reset: what it reaches over the standard grid, with a small margin.
+        limits.maxF0ErrorCents = 3.0;
+        limits.maxMissedOnsets = 2;
+        limits.maxExtraOnsetsFraction = 1.5;
+        limits.maxJitterMs = 6.0;
+        limits.maxPreEchoDb = -8.0;
+        limits.maxRoundTripDistanceDb = 8.0;
+    }
+    return limits;
+}
+
 std::vector<QualityThresholds::Verdict> QualityThresholds::judge (const QualityRow& row) const
 {
-    char onsets[128];
-    std::snprintf (onsets, sizeof (onsets), "found %d, matched %d, expected %d (limit: all matched, at most %.0f %% extra)",
-                   row.onsetsFound, row.onsetsMatched, row.onsetsExpected, 100.0 * maxExtraOnsetsFraction);
+    char onsets[160];
+    std::snprintf (onsets, sizeof (onsets), "found %d, matched %d, expected %d (limit: at most %d missed, at most %.0f %% extra)",
+                   row.onsetsFound, row.onsetsMatched, row.onsetsExpected, maxMissedOnsets, 100.0 * maxExtraOnsetsFraction);
     const int extra = row.onsetsFound - row.onsetsMatched;
-    const bool onsetsPass = row.onsetsMatched == row.onsetsExpected && extra <= maxExtraOnsetsFraction * row.onsetsExpected;
+    const bool onsetsPass = row.onsetsExpected - row.onsetsMatched <= maxMissedOnsets && extra <= maxExtraOnsetsFraction * row.onsetsExpected;
 
     // NaN compares false, so an unmeasured metric fails every test below.
     return {

@@ -13,6 +13,7 @@ struct QualityThresholds
     double maxDurationErrorPercent = 0.5;
     double maxF0ErrorCents = 5.0;
     double maxSlopeErrorPercent = 0.5;
+    int maxMissedOnsets = 0;
     double maxExtraOnsetsFraction = 0.1;
     double maxOffsetMs = 10.0;
     double maxJitterMs = 3.0;
@@ -29,9 +30,14 @@ struct QualityThresholds
         std::string detail;
     };
 
-    /** Every expected onset must be matched, and found onsets beyond those may be at most the
-        given fraction of the expected ones (a doubled or smeared attack found twice); the other
-        metrics against their limits. A metric that could not be measured fails. */
+    /** The limits for one engine: these defaults, or looser ones where the engine's method
+        cannot reach them (bench/quality/README.md says which and why). */
+    static QualityThresholds forEngine (const std::string& engine);
+
+    /** At most maxMissedOnsets expected onsets may go unmatched, and found onsets beyond the
+        matched ones may be at most the given fraction of the expected ones (a doubled or smeared
+        attack found twice); the other metrics against their limits. A metric that could not be
+        measured fails. */
     std::vector<Verdict> judge (const QualityRow& row) const;
 };
 } // namespace vendril::quality

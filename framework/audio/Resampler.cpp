@@ -12,11 +12,11 @@ using hrbControllableLib::ParameterTypes;
 
 namespace
 {
-/** JUCE's resampling source prepares its input at its own rate times the ratio and with its block
+/** The resampling source prepares its input at its own rate times the ratio and with its block
     times the ratio. Preparing it, with the largest ratio set, at the rate divided by that ratio
     hands the input the real rate and a block of inputBlockSize, and sizes the source's buffer for
     the inputBlockSize / largestRatio samples a block at the largest ratio may ask for. */
-void prepareAtInputRate (juce::ResamplingAudioSource& source, int inputBlockSize, double sampleRate, double largestRatio)
+void prepareAtInputRate (LinearResamplingSource& source, int inputBlockSize, double sampleRate, double largestRatio)
 {
     const double current = source.getResamplingRatio();
     source.setResamplingRatio (largestRatio);
@@ -53,12 +53,12 @@ void Resampler::inputChanged (AudioSourceChain*, AudioSourceProvider*, AudioSour
     if (source != nullptr && source == boundInput)
         return;
 
-    std::unique_ptr<juce::ResamplingAudioSource> replacement;
+    std::unique_ptr<LinearResamplingSource> replacement;
 
     if (source != nullptr)
     {
         const double currentRatio = resampling != nullptr ? resampling->getResamplingRatio() : 1.0;
-        replacement = std::make_unique<juce::ResamplingAudioSource> (source, false, limits::resamplerChannels);
+        replacement = std::make_unique<LinearResamplingSource> (*source, limits::resamplerChannels);
         replacement->setResamplingRatio (currentRatio);
         prepareAtInputRate (*replacement, limits::resamplerPrepareBlockSize, limits::resamplerPrepareSampleRate,
                             ratio->getMaximum()->getAsDouble());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/audio/ChainableAudioSourceProvider.h"
+#include "framework/audio/LinearResamplingSource.h"
 #include "framework/lib/parameters/BasicControllable.h"
 #include "framework/lib/values/GenericShortcutValue.h"
 
@@ -35,7 +36,7 @@ protected:
 
 private:
     juce::CriticalSection lock;
-    std::unique_ptr<juce::ResamplingAudioSource> resampling;
+    std::unique_ptr<LinearResamplingSource> resampling;
     hrbControllableAPI::ParameterDefPtr ratio, linear;
     hrbControllableLib::FloatShortcutValue ratioShortcut;
     juce::AudioSource* boundInput = nullptr;

@@ -1,23 +1,102 @@
 #include "gui/browser/VendrilPluginEditor.h"
 
+#include "gui/browser/SharedTooltipWindow.h"
 #include "player/processor/PluginIdentity.h"
+#include "player/settings/VendrilSettings.h"
 
-VendrilPluginEditor::VendrilPluginEditor (VendrilPluginProcessor& pluginProcessor)
-    : juce::AudioProcessorEditor (pluginProcessor)
+namespace
+{
+ScreensPlayerGUI& getScreens (VendrilPluginProcessor& processor)
+{
+    return dynamic_cast<ScreensPlayerGUI&> (processor.getPlayerInstance().getGuiHolder());
+}
+} // namespace
+
+VendrilPluginEditor::VendrilPluginEditor (VendrilPluginProcessor& pluginProcessor, juce::AudioDeviceManager* devices)
+    : juce::AudioProcessorEditor (pluginProcessor),
+      MainApplicationCommandTarget (pluginProcessor.getPlayerInstance(), getScreens (pluginProcessor), devices),
+      commands (pluginProcessor.getPlayerInstance().getCommandManager()),
+      mainComponent (*pluginProcessor.getPlayerInstance().getGuiHolder().getMainComponent()),
+      tooltipDelay (VendrilSettings::getInstance()->getTooltipDelayMsParameter())
 {
     setName (PluginIdentity::productName);
-    setSize (defaultWidth, defaultHeight);
+    commands.registerAllCommandsForTarget (this);
+    commands.setFirstCommandTarget (this);
+    addAndMakeVisible (mainComponent);
+
+    const int width = mainComponent.getWidth(), height = mainComponent.getHeight();
+    const double aspect = width / (double) height;
+    constrainer.setFixedAspectRatio (aspect);
+    constrainer.setMinimumSize (minimumWidth, juce::roundToInt (minimumWidth / aspect));
+
+    // Without a display (a host checking the plug-in headless) there is no screen to fit into.
+    if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+    {
+        const int maximumHeight = juce::jmax (constrainer.getMinimumHeight(), display->userArea.getHeight() - getHostMargin ({}));
+        constrainer.setMaximumSize (juce::roundToInt (maximumHeight * aspect), maximumHeight);
+    }
+
+    setConstrainer (&constrainer);
+    addAndMakeVisible (resizeCorner);
+
+    // The size the screens were made at: JUCE scales every window by the display's scale itself.
+    setSize (width, height);
+
+    acquireSharedTooltipWindow();
+    tooltipDelay->addListener (this, false);
+    applyTooltipDelay();
+
+    setWantsKeyboardFocus (true);
+    startTimer (startUpIntervalMs);
 }
 
-void VendrilPluginEditor::paint (juce::Graphics& g)
+VendrilPluginEditor::~VendrilPluginEditor()
 {
-    g.fillAll (juce::Colour (0xff202428));
-    g.setColour (juce::Colours::white);
-    g.setFont (juce::Font (28.0f, juce::Font::bold));
-    g.drawText (PluginIdentity::productName, getLocalBounds(), juce::Justification::centred);
+    // The main component stays with the GUI holder for the next window.
+    removeAllChildren();
+    if (commands.getFirstCommandTarget (0) == this)
+        commands.setFirstCommandTarget (nullptr);
+    tooltipDelay->removeListener (this, false);
+    releaseSharedTooltipWindow();
+}
+
+int VendrilPluginEditor::getHostMargin (const juce::PluginHostType& host)
+{
+    if (host.isAbletonLive())
+        return 32;
+    if (host.isProTools())
+        return 100;
+    return 80;
+}
+
+void VendrilPluginEditor::resized()
+{
+    resizeCorner.setBounds (getWidth() - resizeCornerSize, getHeight() - resizeCornerSize, resizeCornerSize, resizeCornerSize);
+    mainComponent.setBounds (getLocalBounds());
+}
+
+void VendrilPluginEditor::visibilityChanged()
+{
+    constrainer.checkComponentBounds (this);
+}
+
+void VendrilPluginEditor::timerCallback()
+{
+    if (! isShowing() || ! mainComponent.isShowing())
+        return;
+
+    stopTimer();
+    auto& owner = dynamic_cast<VendrilPluginProcessor&> (processor);
+    owner.getPlayerInstance().runFirstStartActions (owner.wasStateRestored(), firstStartTempo);
+    grabKeyboardFocus();
+}
+
+void VendrilPluginEditor::parameterChanged (juce::ReferenceCountedObjectPtr<hrbControllableAPI::Parameter>)
+{
+    applyTooltipDelay();
 }
 
 juce::AudioProcessorEditor* VendrilEditorFactory::createEditor (VendrilPluginProcessor& processor)
 {
-    return new VendrilPluginEditor (processor);
+    return new VendrilPluginEditor (processor, deviceManagerSource != nullptr ? deviceManagerSource() : nullptr);
 }

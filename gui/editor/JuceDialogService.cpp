@@ -44,6 +44,7 @@ JuceDialogService::JuceDialogService() = default;
 
 JuceDialogService::~JuceDialogService()
 {
+    *alive = false;
     for (auto& dialog : dialogs)
         delete dialog.getComponent();
 }
@@ -51,8 +52,8 @@ JuceDialogService::~JuceDialogService()
 void JuceDialogService::showMessage (Icon icon, const juce::String& title, const juce::String& text, std::function<void()> onClosed)
 {
     juce::AlertWindow::showMessageBoxAsync (icon, title, text, {}, nullptr,
-                                            juce::ModalCallbackFunction::create ([onClosed] (int) {
-                                                if (onClosed != nullptr)
+                                            juce::ModalCallbackFunction::create ([guard = alive, onClosed] (int) {
+                                                if (*guard && onClosed != nullptr)
                                                     onClosed();
                                             }));
 }
@@ -61,7 +62,10 @@ void JuceDialogService::askOkCancel (Icon icon, const juce::String& title, const
                                      const juce::String& cancelText, std::function<void (bool)> onAnswer)
 {
     juce::AlertWindow::showOkCancelBox (icon, title, text, okText, cancelText, nullptr,
-                                        juce::ModalCallbackFunction::create ([onAnswer] (int result) { onAnswer (result != 0); }));
+                                        juce::ModalCallbackFunction::create ([guard = alive, onAnswer] (int result) {
+                                            if (*guard)
+                                                onAnswer (result != 0);
+                                        }));
 }
 
 void JuceDialogService::chooseFile (const FileRequest& request, std::function<void (const juce::File&)> onChosen)
@@ -72,7 +76,10 @@ void JuceDialogService::chooseFile (const FileRequest& request, std::function<vo
     if (request.warnAboutOverwriting)
         flags |= juce::FileBrowserComponent::warnAboutOverwriting;
 
-    chooser->launchAsync (flags, [onChosen] (const juce::FileChooser& finished) { onChosen (finished.getResult()); });
+    chooser->launchAsync (flags, [guard = alive, onChosen] (const juce::FileChooser& finished) {
+        if (*guard)
+            onChosen (finished.getResult());
+    });
 }
 
 void JuceDialogService::showDialog (std::unique_ptr<juce::Component> content, const DialogRequest& request)
@@ -99,4 +106,9 @@ void JuceDialogService::runTask (ProgressTask task)
 {
     const auto priority = task.priority;
     tasks.add (new TaskWindow (*this, std::move (task)))->launchThread (priority);
+}
+
+void JuceDialogService::stopAllTasks()
+{
+    tasks.clear();
 }

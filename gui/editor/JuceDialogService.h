@@ -22,6 +22,7 @@ public:
     void showDialog (std::unique_ptr<juce::Component> content, const DialogRequest& request) override;
     bool openUrl (const juce::URL& address) override;
     void runTask (ProgressTask task) override;
+    void stopAllTasks() override;
 
     /** Progress windows open now. */
     int getNumRunningTasks() const noexcept { return tasks.size(); }
@@ -32,6 +33,9 @@ private:
     std::unique_ptr<juce::FileChooser> chooser;
     juce::OwnedArray<TaskWindow> tasks;
     juce::Array<juce::Component::SafePointer<juce::Component>> dialogs;
+
+    // Answers that arrive after the service is gone are dropped.
+    const std::shared_ptr<bool> alive = std::make_shared<bool> (true);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (JuceDialogService)
 };

@@ -48,4 +48,8 @@ public:
     static constexpr const char* cancelledText = "Cancelled";
 
     virtual void runTask (ProgressTask task);
+
+    /** Stops every task still running, waiting for its work to return; their completions never
+        run. Nothing here: this runner has no task left once runTask returns. */
+    virtual void stopAllTasks() {}
 };

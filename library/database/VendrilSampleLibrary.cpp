@@ -83,3 +83,13 @@ std::unique_ptr<juce::InputStream> VendrilSampleLibrary::createInputStream (cons
     const auto index = archive.indexOf (path);
     return index >= 0 ? archive.openEntry (index) : nullptr;
 }
+
+void VendrilSampleLibrary::addSoundbankWithProgress (const juce::File& archive, std::function<void (const juce::String&)> onDone)
+{
+    ProgressTask task;
+    task.title = "Importing " + archive.getFileName() + "...";
+    task.priority = juce::Thread::Priority::low;
+    task.work = [this, archive] (ProgressTaskControl& control) { return addSoundbank (archive, control.progress); };
+    task.onComplete = std::move (onDone);
+    taskRunner->runTask (std::move (task));
+}

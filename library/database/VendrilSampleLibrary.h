@@ -1,5 +1,6 @@
 #pragma once
 
+#include "library/database/ProgressTaskRunner.h"
 #include "library/filters/LibraryFilterOptions.h"
 #include "library/items/SoundbankSample.h"
 #include "library/items/UserbankFolder.h"
@@ -8,6 +9,7 @@
 #include <juce_events/juce_events.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 /** The interface through which the player, the sample pool and the screens reach the sample
@@ -105,6 +107,15 @@ public:
         importWaitingProgress (SoundbankImport.h) while the import waits for another one. */
     virtual juce::String addSoundbank (const juce::File& archive, std::atomic<double>& progress) = 0;
 
+    /** Runs addSoundbank as a progress task titled "Importing " + the file's name + "...", with a
+        bar and no cancel button, on a thread of low priority; onDone gets its error text when it
+        is over. Message thread. */
+    void addSoundbankWithProgress (const juce::File& archive, std::function<void (const juce::String& error)> onDone);
+
+    /** Where long operations run; the windowless runner until the screens give theirs, which
+        must outlive the library. */
+    void setProgressTaskRunner (ProgressTaskRunner& runner) noexcept { taskRunner = &runner; }
+
     /** A stream over the audio of a "vendril:" sample URL ("vendril:" + title + "/" + path in
         the archive, letter case counting), owned by the caller; null when the soundbank, its file
         or the entry is missing. Any thread. */
@@ -112,4 +123,6 @@ public:
 
 private:
     const LibraryFilterOptions::Ptr filterOptions;
+    ProgressTaskRunner windowlessRunner;
+    ProgressTaskRunner* taskRunner = &windowlessRunner;
 };

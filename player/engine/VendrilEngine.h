@@ -15,6 +15,8 @@
 #include "player/settings/VendrilSettings.h"
 #include "player/sources/stretch/SampleRateConverter.h"
 
+#include <juce_audio_processors/juce_audio_processors.h>
+
 #include <memory>
 #include <vector>
 
@@ -66,7 +68,8 @@ public:
     /** The "state" element of a fresh loop's saved parameters; restores into any loop. */
     const juce::XmlElement& getDefaultLoopState() const noexcept { return *defaultLoopState; }
 
-    bool isStandalone() const noexcept { return false; }
+    /** True in the Standalone application, by the wrapper that loaded the plug-in. */
+    bool isStandalone() const noexcept { return juce::PluginHostType::getPluginLoadedAs() == juce::AudioProcessor::wrapperType_Standalone; }
 
     /** True while master real-time stretching is off: only then do loops use their own buses. */
     bool multipleOutputsActive() const noexcept { return ! realtimeStretching.get(); }

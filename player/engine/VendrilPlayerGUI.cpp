@@ -1,5 +1,6 @@
 #include "player/engine/VendrilPlayerGUI.h"
 
+#include "player/engine/VendrilEngine.h"
 #include "player/settings/VendrilSettings.h"
 
 namespace
@@ -15,4 +16,15 @@ juce::Component* createMainComponent()
 
 PlainPlayerGUI::PlainPlayerGUI() : mainComponent (createMainComponent())
 {
+}
+
+juce::ReferenceCountedObjectPtr<hrbControllableToolbox::ControllableComponentConnector>
+VendrilPlayerGUI::makeComponentConnector (VendrilPlayerInstance&)
+{
+    return new hrbControllableToolbox::ControllableComponentConnector();
+}
+
+void VendrilPlayerGUI::selectSingleKey (VendrilEngine& engine, int key)
+{
+    engine.getDispatcher().getParameter ("editLoopIndex")->getValue()->setFromInt (key);
 }

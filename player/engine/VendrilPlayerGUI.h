@@ -1,6 +1,12 @@
 #pragma once
 
+#include "framework/toolbox/components/ControllableComponentConnector.h"
+#include "library/database/ProgressTaskRunner.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
+
+class VendrilEngine;
+class VendrilPlayerInstance;
 
 /** What the player asks of the GUI holder: the main component that every editor window shows, the
     screens the processor binds to the engine's paths, the key context menu of the main menu, and
@@ -29,6 +35,24 @@ public:
 
     /** Tags every selected key with the colour of the item (ids from firstColourTagItemId). */
     virtual void applyColourTag (int menuItemId) = 0;
+
+    /** The connector that binds the screens of this instance to the engine's paths; the plain
+        framework connector unless the screens bring their own. */
+    virtual juce::ReferenceCountedObjectPtr<hrbControllableToolbox::ControllableComponentConnector>
+    makeComponentConnector (VendrilPlayerInstance& instance);
+
+    /** Where the library's long operations run: the windowless runner unless the screens show
+        progress windows. Lives as long as the holder. */
+    virtual ProgressTaskRunner& getProgressTaskRunner() { return windowlessRunner; }
+
+    /** Makes the key the only selected one; without a keyboard, the key the engine edits. */
+    virtual void selectSingleKey (VendrilEngine& engine, int key);
+
+    /** After the program's first start: offers the introduction. Without screens, nothing. */
+    virtual void offerIntroduction (juce::ApplicationCommandManager&, bool /*standalone*/) {}
+
+private:
+    ProgressTaskRunner windowlessRunner;
 };
 
 /** The holder used until the screens exist: an empty main component at the start-up width of the

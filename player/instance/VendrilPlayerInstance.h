@@ -41,12 +41,42 @@ public:
     juce::ApplicationCommandManager& getCommandManager() const noexcept { return *commandManager; }
     VendrilSampleLibrary& getLibraryDatabase() const noexcept { return *library; }
 
+    /** The title of the soundbank that fills the keys of a fresh instance. */
+    static constexpr const char* demoSoundbankTitle = "Vendril 2 Demo";
+
+    /** The key of the global settings file that records the program's first start. */
+    static constexpr const char* firstStartKey = "firstStartDone";
+
+    /** Where the demo soundbank archive is: "Vendril 2 Demo.vendril" in "quellmark" below the
+        common application data folder, else beside the running binary (or in the "Resources"
+        folder beside its folder, as in a VST3 bundle); a file that does not exist when there is
+        none. */
+    static juce::File findDemoSoundbank();
+
+    /** Tests point the first start at an archive of their own. */
+    void setDemoSoundbankLocator (std::function<juce::File()> locator) { demoSoundbankLocator = std::move (locator); }
+
+    /** Once per instance, when its editor first shows: on the program's first start (no record
+        in the settings file; the record is written first) imports the demo soundbank when there
+        is one; then, when the library holds the demo soundbank and the host restored no state,
+        sets the master tempo to startTempo (when above 0), puts the demo's samples on the keys
+        in order (at most one per key) and selects key 0; after a first start the GUI holder
+        offers the introduction. When an import runs, all that follows its completion. Message
+        thread. */
+    void runFirstStartActions (bool stateRestored, double startTempo);
+
+    bool haveFirstStartActionsRun() const noexcept { return firstStartActionsRun; }
+
 private:
+    void fillKeysFromDemoSoundbank (bool stateRestored, double startTempo);
+
     std::unique_ptr<VendrilPlayerGUI> guiHolder;
     VendrilEngine::Ptr engine;
     std::unique_ptr<juce::UndoManager> undoManager;
     std::unique_ptr<juce::ApplicationCommandManager> commandManager;
     std::unique_ptr<VendrilSampleLibrary> library;
+    std::function<juce::File()> demoSoundbankLocator { findDemoSoundbank };
+    bool firstStartActionsRun = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VendrilPlayerInstance)
 };

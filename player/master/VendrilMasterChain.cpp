@@ -200,22 +200,18 @@ int VendrilMasterChain::heldAhead() const
 
 int VendrilMasterChain::flushReadAhead()
 {
-    if (flushing)
-        return 0;
-
     int held = heldAhead();
 
     if (held <= 0)
         return held;
 
     // The stretcher drains what it holds, fed silence, through the rest of the chain. Keys, the
-    // waiting requests and the events stay for the next block, which also keeps a trigger in
-    // here from coming back to this flush; the master timeline does not move.
-    flushing = true;
+    // waiting requests and the events stay for the next block and the master timeline does not
+    // move. Those are the only ways to a re-sync (the loops, the mixer and the prelisten only
+    // post trigger requests for the next block), so no flush starts inside this one.
     stretcher->setFeedSilence (true);
     sync->getNextAudioBlock (juce::AudioSourceChannelInfo (&flushRender, 0, crossfadeLength));
     stretcher->setFeedSilence (false);
-    flushing = false;
 
     // A crossfade still under way belongs to the drained output, then the whole fades out.
     mixCrossfade (flushRender, 0, crossfadeLength);

@@ -57,8 +57,9 @@ public:
     /** The samples the master stretcher holds ahead of its output ("kelvaneReadAhead", nearest
         int, ties to even). When there are any, the stretcher drains them (fed silence) into a
         crossfade that the next blocks fade out under the new output, and is reset so that it
-        holds none; the caller has the loops replay them. Returns 0 and does nothing while a
-        drain of its own renders. Audio thread; allocates nothing. */
+        holds none; the caller has the loops replay them. The drain runs no keys, requests or
+        events, the only ways to a re-sync, so it never comes back here. Audio thread; allocates
+        nothing. */
     int flushReadAhead();
 
     void parameterChanged (hrbControllableAPI::ParameterPtr parameter) override;
@@ -96,6 +97,5 @@ private:
 
     MasterRequestQueue requests;
     int crossfadeRemaining = 0;
-    bool flushing = false;
     juce::AudioBuffer<float> crossfade { 2, crossfadeLength }, flushRender { 2, crossfadeLength };
 };

@@ -25,8 +25,8 @@ VendrilPluginProcessor::VendrilPluginProcessor (std::unique_ptr<EditorFactory> f
     auto& engine = getEngine();
     auto& dispatcher = engine.getDispatcher();
 
-    connector = new hrbControllableToolbox::ControllableComponentConnector();
     auto& gui = instance->getGuiHolder();
+    connector = gui.makeComponentConnector (*instance);
     connector->connectTree (*gui.getMainComponent(), dispatcher);
     if (auto* spoolview = gui.getSpoolviewScreen())
         connector->connectTree (*spoolview, dispatcher);

@@ -259,9 +259,11 @@ TEST_F (AutomatedProcessor, StateBlobRoundTrips)
     gain->getValue()->setFromDouble (33.0);
     steps->getValue()->setFromInt (7);
 
-    juce::MemoryBlock blob;
+    juce::MemoryBlock blob ("left over from before", 21);
     processor.getStateInformation (blob);
-    ASSERT_GT (blob.getSize(), 0u);
+    juce::MemoryBlock juceBlob;
+    juce::AudioProcessor::copyXmlToBinary (*processor.getXmlStateSerializer().createXml(), juceBlob);
+    EXPECT_EQ (blob, juceBlob) << "the blob is the one JUCE writes of the state's document";
 
     gain->getValue()->setFromDouble (1.0);
     steps->getValue()->setFromInt (1);

@@ -164,4 +164,83 @@ TEST_F (XmlState, DoublesAreWrittenWithAPointInAnyLocale)
     std::setlocale (LC_ALL, "C");
     EXPECT_TRUE (text.contains ("value=\"1234.5\""));
 }
+
+/** A text that a name, a prefix, a value and a list entry take in turn. Line breaks inside
+    element text are written as they are, so the parser hands list entries back normalised. */
+struct HostileText
+{
+    const char* label;
+    const char* utf8;
+    bool entriesComeBack;
+};
+
+const HostileText hostileTexts[] = {
+    { "plain", "loop0.gain", true },
+    { "markup", "a<b>&\"c'd", true },
+    { "lineBreaks", "one\ntwo\rthree", false },
+    { "controls", "tab\there\x01", true },
+    { "nonAscii", "Gr\xc3\xbc\xc3\x9f\x65 \xe2\x9c\x93 \xf0\x9f\x8e\xb5", true },
+    { "punctuation", "{x}|~\\/*%$#@!?=+;:,()[]^`", true },
+    { "empty", "", true },
+};
+
+class SingleLineState : public ::testing::TestWithParam<HostileText>
+{
+};
+
+TEST_P (SingleLineState, IsTheTextJuceWritesOfTheDocumentAndRestoresTheSameValues)
+{
+    const auto text = juce::String::fromUTF8 (GetParam().utf8);
+    juce::ReferenceCountedObjectPtr<BasicControllable> engine (new BasicControllable()), empty (new BasicControllable()),
+        loose (new BasicControllable());
+    auto named = ParameterTypes::stringType().createParameter ("name " + text);
+    auto valued = ParameterTypes::stringType().createParameter ("valued");
+    auto listed = ParameterTypes::stringListType().createParameter ("listed");
+    auto numbers = ParameterTypes::floatListType().createParameter ("numbers");
+    auto undefined = ParameterTypes::intType().createParameter ("undefined");
+    auto excluded = ParameterTypes::boolType().createParameter ("excluded");
+    named->getValue()->setFromString ("x");
+    valued->getValue()->setFromString (text);
+    listed->getValueList()->addString (text);
+    listed->getValueList()->addString ("second " + text);
+    numbers->getValueList()->addDouble (-1.0 / 3.0);
+    numbers->getValueList()->addDouble (1e-12);
+    undefined->getValue()->setUndefined();
+    for (auto* parameter : { named.get(), valued.get(), listed.get(), numbers.get(), undefined.get() })
+        engine->addParameter (parameter);
+    engine->addParameter (excluded.get(), true);
+    loose->addParameter (ParameterTypes::boolType().createParameter ("flag").get());
+
+    juce::ReferenceCountedObjectPtr<XmlStateSerializer> serializer (new XmlStateSerializer());
+    serializer->addControllable (*engine, "engine " + text);
+    serializer->addControllable (*empty, "empty");
+    serializer->addControllable (*loose, "");
+
+    juce::MemoryOutputStream written;
+    serializer->writeSingleLine (written);
+    const auto expected = serializer->createXml()->toString (juce::XmlElement::TextFormat().singleLine());
+    EXPECT_EQ (written.toUTF8(), expected);
+
+    valued->getValue()->setFromString ("changed");
+    listed->getValueList()->clear();
+    listed->getValueList()->addString ("changed");
+    ASSERT_EQ (serializer->restoreFromString (written.toUTF8()), 0);
+    EXPECT_EQ (valued->getValue()->getAsString(), text);
+    ASSERT_EQ (listed->getValueList()->size(), 2);
+    if (! GetParam().entriesComeBack)
+        return;
+    EXPECT_EQ (listed->getValueList()->get (0)->getAsString(), text);
+    EXPECT_EQ (listed->getValueList()->get (1)->getAsString(), "second " + text);
+}
+
+INSTANTIATE_TEST_SUITE_P (XmlState, SingleLineState, ::testing::ValuesIn (hostileTexts),
+                          [] (const auto& hostile) { return std::string (hostile.param.label); });
+
+TEST (XmlStateSingleLine, WithoutControllablesIsAnEmptyState)
+{
+    juce::ReferenceCountedObjectPtr<XmlStateSerializer> serializer (new XmlStateSerializer());
+    juce::MemoryOutputStream written;
+    serializer->writeSingleLine (written);
+    EXPECT_EQ (written.toUTF8(), "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <state/>");
+}
 } // namespace

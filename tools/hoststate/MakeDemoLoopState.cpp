@@ -1,5 +1,4 @@
-#include "player/processor/VendrilPluginProcessor.h"
-#include "tools/soundbank/DemoSoundbank.h"
+#include "tools/hoststate/DemoLoopState.h"
 
 #include <cstdlib>
 #include <iostream>
@@ -28,28 +27,38 @@ bool writeLv2PresetBundle (const juce::File& bundle, const juce::String& pluginU
            && bundle.getChildFile ("demo-loop.ttl").replaceWithText (preset);
 }
 
-/** Imports the demo soundbank into the library below the current home folder and returns the state
-    of a processor with its 96 BPM drum loop on slot 0 ("Pro V3", master tempo 120). */
+/** A VST3 preset file: the header with the component's class ID, the blob as the component's state
+    ("Comp") and the chunk list after it. All numbers are little-endian. */
+bool writeVst3Preset (const juce::File& file, const juce::String& classId, const juce::MemoryBlock& state)
+{
+    constexpr juce::int64 headerSize = 48;
+    if (classId.length() != 32 || ! file.getParentDirectory().createDirectory())
+        return false;
+
+    juce::MemoryOutputStream preset;
+    preset.write ("VST3", 4);
+    preset.writeInt (1);
+    preset.write (classId.toRawUTF8(), 32);
+    preset.writeInt64 (headerSize + (juce::int64) state.getSize());
+    preset << state;
+    preset.write ("List", 4);
+    preset.writeInt (1);
+    preset.write ("Comp", 4);
+    preset.writeInt64 (headerSize);
+    preset.writeInt64 ((juce::int64) state.getSize());
+    return file.replaceWithData (preset.getData(), preset.getDataSize());
+}
+
+/** The state of a processor with the demo loop on slot 0, with the library below the current
+    home folder. */
 std::optional<juce::MemoryBlock> makeDemoLoopState (const juce::File& archive)
 {
-    if (! vendril::tools::writeDemoSoundbank (archive))
-    {
-        std::cerr << "Could not write " << archive.getFullPathName() << "\n";
-        return std::nullopt;
-    }
-
     VendrilPluginProcessor processor;
-    std::atomic<double> progress { 0.0 };
-    if (const auto error = processor.getPlayerInstance().getLibraryDatabase().addSoundbank (archive, progress); error.isNotEmpty())
+    if (const auto error = vendril::tools::putDemoLoopOnFirstSlot (processor, archive); error.isNotEmpty())
     {
-        std::cerr << "Could not import the demo soundbank: " << error << "\n";
+        std::cerr << error << "\n";
         return std::nullopt;
     }
-
-    auto& dispatcher = processor.getEngine().getDispatcher();
-    dispatcher.getParameter ("master.masterBpm")->getValue()->setFromDouble (120.0);
-    dispatcher.getParameter ("loop0.kelvaneProcMode")->getValue()->setFromString ("Pro V3");
-    dispatcher.getParameter ("loop0.fileName")->getValue()->setFromString ("vendril:Vendril 2 Demo/Loops/01drm096_1.wav");
 
     juce::MemoryBlock state;
     processor.getStateInformation (state);
@@ -59,9 +68,11 @@ std::optional<juce::MemoryBlock> makeDemoLoopState (const juce::File& archive)
 
 int main (int argc, char** argv)
 {
-    if (argc != 4)
+    const juce::String format = argc == 5 ? argv[3] : "";
+    if (format != "LV2" && format != "VST3")
     {
-        std::cerr << "usage: " << argv[0] << " <home folder> <output folder> <LV2 URI>\n";
+        std::cerr << "usage: " << argv[0] << " <home folder> <output folder> LV2 <plug-in URI>\n"
+                  << "       " << argv[0] << " <home folder> <output folder> VST3 <component class ID>\n";
         return 2;
     }
 
@@ -80,8 +91,10 @@ int main (int argc, char** argv)
     if (! state)
         return 1;
 
-    if (! output.getChildFile ("state.bin").replaceWithData (state->getData(), state->getSize())
-        || ! writeLv2PresetBundle (output.getChildFile ("lv2/vendril-demo-loop.lv2"), argv[3], *state))
+    const auto presetWritten = format == "LV2"
+                                   ? writeLv2PresetBundle (output.getChildFile ("lv2/vendril-demo-loop.lv2"), argv[4], *state)
+                                   : writeVst3Preset (output.getChildFile (juce::String ("vst3/") + presetLabel + ".vstpreset"), argv[4], *state);
+    if (! output.getChildFile ("state.bin").replaceWithData (state->getData(), state->getSize()) || ! presetWritten)
     {
         std::cerr << "Could not write the state into " << output.getFullPathName() << "\n";
         return 1;

@@ -18,7 +18,8 @@ constexpr int inputFrames = 1 << 19;
 // One stereo stream of a Pro-family mode at 44.1 kHz pulled in the player's 128-frame blocks;
 // arguments: stretch and pitch in thousandths. Counters: the share of real time one block takes (its
 // 128 frames last 2.9 ms) and the longest single process call, which bounds the block's worst
-// case (a block that completes a vocoder frame does all of the frame's work).
+// case (a block that completes a vocoder frame does all of the frame's work); the first call, which
+// also primes the engine, is counted apart from the calls of the running stream.
 template <int mode>
 void stereoStream (benchmark::State& state)
 {
@@ -31,7 +32,7 @@ void stereoStream (benchmark::State& state)
     std::vector<float> outLeft (playerBlock), outRight (playerBlock);
     float* out[2] = { outLeft.data(), outRight.data() };
     int position = 0;
-    double longest = 0.0, total = 0.0;
+    double first = -1.0, longest = 0.0, total = 0.0;
     for (auto _ : state)
     {
         const int need = engine->setOutputBlockSize (playerBlock);
@@ -41,13 +42,17 @@ void stereoStream (benchmark::State& state)
         const auto start = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize (engine->process (in, need, out));
         const double seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
-        longest = std::max (longest, seconds);
+        if (first < 0.0)
+            first = seconds;
+        else
+            longest = std::max (longest, seconds);
         total += seconds;
         position += need;
     }
     state.SetItemsProcessed (state.iterations() * playerBlock);
     const double blockSeconds = playerBlock / static_cast<double> (sampleRate);
     state.counters["percentOfRealTime"] = 100.0 * total / (static_cast<double> (state.iterations()) * blockSeconds);
+    state.counters["firstCallUs"] = first * 1.0e6;
     state.counters["longestCallUs"] = longest * 1.0e6;
     state.counters["longestCallPercentOfBlock"] = 100.0 * longest / blockSeconds;
     destroyProEngine (&engine);

@@ -204,6 +204,7 @@ const bool registered = [] {
         // The recursive orders (and the last iterative ones), which only offline work reaches.
         benchmark::RegisterBenchmark ((name + "/largeForwardToFftw").c_str(), objectToFftwRatio, binding.ops, true)
             ->Arg (1 << 18)
+            ->Arg (1 << 19)
             ->Arg (1 << 20)
             ->Arg (1 << 22)
             ->Iterations (10);

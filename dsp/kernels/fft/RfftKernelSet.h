@@ -119,6 +119,35 @@ struct RfftKernelSet
     /** Value i of a tile of 4096 values becomes the former value rev_12(i), by the in-tile pair
         table of the tile bit-reversal tables; the tile needs only the alignment of a float. */
     void (*bitReverseTile) (float* tile, const std::int32_t* pairs) noexcept;
+
+    /** Members nothing calls. The bit reversal of n = 2^m elements of 4, 8 and 16 bytes (floats,
+        doubles, complex doubles) by the plain table of rfftBuildBitRevTable for m (n = 8 or
+        n ≥ 16), in place or into a disjoint dst; and of n = 2^q elements of 4, 8 or 16 bytes by the
+        pair table of rfftBuildBitRevPairs for q (n < 4 unchanged), in place or (4- and 8-byte
+        elements) into a disjoint dst. Elements are moved whole, at any alignment. */
+    void (*bitReverseF32) (void* data, std::uint64_t n, const std::int32_t* table) noexcept;
+    void (*bitReverseF64) (void* data, std::uint64_t n, const std::int32_t* table) noexcept;
+    void (*bitReverseC64) (void* data, std::uint64_t n, const std::int32_t* table) noexcept;
+    void (*bitReverseCopyF32) (const void* src, void* dst, std::uint64_t n, const std::int32_t* table) noexcept;
+    void (*bitReverseCopyF64) (const void* src, void* dst, std::uint64_t n, const std::int32_t* table) noexcept;
+    void (*bitReverseCopyC64) (const void* src, void* dst, std::uint64_t n, const std::int32_t* table) noexcept;
+    void (*bitReversePairs4) (void* data, std::int64_t n, const std::int32_t* pairs) noexcept;
+    void (*bitReversePairs8) (void* data, std::int64_t n, const std::int32_t* pairs) noexcept;
+    void (*bitReversePairs16) (void* data, std::int64_t n, const std::int32_t* pairs) noexcept;
+    void (*bitReversePairsCopy4) (const void* src, void* dst, std::int64_t n, const std::int32_t* pairs) noexcept;
+    void (*bitReversePairsCopy8) (const void* src, void* dst, std::int64_t n, const std::int32_t* pairs) noexcept;
+    /** Tile transfers of complex floats: rows × cols values, row r from src + r·stride to
+        scratch + r·cols unchanged; back from the scratch unchanged, or with interleave 1 every
+        run of the level's vector read in the blocked split layout and written as pairs. SSE sets
+        only: the same between separate real and imaginary arrays and scratch rows in the blocked
+        split layout of four lanes (cols a multiple of 4). */
+    void (*gatherTile) (const float* src, float* scratch, std::int32_t stride, std::int32_t rows, std::int32_t cols) noexcept;
+    void (*scatterTile) (float* dst, const float* scratch, std::int32_t stride, std::int32_t rows, std::int32_t cols,
+                         std::int32_t interleave) noexcept;
+    void (*gatherTileSplit) (const float* re, const float* im, float* scratch, std::int32_t stride, std::int32_t rows,
+                             std::int32_t cols) noexcept;
+    void (*scatterTileSplit) (float* re, float* im, const float* scratch, std::int32_t stride, std::int32_t rows,
+                              std::int32_t cols) noexcept;
 };
 
 namespace kernAvx

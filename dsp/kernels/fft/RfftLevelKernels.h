@@ -3,6 +3,7 @@
 // The FFT kernel record of a level, over the passes, the small orders and the recursion written once
 // for every kernel set; only the kernel sets' FFT sources include this file.
 
+#include "dsp/kernels/fft/RfftPermutationMembers.h"
 #include "dsp/kernels/fft/RfftRecursive.h"
 #include "dsp/kernels/fft/RfftSmallPasses.h"
 
@@ -76,7 +77,22 @@ struct LevelKernels
                  tileRadix8Pass<V, true>,
                  tileRadix4Pass<V, false>,
                  tileRadix4Pass<V, true>,
-                 permuteTile };
+                 permuteTile,
+                 permuteInPlaceByTable<4>,
+                 permuteInPlaceByTable<8>,
+                 permuteInPlaceByTable<16>,
+                 permuteCopyByTable<4>,
+                 permuteCopyByTable<8>,
+                 permuteCopyByTable<16>,
+                 permuteTileByPairs<4>,
+                 permuteTileByPairs<8>,
+                 permuteTileByPairs<16>,
+                 permuteTileCopyByPairs<4>,
+                 permuteTileCopyByPairs<8>,
+                 gatherTile,
+                 scatterTile<lanesOf<V>>,
+                 lanesOf<V> == 4 ? gatherTileSplit : nullptr,
+                 lanesOf<V> == 4 ? scatterTileSplit : nullptr };
     }
 };
 } // namespace

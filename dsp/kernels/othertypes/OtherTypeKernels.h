@@ -203,6 +203,50 @@ struct OtherTypeKernels
     void (*dotI16ToI64Unaligned) (const std::int16_t* a, const std::int16_t* b, int n, std::int64_t* out) noexcept;
     void (*dotI16CI16ToCI64) (const std::int16_t* a, const std::int16_t* b, int n, std::int64_t* out) noexcept;
     void (*dotCI16ToCI64) (const std::int16_t* a, const std::int16_t* b, int n, std::int64_t* out) noexcept;
+
+    /** The phases atan2(im[i], re[i]) of separate real and imaginary arrays, bit for bit those of
+        the float phase kernel on the interleaved pairs. */
+    void (*phaseSplitF32) (const float* re, const float* im, float* dst, int n) noexcept;
+    /** SSE sets only: magnitudes √(re² + im²). Split floats and 16-bit pairs by the reciprocal-
+        square-root estimate and one Newton step (about 22 bits; a zero sum gives 0; 16-bit sums
+        are exact, the one that wraps counting as 2^31); doubles exactly; 32-bit pairs exactly in
+        double, times 2^−sf (−1023 ≤ sf ≤ 1022), limited to 2147483647 and rounded to nearest in
+        every rounding mode. */
+    void (*magnitudeSplitF32) (const float* re, const float* im, float* dst, int n) noexcept;
+    void (*magnitudeC64) (const double* src, double* dst, int n) noexcept;
+    void (*magnitudeSplitF64) (const double* re, const double* im, double* dst, int n) noexcept;
+    void (*magnitudeCI16F32) (const std::int16_t* src, float* dst, int n) noexcept;
+    void (*magnitudeCI32Scaled) (const std::int32_t* src, std::int32_t* dst, int n, int sf) noexcept;
+    /** SSE sets only: the real and the imaginary sums of n complex elements, of floats by the
+        blocked float sum (single-precision runs folded into double), of floats widened to double
+        and of doubles; the one-pass sample standard deviation of doubles (0 when n·Q − S² is not
+        above 0), and of 16-bit integers from exact sums, times 2^−sf, limited to 2147483647 and
+        rounded. */
+    void (*sumBlockedC32) (const float* src, int n, double out[2]) noexcept;
+    void (*sumDoubleC32) (const float* src, int n, double out[2]) noexcept;
+    void (*sumC64) (const double* src, int n, double out[2]) noexcept;
+    void (*stdDevF64) (const double* src, int n, double* out) noexcept;
+    void (*stdDevI16Scaled) (const std::int16_t* src, int n, std::int32_t* out, int sf) noexcept;
+
+    /** Logarithms, returning the flags of the float logarithm (2 when the first zero or negative
+        element is +0, 4 when it is negative, else 0). Out of place (SSE sets only; the work area is
+        not used): the float logarithm's results. Doubles: ln in double precision, rounded to float
+        by the F32 form; by the upper word h, h < 0 gives a NaN (0xFFF8000000000000, float
+        0xFFC00000) and 4, h = 0 (+0, the smallest subnormals) −∞ and 2, h ≥ 0x7FF00000 (+∞,
+        positive NaNs) +∞. Integers: the float logarithm of the converted element times *scale
+        (limited to ±2147483520; the work area's first 32 bytes receive four copies of the scale
+        and four of scale·ln 2) or times 2^−sf (saturated to 16 bits), converted in the current
+        rounding mode; zero and negative elements give the lowest integer. */
+    int (*lnF32OutOfPlace) (const float* src, float* dst, int n, void* work) noexcept;
+    int (*lnF64) (const double* src, double* dst, int n) noexcept;
+    int (*lnF64F32) (const double* src, float* dst, int n) noexcept;
+    /** *out = 2^−sf as the bit pattern 0x3F800000 − sf·2^23 (exact for −127 ≤ sf ≤ 126). */
+    void (*scaleFactorF32) (int sf, float* out) noexcept;
+    int (*lnI32Scaled) (const std::int32_t* src, std::int32_t* dst, int n, const float* scale, void* work) noexcept;
+    int (*lnI32ScaledInPlace) (std::int32_t* data, int n, const float* scale, void* work) noexcept;
+    int (*lnI32I16Scaled) (const std::int32_t* src, std::int16_t* dst, int n, int sf, void* work) noexcept;
+    int (*lnI16Scaled) (const std::int16_t* src, std::int16_t* dst, int n, int sf, void* work) noexcept;
+    int (*lnI16ScaledInPlace) (std::int16_t* data, int n, int sf, void* work) noexcept;
 };
 
 namespace kernAvx

@@ -9,15 +9,23 @@
 #include "dsp/kernels/othertypes/OtherTypesDivision.h"
 #include "dsp/kernels/othertypes/OtherTypesRoots.h"
 #include "dsp/kernels/othertypes/OtherTypesThresholds.h"
+#include "dsp/kernels/spectral/MagnitudeMembers.h"
 #include "dsp/kernels/spectral/ProductMembers.h"
+#include "dsp/kernels/spectral/SpectralKernels.h"
+#include "dsp/kernels/statistics/StatisticsKernels.h"
+#include "dsp/kernels/statistics/StatisticsMembers.h"
 #include "dsp/kernels/threshold/ThresholdMembers.h"
+#include "dsp/kernels/transcendental/LogarithmMembers.h"
 
 namespace
 {
+// Members of the SSE sets that live with their families' kernels.
 #if defined(__AVX__)
 constexpr decltype (OtherTypeKernels::constDivF32) constDivF32 = nullptr;
+constexpr decltype (OtherTypeKernels::sumBlockedC32) sumBlockedC32 = nullptr;
 #else
 constexpr decltype (OtherTypeKernels::constDivF32) constDivF32 = VENDRIL_KERNEL_SET::kernConstDivF32;
+constexpr decltype (OtherTypeKernels::sumBlockedC32) sumBlockedC32 = VENDRIL_KERNEL_SET::kernSumBlockedC32;
 #endif
 
 enum class KernelSetKind
@@ -139,6 +147,26 @@ constexpr OtherTypeKernels otherTypeKernelsOf (KernelSetKind kind) noexcept
              withSse3Members ? dotInto<I64, I16, I16> : nullptr,
              withSse3Members ? dotInto<I64, I16, I16> : nullptr,
              withSse3Members ? dotRealComplex<I64, I16, I16> : nullptr,
-             withSse3Members ? dotComplex<I64, I16, I16> : nullptr };
+             withSse3Members ? dotComplex<I64, I16, I16> : nullptr,
+             VENDRIL_KERNEL_SET::kernPhaseSplitF32,
+             withSseOnlyMembers ? magnitudeSplitF32 : nullptr,
+             withSseOnlyMembers ? magnitudeC64 : nullptr,
+             withSseOnlyMembers ? magnitudeSplitF64 : nullptr,
+             withSseOnlyMembers ? magnitudeCI16F32 : nullptr,
+             withSseOnlyMembers ? magnitudeCI32Scaled : nullptr,
+             sumBlockedC32,
+             withSseOnlyMembers ? complexSumsInDouble<float> : nullptr,
+             withSseOnlyMembers ? complexSumsInDouble<double> : nullptr,
+             withSseOnlyMembers ? stdDevF64 : nullptr,
+             withSseOnlyMembers ? stdDevI16Scaled : nullptr,
+             withSseOnlyMembers ? lnF32OutOfPlace : nullptr,
+             lnF64,
+             lnF64F32,
+             scaleFactorF32,
+             lnI32Scaled,
+             lnI32ScaledInPlace,
+             lnToI16Scaled<I32>,
+             lnToI16Scaled<I16>,
+             lnI16ScaledInPlace };
 }
 } // namespace

@@ -53,15 +53,13 @@ float specialPhase (float re, float im)
     return floatOfBits ((imInfinite ? threeQuarterPiBits : piBits) | sign);
 }
 
-/** Four phases of the pairs in lo (pairs 0, 1) and hi (pairs 2, 3). t = |im|/|re| is reduced to
+/** Four phases of the parts in re and im. t = |im|/|re| is reduced to
     [0, 1] through atan t = π/2 − atan(1/t), atan u ≈ u·P(u²)/Q(u²), then placed in its quadrant.
     A group with a real part from 1e36 up, or a non-zero one below 2^−126, divides exactly: there
     the reciprocal estimate is 0 or ∞ and its Newton step a NaN. A ratio that overflows to ∞ gives
     π/2, which the reciprocal of ∞ (a NaN) would not. */
-__m128 phases (__m128 lo, __m128 hi)
+__m128 phasesOfParts (__m128 re, __m128 im)
 {
-    const __m128 re = _mm_shuffle_ps (lo, hi, _MM_SHUFFLE (2, 0, 2, 0));
-    const __m128 im = _mm_shuffle_ps (lo, hi, _MM_SHUFFLE (3, 1, 3, 1));
     const __m128 one = _mm_set1_ps (1.0f), infinity = _mm_set1_ps (HUGE_VALF);
     const __m128 magnitude = splatBits (~signBit);
 
@@ -108,6 +106,19 @@ __m128 phases (__m128 lo, __m128 hi)
     }
     return r;
 }
+
+/** Four phases of the pairs in lo (pairs 0, 1) and hi (pairs 2, 3). */
+__m128 phases (__m128 lo, __m128 hi)
+{
+    return phasesOfParts (_mm_shuffle_ps (lo, hi, _MM_SHUFFLE (2, 0, 2, 0)), _mm_shuffle_ps (lo, hi, _MM_SHUFFLE (3, 1, 3, 1)));
+}
+
+/** Estimates of ∞, NaN parts and tiny quotients raise flags that the results do not carry. */
+void clearEstimateFlags()
+{
+    if (const unsigned csr = _mm_getcsr(); (csr & 0x11) != 0)
+        _mm_setcsr (csr & 0xFFEEu);
+}
 } // namespace
 
 void kernPhaseC32 (const float* src, float* dst, int n) noexcept
@@ -127,8 +138,26 @@ void kernPhaseC32 (const float* src, float* dst, int n) noexcept
         for (int k = 0; k < n; ++k)
             to[k] = results[k];
     }
-    // Estimates of ∞, NaN parts and tiny quotients raise flags that the results do not carry.
-    if (const unsigned csr = _mm_getcsr(); (csr & 0x11) != 0)
-        _mm_setcsr (csr & 0xFFEEu);
+    clearEstimateFlags();
+}
+
+void kernPhaseSplitF32 (const float* re, const float* im, float* dst, int n) noexcept
+{
+    for (; n >= 4; n -= 4, re += 4, im += 4, dst += 4)
+        _mm_storeu_ps (dst, phasesOfParts (_mm_loadu_ps (re), _mm_loadu_ps (im)));
+    if (n > 0)
+    {
+        // The last 1 to 3 elements in scratch groups whose other lanes hold 1.
+        const UnalignedFloat *fromRe = re, *fromIm = im;
+        alignas (16) float res[4] = { 1.0f, 1.0f, 1.0f, 1.0f }, ims[4] = { 1.0f, 1.0f, 1.0f, 1.0f };
+        for (int k = 0; k < n; ++k)
+            res[k] = fromRe[k], ims[k] = fromIm[k];
+        alignas (16) float results[4];
+        _mm_store_ps (results, phasesOfParts (_mm_load_ps (res), _mm_load_ps (ims)));
+        UnalignedFloat* to = dst;
+        for (int k = 0; k < n; ++k)
+            to[k] = results[k];
+    }
+    clearEstimateFlags();
 }
 } // namespace VENDRIL_KERNEL_SET

@@ -19,6 +19,8 @@ void kernMagnitudeC32 (const float* src, float* dst, int n) noexcept;
     (±0, ±0) and (+∞, finite) give +0, a NaN part gives that NaN with the sign cleared. Clears the
     invalid and underflow flags of the SSE status register on return. */
 void kernPhaseC32 (const float* src, float* dst, int n) noexcept;
+/** The same phases of elements given as separate arrays of real and imaginary parts. */
+void kernPhaseSplitF32 (const float* re, const float* im, float* dst, int n) noexcept;
 
 /** dst[k] = src[k] · dst[k] as complex numbers over m pairs, each part as the plain expression
     (dr·sr − di·si, dr·si + di·sr). */

@@ -29,6 +29,10 @@ float kernStdDevF32 (const float* v, int n, float* out, int hint) noexcept;
 /** Two single-precision partial sums (lanes 0 + 2 and 1 + 3 of four accumulators) of count
     elements, 0 ≤ count ≤ 32768; aligned loads when v is on a 16-byte boundary. */
 void kernSumRunF32 (const float* v, int count, float partial[2]) noexcept;
+/** The sums of the real and of the imaginary parts of n interleaved complex floats by the
+    blocked sum over their 2n floats: each head element swaps the two double lanes, so after an
+    odd head the runs' partial sums land in swapped lanes, which are swapped back at the end. */
+void kernSumBlockedC32 (const float* v, int n, double out[2]) noexcept;
 /** The standard deviation with squares in single precision over blocks of 1024. */
 void kernStdDevBlockedF32 (const float* v, int n, float* out) noexcept;
 /** The standard deviation with every element widened to double. */

@@ -96,6 +96,30 @@ void kernSumBlockedF32 (const float* v, int n, double* out) noexcept
     *out = lanes[0] + lanes[1];
 }
 
+void kernSumBlockedC32 (const float* v, int n, double out[2]) noexcept
+{
+    const UnalignedFloat* u = v;
+    const long long count = 2LL * n;
+    double lanes[2] = { 0.0, 0.0 };
+    long long i = 0;
+    for (; i < count && (address (v + i) & 15) >= 4; ++i)
+    {
+        const double swapped = lanes[1];
+        lanes[1] = lanes[0] + u[i];
+        lanes[0] = swapped;
+    }
+    const bool oddHead = (i & 1) != 0;
+    for (; i < count; i += runLength)
+    {
+        float partial[2];
+        kernSumRunF32 (v + i, count - i < runLength ? int (count - i) : runLength, partial);
+        lanes[0] += partial[0];
+        lanes[1] += partial[1];
+    }
+    out[0] = lanes[oddHead ? 1 : 0];
+    out[1] = lanes[oddHead ? 0 : 1];
+}
+
 void kernSumDoubleF32 (const float* v, int n, double* out) noexcept
 {
     const UnalignedFloat* u = v;

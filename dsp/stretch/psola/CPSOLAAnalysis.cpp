@@ -74,7 +74,8 @@ CPSOLAAnalysis::CPSOLAAnalysis (CPitchMarksIf* markList, float rate, int framePa
       initial (PsolaAnalysisSizes::forRate (rate, frameParameter, trackerOn)),
       capacity (bufferCapacity > 0 ? bufferCapacity : initial.defaultCapacity),
       channels (channelCount),
-      sampleRate (rate)
+      sampleRate (rate),
+      matchPeriods (frameParameter >= 0)
 {
     if (trackerOn)
     {
@@ -150,11 +151,25 @@ int CPSOLAAnalysis::analyse (float** in, int frames)
         }
     }
 
-    const bool newInput = in != nullptr && frames > 0;
-    while (fill >= 2 * initial.frameSize && placeNextMark (newInput))
+    // Until the end of the input (flush), a mark waits for the tracker's estimate over it, also in
+    // a call without new frames: a mark must not depend on how the input was cut into calls. A
+    // full reserved list is never grown: the input waits until its owner trims the list.
+    while (fill >= 2 * initial.frameSize && ! marks->isFull() && placeNextMark (true))
     {
     }
     return DspStatus::ok;
+}
+
+int CPSOLAAnalysis::getMarkLead() const
+{
+    // A mark is placed while 2F samples are held, up to a window (W <= F) after the buffer start.
+    // With the tracker it also waits until the tracker, which keeps F + one hop in hand, has
+    // passed max(F, W) beyond the buffer start, and its window reaches 2F. The mark after a
+    // position and the one after that lie up to a window further each.
+    const int frameSize = initial.frameSize;
+    if (tracker)
+        return (frameSize + trackerHop + 2 * frameSize) + 2 * (2 * frameSize);
+    return 2 * frameSize + 2 * frameSize;
 }
 
 int CPSOLAAnalysis::findLag()
@@ -164,7 +179,14 @@ int CPSOLAAnalysis::findLag()
         return 0;
 
     correlator->correlate (mono, mono + half, window, window);
-    const int lag = correlator->findPeak (half, previousLag, searchRadius);
+    int lag = correlator->findPeak (half, previousLag, searchRadius);
+    // The peak chooses the period (or the multiple of it) the mark follows; the match of the two
+    // overlapping parts then places the mark on it, within an eighth of that distance. The plain
+    // peak lies up to a few samples short of a smooth tone's period, which put a tone 10 cents
+    // flat. The Pro engines' analysis of their high band (frame parameter -1) keeps the plain peak:
+    // moved marks there added onsets and onset scatter at stretch 1.5.
+    if (matchPeriods && std::abs (lag) < half && correlator->result()[correlator->size() / 2 + lag] > 0.0f)
+        lag = correlator->refinePeak (mono, mono + half, lag, std::max (2, (half - lag) / 8), half);
     return std::clamp (lag, -(half - 1), half - 1);
 }
 
@@ -355,7 +377,7 @@ void CPSOLAAnalysis::skipHop()
 void CPSOLAAnalysis::flush()
 {
     const int end = bufferStart + fill;
-    while (marks->getLastPosition() < end)
+    while (marks->getLastPosition() < end && ! marks->isFull())
     {
         const int padding = std::min (initial.flushBlock, getFreeCapacity());
         if (padding <= 0)
@@ -363,12 +385,13 @@ void CPSOLAAnalysis::flush()
         fill += padding; // the buffer beyond the fill is kept at zero
         if (tracker)
             trackerFill = std::min (trackerFill + padding, capacity);
-        while (fill >= 2 * initial.frameSize && placeNextMark (false))
+        while (fill >= 2 * initial.frameSize && ! marks->isFull() && placeNextMark (false))
         {
         }
     }
 
-    while (marks->getCount() > 0 && marks->getLastPosition() >= end)
+    // A list still full here ends with the end mark in place of its last one.
+    while (marks->getCount() > 0 && (marks->getLastPosition() >= end || marks->isFull()))
         marks->removeLast();
     marks->addMark (end, 0.0f, 0.0f, 0.0f, 0.0f);
 

@@ -33,7 +33,9 @@ struct PsolaAnalysisSizes
 /** The PSOLA analysis without pitch tracker: it sums the channels into a mono buffer and, for each
     mark, cross-correlates the first W buffered samples with the W samples from W/2 on. The lag of the
     correlation peak nearest the previous lag places the next mark one whole number of periods after
-    the previous one (W/2 after it in silence). Each mark carries the mean square of the interval it
+    the previous one (W/2 after it in silence). For a frame parameter of 0 and above (the analyses
+    that follow a voice's pitch) the mark then moves, within an eighth of its distance, to where
+    the two overlapping parts match best. Each mark carries the mean square of the interval it
     ends, a voicing (12, or 0 when quiet) and an onset strength from the peaks of a first difference
     and a one-pole low-pass of the interval.
 
@@ -54,6 +56,7 @@ public:
     void flush() override;
     /** Room in the fullest buffer: the tracker's may hold more than the mono buffer. */
     int getFreeCapacity() const override { return capacity - std::max (fill, trackerFill); }
+    int getMarkLead() const override;
 
     const PsolaAnalysisSizes& sizes() const noexcept { return initial; }
     int getWindow() const noexcept { return window; }
@@ -98,6 +101,8 @@ private:
     bool previousTransient = false;
 
     const float sampleRate;
+    // Marks placed where the overlapping parts match best, not at the plain correlation peak.
+    const bool matchPeriods;
     std::unique_ptr<CPitchTrack> tracker; // null when the tracker is off
     CTBuffer<float> trackerBuffer; // the mono signal from trackerPosition on, `capacity` samples
     int trackerFill = 0;

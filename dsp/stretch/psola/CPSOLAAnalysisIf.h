@@ -21,4 +21,7 @@ public:
     virtual void flush() = 0;
     /** Frames analyse can still take. */
     virtual int getFreeCapacity() const = 0;
+    /** How far before the end of the input marks may still be missing, plus two windows: input
+        this far beyond a position gives the mark after it and that mark's period. */
+    virtual int getMarkLead() const = 0;
 };

@@ -19,6 +19,7 @@ public:
     int reserve (int n) override;
     int getMarks (const PitchMark** marks) const override;
     int getCount() const override { return count; }
+    bool isFull() const override { return fixedSize && count >= capacity; }
     int assign (const PitchMark* marks, int n) override;
     void addMarkFull (int position, float voicing, float energy, float strength, float trackerValue,
                       float offset) override;

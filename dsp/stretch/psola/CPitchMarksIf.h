@@ -30,6 +30,8 @@ public:
     /** Points *marks at the records and returns the count. */
     virtual int getMarks (const PitchMark** marks) const = 0;
     virtual int getCount() const = 0;
+    /** True when a reserved list holds all the marks it reserved: one more would grow it. */
+    virtual bool isFull() const = 0;
     /** Replaces the list by a copy of n records; DspStatus::badArgument when they do not fit. */
     virtual int assign (const PitchMark* marks, int n) = 0;
     virtual void addMarkFull (int position, float voicing, float energy, float strength, float trackerValue,

@@ -13,8 +13,8 @@ namespace
 {
 constexpr float lateEnergyCentroid = 0.3f; // regions whose energy sits later are kept from the side input
 constexpr double releaseOnsetShare = 0.4; // share of a frame's energy in onset regions that starts a release
-constexpr int releaseLead = 16; // samples of a released transient before its loudest one
-constexpr int releaseLength = 128; // samples of a released transient from its loudest one on
+constexpr int releaseLead = 256; // samples of a released transient before its loudest one (a kick's attack leads its peak)
+constexpr int releaseLength = 96; // samples of a released transient from its loudest one on
 constexpr int releaseFade = 32; // fade at the released transient's end
 
 enum PerBin
@@ -384,8 +384,12 @@ void CPhaseVocoderV3::updateRelease()
         releaseOffset = index < halfFrame ? index : index - fftSize;
         // Where this frame puts it: moved to its stretched position only when it was located.
         releaseTarget = releaseOffset - static_cast<int> (std::lround (static_cast<float> (shiftPosition) * (1.0f - ratioInUse)));
+        // Stretched, the lowest bins (the classifier's low block, below about 170 Hz) keep the
+        // transient: there it is the pitched body of a kick, which the following frames stretch
+        // on. Compressed, the following frames would put that body before the hit.
+        const int lowest = ratioInUse > 1.0f ? std::max (fftSize / 256, 1) : 1;
         for (int i = 1; i < upperBin; ++i)
-            release[i] = state[0][regionMap[i]] == HrbTransientState_t::onset ? 1 : 0;
+            release[i] = i >= lowest && state[0][regionMap[i]] == HrbTransientState_t::onset ? 1 : 0;
         return;
     }
 
@@ -393,7 +397,7 @@ void CPhaseVocoderV3::updateRelease()
     releaseOffset -= analysisHop;
     releaseTarget -= synthesisHop;
     releaseMove = releaseTarget - releaseOffset;
-    const bool inFrame = ratioInUse > 1.0f && releaseOffset - releaseLead > -halfFrame;
+    const bool inFrame = ratioInUse != 1.0f && releaseOffset - releaseLead > -halfFrame;
     for (int i = 1; i < upperBin; ++i)
     {
         if (! inFrame || state[0][regionMap[i]] == HrbTransientState_t::hold)

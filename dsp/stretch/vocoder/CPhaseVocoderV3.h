@@ -62,9 +62,11 @@ public:
     void setSideInputEnabled (int enabled) noexcept { sideInputEnabled = enabled != 0; }
     int getSideInputEnabled() const noexcept { return sideInputEnabled ? 1 : 0; }
 
-    /** Transient release (off after construction; reset keeps it): above ratio 1, the frames
-        after an onset no longer re-emit its transient where they still hold it; each moves it to
-        its stretched position when that lies inside the frame, and drops it otherwise. */
+    /** Transient release (off after construction; reset keeps it): at ratios other than 1, the
+        frames after an onset no longer re-emit its transient where they still hold it (later
+        when stretched, before the hit when compressed); each moves it to its stretched position
+        when that lies inside the frame, and drops it otherwise. Stretched, the lowest bins keep
+        it: below about 170 Hz it is a kick's body, which has to stretch. */
     void setTransientRelease (bool enabled) noexcept { transientRelease = enabled; }
 
     /** Transient mode: every bin is its own peak and the onset thresholds widen. Also ends

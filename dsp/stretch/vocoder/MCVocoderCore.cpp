@@ -51,9 +51,15 @@ void copyFloats (float* dst, const float* src, int n) noexcept
 {
     std::memcpy (dst, src, sizeof (float) * static_cast<size_t> (n));
 }
+
+/** The whole hop nearest to the mean plus the error carried: the floor or the ceiling of the mean. */
+int ditheredHop (double mean, double error) noexcept
+{
+    return static_cast<int> (std::floor (mean + error + 0.5));
+}
 } // namespace
 
-int MCVocoderCore::init (int n, int hs, int ha, int normHop, int channelCount)
+int MCVocoderCore::init (int n, int ha, double meanHop, int channelCount)
 {
     selectVectorLevel (-1);
     frameLength = fftSize = n;
@@ -85,7 +91,8 @@ int MCVocoderCore::init (int n, int hs, int ha, int normHop, int channelCount)
 
     analysisHop = normalisationHop = 0; // forces the window and normalisation to be built
     reset();
-    reconfigure (n, hs, ha, normHop, static_cast<float> (hs) / static_cast<float> (ha));
+    reconfigure (n, ha, meanHop);
+    synthesisHop = previousHop = normalisationHop;
     return DspStatus::ok;
 }
 
@@ -109,12 +116,19 @@ void MCVocoderCore::reset()
     candidates.clear();
     frameCount = peakCount = 0;
     currentMagnitude = currentRow;
-    ratioInUse = ratioAtFrameStart = 1.0f;
+    ratioInUse = 1.0f;
+    hopError = 0.0;
+    synthesisHop = previousHop = normalisationHop;
     binCount = frameLength / 2;
 }
 
-void MCVocoderCore::reconfigure (int n, int hs, int ha, int normHop, float ratio)
+void MCVocoderCore::reconfigure (int n, int ha, double meanHop)
 {
+    meanSynthesisHop = meanHop;
+    pendingRatio = static_cast<float> (meanHop / ha);
+    // The frames overlap at the mean hop; its nearest whole hop normalises them (the hops differ
+    // from it by less than a sample, far below the frame).
+    const auto normHop = static_cast<int> (std::lround (meanHop));
     const bool running = frameCount != 0;
     if (running && normHop == normalisationHop && ha == analysisHop)
         return;
@@ -132,9 +146,25 @@ void MCVocoderCore::reconfigure (int n, int hs, int ha, int normHop, float ratio
     if (running)
         for (int channel = 0; channel < channels; ++channel)
             ops.divide (overlap[channel], normalisation[0], n);
-    synthesisHop = hs;
     normalisationHop = normHop;
-    pendingRatio = ratio;
+}
+
+int MCVocoderCore::nextSynthesisHop() const noexcept
+{
+    return ditheredHop (meanSynthesisHop, hopError);
+}
+
+int MCVocoderCore::upcomingSynthesisHops (int frames) const noexcept
+{
+    int sum = 0;
+    double error = hopError;
+    for (int frame = 0; frame < frames; ++frame)
+    {
+        const int hop = ditheredHop (meanSynthesisHop, error);
+        error += meanSynthesisHop - hop;
+        sum += hop;
+    }
+    return sum;
 }
 
 void MCVocoderCore::setBinCount (int bins) noexcept
@@ -157,6 +187,12 @@ int MCVocoderCore::step (float* const* in, float* const* out, int index)
     switch (index % stepsPerChannel)
     {
         case 0:
+            if (channel == 0)
+            {
+                previousHop = synthesisHop;
+                synthesisHop = nextSynthesisHop();
+                hopError += meanSynthesisHop - synthesisHop;
+            }
             analyse (channel, in[channel]);
             break;
         case 1:
@@ -170,9 +206,6 @@ int MCVocoderCore::step (float* const* in, float* const* out, int index)
         case 3:
             if (channel == 0)
             {
-                // The propagation uses the ratio of the frame that began; the transient test
-                // hands the pending one over for the next frame.
-                ratioAtFrameStart = ratioInUse;
                 detectTransients();
                 synthesisePeakPhases();
             }
@@ -286,6 +319,9 @@ void MCVocoderCore::synthesisePeakPhases()
     // 1e-4 rad: it is reduced modulo 2 pi in double, so that phases propagate to float precision
     // of their deviation (identity stays above 80 dB over long runs).
     const double hopPhase = twoPi<double> * analysisHop / fftSize;
+    // This frame lies the hop emitted by the frame before behind it: the phases advance by the
+    // measured frequency times that hop.
+    const double ratio = static_cast<double> (previousHop) / analysisHop;
     for (int i = 0; i < peakCount; ++i)
     {
         const int p = peaks[i];
@@ -298,8 +334,8 @@ void MCVocoderCore::synthesisePeakPhases()
         {
             const double own = std::fmod (p * hopPhase, twoPi<double>);
             const float deviation = wrap (static_cast<float> (ph[p] - previous[p] - own));
-            const double carried = std::fmod (ratioAtFrameStart * (p * hopPhase), twoPi<double>);
-            newPhase[i] = wrap (static_cast<float> (ratioAtFrameStart * deviation + carried + synthesis[p]));
+            const double carried = std::fmod (ratio * (p * hopPhase), twoPi<double>);
+            newPhase[i] = wrap (static_cast<float> (ratio * deviation + carried + synthesis[p]));
         }
         angle[i] = newPhase[i] - ph[p];
     }

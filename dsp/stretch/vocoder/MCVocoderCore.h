@@ -6,6 +6,14 @@
 /** The signal core of the multichannel phase vocoder: changes the duration of its internal
     channels by r = Hs / Ha (its owner resamples the result for pitch).
 
+    The synthesis hop Hs is a mean, in general not a whole number of samples: each frame emits
+    the floor or the ceiling of it, chosen by error diffusion, so that the hops emitted since the
+    reset add up to the mean times the frames within half a sample. The ratio realised over any
+    stretch of frames is then the one asked for, not the one of a rounded hop (a rounded hop of
+    51 samples for a mean of 51.2 would detune the output by 27 cents). The phases of a frame
+    advance by the hop actually emitted since the frame before. The choice depends on nothing but
+    the frames run, so it is deterministic.
+
     A frame is cut into steps, five per channel, run in order: 0 takes one analysis hop into the
     history and analyses the zero-phase windowed frame, 1 measures phases and magnitudes, 2 picks
     the peaks with their regions of influence, 3 synthesises the phases, 4 overlap-adds one
@@ -32,22 +40,32 @@ public:
         and `channels` internal channels, then reconfigures for the hops. DspStatus::ok, or
         DspStatus::outOfMemory when the FFT object could not be made. Throws DspBadAlloc when
         memory is exhausted. */
-    int init (int n, int synthesisHop, int analysisHop, int normalisationHop, int channels);
+    int init (int n, int analysisHop, double meanSynthesisHop, int channels);
 
-    /** Back to the start of a stream: every array zero, frame count 0, ratio in use 1, all bins
-        analysed. The hops, window and normalisation stay. */
+    /** Back to the start of a stream: every array zero, frame count 0, ratio in use 1, no hop
+        error carried, all bins analysed. The hops, window and normalisation stay. */
     void reset();
 
-    /** New hops and ratio. Nothing happens while running when the analysis and normalisation
-        hops are unchanged. A new analysis hop rebuilds the window and the bin phase advances;
-        while running, the overlap-add buffers are carried over to the new normalisation. The
-        ratio reaches the phase propagation after the next frame's transient test. */
-    void reconfigure (int n, int synthesisHop, int analysisHop, int normalisationHop, float ratio);
+    /** New hops: the analysis hop and the mean synthesis hop (ratio = mean / Ha). The window and
+        the bin phase advances are rebuilt for a new analysis hop, the overlap-add normalisation
+        for a new nearest whole synthesis hop; while running, the overlap-add buffers are carried
+        over to the new normalisation. The hop error carried so far stays, so the realised
+        duration runs on without a jump. The ratio reaches the transient test of the next frame. */
+    void reconfigure (int n, int analysisHop, double meanSynthesisHop);
 
     /** One step: index = 5 channel + phase, or -1 - channel for the priming step of that channel
         (one hop into the history, no analysis). in: Ha frames per channel (read by phase 0);
-        out: Hs frames per channel (written by phase 4). Returns Hs. Never allocates. */
+        out: the frame's Hs frames per channel (written by phase 4); step 0 chooses that hop.
+        Returns the hop of the frame. Never allocates. */
     int step (float* const* in, float* const* out, int index);
+
+    /** The hop the next frame will emit (the floor or the ceiling of the mean). */
+    int nextSynthesisHop() const noexcept;
+    /** The hops the next `frames` frames will emit, added up. */
+    int upcomingSynthesisHops (int frames) const noexcept;
+    /** The hop of the frame run last (before the first frame: the nearest whole mean). */
+    int getSynthesisHop() const noexcept { return synthesisHop; }
+    double getMeanSynthesisHop() const noexcept { return meanSynthesisHop; }
 
     /** Bins analysed and synthesised (the band limit), clamped to 1 .. n/2. */
     void setBinCount (int bins) noexcept;
@@ -94,7 +112,10 @@ private:
 
     int frameLength = 0;
     int halfFrame = 0;
-    int synthesisHop = 0;
+    int synthesisHop = 0; // the hop of the frame in progress or run last
+    int previousHop = 0; // the hop emitted by the frame before it: its distance to this frame
+    double meanSynthesisHop = 0.0;
+    double hopError = 0.0; // mean x frames - hops emitted, in [-0.5, 0.5)
     int analysisHop = 0;
     int normalisationHop = 0;
     int binCount = 0;
@@ -105,5 +126,4 @@ private:
     int currentMagnitude = 0; // row of `magnitudes` holding the current frame
     float ratioInUse = 1.0f;
     float pendingRatio = 1.0f;
-    float ratioAtFrameStart = 1.0f;
 };

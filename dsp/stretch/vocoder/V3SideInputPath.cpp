@@ -54,9 +54,10 @@ void V3SideInputPath::mirrorRisingHalf()
 
 void V3SideInputPath::clearMasks()
 {
+    // DC and Nyquist too come from the vocoder only: its own input is the whole signal, so they
+    // already hold the side band's share, and adding the side's would count that twice.
     std::fill_n (masks[0], fftSize, 0.0f);
     std::fill_n (masks[1], fftSize, 1.0f);
-    masks[0][0] = masks[0][1] = 1.0f;
 }
 
 void V3SideInputPath::take (int bin)

@@ -25,7 +25,7 @@ public:
     void buildFallingHalf (int synthesisHop);
     void mirrorRisingHalf();
 
-    /** Masks: every bin from the vocoder, DC and Nyquist from both. */
+    /** Masks: every bin from the vocoder, DC and Nyquist included. */
     void clearMasks();
     /** Bin `bin` from the side input only. */
     void take (int bin);

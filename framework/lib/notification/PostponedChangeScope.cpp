@@ -13,7 +13,11 @@ void PostponedChangeScope::add (Parameter& parameter)
 
 void PostponedChangeScope::addAll (Controllable& controllable)
 {
-    for (auto* parameter : controllable.getParameters())
+    const auto& all = controllable.getParameters();
+    parameters.ensureStorageAllocated (parameters.size() + all.size());
+    savedStrategies.ensureStorageAllocated (savedStrategies.size() + all.size());
+
+    for (auto* parameter : all)
         add (*parameter);
 }
 

@@ -4,6 +4,8 @@
 #include "framework/lib/parameters/ParameterTypes.h"
 #include "framework/toolbox/processor/AutomationHandleParameter.h"
 
+#include <cstring>
+
 namespace hrbControllableToolbox
 {
 using namespace hrbControllableAPI;
@@ -71,8 +73,20 @@ void AutomatedAudioProcessor::getStateInformation (juce::MemoryBlock& destinatio
     if (! xmlState.hasRegistrations())
         return;
 
-    if (const auto xml = xmlState.createXml())
-        copyXmlToBinary (*xml, destination);
+    // The layout of copyXmlToBinary, written without building the document first: a magic
+    // number, the text's length, the single-line text and a terminating zero.
+    constexpr juce::uint32 xmlBlobMagic = 0x21324356;
+    constexpr size_t headerSize = 8;
+    {
+        juce::MemoryOutputStream output (destination, false);
+        output.writeInt (static_cast<int> (xmlBlobMagic));
+        output.writeInt (0);
+        xmlState.writeSingleLine (output);
+        output.writeByte (0);
+    }
+
+    const auto textLength = juce::ByteOrder::swapIfBigEndian (static_cast<juce::uint32> (destination.getSize() - headerSize - 1));
+    std::memcpy (static_cast<char*> (destination.getData()) + 4, &textLength, sizeof (textLength));
 }
 
 void AutomatedAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
@@ -80,12 +94,12 @@ void AutomatedAudioProcessor::setStateInformation (const void* data, int sizeInB
     if (! xmlState.hasRegistrations())
         return;
 
-    if (const auto xml = getXmlFromBinary (data, sizeInBytes))
+    if (auto xml = getXmlFromBinary (data, sizeInBytes))
     {
         {
-            // The lock that createXml takes for a save, so that the two never interleave.
+            // The lock that writeSingleLine takes for a save, so that the two never interleave.
             const juce::ScopedLock sl (xmlState.getLock());
-            xmlState.restoreFromXml (*xml);
+            xmlState.restoreFromXml (std::move (xml));
         }
 
         tellHostOfPublishedValues();

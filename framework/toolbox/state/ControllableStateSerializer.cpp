@@ -2,7 +2,9 @@
 
 #include "framework/lib/converters/DefaultValueConverter.h"
 
+#include <array>
 #include <charconv>
+#include <string_view>
 
 namespace hrbControllableToolbox
 {
@@ -50,26 +52,55 @@ ParameterPtr ControllableStateSerializer::findParameterByPath (const juce::Strin
     return nullptr;
 }
 
-juce::String ControllableStateSerializer::valueToText (const ParameterValue& value) const
+namespace
+{
+/** Room for any int or any double with 10 significant digits in general notation. */
+using NumberBuffer = std::array<char, 32>;
+
+/** The text of a number value in the buffer: decimal for ints; for doubles the shortest general
+    notation with 10 significant digits, independent of the C locale. */
+std::string_view numberText (const ParameterValue& value, bool isInt, NumberBuffer& buffer)
+{
+    const auto result = isInt ? std::to_chars (buffer.data(), buffer.data() + buffer.size(), value.getAsInt())
+                              : std::to_chars (buffer.data(), buffer.data() + buffer.size(), value.getAsDouble(),
+                                               std::chars_format::general, 10);
+    return { buffer.data(), static_cast<size_t> (result.ptr - buffer.data()) };
+}
+} // namespace
+
+void ControllableStateSerializer::useValueText (const ParameterValue& value, const std::function<void (std::string_view)>& use) const
 {
     if (value.isUndefined())
-        return {};
+        return use ({});
 
     auto* type = value.getParameter()->getType();
 
     if (type == nullptr || type->isString())
-        return value.getAsString();
+    {
+        const auto text = value.getAsString();
+        return use ({ text.toRawUTF8(), text.getNumBytesAsUTF8() });
+    }
 
     if (type->isBool())
-        return value.getAsBool() ? "true" : "false";
+        return use (value.getAsBool() ? "true" : "false");
 
-    if (type->isInt())
-        return juce::String (value.getAsInt());
+    NumberBuffer buffer;
+    use (numberText (value, type->isInt(), buffer));
+}
 
-    // Shortest general notation with 10 significant digits, independent of the C locale.
-    char text[32];
-    const auto result = std::to_chars (text, text + sizeof (text), value.getAsDouble(), std::chars_format::general, 10);
-    return juce::String (text, static_cast<size_t> (result.ptr - text));
+juce::String ControllableStateSerializer::valueToText (const ParameterValue& value) const
+{
+    juce::String text;
+    useValueText (value, [&text] (std::string_view utf8) { text = juce::String::fromUTF8 (utf8.data(), static_cast<int> (utf8.size())); });
+    return text;
+}
+
+bool ControllableStateSerializer::hasText (const ParameterValue& value, const juce::String& text) const
+{
+    const std::string_view expected (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    auto equal = false;
+    useValueText (value, [&] (std::string_view utf8) { equal = utf8 == expected; });
+    return equal;
 }
 
 void ControllableStateSerializer::textToValue (ParameterValue& value, const juce::String& text) const

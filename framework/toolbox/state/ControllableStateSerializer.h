@@ -3,6 +3,9 @@
 #include "framework/api/Controllable.h"
 #include "framework/api/Parameter.h"
 
+#include <functional>
+#include <string_view>
+
 namespace hrbControllableToolbox
 {
 /** Saves and restores every parameter that is not excluded from the state, for registered
@@ -34,7 +37,15 @@ public:
     /** A value's text in both formats: empty when undefined; "true"/"false"; decimal ints;
         doubles with at most 10 significant digits in the shortest general notation, always with
         "."; texts as they are. */
-    virtual juce::String valueToText (const hrbControllableAPI::ParameterValue& value) const;
+    juce::String valueToText (const hrbControllableAPI::ParameterValue& value) const;
+
+    /** Whether valueToText (value) equals the text, without building that text for numbers and
+        bools: a restore asks this of every saved value. */
+    bool hasText (const hrbControllableAPI::ParameterValue& value, const juce::String& text) const;
+
+    /** Hands valueToText (value), as UTF-8, to the function, without building a string for
+        numbers and bools. The text lives while the function runs. */
+    void useValueText (const hrbControllableAPI::ParameterValue& value, const std::function<void (std::string_view)>& use) const;
 
     /** Sets a value from its text through the value's setter of its parameter's type: a bool is
         true only for "true"; numbers are read from the leading digits (0 when none). */

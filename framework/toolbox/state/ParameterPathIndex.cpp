@@ -34,4 +34,17 @@ hrbControllableAPI::Parameter* ParameterPathIndex::find (const juce::String& pat
 
     return nullptr;
 }
+
+hrbControllableAPI::Parameter* ParameterPathIndex::find (const juce::String& prefix, const juce::String& name) const
+{
+    if (! entries.empty() && entries.front().prefix == prefix)
+    {
+        const auto& byName = entries.front().byName;
+
+        if (const auto found = byName.find (name); found != byName.end())
+            return found->second;
+    }
+
+    return find (prefix.isEmpty() ? name : prefix + "." + name);
+}
 } // namespace hrbControllableToolbox

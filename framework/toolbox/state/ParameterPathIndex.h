@@ -20,6 +20,10 @@ public:
 
     hrbControllableAPI::Parameter* find (const juce::String& path) const;
 
+    /** find (prefix + "." + name), or find (name) when the prefix is empty; without joining the
+        path when the first registered controllable has exactly that prefix and the name. */
+    hrbControllableAPI::Parameter* find (const juce::String& prefix, const juce::String& name) const;
+
 private:
     struct Entry
     {

@@ -3,6 +3,9 @@
 #include "framework/lib/notification/PostponedChangeScope.h"
 #include "framework/toolbox/state/ParameterPathIndex.h"
 
+#include <string_view>
+#include <utility>
+
 namespace hrbControllableToolbox
 {
 using namespace hrbControllableAPI;
@@ -12,6 +15,56 @@ namespace
 const juce::Identifier stateTag ("state"), controllableTag ("c"), parameterTag ("p"), entryTag ("v");
 const juce::Identifier prefixAttribute ("prefix"), nameAttribute ("name"), valueAttribute ("value");
 const juce::String attributeNotFound ("~ATTRIBUTE_NOT_FOUND~");
+
+std::string_view toUtf8 (const juce::String& text)
+{
+    return { text.toRawUTF8(), text.getNumBytesAsUTF8() };
+}
+
+/** Whether JUCE's XML writer copies the character as it is. */
+bool isPlainXmlCharacter (juce::juce_wchar c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+           || (c < 128 && std::string_view (" .,;:-()_+=?!$#@[]/|*%~{}'\\").find (static_cast<char> (c)) != std::string_view::npos);
+}
+
+/** Writes UTF-8 text as JUCE's XML writer does: the characters above as they are, the four
+    markup characters as entities, line breaks as they are inside text elements, and every other
+    character (all non-ASCII ones included) as a decimal character reference. */
+void writeEscaped (juce::OutputStream& output, std::string_view text, bool escapeLineBreaks)
+{
+    const auto* end = text.data() + text.size();
+
+    for (juce::CharPointer_UTF8 next (text.data()); next.getAddress() < end;)
+    {
+        const auto c = next.getAndAdvance();
+
+        if (isPlainXmlCharacter (c))
+            output.writeByte (static_cast<char> (c));
+        else if (c == '&')
+            output << "&amp;";
+        else if (c == '"')
+            output << "&quot;";
+        else if (c == '>')
+            output << "&gt;";
+        else if (c == '<')
+            output << "&lt;";
+        else if ((c == '\n' || c == '\r') && ! escapeLineBreaks)
+            output.writeByte (static_cast<char> (c));
+        else
+            output << "&#" << static_cast<int> (c) << ";";
+    }
+}
+
+/** A list entry's text as getAllSubText gives it; the usual single text child is shared, not
+    copied into a new string. */
+juce::String entryText (const juce::XmlElement& entry)
+{
+    if (auto* only = entry.getFirstChildElement(); only != nullptr && only->isTextElement() && only->getNextElement() == nullptr)
+        return only->getText();
+
+    return entry.getAllSubText();
+}
 } // namespace
 
 XmlStateSerializer::XmlStateSerializer() : root (std::make_unique<juce::XmlElement> (stateTag))
@@ -29,17 +82,36 @@ juce::XmlElement::TextFormat XmlStateSerializer::documentFormat()
 
 void XmlStateSerializer::clearOutput()
 {
-    // After a document that could not be parsed there is no root; writing starts a fresh one.
-    if (root == nullptr)
-        root = std::make_unique<juce::XmlElement> (stateTag);
-
-    root->deleteAllChildElements();
     currentControllable = nullptr;
     pendingParameters.clear();
+
+    if (textOutput != nullptr)
+    {
+        *textOutput << "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <" << stateTag.toString();
+        stateHasChildren = false;
+        return;
+    }
+
+    // A fresh root: a restored document may have had another tag or attributes of its own.
+    root = std::make_unique<juce::XmlElement> (stateTag);
 }
 
 void XmlStateSerializer::beginControllable (Controllable&, const juce::String& prefix)
 {
+    if (textOutput != nullptr)
+    {
+        if (! std::exchange (stateHasChildren, true))
+            *textOutput << ">";
+
+        *textOutput << "<" << controllableTag.toString();
+
+        if (prefix.isNotEmpty())
+            writeAttribute (prefixAttribute, toUtf8 (prefix));
+
+        controllableHasChildren = false;
+        return;
+    }
+
     currentControllable = root->createNewChildElement (controllableTag);
 
     if (prefix.isNotEmpty())
@@ -51,6 +123,9 @@ void XmlStateSerializer::writeParameter (Parameter& parameter, const juce::Strin
     if (parameter.isExcludedFromState())
         return;
 
+    if (textOutput != nullptr)
+        return writeParameterText (parameter);
+
     auto* element = pendingParameters.emplace_back (std::make_unique<juce::XmlElement> (parameterTag)).get();
     element->setAttribute (nameAttribute, parameter.getName());
 
@@ -61,8 +136,54 @@ void XmlStateSerializer::writeParameter (Parameter& parameter, const juce::Strin
         element->setAttribute (valueAttribute, valueToText (*value));
 }
 
+void XmlStateSerializer::writeParameterText (Parameter& parameter)
+{
+    auto& output = *textOutput;
+
+    if (! std::exchange (controllableHasChildren, true))
+        output << ">";
+
+    output << "<" << parameterTag.toString();
+    writeAttribute (nameAttribute, toUtf8 (parameter.getName()));
+
+    if (auto* value = parameter.getValue(); ! value->isUndefined())
+        useValueText (*value, [this] (std::string_view text) { writeAttribute (valueAttribute, text); });
+
+    const auto& entries = parameter.getValueList()->getArray();
+
+    if (entries.isEmpty())
+    {
+        output << "/>";
+        return;
+    }
+
+    output << ">";
+
+    for (auto* entry : entries)
+    {
+        output << "<" << entryTag.toString() << ">";
+        useValueText (*entry, [&output] (std::string_view text) { writeEscaped (output, text, false); });
+        output << "</" << entryTag.toString() << ">";
+    }
+
+    output << "</" << parameterTag.toString() << ">";
+}
+
+void XmlStateSerializer::writeAttribute (const juce::Identifier& name, std::string_view value)
+{
+    *textOutput << " " << name.toString() << "=\"";
+    writeEscaped (*textOutput, value, true);
+    *textOutput << "\"";
+}
+
 void XmlStateSerializer::endControllable()
 {
+    if (textOutput != nullptr)
+    {
+        *textOutput << (controllableHasChildren ? "</" + controllableTag.toString() + ">" : juce::String ("/>"));
+        return;
+    }
+
     for (auto element = pendingParameters.rbegin(); element != pendingParameters.rend(); ++element)
         currentControllable->prependChildElement (element->release());
 
@@ -72,6 +193,15 @@ void XmlStateSerializer::endControllable()
 void XmlStateSerializer::writeListItem (juce::XmlElement& parameterElement, const ParameterValue& value)
 {
     parameterElement.createNewChildElement (entryTag)->addTextElement (valueToText (value));
+}
+
+void XmlStateSerializer::writeSingleLine (juce::OutputStream& output)
+{
+    const juce::ScopedLock sl (lock);
+    textOutput = &output;
+    writeAll();
+    output << (stateHasChildren ? "</" + stateTag.toString() + ">" : juce::String ("/>"));
+    textOutput = nullptr;
 }
 
 std::unique_ptr<juce::XmlElement> XmlStateSerializer::createXml()
@@ -113,7 +243,12 @@ int XmlStateSerializer::restoreFromString (const juce::String& text)
 
 int XmlStateSerializer::restoreFromXml (const juce::XmlElement& element)
 {
-    root = std::make_unique<juce::XmlElement> (element);
+    return restoreFromXml (std::make_unique<juce::XmlElement> (element));
+}
+
+int XmlStateSerializer::restoreFromXml (std::unique_ptr<juce::XmlElement> element)
+{
+    root = std::move (element);
     currentControllable = nullptr;
     return restoreAll();
 }
@@ -140,14 +275,11 @@ int XmlStateSerializer::restoreAll()
 
     for (auto* controllableElement : root->getChildIterator())
     {
-        auto prefix = controllableElement->getStringAttribute (prefixAttribute);
-
-        if (prefix.isNotEmpty())
-            prefix << ".";
+        const auto prefix = controllableElement->getStringAttribute (prefixAttribute);
 
         for (auto* parameterElement : controllableElement->getChildIterator())
         {
-            auto* parameter = index.find (prefix + parameterElement->getStringAttribute (nameAttribute));
+            auto* parameter = index.find (prefix, parameterElement->getStringAttribute (nameAttribute));
 
             if (parameter == nullptr)
                 continue;
@@ -157,7 +289,7 @@ int XmlStateSerializer::restoreAll()
             const auto stored = parameterElement->getStringAttribute (valueAttribute, attributeNotFound);
             auto& value = *parameter->getValue();
 
-            if (stored != attributeNotFound && (value.isUndefined() || valueToText (value) != stored))
+            if (stored != attributeNotFound && (value.isUndefined() || ! hasText (value, stored)))
                 textToValue (value, stored);
         }
     }
@@ -173,21 +305,20 @@ void XmlStateSerializer::restoreList (Parameter& parameter, const juce::XmlEleme
     if (list.size() == 0)
         return;
 
-    juce::StringArray storedTexts, currentTexts;
+    auto unchanged = element.getNumChildElements() == list.size();
+    auto* entryElement = element.getFirstChildElement();
 
-    for (auto* entryElement : element.getChildIterator())
-        storedTexts.add (entryElement->getAllSubText());
+    for (int i = 0; unchanged && i < list.size(); ++i, entryElement = entryElement->getNextElement())
+        unchanged = hasText (*list.getArray().getUnchecked (i), entryText (*entryElement));
 
-    for (auto* entry : list.getArray())
-        currentTexts.add (valueToText (*entry));
-
-    if (storedTexts == currentTexts)
+    if (unchanged)
         return;
 
     // Entries are read as values are, so that a converter with a unit does not reinterpret them.
     list.clear();
 
-    for (const auto& text : storedTexts)
-        textToValue (*list.addNew(), text);
+    for (auto* storedEntry : element.getChildIterator())
+        textToValue (*list.addNew(), entryText (*storedEntry));
 }
+
 } // namespace hrbControllableToolbox

@@ -2,6 +2,7 @@
 
 #include "framework/toolbox/state/ControllableStateSerializer.h"
 
+#include <string_view>
 #include <vector>
 
 namespace hrbControllableToolbox
@@ -25,7 +26,15 @@ public:
     /** The written state as an element of the caller's. */
     std::unique_ptr<juce::XmlElement> createXml();
 
+    /** Writes the state as JUCE writes createXml()'s document in its single-line format, header
+        included, byte for byte, without building the document (the held one stays as it was). */
+    void writeSingleLine (juce::OutputStream& output);
+
+    /** Restores from a copy of the element. */
     int restoreFromXml (const juce::XmlElement& element);
+
+    /** Restores from the element and keeps it as the held document, without copying it. */
+    int restoreFromXml (std::unique_ptr<juce::XmlElement> element);
 
     /** 1 when the text is no XML document; otherwise the restore's status. */
     int restoreFromDocument (const juce::String& document);
@@ -43,6 +52,8 @@ protected:
 
 private:
     static juce::XmlElement::TextFormat documentFormat();
+    void writeParameterText (hrbControllableAPI::Parameter& parameter);
+    void writeAttribute (const juce::Identifier& name, std::string_view value);
     void restoreList (hrbControllableAPI::Parameter& parameter, const juce::XmlElement& element);
 
     std::unique_ptr<juce::XmlElement> root;
@@ -51,5 +62,10 @@ private:
     /** The "p" elements of the current "c", linked in at its end: appending children one by one
         walks the whole child list each time. */
     std::vector<std::unique_ptr<juce::XmlElement>> pendingParameters;
+
+    /** While writeSingleLine runs: where the text goes, and whether the open "state" and "c"
+        start tags have been closed by a first child yet. */
+    juce::OutputStream* textOutput = nullptr;
+    bool stateHasChildren = false, controllableHasChildren = false;
 };
 } // namespace hrbControllableToolbox

@@ -51,6 +51,13 @@ inline std::uint32_t bitsOf (float x)
     return bits;
 }
 
+inline std::uint64_t bitsOf64 (double x)
+{
+    std::uint64_t bits;
+    std::memcpy (&bits, &x, sizeof bits);
+    return bits;
+}
+
 inline float floatOf (std::uint32_t bits)
 {
     float x;

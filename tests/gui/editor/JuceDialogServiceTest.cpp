@@ -12,13 +12,8 @@ namespace
 {
 using vendril::test::findAlertWindow;
 using vendril::test::findDescendant;
+using vendril::test::progressBarValue;
 using vendril::test::pumpMessagesUntil;
-
-double barValue (juce::ProgressBar& bar)
-{
-    auto* handler = bar.getAccessibilityHandler();
-    return handler != nullptr && handler->getValueInterface() != nullptr ? handler->getValueInterface()->getCurrentValue() : -1.0;
-}
 
 // The work runs on a thread of its own while the window shows the title and a bar
 // that follows the work's progress and no button; the completion gets the work's error text on the message
@@ -52,7 +47,7 @@ TEST (JuceDialogService, ATaskShowsItsWindowAndBarAndCompletesWithTheWorksError)
     EXPECT_EQ (window->getNumButtons(), 0);
     auto* bar = findDescendant<juce::ProgressBar> (*window);
     ASSERT_NE (bar, nullptr);
-    EXPECT_TRUE (pumpMessagesUntil ([&] { return barValue (*bar) == 0.25; })) << barValue (*bar);
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return progressBarValue (*bar) == 0.25; })) << progressBarValue (*bar);
     EXPECT_FALSE (completed.has_value());
 
     release = true;

@@ -119,4 +119,9 @@ void ScriptedDialogService::runTask (ProgressTask task)
     }));
     tasks.back()->startThread (priority);
 }
+
+void ScriptedDialogService::stopAllTasks()
+{
+    tasks.clear();
+}
 } // namespace vendril::test

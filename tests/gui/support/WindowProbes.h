@@ -15,6 +15,13 @@ inline juce::AlertWindow* findAlertWindow (const juce::String& title)
     return nullptr;
 }
 
+/** The value a progress bar shows (from 0 to 1), as it tells assistive technology. */
+inline double progressBarValue (juce::ProgressBar& bar)
+{
+    auto* handler = bar.getAccessibilityHandler();
+    return handler != nullptr && handler->getValueInterface() != nullptr ? handler->getValueInterface()->getCurrentValue() : -1.0;
+}
+
 /** The first descendant of the component (depth first) of the type, or null. */
 template <typename ComponentType>
 ComponentType* findDescendant (juce::Component& parent)

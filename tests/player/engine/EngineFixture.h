@@ -25,11 +25,14 @@ class EngineFixture : public ::testing::Test
 protected:
     static constexpr int blockSize = 512;
 
-    EngineFixture()
+    EngineFixture() : engine (makeEngine ("cache")) {}
+
+    /** Another engine without a library, with its render cache in the folder of that name. */
+    VendrilEngine::Ptr makeEngine (const juce::String& cacheFolder) const
     {
         RenderCacheSettings cache;
-        cache.folder = home.getChildFile ("cache");
-        engine = new VendrilEngine (nullptr, cache);
+        cache.folder = home.getChildFile (cacheFolder);
+        return new VendrilEngine (nullptr, cache);
     }
 
     hrbControllableAPI::Parameter& path (const juce::String& name) const
@@ -56,8 +59,27 @@ public:
         for (int channel = 0; channel < 2; ++channel)
             juce::FloatVectorOperations::fill (buffer.getWritePointer (channel), value, length);
 
+        playSample (player, slot, "constant", std::move (buffer));
+    }
+
+    /** Gives the loop a stereo sample of seeded noise (−0.5 … 0.5), as a finished preparation
+        would, and switches it on to play; the same seed gives the same sample. */
+    static void playNoiseSample (VendrilEngine& player, int slot, int seed, int length)
+    {
+        juce::AudioBuffer<float> buffer (2, length);
+        juce::Random random (seed);
+
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < length; ++i)
+                buffer.setSample (channel, i, random.nextFloat() - 0.5f);
+
+        playSample (player, slot, "noise" + juce::String (seed), std::move (buffer));
+    }
+
+    static void playSample (VendrilEngine& player, int slot, const juce::String& name, juce::AudioBuffer<float> buffer)
+    {
         auto* loop = player.getLoop (slot);
-        loop->getSampleSource().jobFinished (PreparedSample::createFromForward ("constant", nullptr, std::move (buffer)), 0);
+        loop->getSampleSource().jobFinished (PreparedSample::createFromForward (name, nullptr, std::move (buffer)), 0);
         loop->getControllable()->getParameter ("playing")->getValue()->setFromBool (true);
     }
 

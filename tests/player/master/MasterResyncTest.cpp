@@ -1,7 +1,10 @@
+#include "framework/audio/AbstractAudioEvent.h"
 #include "player/master/TriggerSyncMasterEvent.h"
 #include "tests/player/master/RealtimeMasterFixture.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace
 {
@@ -30,6 +33,47 @@ protected:
 
     double readAhead() const { return readAheadParameter().getValue()->getAsDouble(); }
     int position (int slot) const { return loopParameter (slot, "nextReadPosition").getValue()->getAsInt(); }
+    int samplesPlayed (int slot) const { return loopParameter (slot, "samplesPlayedInLoop").getValue()->getAsInt(); }
+};
+
+/** An event that notes what the master stretcher holds ahead when it fires. */
+class ReadAheadProbe final : public hrbControllableAudio::AbstractAudioEvent
+{
+public:
+    explicit ReadAheadProbe (hrbControllableAPI::Parameter& readAhead) : AbstractAudioEvent (1), parameter (readAhead) {}
+    void perform() override { seen.push_back (parameter.getValue()->getAsDouble()); }
+
+    hrbControllableAPI::Parameter& parameter;
+    std::vector<double> seen;
+};
+
+/** Notes where a loop stands when its "playing" goes on. */
+struct StartProbe final : hrbControllableAPI::ParameterChangeListener
+{
+    StartProbe (VendrilLoop& observed, hrbControllableAPI::Parameter& stretcherReadAhead) : loop (observed), readAhead (stretcherReadAhead)
+    {
+        playing().addListener (this, true);
+    }
+    ~StartProbe() override { playing().removeListener (this, true); }
+
+    hrbControllableAPI::Parameter& playing() const { return *loop.getControllable()->getParameter ("playing"); }
+    int read (const char* name) const { return loop.getControllable()->getParameter (name)->getValue()->getAsInt(); }
+
+    void parameterChanged (hrbControllableAPI::ParameterPtr) override
+    {
+        if (playing().getValue()->getAsBool())
+            starts.push_back ({ read ("nextReadPosition"), read ("samplesPlayedInLoop"), readAhead.getValue()->getAsDouble() });
+    }
+
+    struct Start
+    {
+        int position, samplesPlayed;
+        double readAhead;
+    };
+
+    VendrilLoop& loop;
+    hrbControllableAPI::Parameter& readAhead;
+    std::vector<Start> starts;
 };
 
 TEST_F (MasterResync, ATriggerEmptiesTheStretcherAndKeepsTheOtherLoopsMemoryForTheReplay)
@@ -96,6 +140,40 @@ TEST_F (MasterResync, ALoopWaitingForTheGridKeepsItsBeginAndItsMemory)
     EXPECT_EQ (engine->getLoop (5)->getMemorised(), memorised);
 }
 
+TEST_F (MasterResync, AWaitingLoopPrerollsByWhatTheStretcherHoldsWhenTheGridPointStartsIt)
+{
+    constexpr int length = 44100;
+    playTwoLoopsInTriggerPlayMode();
+    loopParameter (5, "playing").getValue()->setFromBool (false);
+    engine->trigger (5, true, 1.0f);
+    ASSERT_FALSE (loopParameter (5, "playing").getValue()->getAsBool());
+    ASSERT_EQ (position (5), 0);
+
+    // The probe fires at the grid point just before the sync event (higher priority, same time).
+    auto& chain = engine->getMasterChain();
+    auto& event = chain.getTriggerSync().getEvent();
+    const juce::ReferenceCountedObjectPtr<ReadAheadProbe> probe (new ReadAheadProbe (readAheadParameter()));
+    chain.addEvent (*probe);
+    probe->setTime (event.getTime());
+    StartProbe start (*engine->getLoop (5), readAheadParameter());
+    const int syncs = event.getSyncCount();
+
+    for (int block = 0; block < 200 && event.getSyncCount() == syncs; ++block)
+        render (1);
+
+    chain.getEventQueue()->removeEvent (*probe);
+    ASSERT_EQ (event.getSyncCount(), syncs + 1);
+    ASSERT_EQ (probe->seen.size(), 1u);
+    ASSERT_EQ (start.starts.size(), 1u);
+
+    // At its start the loop steps back by what the stretcher held, which the flush emptied.
+    const int held = static_cast<int> (std::nearbyint (probe->seen.front()));
+    ASSERT_GT (held, 0);
+    EXPECT_EQ (start.starts.front().readAhead, 0.0);
+    EXPECT_EQ (start.starts.front().samplesPlayed, -held);
+    EXPECT_EQ (start.starts.front().position, length - held);
+}
+
 TEST_F (MasterResync, ASnapPointInsideTheFlushedSamplesFiresOnceInTheNextBlock)
 {
     playTwoLoopsInTriggerPlayMode();
@@ -116,5 +194,129 @@ TEST_F (MasterResync, ASnapPointInsideTheFlushedSamplesFiresOnceInTheNextBlock)
     EXPECT_EQ (event.getSyncCount(), syncs + 1);
     render (1);
     EXPECT_EQ (event.getSyncCount(), syncs + 1);
+}
+
+/** The fixture's engine and a twin built and driven alike, whose renders are the references:
+    loops 2 and 3 play noise, loop 5 silence, at master 120 played at 100. */
+class MasterResyncAgainstTwin : public MasterResync
+{
+protected:
+    static constexpr int silentLength = 20000;
+
+    MasterResyncAgainstTwin()
+    {
+        twin->getMasterChain().getTimeStretchSource().getParameter ("kelvaneProcMode")->getValue()->setFromString ("Efficient V3");
+        twin->getAudioSource()->prepareToPlay (blockSize, VendrilEngine::engineSampleRate);
+
+        for (auto* player : { engine.get(), twin.get() })
+        {
+            auto& paths = player->getDispatcher();
+            paths.getParameter ("master.masterBpm")->getValue()->setFromDouble (120.0);
+            paths.getParameter ("master.outputBpm")->getValue()->setFromDouble (100.0);
+            playNoiseSample (*player, 2, 2, 3 * 44100);
+            playNoiseSample (*player, 3, 3, 3 * 44100);
+            playConstantSample (*player, 5, 0.0f, silentLength);
+        }
+    }
+
+    ~MasterResyncAgainstTwin() override { twin->getAudioSource()->releaseResources(); }
+
+    VendrilEngine::Ptr twin = makeEngine ("twin-cache");
+
+    /** Channels 0 and 1 of the next block of the output. */
+    static juce::AudioBuffer<float> renderOutput (VendrilEngine& player, int numSamples)
+    {
+        juce::AudioBuffer<float> block (VendrilEngine::numOutputChannels, numSamples);
+        player.getAudioSource()->getNextAudioBlock ({ &block, 0, numSamples });
+        juce::AudioBuffer<float> stereo (2, numSamples);
+        for (int channel = 0; channel < 2; ++channel)
+            stereo.copyFrom (channel, 0, block, channel, 0, numSamples);
+        return stereo;
+    }
+
+    static int heldAhead (VendrilEngine& player)
+    {
+        auto* ahead = player.getMasterChain().getTimeStretchSource().getParameter ("kelvaneReadAhead");
+        return static_cast<int> (std::nearbyint (ahead->getValue()->getAsDouble()));
+    }
+};
+
+constexpr float tolerance = 1e-5f;
+
+TEST_F (MasterResyncAgainstTwin, TheOtherLoopsReplayTheirLastOutputAndTheTriggeredLoopPrerolls)
+{
+    render (16);
+    const int held = heldAhead (*engine);
+    ASSERT_GT (held, 0);
+    const int played = position (2); // loops 2 and 3 started together at their begin
+    ASSERT_EQ (position (3), played);
+    ASSERT_GE (engine->getLoop (5)->getMemorised(), held);
+
+    engine->trigger (5, true, 1.0f);
+
+    EXPECT_EQ (readAhead(), 0.0);
+    EXPECT_EQ (position (5), silentLength - held);
+    EXPECT_EQ (samplesPlayed (5), -held);
+
+    // The recording: the twin's mixer from the start in one go. The engine's mixer plays the
+    // last held samples again from memory, then goes on.
+    const int next = 2 * held;
+    juce::AudioBuffer<float> recording (VendrilEngine::numOutputChannels, played + held);
+    twin->getLoopMixer().getNextAudioBlock ({ &recording, 0, recording.getNumSamples() });
+    juce::AudioBuffer<float> replay (VendrilEngine::numOutputChannels, next);
+    engine->getLoopMixer().getNextAudioBlock ({ &replay, 0, next });
+
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < next; ++i)
+        {
+            const float expected = recording.getSample (channel, played - held + i);
+            ASSERT_NEAR (replay.getSample (channel, i), expected, tolerance) << "channel " << channel << ", sample " << i;
+        }
+}
+
+TEST_F (MasterResyncAgainstTwin, TheNextSixtyFourSamplesFadeTheNewOutputInOverTheDrainedOutput)
+{
+    constexpr int fade = VendrilMasterChain::crossfadeLength;
+    for (int block = 0; block < 16; ++block)
+    {
+        renderOutput (*engine, blockSize);
+        renderOutput (*twin, blockSize);
+    }
+    ASSERT_GT (heldAhead (*engine), 0);
+    ASSERT_EQ (heldAhead (*twin), heldAhead (*engine));
+
+    engine->trigger (5, true, 1.0f);
+    const int flushed = silentLength - position (5); // the pre-roll: what the flush returned
+    const auto output = renderOutput (*engine, blockSize);
+
+    // The twin renders the parts apart: its stretcher drained with silence through the stages
+    // after it, then emptied, the trigger and the loops moved as a re-sync moves them, the
+    // next block.
+    auto& stretcher = twin->getMasterChain().getTimeStretchSource();
+    juce::AudioBuffer<float> drained (2, fade);
+    stretcher.setFeedSilence (true);
+    twin->getMasterChain().getTriggerSync().getNextAudioBlock ({ &drained, 0, fade });
+    stretcher.setFeedSilence (false);
+    const int held = heldAhead (*twin);
+    stretcher.reset();
+    ASSERT_EQ (held, flushed);
+
+    twin->getLoop (5)->setTriggerVelocity (1.0f);
+    twin->getLoop (5)->getControllable()->getParameter ("trigger")->getValue()->setFromBool (true);
+    for (int slot = 0; slot < VendrilEngine::numLoops; ++slot)
+        if (slot != 5)
+            twin->getLoop (slot)->rewind (held);
+    twin->getLoop (5)->restartWithPreroll (held);
+    const auto fresh = renderOutput (*twin, blockSize);
+
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < blockSize; ++i)
+        {
+            const float in = static_cast<float> (i) / fade;
+            const float expected = i < fade ? fresh.getSample (channel, i) * in + drained.getSample (channel, i) * (1.0f - in)
+                                            : fresh.getSample (channel, i);
+            ASSERT_NEAR (output.getSample (channel, i), expected, tolerance * (1.0f + std::abs (expected)))
+                << "channel " << channel << ", sample " << i;
+        }
 }
 } // namespace

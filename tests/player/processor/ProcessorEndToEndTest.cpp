@@ -1,8 +1,10 @@
 #include "player/processor/VendrilPluginProcessor.h"
 
+#include "tests/support/BufferPeaks.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/OnsetGrid.h"
 #include "tests/support/ScopedHome.h"
-#include "tools/soundbank/DemoSoundbank.h"
+#include "tools/hoststate/DemoLoopState.h"
 
 #include <gtest/gtest.h>
 
@@ -13,32 +15,18 @@ using namespace vendril::test;
 constexpr double sampleRate = 44100.0;
 constexpr int blockSize = 512;
 
-/** The peak of the channels [first, first + count) of the buffer. */
-float peakOf (const juce::AudioBuffer<float>& buffer, int first, int count)
-{
-    float peak = 0.0f;
-    for (int channel = first; channel < first + count; ++channel)
-        peak = juce::jmax (peak, buffer.getMagnitude (channel, 0, buffer.getNumSamples()));
-    return peak;
-}
-
-// A library with the demo soundbank, a state with a loop of it on the first key slot, and its note.
-TEST (ProcessorEndToEnd, ANoteOfASlotWithALoopFromTheLibraryPlaysItOnTheMainOutput)
+// A library with the demo soundbank, a state with its 96 BPM drum loop on the first key slot at a
+// master tempo of 120, and its note: the loop plays on the main output only, at the master tempo,
+// with its hi-hat on every eighth note from the note on (one onset within 2 ms of each, none
+// elsewhere), which neither silence, a held tone nor the loop at its own tempo can pass.
+TEST (ProcessorEndToEnd, ANoteOfASlotWithALoopFromTheLibraryPlaysItOnTheMasterTempoGrid)
 {
     ScopedHome home;
     juce::ScopedJuceInitialiser_GUI gui;
-    const auto archive = home.getChildFile ("demo.vsb");
-    ASSERT_TRUE (vendril::tools::writeDemoSoundbank (archive));
     juce::MemoryBlock state;
     {
         VendrilPluginProcessor author;
-        std::atomic<double> progress { 0.0 };
-        ASSERT_EQ (author.getPlayerInstance().getLibraryDatabase().addSoundbank (archive, progress), "");
-
-        auto& dispatcher = author.getEngine().getDispatcher();
-        dispatcher.getParameter ("master.masterBpm")->getValue()->setFromDouble (120.0);
-        dispatcher.getParameter ("loop0.kelvaneProcMode")->getValue()->setFromString ("Pro V3");
-        dispatcher.getParameter ("loop0.fileName")->getValue()->setFromString ("vendril:Vendril 2 Demo/Loops/01drm096_1.wav");
+        ASSERT_EQ (vendril::tools::putDemoLoopOnFirstSlot (author, home.getChildFile ("demo.vsb")), "");
         author.getStateInformation (state);
     }
 
@@ -49,24 +37,30 @@ TEST (ProcessorEndToEnd, ANoteOfASlotWithALoopFromTheLibraryPlaysItOnTheMainOutp
 
     processor.prepareToPlay (sampleRate, blockSize);
     juce::AudioBuffer<float> buffer (processor.getTotalNumOutputChannels(), blockSize);
-    float peakBeforeTheNote = 0.0f, mainPeak = 0.0f, auxiliaryPeak = 0.0f;
-    constexpr int noteBlock = 100;
+    constexpr int blocksBeforeTheNote = 100, blocksOfTheNote = 260; // about 3 s
+    juce::AudioBuffer<float> noteAudio (2, blocksOfTheNote * blockSize);
+    float peakBeforeTheNote = 0.0f, auxiliaryPeak = 0.0f;
 
-    for (int block = 0; block < 2 * noteBlock; ++block)
+    for (int block = 0; block < blocksBeforeTheNote + blocksOfTheNote; ++block)
     {
         juce::MidiBuffer midi;
-        if (block == noteBlock)
+        if (block == blocksBeforeTheNote)
             midi.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8) 127), 0);
 
         processor.processBlock (buffer, midi);
-        auto& peak = block < noteBlock ? peakBeforeTheNote : mainPeak;
-        peak = juce::jmax (peak, peakOf (buffer, 0, 2));
         auxiliaryPeak = juce::jmax (auxiliaryPeak, peakOf (buffer, 2, buffer.getNumChannels() - 2));
+        if (block < blocksBeforeTheNote)
+            peakBeforeTheNote = juce::jmax (peakBeforeTheNote, peakOf (buffer, 0, 2));
+        else
+            for (int channel = 0; channel < 2; ++channel)
+                noteAudio.copyFrom (channel, (block - blocksBeforeTheNote) * blockSize, buffer, channel, 0, blockSize);
     }
 
     processor.releaseResources();
     EXPECT_EQ (peakBeforeTheNote, 0.0f);
-    EXPECT_GT (mainPeak, 0.05f);
     EXPECT_EQ (auxiliaryPeak, 0.0f);
+    for (int channel = 0; channel < 2; ++channel)
+        EXPECT_GT (noteAudio.getMagnitude (channel, 0, noteAudio.getNumSamples()), 0.05f) << "channel " << channel;
+    expectOnsetsOnGrid (noteAudio, sampleRate, 60.0 / vendril::tools::demoLoopMasterBpm / 2.0, 0.002);
 }
 } // namespace

@@ -1,10 +1,10 @@
 #include "tests/plugin/BuiltPlugin.h"
+#include "tests/support/OnsetGrid.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -84,41 +84,6 @@ juce::AudioBuffer<float> renderInArdour (const ArdourFormat& format, const juce:
     return audio;
 }
 
-/** The sample positions where the sound of both channels starts anew: a 1 ms window whose energy of
-    sample-to-sample change jumps well above that of the 10 ms before it (and above the export's
-    dither), at most one per 50 ms. The change, not the level, so that a loud decaying tail followed
-    by a sharp attack still counts, and a held tone counts once at most. */
-std::vector<int> findOnsets (const juce::AudioBuffer<float>& audio)
-{
-    constexpr int window = 48, history = 10, refractory = 2400;
-    constexpr double jump = 8.0, floorEnergy = 1.0e-6;
-    std::vector<double> energies;
-    for (int start = 1; start + window <= audio.getNumSamples(); start += window)
-    {
-        double energy = 0.0;
-        for (int i = start; i < start + window; ++i)
-            for (int channel = 0; channel < audio.getNumChannels(); ++channel)
-            {
-                const double change = audio.getSample (channel, i) - audio.getSample (channel, i - 1);
-                energy += change * change;
-            }
-        energies.push_back (energy / window);
-    }
-
-    std::vector<int> onsets;
-    for (int w = 0; w < (int) energies.size(); ++w)
-    {
-        double before = floorEnergy;
-        for (int h = juce::jmax (0, w - history); h < w; ++h)
-            before = juce::jmax (before, energies[(size_t) h]);
-
-        const auto position = 1 + w * window;
-        if (energies[(size_t) w] > jump * before && (onsets.empty() || position - onsets.back() >= refractory))
-            onsets.push_back (position);
-    }
-    return onsets;
-}
-
 class ArdourRender : public ::testing::TestWithParam<ArdourFormat>
 {
 };
@@ -137,36 +102,20 @@ TEST_P (ArdourRender, ExportsSilenceForANoteOfTheFreshPlugin)
         EXPECT_LT (audio.getMagnitude (channel, 0, audio.getNumSamples()), 1.0e-3f) << "channel " << channel;
 }
 
-/** The plug-in loads a preset (a state with the demo library's 96 BPM drum loop on the key of note
-    36) and plays it from the first beat at the session's tempo: a hi-hat on every eighth note puts
-    one onset within 2 ms of each eighth of the host's grid, and none elsewhere. Silence, a held tone
-    or a loop at its own tempo cannot pass. */
-TEST (ArdourRenderLv2, ALoopFromAPresetPlaysOnTheHostsBeatGrid)
+/** The plug-in gets a saved state (the demo library's 96 BPM drum loop on the key of note 36), as
+    an LV2 preset or as the VST3 state chunk of its session (see render-in-ardour), and plays it
+    from the first beat at the session's tempo: a hi-hat on every eighth note puts one onset within
+    2 ms of each eighth of the host's grid, and none elsewhere. Silence, a held tone or a loop at
+    its own tempo cannot pass. */
+TEST_P (ArdourRender, ALoopFromASavedStatePlaysOnTheHostsBeatGrid)
 {
-    const auto& lv2 = ardourFormats[0];
-    const auto audio = renderInArdour (lv2, workFolderOf (lv2, "demo-loop"), true);
+    const auto audio = renderInArdour (GetParam(), workFolderOf (GetParam(), "demo-loop"), true);
     ASSERT_FALSE (HasFailure());
 
     for (int channel = 0; channel < audio.getNumChannels(); ++channel)
         EXPECT_GT (audio.getMagnitude (channel, 0, audio.getNumSamples()), 0.05f) << "channel " << channel;
 
-    const auto eighth = expectedSampleRate * 60.0 / sessionBpm / 2.0;
-    const auto tolerance = 0.002 * expectedSampleRate;
-    const auto onsets = findOnsets (audio);
-    const auto eighths = (int) (audio.getNumSamples() / eighth);
-
-    std::vector<int> onsetsNear (eighths + 1, 0);
-    for (const auto onset : onsets)
-    {
-        const auto nearest = (int) std::lround (onset / eighth);
-        if (std::abs (onset - nearest * eighth) <= tolerance)
-            ++onsetsNear[(size_t) nearest];
-        else
-            ADD_FAILURE() << "an onset off the grid at " << onset / expectedSampleRate << " s";
-    }
-
-    for (int e = 0; e < eighths; ++e)
-        EXPECT_EQ (onsetsNear[(size_t) e], 1) << "onsets at eighth " << e << " (" << e * eighth / expectedSampleRate << " s)";
+    vendril::test::expectOnsetsOnGrid (audio, expectedSampleRate, 60.0 / sessionBpm / 2.0, 0.002);
 }
 
 INSTANTIATE_TEST_SUITE_P (BuiltFormats, ArdourRender, ::testing::ValuesIn (ardourFormats),

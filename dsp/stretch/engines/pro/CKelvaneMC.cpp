@@ -71,8 +71,7 @@ int CKelvaneMC::internalChannelsFor (int callerChannelCount) noexcept
 int CKelvaneMC::init()
 {
     analysisHop = frameLength / (directMode ? directHopDivisor : longHopDivisor);
-    synthesisHop = analysisHop & ~1;
-    if (core.init (frameLength, synthesisHop, analysisHop, synthesisHop, channels) != DspStatus::ok)
+    if (core.init (frameLength, analysisHop, analysisHop, channels) != DspStatus::ok)
         return DspStatus::outOfMemory;
     headroom = outputCapacity = StretchLimits::mcBufferFrameLengths * frameLength;
     // The need at the smallest ratio, uncapped while no input buffer exists yet.
@@ -102,14 +101,14 @@ int CKelvaneMC::analysisHopFor (float totalRatio) const noexcept
 
 int CKelvaneMC::synthesisHopFor (int ha, float totalRatio) noexcept
 {
-    return 2 * static_cast<int> (std::lround (static_cast<double> (ha) * totalRatio / 2.0));
+    return static_cast<int> (std::floor (static_cast<double> (ha) * totalRatio));
 }
 
-bool CKelvaneMC::outputFits (int hs, float newPitch) const noexcept
+bool CKelvaneMC::outputFits (double meanHop, float newPitch) const noexcept
 {
     // One frame's output at the slowest catch-up must fit beside the largest block, and the
     // lead-in, written in front of the buffer, must stay inside the headroom.
-    const double slowestFrame = slowestCatchUp * static_cast<double> (hs) / newPitch + 2.0;
+    const double slowestFrame = slowestCatchUp * std::ceil (meanHop) / newPitch + 2.0;
     const double leadInFrames = (frameLength / 2 + resamplerDelay) / static_cast<double> (newPitch);
     return slowestFrame <= outputCapacity / 2 && leadInFrames <= headroom;
 }
@@ -120,22 +119,19 @@ int CKelvaneMC::setFactors (float stretch, float newPitch, bool keepStretch, boo
         return DspStatus::badArgument;
     const float total = stretch * newPitch;
     const int ha = analysisHopFor (total);
-    // The synthesis hop is the nearest even number to Ha R: the player ignores the pitch written
-    // back, so the realised ratio must be as close to the asked one as the even hop allows (at
-    // worst 1 sample per hop, 5 cents at the player's shortest hops).
-    const int hs = synthesisHopFor (ha, total);
-    const float realised = static_cast<float> (hs) / static_cast<float> (ha);
-    const float appliedPitch = keepStretch ? realised / stretch : newPitch;
-    if (! outputFits (hs, appliedPitch))
+    // The core's hops vary by a sample so that their mean is Ha R exactly: the ratio is realised
+    // as asked, and the factors written back are the ones given (the player ignores them, so a
+    // ratio rounded to a whole hop would detune what the user hears).
+    const double meanHop = static_cast<double> (ha) * total;
+    if (! outputFits (meanHop, newPitch))
         return DspStatus::badArgument;
 
-    ratio = realised;
-    inverseRatio = static_cast<double> (ha) / hs;
+    ratio = total;
+    inverseRatio = 1.0 / static_cast<double> (total);
     analysisHop = ha;
-    synthesisHop = hs;
-    pitch = appliedPitch;
+    pitch = newPitch;
     inversePitch = 1.0f / pitch;
-    *written = keepStretch ? pitch : realised / pitch;
+    *written = keepStretch ? pitch : stretch;
 
     // The vocoder's output runs N/2 behind its input and the resampler two samples more.
     const int latency = frameLength / 2 + resamplerDelay;
@@ -146,7 +142,7 @@ int CKelvaneMC::setFactors (float stretch, float newPitch, bool keepStretch, boo
         inputPosition = -frameLength / 2;
         positionOffset = 0;
     }
-    core.reconfigure (frameLength, hs, ha, hs, ratio);
+    core.reconfigure (frameLength, ha, meanHop);
     targetOutput = keepPosition ? idealOutput - (static_cast<double> (inversePitch) * latency - latency) : idealOutput;
     factorsSet = true;
     return DspStatus::ok;
@@ -197,8 +193,9 @@ int CKelvaneMC::getFramesNeeded()
 {
     const float estimate = std::max (pitch, driftCorrectedFactor());
     resamplingFactor = estimate;
-    // At least one frame counts, or a pitch above Hs would make the count never advance.
-    const int framesPerHopOut = std::max (1, static_cast<int> (std::floor (synthesisHop / estimate)));
+    // At least one frame counts, or a pitch above Hs would make the count never advance. The
+    // shorter of the frames' hops keeps the count on the safe side.
+    const int framesPerHopOut = std::max (1, static_cast<int> (std::floor (synthesisHopFor (analysisHop, ratio) / estimate)));
     const int missing = blockSize - outputFill;
     const long long frames = missing > 0 ? (missing + framesPerHopOut - 1) / framesPerHopOut : 0;
     long long need = frames * analysisHop - inputFill + (notStarted ? frameLength / 2 : 0);
@@ -398,8 +395,9 @@ void CKelvaneMC::runFrame()
         }
         notStarted = false;
     }
+    const int hs = core.nextSynthesisHop();
     resamplingFactor = driftCorrectedFactor();
-    advanceOutputClocks();
+    advanceOutputClocks (hs);
     if (! directMode)
     {
         // Bins that resampling up would move above Nyquist are left out (no aliasing).
@@ -407,7 +405,7 @@ void CKelvaneMC::runFrame()
         core.setBinCount (std::min (bandLimit, aliasFree));
     }
     runCoreSteps();
-    resampleFrame();
+    resampleFrame (hs);
     dropInput (analysisHop);
     inputPosition += analysisHop;
 }
@@ -425,9 +423,9 @@ void CKelvaneMC::runFlushFrame()
     core.setBinCount (std::min (bandLimit, aliasFree));
     runCoreSteps();
     resamplingFactor = driftCorrectedFactor();
-    advanceOutputClocks();
+    advanceOutputClocks (core.getSynthesisHop());
     const int before = outputFill;
-    resampleFrame();
+    resampleFrame (core.getSynthesisHop());
     inputPosition += analysisHop;
     flushedFrames += outputFill - before;
     const int cap = flushCap();
@@ -438,7 +436,7 @@ void CKelvaneMC::runFlushFrame()
     }
 }
 
-void CKelvaneMC::advanceOutputClocks() noexcept
+void CKelvaneMC::advanceOutputClocks (int synthesisHop) noexcept
 {
     idealOutput += synthesisHop / static_cast<double> (pitch);
     targetOutput += synthesisHop / static_cast<double> (pitch);
@@ -451,7 +449,7 @@ void CKelvaneMC::runCoreSteps()
         core.step (inputPointers, outputPointers, index);
 }
 
-void CKelvaneMC::resampleFrame()
+void CKelvaneMC::resampleFrame (int synthesisHop)
 {
     int frames = synthesisHop;
     if (resamplingFactor != 1.0f || factorsSet)

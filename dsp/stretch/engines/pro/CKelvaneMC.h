@@ -8,7 +8,8 @@
 
 /** The multichannel phase vocoder that stretches time and shifts pitch in two stages: the core
     changes the duration by the total ratio stretch x pitch (analysis hop Ha chosen from the ratio,
-    synthesis hop Hs an even number of samples), and a Catmull-Rom resampler then resamples every
+    synthesis hops of Ha x ratio on average, each frame's a whole number of samples), and a
+    Catmull-Rom resampler then resamples every
     synthesised hop by the pitch factor, which brings the duration back to the stretch and moves
     every frequency by the pitch. A drift correction nudges the resampling factor so that the
     output's length follows the ideal Hs / pitch per frame despite the resampler's whole frames.
@@ -46,10 +47,14 @@ public:
     /** Used by the Pro engine, which moves its band's timing itself. */
     /** The analysis hop the factors of this total ratio would take (nothing changes). */
     int analysisHopFor (float ratio) const noexcept;
-    /** The synthesis hop for an analysis hop and a total ratio: the nearest even number to ha x ratio. */
+    /** The shorter of the two synthesis hops the frames take for an analysis hop and a total
+        ratio: the floor of ha x ratio. */
     static int synthesisHopFor (int ha, float ratio) noexcept;
     int getAnalysisHop() const noexcept { return analysisHop; }
-    int getSynthesisHop() const noexcept { return synthesisHop; }
+    /** The synthesis hop of the next frame. */
+    int getSynthesisHop() const noexcept { return core.nextSynthesisHop(); }
+    /** The synthesis hops of the next `frames` frames, added up. */
+    int getUpcomingSynthesisHops (int frames) const noexcept { return core.upcomingSynthesisHops (frames); }
     void setOutputFill (int frames) noexcept { outputFill = frames; }
     void setInputPosition (double position) noexcept { inputPosition = position; }
 
@@ -69,7 +74,7 @@ public:
 
 private:
     int setFactors (float stretch, float pitch, bool keepStretch, bool keepPosition, float* written);
-    bool outputFits (int hs, float pitch) const noexcept;
+    bool outputFits (double meanSynthesisHop, float pitch) const noexcept;
     /** Moves the held input to the front of the buffers when `frames` more would not fit behind it. */
     void makeRoom (int frames) noexcept;
     void appendInput (float* const* in, int frames);
@@ -84,8 +89,8 @@ private:
     void runCoreSteps();
     /** The resampling factor that moves the actual output towards the target (pitch when on target). */
     float driftCorrectedFactor() const noexcept;
-    void advanceOutputClocks() noexcept;
-    void resampleFrame();
+    void advanceOutputClocks (int synthesisHop) noexcept;
+    void resampleFrame (int synthesisHop);
     void deliverOutput (float** out, int frames);
     int flushCap() const noexcept;
 
@@ -115,7 +120,6 @@ private:
     int outputFill = 0;
     int flushedFrames = 0;
     int analysisHop = 0;
-    int synthesisHop = 0;
     int frameLength;
     int leadIn = 0;
     int positionOffset = 0;

@@ -40,7 +40,7 @@ public:
     virtual int setStretchPitchAdjustStretch (float* stretch, float pitch, bool keepPosition) = 0;
 
     /** As setStretchPitchAdjustStretch, with the stretch kept exactly and the realised pitch
-        (synthesis hop / analysis hop / stretch) written back. */
+        (mean synthesis hop / analysis hop / stretch) written back. */
     virtual int setStretchPitch (float stretch, float* pitch, bool keepPosition) = 0;
 
     /** Clears every held frame, counter and position; the factors must be set again. Returns 0. */

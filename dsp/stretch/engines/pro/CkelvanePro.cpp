@@ -101,8 +101,7 @@ int CkelvaneProDirect::init (int channelCount, float rate)
         silentPointers[c] = silence[0];
     }
 
-    float total = 1.0f;
-    if (applyFactors (1.0f, 1.0f, true, false, &total) != DspStatus::ok)
+    if (applyFactors (1.0f, 1.0f, false) != DspStatus::ok)
         return DspStatus::outOfMemory;
     CkelvaneProDirect::reset();
     return DspStatus::ok;
@@ -114,9 +113,9 @@ int CkelvaneProDirect::inputFrameFor (int analysisHop) const noexcept
     return std::max (quantum, (analysisHop + quantum - 1) / quantum * quantum);
 }
 
-int CkelvaneProDirect::outputStepFor (int analysisHop, int synthesisHop) const noexcept
+int CkelvaneProDirect::vocoderFramesFor (int analysisHop) const noexcept
 {
-    return synthesisHop * std::max (1, inputFrameFor (analysisHop) / analysisHop);
+    return std::max (1, inputFrameFor (analysisHop) / analysisHop);
 }
 
 int CkelvaneProDirect::startUpInput (float total) const noexcept
@@ -149,7 +148,7 @@ int CkelvaneProDirect::frameNeedFor (float total, float resampling, int outputFr
     const int ha = vocoder->analysisHopFor (total);
     const int hs = CKelvaneMC::synthesisHopFor (ha, total);
     // A frame yields at least one output frame, or the count would never end.
-    const int perFrameOutput = std::max (1, static_cast<int> (outputStepFor (ha, hs) / resampling - 1.0f));
+    const int perFrameOutput = std::max (1, static_cast<int> (hs * vocoderFramesFor (ha) / resampling - 1.0f));
     const int frames = (std::max (0, outputFrames) + perFrameOutput - 1) / perFrameOutput;
     long long need = static_cast<long long> (frames) * inputFrameFor (ha);
     if (fromStart)
@@ -172,32 +171,23 @@ int CkelvaneProDirect::getMaxFramesNeeded (float stretchFactor, float pitchFacto
     return need;
 }
 
-int CkelvaneProDirect::applyFactors (float requestedStretch, float newPitch, bool adjustStretch, bool keepPosition, float* written)
+int CkelvaneProDirect::applyFactors (float newStretch, float newPitch, bool keepPosition)
 {
-    const float product = requestedStretch * newPitch;
-    float adjusted = product;
-    if (EngineArgumentChecks::checkFactors (requestedStretch, newPitch, StretchLimits::minFactorProduct, StretchLimits::maxFactorProduct)
+    // The vocoder realises the total factor as given (its hops vary around the mean), so both
+    // factors stand as asked and are written back unchanged.
+    float total = newStretch * newPitch;
+    if (EngineArgumentChecks::checkFactors (newStretch, newPitch, StretchLimits::minFactorProduct, StretchLimits::maxFactorProduct)
             != DspStatus::ok
-        || vocoder->setStretchPitchAdjustStretch (&adjusted, 1.0f, keepPosition) != DspStatus::ok)
+        || vocoder->setStretchPitchAdjustStretch (&total, 1.0f, keepPosition) != DspStatus::ok)
         return DspStatus::badArgument;
 
-    totalFactor = adjusted;
-    if (adjustStretch)
-    {
-        pitch = newPitch;
-        stretch = adjusted / newPitch;
-        *written = stretch;
-    }
-    else
-    {
-        pitch = adjusted * newPitch / product;
-        stretch = requestedStretch;
-        *written = pitch;
-    }
+    totalFactor = total;
+    pitch = newPitch;
+    stretch = newStretch;
     synthesis->setTimeFactor (totalFactor);
     synthesisFactor = totalFactor;
     expectedOutput = keepPosition && ! fresh ? analysedOutput - (2.0 * halfFrame / pitch - 2.0 * halfFrame) : analysedOutput;
-    applySplitFrequency (adjustStretch ? stretch : requestedStretch);
+    applySplitFrequency (stretch);
     if (fresh)
         silentInputLeft = silentAllowance();
     return DspStatus::ok;
@@ -220,14 +210,14 @@ int CkelvaneProDirect::setStretchPitch (float stretchFactor, float* pitchFactor,
 {
     if (pitchFactor == nullptr)
         return DspStatus::badArgument;
-    return applyFactors (stretchFactor, *pitchFactor, false, keepPosition, pitchFactor);
+    return applyFactors (stretchFactor, *pitchFactor, keepPosition);
 }
 
 int CkelvaneProDirect::setStretchPitchAdjustStretch (float* stretchFactor, float pitchFactor, bool keepPosition)
 {
     if (stretchFactor == nullptr)
         return DspStatus::badArgument;
-    return applyFactors (*stretchFactor, pitchFactor, true, keepPosition, stretchFactor);
+    return applyFactors (*stretchFactor, pitchFactor, keepPosition);
 }
 
 void CkelvaneProDirect::restartVocoder()
@@ -381,8 +371,10 @@ void CkelvaneProDirect::updateDrift (int step)
 
 int CkelvaneProDirect::lowBandStep()
 {
+    // The output of the vocoder frames this frame's input runs: their hops vary by a sample
+    // around the mean, so the step follows them rather than a fixed multiple of one hop.
     const int ha = vocoder->getAnalysisHop();
-    outputStep = vocoderRan ? outputStepFor (ha, vocoder->getSynthesisHop()) : vocoder->getSynthesisHop();
+    outputStep = vocoder->getUpcomingSynthesisHops (vocoderRan ? vocoderFramesFor (ha) : 1);
     vocoder->setOutputBlockSize (outputStep);
     vocoderInputPosition = static_cast<double> (vocoder->getInputPosition());
     const float g = synthesisFactor;

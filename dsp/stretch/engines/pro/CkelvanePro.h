@@ -95,10 +95,11 @@ protected:
     int preRoll = 0; // silent frames in front of the stream since the reset
 
 private:
-    int applyFactors (float requestedStretch, float newPitch, bool adjustStretch, bool keepPosition, float* written);
+    int applyFactors (float newStretch, float newPitch, bool keepPosition);
     void applySplitFrequency (float stretchForSplit);
     int inputFrameFor (int analysisHop) const noexcept;
-    int outputStepFor (int analysisHop, int synthesisHop) const noexcept;
+    /** Vocoder frames one frame's input runs. */
+    int vocoderFramesFor (int analysisHop) const noexcept;
     int startUpInput (float total) const noexcept;
     /** Silent input a flush may feed after the end of the input. */
     int silentAllowance() const noexcept;

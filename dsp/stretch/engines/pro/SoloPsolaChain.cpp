@@ -14,11 +14,6 @@ namespace
 {
 constexpr int trimAbove = 1024;
 constexpr int trimStep = 128;
-// The input the frame need asks for beyond the last sample a planned grain reads: the analysis
-// places a mark only once it has seen the signal after it, and a grain whose following mark is
-// not placed yet would take a guessed period (and the nearest mark among those placed so far),
-// which made the output follow the block size.
-constexpr int markLead = 4096;
 } // namespace
 
 bool SoloPsolaChain::takesFactor (float factor) noexcept
@@ -50,7 +45,6 @@ int SoloPsolaChain::create (bool v3Synthesis, int length, int channelCount, int 
     if (status != DspStatus::ok)
         return DspStatus::outOfMemory;
     synthesis.reset (made);
-    synthesis->setPlanLead (markLead);
     return DspStatus::ok;
 }
 
@@ -60,6 +54,10 @@ int SoloPsolaChain::createAnalysis (float rate, int frameParameter, int channelC
     if (createPsolaAnalysis (&made, marks.get(), rate, frameParameter, channelCount, tracked, 1, capacity) != DspStatus::ok)
         return DspStatus::outOfMemory;
     analysis.reset (made);
+    // The frame need asks for input this far beyond the last sample a planned grain reads: a grain
+    // whose following mark is not placed yet would take a guessed period (and the nearest mark
+    // among those placed so far), which made the output follow the block size.
+    synthesis->setPlanLead (analysis->getMarkLead());
     if (tracked)
         synthesis->setGrainResamplingOff (true);
     return DspStatus::ok;

@@ -12,8 +12,9 @@
 
     Every factor within PsolaLimits::minSoloFactor .. maxSoloFactor is taken as it is (no product
     limit); NaN, infinite, non-positive and more extreme ones are refused. Above 1024 marks the oldest 128 go, as often as
-    needed, but never the mark the synthesis reads or one after it, so the list stays within its
-    reservation. create allocates; nothing else does. */
+    needed, but never the mark the synthesis reads or one after it. The list never grows: while it
+    is full the analysis keeps its input (a huge first call) and places the marks once trimming
+    has made room. create allocates; nothing else does. */
 class SoloPsolaChain
 {
 public:

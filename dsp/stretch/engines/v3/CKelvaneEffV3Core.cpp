@@ -8,6 +8,8 @@ CKelvaneEffV3Core::CKelvaneEffV3Core (int channelCount, float rate, float smalle
     : CKelvaneStagedV3Core (channelCount, rate, smallestFactor, vocoder)
 {
     vocoder.setSideInputEnabled (0);
+    // Without the release every stretch above 1 repeats each click in the frames that still hold it.
+    vocoder.setTransientRelease (true);
 }
 
 CKelvaneStagedV3Core::Hops CKelvaneEffV3Core::hopsFor (int frameSize, float factor, bool repeating) noexcept

@@ -4,7 +4,7 @@
 #include "dsp/stretch/vocoder/CPhaseVocoderV3.h"
 
 /** The core of "Efficient V3" (and the vocoder inside "Pro V3"): the staged V3 core with the full
-    V3 phase vocoder (transient states, onset shift, side input), hops of at most frameSize / 8,
+    V3 phase vocoder (transient states, onset shift, side input, transient release), hops of at most frameSize / 8,
     transient mode whenever repeat mode is on, and an input-position correction for hop changes.
 
     init allocates; nothing else does. No locks: the engine serialises calls. */
@@ -27,8 +27,6 @@ public:
     void setSideInputEnabled (bool enabled) noexcept { vocoder.setSideInputEnabled (enabled ? 1 : 0); }
     bool getSideInputEnabled() const noexcept { return vocoder.getSideInputEnabled() != 0; }
     void setCrossoverFrequency (float hertz) noexcept;
-    /** The vocoder's transient release (used by the core of "Pro V3"). */
-    void setTransientRelease (bool enabled) noexcept { vocoder.setTransientRelease (enabled); }
 
     const CPhaseVocoderV3& getVocoder() const noexcept { return vocoder; }
 

@@ -147,7 +147,6 @@ void CKelvaneProCore::reset()
     }
     innerCore->setResampleBypass (1);
     innerCore->setSideInputEnabled (false);
-    innerCore->setTransientRelease (true);
     crossoverFrequency = splitFrequency;
     innerCore->setCrossoverFrequency (crossoverFrequency);
     frameSteps = outerStages;

@@ -29,6 +29,7 @@ int CKKF::init (int size)
         return status;
     resultBuffer.resize (1, n);
     values = resultBuffer[0];
+    energyBuffer.resize (2, n / 2 + 1);
     return DspStatus::ok;
 }
 
@@ -39,8 +40,11 @@ void CKKF::correlate (const float* x, const float* y, int lenX, int lenY)
     if (lenX < 1 || lenY < 1 || lenX > half || lenY > half)
     {
         ops.zeroFloats (values, n);
+        lengthX = lengthY = 0;
         return;
     }
+    lengthX = lenX;
+    lengthY = lenY;
 
     // The correlator writes the lags -(w - 1) .. lenX + lenY - 1 - w with w = min(lenX, lenY);
     // written at `shift` + 1 they put lag 0 at index N/2.
@@ -51,6 +55,39 @@ void CKKF::correlate (const float* x, const float* y, int lenX, int lenY)
     ops.scale (values + 1 + shift, static_cast<float> (n), count);
     ops.zeroFloats (values, 1 + shift);
     ops.zeroFloats (values + 1 + shift + count, n - 1 - shift - count);
+}
+
+int CKKF::refinePeak (const float* x, const float* y, int lag, int radius, int maxLag)
+{
+    double* energyX = energyBuffer[0];
+    double* energyY = energyBuffer[1];
+    energyX[0] = energyY[0] = 0.0;
+    for (int m = 0; m < lengthX; ++m)
+        energyX[m + 1] = energyX[m] + static_cast<double> (x[m]) * x[m];
+    for (int m = 0; m < lengthY; ++m)
+        energyY[m + 1] = energyY[m] + static_cast<double> (y[m]) * y[m];
+
+    // Lag k pairs x[m + k] with y[m] for 0 <= m < lenY and 0 <= m + k < lenX.
+    const int half = n / 2;
+    const int first = std::max ({ lag - radius, 1 - maxLag, 1 - lengthY });
+    const int last = std::min ({ lag + radius, maxLag - 1, lengthX - 1 });
+    double best = -2.0;
+    int bestLag = lag;
+    for (int k = first; k <= last; ++k)
+    {
+        const int low = std::max (0, -k);
+        const int high = std::min (lengthY, lengthX - k);
+        const double energy = (energyX[high + k] - energyX[low + k]) * (energyY[high] - energyY[low]);
+        if (! (energy > 0.0))
+            continue;
+        const double match = values[half + k] / std::sqrt (energy);
+        if (match > best)
+        {
+            best = match;
+            bestLag = k;
+        }
+    }
+    return bestLag;
 }
 
 int CKKF::findPeak (int maxLag, int centre, int radius) const

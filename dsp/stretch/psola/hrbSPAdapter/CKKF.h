@@ -27,6 +27,14 @@ public:
         Allocates nothing. */
     void correlate (const float* x, const float* y, int lenX, int lenY);
 
+    /** The lag within lag - radius .. lag + radius (and within -maxLag + 1 .. maxLag - 1) where
+        the last correlation of x and y, divided by the root of the energies of the two parts
+        that overlap at that lag, is largest (the first such lag); `lag` when none of them has
+        energy in both parts. A periodic signal's two segments match exactly one period apart,
+        however short the overlap, whereas the plain sum weighs each lag by its overlap: that
+        pulls a smooth tone's peak towards lag 0 by up to a few percent of its period. */
+    int refinePeak (const float* x, const float* y, int lag, int radius, int maxLag);
+
     /** The lag of the first largest value of floor(10000 x result) above 0 in the window
         centre - radius .. centre + radius, moved (keeping its width) to lie within
         -maxLag - 1 .. maxLag - 1 and cut to the result; `centre` when the window holds no value
@@ -42,6 +50,10 @@ private:
     ChrbfCcf_If* correlator = nullptr;
     CTBuffer<float> resultBuffer;
     float* values = nullptr;
+    // Running sums of x^2 and y^2 of the last correlation (N/2 + 1 each).
+    CTBuffer<double> energyBuffer;
+    int lengthX = 0;
+    int lengthY = 0;
 };
 } // namespace hrbSPAdapter
 

@@ -592,12 +592,7 @@ TEST_P (OtherTypeKernelsAt, IntegerDivisionsRoundSaturateAndReportZeroDivisors)
 
 namespace
 {
-std::uint64_t bitsOf64 (double x)
-{
-    std::uint64_t bits;
-    std::memcpy (&bits, &x, sizeof bits);
-    return bits;
-}
+using vendril::test::bitsOf64;
 
 TEST_P (OtherTypeKernelsAt, FloatingDivisionsAndRootsOfOtherTypes)
 {

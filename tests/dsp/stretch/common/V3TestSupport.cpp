@@ -52,24 +52,25 @@ std::vector<float> noiseClicks (int frames, int period, int first)
     return x;
 }
 
-std::vector<double> clickTailsDb (const std::vector<float>& x, std::size_t period)
+std::vector<double> clickSpreadDb (const std::vector<float>& x, std::size_t period, Around side)
 {
     constexpr std::size_t millisecond = 44;
     const auto energy = [&x] (std::size_t from, std::size_t to) {
         const double level = rms (x, from, to);
         return level * level * static_cast<double> (to - from);
     };
-    std::vector<double> tails;
+    std::vector<double> spread;
     for (std::size_t segment = period / 4; segment + period <= x.size(); segment += period)
     {
         std::size_t loudest = segment;
         for (std::size_t at = segment; at + millisecond < segment + period; at += 4)
             if (energy (at, at + millisecond) > energy (loudest, loudest + millisecond))
                 loudest = at;
-        const double tail = energy (loudest + 3 * millisecond, loudest + 60 * millisecond);
-        tails.push_back (10.0 * std::log10 (tail / energy (loudest - millisecond, loudest + 3 * millisecond)));
+        const double outside = side == Around::after ? energy (loudest + 3 * millisecond, loudest + 60 * millisecond)
+                                                     : energy (loudest - std::min (loudest, 30 * millisecond), loudest - 3 * millisecond);
+        spread.push_back (10.0 * std::log10 (outside / energy (loudest - millisecond, loudest + 3 * millisecond)));
     }
-    return tails;
+    return spread;
 }
 
 double rms (const std::vector<float>& x, std::size_t from, std::size_t to)

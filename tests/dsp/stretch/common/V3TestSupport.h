@@ -27,10 +27,16 @@ double snrDb (const std::vector<float>& reference, const std::vector<float>& x, 
 /** Sample positions where the short-time energy (over `window` samples) rises above `factor`
     times its running floor; rises closer than `minGap` count once. */
 std::vector<long> findOnsets (const std::vector<float>& x, int window, double factor, long minGap);
-/** For clicks `period` samples apart in x (from a quarter period on): per period, the energy
-    3-60 ms after the loudest millisecond against the energy from 1 ms before it to 3 ms after it,
+enum class Around
+{
+    after, // 3-60 ms after the loudest millisecond
+    before // 30-3 ms before it
+};
+
+/** For clicks `period` samples apart in x (from a quarter period on): per period, the energy on
+    one side of the loudest millisecond against the energy from 1 ms before it to 3 ms after it,
     in dB (44.1 kHz). */
-std::vector<double> clickTailsDb (const std::vector<float>& x, std::size_t period);
+std::vector<double> clickSpreadDb (const std::vector<float>& x, std::size_t period, Around side);
 
 /** Everything an engine produced for a whole signal. */
 struct EngineRun

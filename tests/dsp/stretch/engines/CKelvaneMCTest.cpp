@@ -2,7 +2,6 @@
 #include "dsp/kernels/DspStatus.h"
 #include "tests/dsp/stretch/common/V3TestSupport.h"
 #include "tests/dsp/stretch/engines/McEngineTestSupport.h"
-#include "tests/support/ZeroCrossingFrequency.h"
 
 #include <gtest/gtest.h>
 
@@ -66,8 +65,7 @@ TEST_P (McHops, FrameLengthAndAnalysisHopFollowRateAndRatio)
     EXPECT_EQ (engine->getFrameLength(), c.frameLength);
     EXPECT_EQ (engine->getAnalysisHop(), c.frameLength / c.hopDivisor);
     const int hs = engine->getSynthesisHop();
-    EXPECT_EQ (hs % 2, 0);
-    EXPECT_LE (std::fabs (hs - engine->getAnalysisHop() * c.stretch), 1.0f);
+    EXPECT_LT (std::fabs (hs - engine->getAnalysisHop() * c.stretch), 1.0f);
 }
 
 INSTANTIATE_TEST_SUITE_P (Table, McHops,
@@ -85,63 +83,61 @@ INSTANTIATE_TEST_SUITE_P (Table, McHops,
                                              HopCase { "DirectRatio1_5", rate, 1.5f, 2, n44, 8 }),
                           mctest::caseName<HopCase>);
 
-TEST (CKelvaneMC, SynthesisHopIsTheNearestEvenNumber)
+TEST (CKelvaneMC, SynthesisHopsAlternateAroundTheMeanAndTheFactorsStandAsGiven)
 {
     auto engine = makeMc (1);
     float pitch = 1.0f;
     ASSERT_EQ (engine->setStretchPitch (1.3f, &pitch, false), DspStatus::ok);
     EXPECT_EQ (engine->getAnalysisHop(), 1024);
-    // 1024 x 1.3 = 1331.2: the nearest even hop is 1332 (truncation would give 1330).
-    EXPECT_EQ (engine->getSynthesisHop(), 1332);
-    EXPECT_EQ (pitch, 1332.0f / 1024.0f / 1.3f);
-
+    EXPECT_EQ (pitch, 1.0f);
     float stretch = 1.3f;
     ASSERT_EQ (engine->setStretchPitchAdjustStretch (&stretch, 1.0f, false), DspStatus::ok);
-    EXPECT_EQ (stretch, 1332.0f / 1024.0f);
-}
+    EXPECT_EQ (stretch, 1.3f);
 
-// The player ignores the pitch written back, so the realised pitch is the one the user hears.
-TEST (CKelvaneMC, RealisedPitchStaysNearTheRequestedOneOverThePlayersGrid)
-{
-    auto engine = makeMc (2);
-    double worst = 0.0, worstStretch = 0.0, worstSemitones = 0.0;
-    for (double stretch = 0.5; stretch <= 2.0001; stretch += 0.01)
-        for (int semitones = -7; semitones <= 7; ++semitones)
+    // 1024 x 1.3 = 1331.2: every frame takes 1331 or 1332 samples, and any run of frames adds up
+    // to the mean times its length within a sample, also after frames have run.
+    const double mean = 1024.0 * static_cast<double> (1.3f);
+    for (const int framesRun : { 0, 7 })
+    {
+        if (framesRun > 0)
         {
-            const auto requested = static_cast<float> (std::exp2 (semitones / 12.0));
-            float pitch = requested;
-            ASSERT_EQ (engine->setStretchPitch (static_cast<float> (stretch), &pitch, true), DspStatus::ok);
-            const double cents = std::fabs (1200.0 * std::log2 (static_cast<double> (pitch) / requested));
-            if (cents > worst)
-            {
-                worst = cents;
-                worstStretch = stretch;
-                worstSemitones = semitones;
-            }
+            ASSERT_EQ (v3test::runBlocks (*engine, { v3test::sine (framesRun * 1024 + n44, 440.0, rate) }, 1024).status, 0);
         }
-    float typical = 1.0f;
-    ASSERT_EQ (engine->setStretchPitch (120.0f / 126.0f, &typical, true), DspStatus::ok);
-    std::printf ("f0 error: 120 -> 126 BPM %.2f cents; worst %.2f cents at stretch %.2f, %+.0f semitones\n",
-                 1200.0 * std::log2 (typical), worst, worstStretch, worstSemitones);
-    // The shortest synthesis hop on the grid is about 1024 x 0.5 x 0.667 = 341 samples; one
-    // sample of rounding there is 5.1 cents (truncation to even would give up to 10).
-    EXPECT_LE (worst, 5.1);
-    EXPECT_LE (std::fabs (1200.0 * std::log2 (typical)), 1200.0 * std::log2 (1.0 + 1.0 / 975.0)); // Hs about 975
+        int previous = 0;
+        for (int frames = 1; frames <= 60; ++frames)
+        {
+            const int sum = engine->getUpcomingSynthesisHops (frames);
+            EXPECT_TRUE (sum - previous == 1331 || sum - previous == 1332) << "frame " << frames << " hop " << sum - previous;
+            EXPECT_LT (std::fabs (sum - frames * mean), 1.0) << "after " << frames << " frames";
+            previous = sum;
+        }
+    }
 }
 
-TEST (CKelvaneMC, OutputToneMovesByTheRequestedPitch)
+class McRealisedPitch : public ::testing::TestWithParam<mctest::PitchCase>
 {
-    // The grid's worst corner: stretch 0.5 at -7 semitones.
-    const auto requested = static_cast<float> (std::exp2 (-7.0 / 12.0));
-    float pitch = requested;
+};
+
+// The player ignores the pitch written back, so the output's pitch is the one the user hears.
+TEST_P (McRealisedPitch, OutputToneLiesAtTheRequestedPitch)
+{
     auto engine = makeMc (1);
-    ASSERT_EQ (engine->setStretchPitch (0.5f, &pitch, false), DspStatus::ok);
-    const auto run = v3test::runBlocks (*engine, { v3test::sine (200000, 440.0, rate) }, 1024);
-    ASSERT_EQ (run.status, 0);
-    const auto& y = run.output[0];
-    const double f0 = vendril::test::zeroCrossingFrequency (y.data(), 10000, y.size() - 10000, rate);
-    EXPECT_NEAR (1200.0 * std::log2 (f0 / (440.0 * requested)), 0.0, 5.5);
+    const double cents = mctest::toneErrorCents (*engine, GetParam(), 1024);
+    RecordProperty ("f0ErrorCents", std::to_string (cents));
+    EXPECT_NEAR (cents, 0.0, 1.0);
 }
+
+// Rows where a whole (or even) synthesis hop would miss the ratio most on the player's grid
+// (stretch 0.5 .. 2, +-7 semitones): 1024 x 0.54 x 2^(-7/12) = 369.06, a rounded hop 4.4 cents off.
+INSTANTIATE_TEST_SUITE_P (PlayersGrid, McRealisedPitch,
+                          ::testing::Values (mctest::PitchCase { "stretch054Down7", 0.54f, -7 },
+                                             mctest::PitchCase { "stretch054Down6", 0.54f, -6 },
+                                             mctest::PitchCase { "stretch052Down5", 0.52f, -5 },
+                                             mctest::PitchCase { "stretch061Down7", 0.61f, -7 },
+                                             mctest::PitchCase { "stretch05Up7", 0.5f, 7 },
+                                             mctest::PitchCase { "stretch2Down7", 2.0f, -7 },
+                                             mctest::PitchCase { "tempo120To126", 120.0f / 126.0f, 0 }),
+                          mctest::caseName<mctest::PitchCase>);
 
 // ---- Refused factors -----------------------------------------------------------------------
 

@@ -2,8 +2,11 @@
 
 #include "dsp/kernels/DspStatus.h"
 #include "dsp/kernels/MathConstants.h"
+#include "dsp/stretch/common/StretchLimits.h"
 #include "dsp/stretch/engines/ProEngineFactory.h"
 #include "dsp/stretch/psola/CPSOLAAnalysis.h"
+#include "dsp/stretch/resample/CResampleBase.h"
+#include "dsp/stretch/resample/ResamplerFactory.h"
 #include "dsp/stretch/splitter/CFFTSplit.h"
 #include "dsp/vector/VectorOps.h"
 #include "tests/dsp/stretch/common/V3TestSupport.h"
@@ -58,6 +61,19 @@ int bestOffset (const std::vector<float>& input, const std::vector<float>& outpu
     return best;
 }
 
+/** The gain of a 1 kHz sine through the engines' sinc resampler alone, at ratio 1. */
+double sincResamplerGain (const std::vector<float>& sine)
+{
+    CResampleBase* resampler = nullptr;
+    const auto frames = static_cast<int> (sine.size());
+    EXPECT_EQ (openResampler (&resampler, StretchLimits::resampleQuality, frames, 1, resampleFloatType), DspStatus::ok);
+    std::vector<float> resampled (sine.size());
+    const int produced = resampler->process (sine.data(), resampled.data(), 1.0f, 1.0f, 1, frames);
+    closeResampler (&resampler);
+    EXPECT_GT (produced, 60000);
+    return std::sqrt (mctest::tonePower (resampled, 20000, 60000, 1000.0, 44100.0) / mctest::tonePower (sine, 20000, 60000, 1000.0, 44100.0));
+}
+
 TEST (CkelvanePro, IdentityIsAlignedWithTheInputAtTheResamplerGain)
 {
     auto engine = makePro (proEnginePro, 1, 1.0f, 1.0f);
@@ -68,7 +84,10 @@ TEST (CkelvanePro, IdentityIsAlignedWithTheInputAtTheResamplerGain)
     EXPECT_EQ (bestOffset (input[0], run.output[0], 20000, 40000, 40), 0);
     const double gain = std::sqrt (mctest::tonePower (run.output[0], 20000, 60000, 1000.0, 44100.0)
                                    / mctest::tonePower (input[0], 20000, 60000, 1000.0, 44100.0));
-    // The resampler's scale 0.99, and about 0.1 % more from the band splitter's low band.
+    // The resampler's scale 0.99 times its filter's response: the short Kaiser-windowed sinc (three
+    // zero crossings a side) passes 0.99888 at 1 kHz, so 0.98888. The splitter and the vocoder add
+    // nothing measurable: the engine's gain is the resampler's alone.
+    EXPECT_NEAR (gain, sincResamplerGain (input[0]), 1e-5);
     EXPECT_NEAR (gain, 0.99, 0.002);
 }
 
@@ -113,15 +132,21 @@ TEST (CkelvanePro, At44100TheSplitterAndAnalysisTakeTheirSizes)
     EXPECT_EQ (engine->setOutputBlockSize (128) % 512, 0);
 }
 
-TEST (CkelvanePro, FactorsMoveTheSplitAndWriteBackTheRealisedPitch)
+TEST (CkelvanePro, FactorsMoveTheSplitAndAreWrittenBackAsGiven)
 {
     auto engine = makePro (proEnginePro, 2, 1.0f, 1.0f);
     auto& p = pro (engine);
-    float pitch = 1.5f;
+    // The vocoder realises the product exactly (512 x 1.04 = 532.48 samples per hop on average).
+    float pitch = 0.8f;
+    ASSERT_EQ (engine->setStretchPitch (1.3f, &pitch, false), DspStatus::ok);
+    EXPECT_EQ (pitch, 0.8f);
+    float stretch = 1.3f;
+    ASSERT_EQ (engine->setStretchPitchAdjustStretch (&stretch, 0.8f, false), DspStatus::ok);
+    EXPECT_EQ (stretch, 1.3f);
+
+    pitch = 1.5f;
     ASSERT_EQ (engine->setStretchPitch (2.0f, &pitch, false), DspStatus::ok);
-    const int ha = p.getVocoder().getAnalysisHop();
-    const float realised = static_cast<float> (p.getVocoder().getSynthesisHop()) / static_cast<float> (ha);
-    EXPECT_FLOAT_EQ (pitch, realised * 1.5f / 3.0f);
+    EXPECT_EQ (pitch, 1.5f);
     EXPECT_FLOAT_EQ (p.getSplitFrequency(), 2000.0f);
 
     pitch = 1.0f;
@@ -331,6 +356,29 @@ INSTANTIATE_TEST_SUITE_P (Factors, CkelvaneProDrift,
                           ::testing::Values (DriftCase { "slowLower", 1.3f, 0.8f }, DriftCase { "fastHigher", 0.5f, 2.0f },
                                              DriftCase { "slowestLowest", 4.0f, 0.25f }),
                           mctest::caseName<DriftCase>);
+
+class CkelvaneProRealisedPitch : public ::testing::TestWithParam<mctest::PitchCase>
+{
+};
+
+// The player ignores the pitch written back, so the output's pitch is the one the user hears.
+TEST_P (CkelvaneProRealisedPitch, OutputToneLiesAtTheRequestedPitch)
+{
+    auto engine = makePro (proEnginePro, 1, 1.0f, 1.0f);
+    const double cents = mctest::toneErrorCents (*engine, GetParam(), 128);
+    RecordProperty ("f0ErrorCents", std::to_string (cents));
+    EXPECT_NEAR (cents, 0.0, 1.0);
+}
+
+// Products near 0.1, where the vocoder's hop (512 x 0.111 = 57.02 samples) is shortest and a
+// whole hop would miss the ratio by up to 30 cents; and two settings of the player's grid.
+INSTANTIATE_TEST_SUITE_P (PlayersFactors, CkelvaneProRealisedPitch,
+                          ::testing::Values (mctest::PitchCase { "stretch025Down14", 0.25f, -14 },
+                                             mctest::PitchCase { "stretch04Down24", 0.4f, -24 },
+                                             mctest::PitchCase { "stretch03Down16", 0.3f, -16 },
+                                             mctest::PitchCase { "stretch054Down7", 0.54f, -7 },
+                                             mctest::PitchCase { "tempo120To126", 120.0f / 126.0f, 0 }),
+                          mctest::caseName<mctest::PitchCase>);
 
 TEST (CkelvanePro, NothingAllocatesAcrossThePlayersFactorsAndAtTheExtremes)
 {

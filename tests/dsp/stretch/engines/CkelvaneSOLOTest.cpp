@@ -173,15 +173,38 @@ std::pair<std::vector<float>, double> renderTone (int mode, float stretch, float
     return { std::move (output), psolatest::centsBetween (cycles * 44100.0, f0 * pitch) };
 }
 
-TEST_P (SoloModeTest, StretchTwoKeepsThePitchAndTheDuration)
+// Tones of whole and fractional periods (200, 147, 400, 168.6, 100.2 and 84.3 samples) at
+// stretch 2: f0 and the duration law in both modes. Marks a sample or two off the period per mark
+// put the output 10 to 20 cents off. The tracked mode's marks first walk onto the waveform's
+// peaks, 2 samples per mark, which costs a low tone (400 samples) nearly 3 cents in its first
+// second.
+struct SoloToneCase
 {
-    // A period of exactly 200 samples: grains are spaced by whole samples.
-    const auto [output, cents] = renderTone (GetParam(), 2.0f, 1.0f, 220.5);
+    int mode;
+    double f0;
+};
+
+class SoloToneTest : public ::testing::TestWithParam<SoloToneCase>
+{
+};
+
+TEST_P (SoloToneTest, StretchTwoKeepsThePitchAndTheDuration)
+{
+    const auto [output, cents] = renderTone (GetParam().mode, 2.0f, 1.0f, GetParam().f0);
     RecordProperty ("f0ErrorCents", std::to_string (cents));
-    // Mode 5 (no tracker, marks a whole number of periods apart) sits about 10 cents flat: open.
-    EXPECT_NEAR (cents, 0.0, GetParam() == proEngineSolo ? 3.0 : 15.0);
+    EXPECT_NEAR (cents, 0.0, 3.0);
     EXPECT_NEAR (static_cast<double> (output.size()), 2.0 * 44100, 512.0);
 }
+
+INSTANTIATE_TEST_SUITE_P (Tones, SoloToneTest,
+                          ::testing::Values (SoloToneCase { proEngineSolo, 220.5 }, SoloToneCase { proEngineSolo, 300.0 },
+                                             SoloToneCase { proEngineSolo, 110.25 }, SoloToneCase { proEngineSolo, 261.6 },
+                                             SoloToneCase { proEngineSoloResampled, 220.5 },
+                                             SoloToneCase { proEngineSoloResampled, 300.0 },
+                                             SoloToneCase { proEngineSoloResampled, 110.25 },
+                                             SoloToneCase { proEngineSoloResampled, 261.6 },
+                                             SoloToneCase { proEngineSoloResampled, 440.0 },
+                                             SoloToneCase { proEngineSoloResampled, 523.25 }));
 
 TEST_P (SoloModeTest, PitchOneAndAHalfIsReported)
 {
@@ -228,6 +251,43 @@ TEST_P (SoloLongRunTest, AMinuteOfToneKeepsTheMarksReservedAndAllocatesNothing)
     EXPECT_EQ (dsp.requests(), 0);
     EXPECT_LE (largestMarkCount, 2048);
     EXPECT_GE (largestMarkCount, 1000); // the list did reach the trimming level
+}
+
+// The largest first call the tracked engine takes (41 frame sizes) of a tone whose marks lie 22
+// samples apart would give some 3600 marks at once. The list stays within its 2048 marks (the
+// contract suite checks that no memory is asked for), and the output is that of an engine fed at
+// its need from the start: the marks beyond the list wait in the analysis until the synthesis
+// has moved on.
+TEST (SoloMarkListTest, AHugeFirstCallKeepsTheMarksReservedAndTheOutput)
+{
+    auto fed = makeSolo (proEngineSolo, 512);
+    auto flooded = makeSolo (proEngineSolo, 512);
+    const int largest = flooded->getMaxFramesNeeded (0.1f, 4.0f);
+    ASSERT_GT (largest, 80000);
+    const auto input = v3test::sine (largest + 200000, 2000.0, 44100.0);
+    std::vector<float> fedBlock (512), floodedBlock (512);
+    float* fedOut = fedBlock.data();
+    float* floodedOut = floodedBlock.data();
+    size_t fedAt = 0, floodedAt = 0;
+    auto feed = [&input] (CKelvaneProIf& engine, size_t& at, int frames, float** out) {
+        float* in = const_cast<float*> (input.data()) + at;
+        at += static_cast<size_t> (frames);
+        return engine.process (&in, frames, out);
+    };
+
+    ASSERT_EQ (feed (*flooded, floodedAt, largest, &floodedOut), DspStatus::ok);
+    int largestMarkCount = solo (flooded).getMarkCount();
+    EXPECT_EQ (largestMarkCount, 2048);
+    ASSERT_EQ (feed (*fed, fedAt, fed->setOutputBlockSize (512), &fedOut), DspStatus::ok);
+    EXPECT_EQ (fedBlock, floodedBlock) << "block 0";
+    for (int block = 1; block < 400; ++block)
+    {
+        ASSERT_EQ (feed (*fed, fedAt, fed->setOutputBlockSize (512), &fedOut), DspStatus::ok);
+        ASSERT_EQ (feed (*flooded, floodedAt, flooded->setOutputBlockSize (512), &floodedOut), DspStatus::ok);
+        largestMarkCount = std::max (largestMarkCount, solo (flooded).getMarkCount());
+        ASSERT_EQ (fedBlock, floodedBlock) << "block " << block;
+    }
+    EXPECT_LE (largestMarkCount, 2048);
 }
 
 INSTANTIATE_TEST_SUITE_P (Modes, SoloModeTest, ::testing::Values (proEngineSolo, proEngineSoloResampled));

@@ -69,7 +69,7 @@ TEST (CkelvaneSOLOV3, TheFirstBlockCompletesAtTheReportedNeedForEveryBlockSize)
 
 TEST (CkelvaneSOLOV3, OptionsReturnZeroAndChangeNothing)
 {
-    const auto input = v3test::sine (30000, 330.0, 44100.0);
+    const auto input = v3test::sine (40000, 330.0, 44100.0);
     std::vector<std::vector<float>> outputs;
     for (const bool touched : { false, true })
     {

@@ -108,12 +108,12 @@ const std::vector<EngineRow>& engineRows()
         { "EfficientV3", makeV3<v3EngineEfficientV3>, anyProduct, v3 },
         { "MobileV3", makeV3<v3EngineMobileV3>, anyProduct, v3 },
         { "MobileV3Type7", makeV3<7>, anyProduct, v3 },
-        { "SoloV3", makeV3<v3EngineSoloV3>, anyProduct, v3, true, true, true },
+        { "SoloV3", makeV3<v3EngineSoloV3>, anyProduct, v3, true, true },
         { "Pro", makePro<proEnginePro>, proProduct, pro },
         { "Transient", makePro<proEngineTransient>, proProduct, pro },
         { "Efficient", makePro<proEngineEfficient>, proProduct, pro },
         { "EfficientMode3", makePro<proEngineEfficientAlternative>, proProduct, pro },
-        { "Solo", makePro<proEngineSolo>, proProduct, pro, true, false, true },
+        { "Solo", makePro<proEngineSolo>, proProduct, pro, true },
         { "SoloResampled", makePro<proEngineSoloResampled>, proProduct, pro, true },
     };
     return rows;

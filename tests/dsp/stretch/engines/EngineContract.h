@@ -63,9 +63,6 @@ struct EngineRow
     bool solo = false;
     /** SOLO V3 takes any output block size, beyond the creation size too. */
     bool anyBlockSize = false;
-    /** The tracked PSOLA engines (SOLO mode 4, SOLO V3) still place their first grains per
-        output block, so their output depends on the block size. */
-    bool blockDependent = false;
 };
 
 /** Rows print as their name in test failures. */

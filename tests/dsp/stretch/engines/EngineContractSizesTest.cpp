@@ -1,5 +1,7 @@
 #include "dsp/kernels/DspStatus.h"
 #include "tests/dsp/stretch/engines/EngineContract.h"
+#include "tests/dsp/support/ScopedDspMemory.h"
+#include "tests/support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -117,7 +119,7 @@ TEST_P (EngineContractSizes, CreationBlockSizes)
 TEST_P (EngineContractSizes, RefusedOutputBlockSizesKeepTheOldSize)
 {
     const EngineRow& row = GetParam();
-    const auto input = testSignal (20000);
+    const auto input = testSignal (40000);
     for (const int created : { 1024, 256 })
     {
         SCOPED_TRACE (testing::Message() << "created for " << created);
@@ -289,6 +291,36 @@ TEST_P (EngineContractSizes, SurplusInputIsKeptOrRefusedNeverDropped)
             EXPECT_NEAR (static_cast<double> (delivered), static_cast<double> (taken) * stretch, playerBlock) << "taken " << taken;
             EXPECT_EQ (engine->droppedFrames(), 0);
         }
+}
+
+// The largest first call an engine takes for the most extreme factors, of a 2 kHz tone (for the
+// SOLO engines some 3600 pitch marks at once, more than their list holds), and the blocks after
+// it ask for no memory, and every block is delivered.
+TEST_P (EngineContractSizes, AHugeFirstCallAsksForNoMemory)
+{
+    const EngineRow& row = GetParam();
+    auto engine = enginecontract::makeEngine (row, 1);
+    const int largest = engine->getMaxFramesNeeded (0.1f, 4.0f);
+    const auto input = v3test::sine (largest + 100000, 2000.0, 44100.0);
+    GuardedOutput out (1, playerBlock);
+    int at = 0;
+    std::size_t allocations = 0;
+    int dspRequests = 0;
+    for (int block = 0; block < 300; ++block)
+    {
+        vendril::test::ScopedDspMemory dspMemory;
+        vendril::test::ScopedAllocationCount count;
+        const int need = engine->setOutputBlockSize (playerBlock);
+        const int frames = block == 0 ? std::max (largest, need) : need;
+        float* in = const_cast<float*> (input.data()) + at;
+        const int status = engine->process (&in, frames, out.pointers.data());
+        at += frames;
+        allocations += count.count();
+        dspRequests += dspMemory.requests();
+        ASSERT_EQ (status, DspStatus::ok) << "block " << block << ", " << frames << " frames";
+    }
+    EXPECT_EQ (allocations, 0u);
+    EXPECT_EQ (dspRequests, 0);
 }
 
 // A V3 engine's getMaxFramesNeeded, one value whatever the arguments, bounds the first need of a

@@ -72,8 +72,6 @@ TEST_P (EngineContract, EveryBlockOfTheGridIsDeliveredAtTheReportedNeed)
 
 TEST_P (EngineContract, OutputDoesNotDependOnTheBlockSize)
 {
-    if (GetParam().blockDependent)
-        GTEST_SKIP() << "the first PSOLA grains are placed per output block";
     const auto input = testSignal (40000);
     v3test::Channels reference;
     size_t common = 0;

@@ -4,6 +4,8 @@
 #include "dsp/kernels/MathConstants.h"
 #include "dsp/stretch/engines/pro/CKelvaneMC.h"
 #include "dsp/vector/VectorOps.h"
+#include "tests/dsp/stretch/common/V3TestSupport.h"
+#include "tests/support/ZeroCrossingFrequency.h"
 
 #include <gtest/gtest.h>
 
@@ -47,6 +49,34 @@ template <typename Case>
 std::string caseName (const ::testing::TestParamInfo<Case>& row)
 {
     return row.param.name;
+}
+
+/** A row of the realised-pitch tables: the factors as the player sends them. */
+struct PitchCase
+{
+    const char* name;
+    float stretch;
+    int semitones;
+};
+
+/** Sets the case's factors (stretch kept, the player's setter), runs 4.5 s of a 440 Hz sine
+    through the engine in blocks of `blockSize`, and returns how far the output's frequency lies
+    from 440 Hz x the requested pitch, in cents (NaN when the run failed). */
+template <typename Engine>
+double toneErrorCents (Engine& engine, const PitchCase& row, int blockSize)
+{
+    constexpr double rate = 44100.0, tone = 440.0;
+    constexpr int frames = 200000, margin = 10000;
+    const double requested = std::exp2 (row.semitones / 12.0);
+    auto pitch = static_cast<float> (requested);
+    if (engine.setStretchPitch (row.stretch, &pitch, false) != DspStatus::ok)
+        return std::nan ("");
+    const auto run = v3test::runBlocks (engine, { v3test::sine (frames, tone, rate) }, blockSize);
+    const auto& y = run.output[0];
+    if (run.status != 0 || y.size() < 4 * margin)
+        return std::nan ("");
+    const double f0 = vendril::test::zeroCrossingFrequency (y.data(), margin, y.size() - margin, rate);
+    return 1200.0 * std::log2 (f0 / (tone * static_cast<double> (static_cast<float> (requested))));
 }
 
 inline double decibels (double ratio)

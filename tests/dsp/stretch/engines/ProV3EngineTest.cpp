@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <tuple>
 
 namespace
 {
@@ -182,26 +183,30 @@ INSTANTIATE_TEST_SUITE_P (Factors, ProV3Formant,
                                              FormantCase { 1.5f, 1.5f, 1.5 * vowelF0, 1.0 },
                                              FormantCase { 1.5f, 1.0f, 1.5 * vowelF0, 1.5 }));
 
-class ProV3Clicks : public ::testing::TestWithParam<float>
+class V3Clicks : public ::testing::TestWithParam<std::tuple<int, float>>
 {
 };
 
-// Each click comes out once: no copies of it after its own decay.
-TEST_P (ProV3Clicks, EachClickIsEmittedOnce)
+// Each click comes out once: no copies of it after its own decay when stretched, or before it
+// when compressed (both V3 types emitted them 4-40 dB under the click from the frames that still
+// held it; 31-34 dB under it before some clicks at 0.75).
+TEST_P (V3Clicks, EachClickIsEmittedOnce)
 {
-    const float stretch = GetParam();
-    auto engine = makePro (1, stretch);
+    const auto [type, stretch] = GetParam();
+    auto engine = v3test::makeEngine (type, 1, blockFrames, stretch, 1.0f);
     constexpr int period = 11025;
     const v3test::Channels input { v3test::noiseClicks (8 * period, period, period / 2) };
     const auto run = v3test::runEngine (*engine, input, blockFrames);
     ASSERT_EQ (run.status, 0);
-    const auto tails = v3test::clickTailsDb (run.output[0], static_cast<size_t> (static_cast<float> (period) * stretch));
-    EXPECT_GE (tails.size(), 6u);
-    for (size_t i = 0; i < tails.size(); ++i)
-        EXPECT_LT (tails[i], -30.0) << "click " << i;
+    const auto spread = v3test::clickSpreadDb (run.output[0], static_cast<size_t> (static_cast<float> (period) * stretch),
+                                               stretch > 1.0f ? v3test::Around::after : v3test::Around::before);
+    EXPECT_GE (spread.size(), 6u);
+    for (size_t i = 0; i < spread.size(); ++i)
+        EXPECT_LT (spread[i], -36.0) << "click " << i;
 }
 
-INSTANTIATE_TEST_SUITE_P (Stretches, ProV3Clicks, ::testing::Values (1.5f, 2.0f, 4.0f));
+INSTANTIATE_TEST_SUITE_P (TypesAndStretches, V3Clicks,
+                          ::testing::Combine (::testing::Values (v3EngineProV3, v3EngineEfficientV3), ::testing::Values (0.5f, 0.75f, 1.5f, 2.0f, 4.0f)));
 
 TEST (ProV3Engine, FormantFactorsThatAreNotPositiveFiniteNumbersAreRefused)
 {

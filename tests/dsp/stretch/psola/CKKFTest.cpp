@@ -40,6 +40,42 @@ TEST_P (CKKFDelayTest, PeaksAtTheDelayOfANoiseCopy)
 
 INSTANTIATE_TEST_SUITE_P (Delays, CKKFDelayTest, ::testing::Values (-60, -1, 0, 1, 37, 100));
 
+// A sine against itself half a segment later: the lag where the two parts match is exactly one
+// period off the half segment. The plain sum peaks up to a few samples nearer lag 0 (its weight
+// falls with the overlap); the refined peak, searched around it, lies on the period.
+class CKKFRefineTest : public ::testing::TestWithParam<int>
+{
+};
+
+TEST_P (CKKFRefineTest, TheEnergyMatchLiesOnThePeriod)
+{
+    const int period = GetParam();
+    const int length = size / 2;
+    const int expected = length / 2 - period;
+    const auto tone = v3test::sine (3 * length, 44100.0 / period, 44100.0);
+    const float* x = tone.data() + 11;
+    const float* y = x + length / 2;
+    auto kkf = makeCorrelator();
+    kkf->correlate (x, y, length, length);
+    const int plain = kkf->findPeak (length, expected, period / 4);
+    EXPECT_EQ (kkf->refinePeak (x, y, plain, period / 4, length), expected) << "plain peak " << plain;
+    // A lag limit below the match cuts the window: the best lag left is the limit's last one.
+    if (expected > 1)
+    {
+        EXPECT_EQ (kkf->refinePeak (x, y, expected + 2, 4, expected), expected - 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Periods, CKKFRefineTest, ::testing::Values (37, 50, 90));
+
+TEST (CKKFTest, RefiningWithoutEnergyKeepsTheLag)
+{
+    const std::vector<float> zeros (size / 2, 0.0f);
+    auto kkf = makeCorrelator();
+    kkf->correlate (zeros.data(), zeros.data(), size / 2, size / 2);
+    EXPECT_EQ (kkf->refinePeak (zeros.data(), zeros.data(), 9, 5, size / 2), 9);
+}
+
 TEST (CKKFTest, LaysLagZeroAtTheMiddleAndZeroesMissingLags)
 {
     const std::vector<float> x { 1.0f, 2.0f, 3.0f };

@@ -100,6 +100,46 @@ TEST_P (PsolaAnalysisPulseTest, MarksLieWholePeriodsApart)
 INSTANTIATE_TEST_SUITE_P (Periods, PsolaAnalysisPulseTest,
                           ::testing::Values (100.0, 173.0, 400.0, 441.0, 44100.0 / 173.0, 110.25));
 
+// Smooth tones without the tracker, at the frame parameters that follow a voice (0 and 1024): the
+// correlation of a sine falls off gently around its peak, so any weighting of the lags shifts the
+// peak. Over a second the marks must keep the tone's period on average within half a sample
+// (marks lie whole samples apart; a shift of 2 samples per mark is 1 % at a period of 200
+// samples, 17 cents), each spacing a whole number of periods.
+struct SmoothToneCase
+{
+    int frameParameter;
+    double period;
+};
+
+class PsolaAnalysisToneTest : public PsolaAnalysisTest, public ::testing::WithParamInterface<SmoothToneCase>
+{
+};
+
+TEST_P (PsolaAnalysisToneTest, MarksKeepThePeriodOnAverage)
+{
+    const SmoothToneCase c = GetParam();
+    make (44100.0f, c.frameParameter, 1, 0);
+    feed (v3test::sine (44100, 44100.0 / c.period, 44100.0));
+    ASSERT_GT (marks.getCount(), 40);
+
+    // From the fourth mark on: the first ones come before the window is full of the tone.
+    const int first = 3;
+    const int last = marks.getCount() - 1;
+    double periods = 0.0;
+    for (int i = first; i < last; ++i)
+    {
+        const double spacing = marks.getPeriod (i) / c.period;
+        EXPECT_NEAR (spacing, std::round (spacing), 1.5 / c.period) << "mark " << i << " spacing " << marks.getPeriod (i);
+        periods += std::max (1.0, std::round (spacing));
+    }
+    const double meanPeriod = (marks.getPosition (last) - marks.getPosition (first)) / periods;
+    EXPECT_NEAR (meanPeriod, c.period, 0.5);
+}
+
+INSTANTIATE_TEST_SUITE_P (Periods, PsolaAnalysisToneTest,
+                          ::testing::Values (SmoothToneCase { 0, 200.0 }, SmoothToneCase { 0, 147.3 }, SmoothToneCase { 0, 331.7 },
+                                             SmoothToneCase { 1024, 200.0 }, SmoothToneCase { 1024, 97.1 }));
+
 // With the tracker (the SOLO engine's analysis, F = 1024, Pmin = 32 at 44.1 kHz): the window is
 // two periods, the correlator the smallest whose half holds it, and marks lie one period apart.
 // Beyond 4 Pmin the marks walk 2 samples per period onto the pulses (the first mark, at 0, lies
@@ -146,6 +186,55 @@ TEST_P (PsolaTrackedPulseTest, MarksLieOnePeriodApart)
 INSTANTIATE_TEST_SUITE_P (Periods, PsolaTrackedPulseTest,
                           ::testing::Values (TrackedPulseCase { 100.0, 200, 512 }, TrackedPulseCase { 173.0, 346, 1024 },
                                              TrackedPulseCase { 400.0, 800, 2048 }));
+
+// The engines feed the analysis whatever their frame need asks, calls without new frames
+// included. The tracked marks must not depend on it: a call that runs short of tracked input
+// waits for the next one instead of placing a mark with an old estimate.
+struct TrackedCutCase
+{
+    int frameParameter;
+    std::vector<int> cuts;
+};
+
+class PsolaTrackedCutTest : public PsolaAnalysisTest, public ::testing::WithParamInterface<TrackedCutCase>
+{
+};
+
+TEST_P (PsolaTrackedCutTest, MarksDoNotDependOnHowTheInputIsCut)
+{
+    // A tone over noise that jumps between three pitches, so that the tracker's estimate keeps
+    // changing.
+    std::vector<float> signal = v3test::whiteNoise (60000, 21, 0.2f);
+    const double pitches[] = { 150.0, 290.0, 205.0 };
+    double phase = 0.0;
+    for (size_t i = 0; i < signal.size(); ++i)
+    {
+        phase += 2.0 * M_PI * pitches[(i / 3000) % 3] / 44100.0;
+        signal[i] += 0.5f * static_cast<float> (std::sin (phase));
+    }
+    auto marksFor = [&] (const std::vector<int>& cuts) {
+        make (44100.0f, GetParam().frameParameter, 1, 65536, true);
+        size_t at = 0;
+        for (size_t call = 0; at < signal.size(); ++call)
+        {
+            const int frames = static_cast<int> (std::min<size_t> (static_cast<size_t> (cuts[call % cuts.size()]), signal.size() - at));
+            float* in = signal.data() + at;
+            EXPECT_EQ (analysis->analyse (&in, frames), DspStatus::ok);
+            at += static_cast<size_t> (frames);
+        }
+        std::vector<int> positions;
+        for (int i = 0; i < marks.getCount(); ++i)
+            positions.push_back (marks.getPosition (i));
+        return positions;
+    };
+    const auto reference = marksFor ({ 4096 });
+    ASSERT_GT (reference.size(), 200u);
+    EXPECT_EQ (marksFor (GetParam().cuts), reference);
+}
+
+INSTANTIATE_TEST_SUITE_P (Cuts, PsolaTrackedCutTest,
+                          ::testing::Values (TrackedCutCase { 1024, { 500 } }, TrackedCutCase { 1024, { 37, 0, 0, 1500 } },
+                                             TrackedCutCase { 2048, { 128, 0 } }, TrackedCutCase { 2048, { 3000, 0, 1, 0 } }));
 
 TEST_F (PsolaAnalysisTest, TrackedInputWithoutPitchFallsBackToAQuarterFrameWindow)
 {
@@ -237,6 +326,71 @@ TEST_F (PsolaAnalysisTest, FlushEndsTheListExactlyAtTheEndOfTheInput)
     EXPECT_EQ (marks.getLastPosition(), 12345);
     for (int i = 0; i + 1 < marks.getCount(); ++i)
         EXPECT_GT (marks.getPeriod (i), 0) << i;
+}
+
+// A full reserved list is never grown: the analysis keeps the input until the owner trims the
+// list, then goes on with the same marks; a flush that still finds the list full ends it at the
+// end of the input in place of its newest mark.
+class PsolaAnalysisFullListTest : public ::testing::Test
+{
+protected:
+    std::unique_ptr<CPSOLAAnalysisIf> analyseInto (CPitchMarks& list)
+    {
+        CPSOLAAnalysisIf* created = nullptr;
+        EXPECT_EQ (createPsolaAnalysis (&created, &list, 44100.0f, 0, 1, false, 1, 0), DspStatus::ok);
+        std::unique_ptr<CPSOLAAnalysisIf> analysis (created);
+        float* in = const_cast<float*> (tone.data());
+        EXPECT_EQ (analysis->analyse (&in, static_cast<int> (tone.size())), DspStatus::ok);
+        return analysis;
+    }
+
+    const std::vector<float> tone = v3test::sine (20000, 44100.0 / 210.0, 44100.0);
+};
+
+TEST_F (PsolaAnalysisFullListTest, WaitsForRoomAndGoesOnWithTheSameMarks)
+{
+    CPitchMarks unlimited;
+    ASSERT_EQ (unlimited.reserve (4096), DspStatus::ok);
+    analyseInto (unlimited);
+    ASSERT_GT (unlimited.getCount(), 70);
+
+    CPitchMarks limited;
+    ASSERT_EQ (limited.reserve (24), DspStatus::ok);
+    auto analysis = analyseInto (limited);
+    ASSERT_TRUE (limited.isFull());
+    ASSERT_EQ (limited.getCapacity(), 24);
+    std::vector<int> placed;
+    // Take the marks 8 at a time, as an owner trims its list.
+    while (limited.isFull())
+    {
+        for (int i = 0; i < 8; ++i)
+            placed.push_back (limited.getPosition (i));
+        limited.keepLast (limited.getCount() - 8);
+        float* none = nullptr;
+        ASSERT_EQ (analysis->analyse (&none, 0), DspStatus::ok);
+        ASSERT_LE (limited.getCount(), 24);
+    }
+    for (int i = 0; i < limited.getCount(); ++i)
+        placed.push_back (limited.getPosition (i));
+
+    std::vector<int> expected;
+    for (int i = 0; i < unlimited.getCount(); ++i)
+        expected.push_back (unlimited.getPosition (i));
+    EXPECT_EQ (placed, expected);
+}
+
+TEST_F (PsolaAnalysisFullListTest, AFlushIntoAFullListEndsItInPlaceOfTheNewestMark)
+{
+    CPitchMarks tiny;
+    ASSERT_EQ (tiny.reserve (4), DspStatus::ok);
+    auto analysis = analyseInto (tiny);
+    ASSERT_TRUE (tiny.isFull());
+    const int third = tiny.getPosition (2);
+    analysis->flush();
+    EXPECT_EQ (tiny.getCount(), 4);
+    EXPECT_EQ (tiny.getCapacity(), 4);
+    EXPECT_EQ (tiny.getPosition (2), third);
+    EXPECT_EQ (tiny.getLastPosition(), 20000);
 }
 
 TEST_F (PsolaAnalysisTest, FlushWithoutInputKeepsOneMarkAtZero)

@@ -165,12 +165,31 @@ TEST (PitchMarksReserveTest, AReservedListAddsWithoutGrowing)
     CPitchMarks marks;
     ASSERT_EQ (marks.reserve (64), DspStatus::ok);
     for (int i = 0; i < 64; ++i)
+    {
+        EXPECT_FALSE (marks.isFull()) << i;
         marks.addMark (i * 10, 0, 0, 0, 0);
+    }
     EXPECT_EQ (marks.getCapacity(), 64);
+    EXPECT_TRUE (marks.isFull());
     marks.addMark (640, 0, 0, 0, 0); // full: it grows rather than losing the mark
     EXPECT_EQ (marks.getCount(), 65);
     EXPECT_EQ (marks.getLastPosition(), 640);
     EXPECT_EQ (marks.getPosition (10), 100);
+}
+
+TEST (PitchMarksReserveTest, OnlyAReservedListIsEverFull)
+{
+    CPitchMarks grown;
+    for (int i = 0; i < 5; ++i)
+        grown.addMark (i, 0, 0, 0, 0);
+    EXPECT_FALSE (grown.isFull()); // it grows by itself at its capacity
+    CPitchMarks reserved;
+    ASSERT_EQ (reserved.reserve (2), DspStatus::ok);
+    reserved.addMark (1, 0, 0, 0, 0);
+    reserved.addMark (2, 0, 0, 0, 0);
+    EXPECT_TRUE (reserved.isFull());
+    reserved.keepLast (1);
+    EXPECT_FALSE (reserved.isFull());
 }
 
 TEST (PitchMarksFactoryTest, CreatesAnEmptyList)

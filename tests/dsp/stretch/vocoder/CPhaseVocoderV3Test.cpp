@@ -137,7 +137,7 @@ TEST_P (CPhaseVocoderV3Release, FramesAfterAnOnsetDoNotEmitItAgain)
     constexpr int period = 11025;
     const auto clicks = v3test::noiseClicks (8 * period, period, period / 2);
     const auto output = run.run ({ clicks, clicks });
-    const auto tails = v3test::clickTailsDb (output[0], static_cast<size_t> (static_cast<float> (period) * hops.ratio()));
+    const auto tails = v3test::clickSpreadDb (output[0], static_cast<size_t> (static_cast<float> (period) * hops.ratio()), v3test::Around::after);
     EXPECT_GE (tails.size(), 6u);
     for (size_t i = 0; i < tails.size(); ++i)
         EXPECT_LT (tails[i], -30.0) << "click " << i;

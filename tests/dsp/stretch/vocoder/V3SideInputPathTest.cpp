@@ -33,8 +33,9 @@ TEST_P (V3SideInputQuarterRule, NearlyCompleteRangesAreCompleted)
         fromSide += side.sideMask()[2 * bin] == 1.0f ? 1 : 0;
     }
     EXPECT_EQ (fromSide, GetParam().allTaken ? 100 : GetParam().taken);
-    EXPECT_EQ (side.sideMask()[0], 1.0f); // DC and Nyquist come from both
-    EXPECT_EQ (side.ownMask()[1], 1.0f);
+    // DC and Nyquist come from the vocoder alone: its input already holds the side band.
+    EXPECT_EQ (side.sideMask()[0] + side.sideMask()[1], 0.0f);
+    EXPECT_EQ (side.ownMask()[0] + side.ownMask()[1], 2.0f);
 }
 
 INSTANTIATE_TEST_SUITE_P (Counts, V3SideInputQuarterRule,

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "framework/toolbox/components/ControllableComponentConnector.h"
+#include "player/instance/VendrilPlayerInstance.h"
+
+/** The connector of the player's screens: the framework connector, bound to one player instance,
+    whose composite components (the screens' own classes) take what they need from it when they
+    are connected. Plain widgets are bound by the framework by their paths. Message thread. */
+class VendrilComponentConnector final : public hrbControllableToolbox::ControllableComponentConnector
+{
+public:
+    explicit VendrilComponentConnector (VendrilPlayerInstance& instance) : playerInstance (instance) {}
+
+    VendrilPlayerInstance& getPlayerInstance() const noexcept { return playerInstance; }
+
+private:
+    VendrilPlayerInstance& playerInstance;
+};

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "gui/browser/BrowserScreen.h"
+#include "gui/browser/ImagePainter.h"
+#include "gui/editor/DialogService.h"
+#include "gui/editor/PanelStandIn.h"
+#include "gui/editor/SpoolviewScreen.h"
+#include "gui/editor/TutorialOverlay.h"
+
+#include <memory>
+
+/** The top-level component of the screens, kept by the GUI holder for the whole life of a player
+    instance and shown by every editor window. It holds the loop view screen and the browser
+    screen, of which one is shown at a time in the same place, and around them the parts shown on
+    both: the key area, the menu area, the top bar, the loop information line, two logos and the
+    icon. It slides from one screen to the other in 250 ms and shows and removes the
+    introduction. Message thread only. */
+class VendrilMainComponent final : public juce::Component
+{
+public:
+    static constexpr int baseWidth = 525;
+    static constexpr int baseHeight = 700;
+    static constexpr int slideMs = 250;
+
+    /** A horizontal drag longer than this switches screens. */
+    static constexpr int swipeThreshold = 10;
+
+    /** The dialogs of the screens go through the service, which outlives the component. */
+    explicit VendrilMainComponent (DialogService& dialogs);
+    ~VendrilMainComponent() override;
+
+    DialogService& getDialogService() const noexcept { return dialogs; }
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    /** Makes the screen the current one. direction > 0 slides the old screen out to the right,
+        < 0 to the left, 0 hides it at once. Nothing happens when the screen is shown already
+        or while a slide runs. */
+    void switchToScreen (juce::Component& screen, int direction);
+
+    /** For a drag on one of the screens: beyond the swipe threshold, switches to the other
+        screen in the drag's direction. */
+    void swipe (juce::Component& draggedScreen, const juce::MouseEvent& drag);
+
+    bool isBrowserScreenShown() const noexcept { return currentScreen == &browserScreen; }
+
+    /** Shows the introduction over everything, or removes it. */
+    void showTutorial (bool show);
+    bool isTutorialShown() const noexcept { return tutorial != nullptr; }
+
+    BrowserScreen& getBrowserScreen() noexcept { return browserScreen; }
+    SpoolviewScreen& getSpoolviewScreen() noexcept { return spoolviewScreen; }
+
+    /** Where the child goes in a component of this size; the screens' places included. */
+    static juce::Rectangle<int> getLoopViewBounds (int width, int height);
+    static juce::Rectangle<int> getBrowserBounds (int width, int height);
+
+private:
+    juce::Rectangle<int> getScreenBounds (const juce::Component& screen) const;
+
+    DialogService& dialogs;
+    juce::Component* currentScreen = nullptr;
+    std::unique_ptr<TutorialOverlay> tutorial;
+    juce::ComponentAnimator animator;
+
+    SpoolviewScreen spoolviewScreen;
+    BrowserScreen browserScreen;
+    ImagePainter publisherLogo;
+    ImagePainter productLogo;
+    PanelStandIn keyArea { "KAA" };
+    PanelStandIn menuArea { "menuArea", juce::Colours::transparentBlack };
+    PanelStandIn topBar { "topBar", juce::Colours::transparentBlack };
+    juce::ImageButton iconButton { "new button" };
+    PanelStandIn loopInfo { "loopInfo" };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VendrilMainComponent)
+};
+
+/** The first ancestor of the component (never the component itself) that is a main component,
+    or null. */
+VendrilMainComponent* findParentMainComponent (const juce::Component* component);
+
+/** The same look-up, for the keyboard's clicks. */
+VendrilMainComponent* findParentMainComponentForKeyboard (const juce::Component* component);

@@ -1,0 +1,48 @@
+#include "gui/editor/ScreensPlayerGUI.h"
+
+#include "gui/browser/MainApplicationCommandTarget.h"
+#include "gui/browser/VendrilComponentConnector.h"
+#include "gui/editor/JuceDialogService.h"
+#include "player/settings/VendrilSettings.h"
+
+namespace
+{
+VendrilMainComponent* createMainComponent (DialogService& dialogs)
+{
+    auto* component = new VendrilMainComponent (dialogs);
+    const int width = VendrilSettings::getInstance()->getGuiWidthOnStartupParameter()->getValue()->getAsInt();
+    component->setSize (width, juce::roundToInt (width * (double) VendrilMainComponent::baseHeight / VendrilMainComponent::baseWidth));
+    return component;
+}
+} // namespace
+
+ScreensPlayerGUI::ScreensPlayerGUI (const DialogServiceFactory& makeDialogs)
+    : dialogs (makeDialogs != nullptr ? makeDialogs() : std::make_unique<JuceDialogService>()),
+      mainComponent (createMainComponent (*dialogs))
+{
+}
+
+VendrilPlayerInstance::GuiHolderFactory ScreensPlayerGUI::makeFactory (const DialogServiceFactory& makeDialogs)
+{
+    return [makeDialogs] { return std::make_unique<ScreensPlayerGUI> (makeDialogs); };
+}
+
+juce::ReferenceCountedObjectPtr<hrbControllableToolbox::ControllableComponentConnector>
+ScreensPlayerGUI::makeComponentConnector (VendrilPlayerInstance& instance)
+{
+    return new VendrilComponentConnector (instance);
+}
+
+void ScreensPlayerGUI::offerIntroduction (juce::ApplicationCommandManager& commands, bool standalone)
+{
+    dialogs->askOkCancel (juce::MessageBoxIconType::QuestionIcon, "First startup",
+                          "This is the first time you started Vendril, do you want to see a short introduction?", "Yes", "No",
+                          [this, &commands, standalone] (bool showIntroduction) {
+                              if (showIntroduction)
+                                  mainComponent->showTutorial (true);
+                              else
+                                  commands.invokeDirectly (standalone ? MainApplicationCommandTarget::setupAudioTab
+                                                                      : MainApplicationCommandTarget::setup,
+                                                           false);
+                          });
+}

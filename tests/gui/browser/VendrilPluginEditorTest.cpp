@@ -1,0 +1,140 @@
+#include "gui/browser/SharedTooltipWindow.h"
+#include "gui/browser/VendrilComponentConnector.h"
+
+#include "player/settings/VendrilSettings.h"
+#include "tests/gui/support/InProcessProduct.h"
+#include "tests/gui/support/ScriptedDialogService.h"
+#include "tests/support/MessagePump.h"
+#include "tests/support/ScopedHome.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using vendril::test::InProcessProduct;
+using vendril::test::ScopedHome;
+using vendril::test::ScriptedDialogService;
+
+ScreensPlayerGUI::DialogServiceFactory scripted()
+{
+    return [] { return std::make_unique<ScriptedDialogService>(); };
+}
+
+// A window opened again shows the very main component of the first one, on the screen it was
+// left at, at the size it was left at; closing a window never deletes it.
+TEST (VendrilPluginEditor, OpeningAgainShowsTheSameMainComponentAndScreen)
+{
+    ScopedHome home;
+    InProcessProduct product (scripted());
+
+    auto& first = product.openEditor();
+    auto* main = &product.getMainComponent();
+    EXPECT_EQ (main->getParentComponent(), &first);
+    EXPECT_EQ (first.getLocalBounds(), main->getBounds());
+    main->switchToScreen (main->getBrowserScreen(), 0);
+    product.closeEditor();
+    EXPECT_EQ (main->getParentComponent(), nullptr);
+
+    auto& second = product.openEditor();
+    EXPECT_EQ (&product.getMainComponent(), main);
+    EXPECT_EQ (main->getParentComponent(), &second);
+    EXPECT_TRUE (main->isBrowserScreenShown());
+    EXPECT_TRUE (main->getBrowserScreen().isVisible());
+}
+
+// The editor takes the main component's size from "guiWidthOnStartup" and keeps its aspect:
+// never narrower than 444 pixels, never taller than the screen less the room of the host's
+// window frame (80 pixels for a host of no known family).
+TEST (VendrilPluginEditor, TakesTheStartUpWidthAndKeepsTheAspectBetweenItsLimits)
+{
+    ScopedHome home;
+    VendrilSettings::getInstance()->getGuiWidthOnStartupParameter()->getValue()->setFromInt (700);
+    InProcessProduct product (scripted());
+    EXPECT_EQ (product.getMainComponent().getHeight(), 933);
+
+    auto& editor = product.openEditor();
+    const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    ASSERT_NE (display, nullptr);
+    const int tallest = display->userArea.getHeight() - 80;
+    EXPECT_EQ (editor.getHeight(), std::min (933, tallest));
+    EXPECT_EQ (editor.getWidth(), juce::roundToInt (editor.getHeight() * 0.75));
+
+    editor.setBoundsConstrained ({ 20, 20, 300, 300 });
+    EXPECT_EQ (editor.getWidth(), VendrilPluginEditor::minimumWidth);
+    EXPECT_EQ (editor.getHeight(), 592);
+
+    editor.setBoundsConstrained ({ 20, 20, 3000, 4000 });
+    EXPECT_EQ (editor.getHeight(), tallest);
+    EXPECT_EQ (product.getMainComponent().getBounds(), editor.getLocalBounds());
+}
+
+// Two instances share one tooltip window: it comes with the first editor and stays until the
+// last one is closed, whatever the order.
+TEST (SharedTooltipWindow, LivesWhileAnyEditorIsOpen)
+{
+    ScopedHome home;
+    InProcessProduct one (scripted()), two (scripted());
+    EXPECT_EQ (getSharedTooltipWindow(), nullptr);
+
+    one.openEditor();
+    auto* window = getSharedTooltipWindow();
+    ASSERT_NE (window, nullptr);
+    two.openEditor();
+    EXPECT_EQ (getSharedTooltipWindow(), window);
+
+    one.closeEditor();
+    EXPECT_EQ (getSharedTooltipWindow(), window);
+    one.openEditor();
+    two.closeEditor();
+    EXPECT_EQ (getSharedTooltipWindow(), window);
+    one.closeEditor();
+    EXPECT_EQ (getSharedTooltipWindow(), nullptr);
+}
+
+// The delay is the setting's value, except at its maximum, which keeps tips away (120 s).
+TEST (SharedTooltipWindow, TheDelayFollowsTheSettingAndItsMaximumMeansTwoMinutes)
+{
+    ScopedHome home;
+    auto settings = VendrilSettings::getInstance();
+    auto setting = settings->getTooltipDelayMsParameter();
+    const int maximum = setting->getMaximum()->getAsInt();
+
+    for (const auto& [value, delay] : { std::pair { 50, 50 }, { 700, 700 }, { maximum - 1, maximum - 1 }, { maximum, 120000 } })
+    {
+        setting->getValue()->setFromInt (value);
+        EXPECT_EQ (getTooltipDelayMs(), delay) << value;
+    }
+}
+
+// The screens' connector belongs to the processor's instance; a plain slider named "gain" in a
+// component named "master" is bound to "master.gain" by its path, while a component of no
+// known kind with no parameter of its path stays unbound.
+TEST (VendrilComponentConnector, BindsPlainWidgetsByPathAndLeavesUnknownComponentsAlone)
+{
+    ScopedHome home;
+    InProcessProduct product (scripted());
+    auto& instance = product.getProcessor().getPlayerInstance();
+    auto connector = product.getGui().makeComponentConnector (instance);
+    auto* screens = dynamic_cast<VendrilComponentConnector*> (connector.get());
+    ASSERT_NE (screens, nullptr);
+    EXPECT_EQ (&screens->getPlayerInstance(), &instance);
+
+    juce::Component root, master ("master"), unknown ("noSuchThing");
+    juce::Slider gain;
+    gain.setName ("gain");
+    root.addAndMakeVisible (master);
+    root.addAndMakeVisible (unknown);
+    master.addAndMakeVisible (gain);
+
+    connector->connectTree (root, instance.getEngine().getDispatcher());
+    EXPECT_EQ (connector->getNumConnections(), 1);
+
+    auto parameter = instance.getEngine().getDispatcher().getParameter ("master.gain");
+    ASSERT_NE (parameter, nullptr);
+    const double target = gain.getMinimum() + 0.25 * (gain.getMaximum() - gain.getMinimum());
+    gain.setValue (target, juce::sendNotificationSync);
+    EXPECT_NEAR (parameter->getValue()->getAsDouble(), target, 1e-9);
+
+    connector->disconnectAll();
+}
+} // namespace

@@ -1,0 +1,40 @@
+#include "tests/gui/support/InProcessProduct.h"
+
+namespace vendril::test
+{
+InProcessProduct::InProcessProduct (const ScreensPlayerGUI::DialogServiceFactory& makeDialogs)
+    : processor (std::make_unique<VendrilPluginProcessor> (std::make_unique<VendrilEditorFactory>(), ScreensPlayerGUI::makeFactory (makeDialogs)))
+{
+}
+
+InProcessProduct::~InProcessProduct()
+{
+    closeEditor();
+}
+
+ScreensPlayerGUI& InProcessProduct::getGui() const
+{
+    return dynamic_cast<ScreensPlayerGUI&> (processor->getPlayerInstance().getGuiHolder());
+}
+
+VendrilPluginEditor& InProcessProduct::openEditor()
+{
+    if (editor == nullptr)
+    {
+        editor.reset (dynamic_cast<VendrilPluginEditor*> (processor->createEditorIfNeeded()));
+        editor->setTopLeftPosition (20, 20);
+        editor->addToDesktop (juce::ComponentPeer::windowIsTemporary);
+        editor->setVisible (true);
+    }
+    return *editor;
+}
+
+void InProcessProduct::closeEditor()
+{
+    if (editor != nullptr)
+    {
+        processor->editorBeingDeleted (editor.get());
+        editor.reset();
+    }
+}
+} // namespace vendril::test

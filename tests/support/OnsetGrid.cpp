@@ -1,0 +1,79 @@
+#include "tests/support/OnsetGrid.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace vendril::test
+{
+namespace
+{
+/** The squared change from the sample before, summed over the channels. */
+double changeEnergy (const juce::AudioBuffer<float>& audio, int sample)
+{
+    double energy = 0.0;
+    for (int channel = 0; channel < audio.getNumChannels(); ++channel)
+    {
+        const double change = audio.getSample (channel, sample) - audio.getSample (channel, sample - 1);
+        energy += change * change;
+    }
+    return energy;
+}
+} // namespace
+
+std::vector<int> findOnsets (const juce::AudioBuffer<float>& audio, double sampleRate)
+{
+    const auto window = juce::roundToInt (0.001 * sampleRate), refractory = juce::roundToInt (0.05 * sampleRate);
+    constexpr int history = 10;
+    constexpr double jump = 8.0, floorEnergy = 1.0e-6;
+    std::vector<double> energies;
+    for (int start = 1; start + window <= audio.getNumSamples(); start += window)
+    {
+        double energy = 0.0;
+        for (int i = start; i < start + window; ++i)
+            energy += changeEnergy (audio, i);
+        energies.push_back (energy / window);
+    }
+
+    std::vector<int> onsets;
+    for (int w = 0; w < (int) energies.size(); ++w)
+    {
+        double before = floorEnergy;
+        for (int h = juce::jmax (0, w - history); h < w; ++h)
+            before = juce::jmax (before, energies[(size_t) h]);
+
+        if (energies[(size_t) w] <= jump * before)
+            continue;
+
+        // The first sample of the window whose own change jumps so: the window's mean does, so
+        // one does, and the onset is placed to the sample, not to the window.
+        auto position = 1 + w * window;
+        while (changeEnergy (audio, position) <= jump * before)
+            ++position;
+
+        if (onsets.empty() || position - onsets.back() >= refractory)
+            onsets.push_back (position);
+    }
+    return onsets;
+}
+
+void expectOnsetsOnGrid (const juce::AudioBuffer<float>& audio, double sampleRate, double spacingSeconds, double toleranceSeconds)
+{
+    const auto spacing = spacingSeconds * sampleRate, tolerance = toleranceSeconds * sampleRate;
+    const auto points = (int) (audio.getNumSamples() / spacing);
+    ASSERT_GT (points, 0) << "the audio is shorter than one grid step";
+
+    std::vector<int> onsetsNear ((size_t) points + 1, 0);
+    for (const auto onset : findOnsets (audio, sampleRate))
+    {
+        const auto nearest = (int) std::lround (onset / spacing);
+        if (std::abs (onset - nearest * spacing) <= tolerance)
+            ++onsetsNear[(size_t) nearest];
+        else
+            ADD_FAILURE() << "an onset off the grid at " << onset / sampleRate << " s";
+    }
+
+    for (int point = 0; point < points; ++point)
+        EXPECT_EQ (onsetsNear[(size_t) point], 1) << "onsets at grid point " << point << " (" << point * spacingSeconds << " s)";
+}
+} // namespace vendril::test

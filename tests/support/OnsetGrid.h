@@ -1,0 +1,19 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <vector>
+
+namespace vendril::test
+{
+/** The sample positions where the sound of all channels starts anew: in a 1 ms window whose
+    energy of sample-to-sample change jumps well above that of the 10 ms before it (and above a
+    16-bit export's dither), the first sample whose change jumps so; at most one per 50 ms. The change, not the level, so that a loud decaying
+    tail followed by a sharp attack still counts, and a held tone counts once at most. */
+std::vector<int> findOnsets (const juce::AudioBuffer<float>& audio, double sampleRate);
+
+/** Fails the running test unless the audio has exactly one onset within the tolerance of every
+    grid point (0, spacing, 2 spacing, ... while a whole spacing fits in the audio) and none off
+    the grid. */
+void expectOnsetsOnGrid (const juce::AudioBuffer<float>& audio, double sampleRate, double spacingSeconds, double toleranceSeconds);
+} // namespace vendril::test
