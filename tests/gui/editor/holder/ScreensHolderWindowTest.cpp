@@ -1,4 +1,5 @@
 #include "gui/editor/look/VendrilLookAndFeel.h"
+#include "player/settings/VendrilSettings.h"
 #include "tests/gui/support/InProcessProduct.h"
 #include "tests/gui/support/ScriptedDialogService.h"
 #include "tests/support/ScopedHome.h"
@@ -32,4 +33,24 @@ TEST (ScreensHolder, MakesTheSharedLookTheDefaultForEveryInstance)
     EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), shared);
     EXPECT_EQ (&second.getMainComponent().getLookAndFeel(), shared);
 }
+
+class StartUpWidths : public ::testing::TestWithParam<std::pair<int, int>>
+{
+};
+
+// The main component starts at the width of "guiWidthOnStartup" (one of its three choices) and the
+// height of its own 525 × 700 aspect, rounded.
+TEST_P (StartUpWidths, SizeTheMainComponentAtItsAspect)
+{
+    ScopedHome home;
+    VendrilSettings::getInstance()->getGuiWidthOnStartupParameter()->getValue()->setFromInt (GetParam().first);
+
+    InProcessProduct product (scripted());
+
+    EXPECT_EQ (product.getMainComponent().getBounds(), juce::Rectangle<int> (0, 0, GetParam().first, GetParam().second));
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, StartUpWidths,
+                          ::testing::Values (std::pair { 444, 592 }, std::pair { 525, 700 }, std::pair { 700, 933 }),
+                          [] (const auto& testCase) { return std::to_string (testCase.param.first); });
 } // namespace
