@@ -208,6 +208,18 @@ TEST (Typefaces, ADefaultFamilyFontGetsTheBoldEmbeddedFaceAndANamedFamilyItsOwn)
     EXPECT_EQ (look.getTypefaceForFont (juce::Font (named, 14.0f, juce::Font::plain))->getName(), named);
 }
 
+TEST (Typefaces, TheAlertMessageFontIsAPlainSystemFamilyOf16)
+{
+    VendrilLookAndFeel look;
+    const auto font = look.getAlertWindowMessageFont();
+
+    EXPECT_TRUE (font.getTypefaceName().isNotEmpty());
+    EXPECT_TRUE (look.getSansSerifFamily().isEmpty() || font.getTypefaceName() == look.getSansSerifFamily());
+    EXPECT_FLOAT_EQ (font.getHeight(), 16.0f);
+    EXPECT_FALSE (font.isBold());
+    EXPECT_NE (look.getTypefaceForFont (font)->getName(), "Vendril Display");
+}
+
 TEST (Typefaces, AreLoadedAfreshAfterAnyLookIsDestroyed)
 {
     juce::Component area;
@@ -220,6 +232,7 @@ TEST (Typefaces, AreLoadedAfreshAfterAnyLookIsDestroyed)
 
     EXPECT_NE (after, before);
     EXPECT_EQ (after->getStyle(), "Bold");
+    releaseEmbeddedTypefaces(); // as the shared look does when JUCE shuts down
 }
 
 TEST (SharedLook, IsOneInstanceUntilJuceShutsDown)
