@@ -16,7 +16,7 @@ ScreensPlayerGUI& getScreens (VendrilPluginProcessor& processor)
     margin below the window. */
 std::unique_ptr<juce::ComponentBoundsConstrainer> constrainTo (const juce::Component& mainComponent)
 {
-    int width = 0, height = 0;
+    int width = 0, height = 0; // the main component's size, which the editor takes as it is
     return createBoundsConstrainer (width, height, false, true, mainComponent, VendrilPluginEditor::getHostMargin ({}));
 }
 } // namespace
