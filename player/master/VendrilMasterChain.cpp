@@ -148,8 +148,10 @@ void VendrilMasterChain::handle (MasterRequestQueue::Request request)
 {
     if (request == MasterRequestQueue::Request::commit)
     {
+        // The commit made the tempos equal; a tempo written since (a host tempo in the same host
+        // block) has already set the factor it needs, which must stay.
         engine.stopLoopsWithoutResync();
-        stretchFactor.set (1.0);
+        stretchFactor.set (stretching.get() ? MasterTempo::stretchFactor (masterBpm.value.get(), outputBpm.value.get()) : 1.0);
         return;
     }
 
