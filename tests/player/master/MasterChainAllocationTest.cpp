@@ -53,7 +53,7 @@ TEST_F (MasterChainAllocations, BlocksWithTriggersSyncsFlushesAndCommitsAllocate
             mode.getValue()->setFromBool (true);
         }
 
-        bypassesWithReadAhead += stretcher.bypassesNow() && readAhead.getAsDouble() > 0.5 ? 1 : 0;
+        bypassesWithReadAhead += stretcher.hasNeutralFactors() && readAhead.getAsDouble() > 0.5 ? 1 : 0;
         vendril::test::ScopedAllocationCount count;
 
         if (block % 5 == 0)

@@ -1,3 +1,4 @@
+#include "framework/audio/AbstractAudioEvent.h"
 #include "tests/player/master/RealtimeMasterFixture.h"
 
 #include <gtest/gtest.h>
@@ -8,16 +9,38 @@ namespace
 {
 constexpr double masterTempo = 120.0;
 
-// How far, in input samples, the heard sample may stand from the one a steady play reaches: the
-// stretcher's output wanders by a few samples around its input; a repeat or a skip of what it
-// holds ahead is thousands.
-constexpr double tolerance = 32.0;
+// How far, in input samples, the heard sample may stand from the one a steady play reaches: once
+// settled, the stretcher's output wanders by a few samples around its input; in its first blocks
+// after starting empty it runs ahead by up to about a thousand. A repeat or a skip of what it
+// holds ahead is over three thousand.
+constexpr double tolerance = 32.0, startWander = 1536.0;
 
-/** A stretch of playing at one output tempo, optionally begun by a key of another loop. */
+/** How a phase's output tempo arrives: before its first block, before it with a key of another
+    loop, or during its first block (as another thread may write it while a block renders). */
+enum class Arrival
+{
+    beforeBlock,
+    withKey,
+    duringBlock
+};
+
+/** A stretch of playing at one output tempo. */
 struct Phase
 {
     double outputTempo;
-    bool key;
+    Arrival arrival = Arrival::beforeBlock;
+};
+
+/** An event of the master chain that writes the output tempo when it fires. */
+class TempoWrite final : public hrbControllableAudio::AbstractAudioEvent
+{
+public:
+    TempoWrite (hrbControllableAPI::Parameter& tempo, double bpm) : AbstractAudioEvent (1), outputBpm (tempo), value (bpm) {}
+    void perform() override { outputBpm.getValue()->setFromDouble (value); }
+
+private:
+    hrbControllableAPI::Parameter& outputBpm;
+    double value;
 };
 
 struct SwitchCase
@@ -72,25 +95,49 @@ TEST_P (MasterStretchSwitch, TheOutputGoesOnFromWhereItWasHeardAtEveryTempoSwitc
     for (const auto& phase : GetParam().phases)
     {
         const double before = heardAtEnd();
-        path ("master.outputBpm").getValue()->setFromDouble (phase.outputTempo);
-        if (phase.key)
+        const double previousTempo = path ("master.outputBpm").getValue()->getAsDouble();
+        auto& chain = engine->getMasterChain();
+        const juce::ReferenceCountedObjectPtr<TempoWrite> write (new TempoWrite (path ("master.outputBpm"), phase.outputTempo));
+        constexpr int writtenAt = 100; // samples into the block
+
+        if (phase.arrival == Arrival::duringBlock)
+        {
+            chain.addEvent (*write);
+            write->setTime (chain.getTimeline().getCurrentTime() + writtenAt * chain.getTimeline().getTimePerSample());
+        }
+        else
+            write->perform();
+
+        if (phase.arrival == Arrival::withKey)
             engine->trigger (5, true, 1.0f);
 
-        for (int block = 0; block < blocksPerPhase; ++block)
-            renderBlock();
-
         // Input samples advance by the output samples scaled by output / master tempo.
-        const double expected = before + blocksPerPhase * blockSize * phase.outputTempo / masterTempo;
-        EXPECT_NEAR (heardAtEnd(), expected, tolerance) << "phase at " << phase.outputTempo << (phase.key ? " with a key" : "");
+        const int atPreviousTempo = phase.arrival == Arrival::duringBlock ? writtenAt : 0;
+        const auto steadyAfter = [&] (int played) { return before + (atPreviousTempo * previousTempo + (played - atPreviousTempo) * phase.outputTempo) / masterTempo; };
+
+        for (int block = 1; block <= blocksPerPhase; ++block)
+        {
+            renderBlock();
+            EXPECT_NEAR (heardAtEnd(), steadyAfter (block * blockSize), startWander) << "block " << block;
+        }
+
+        chain.getEventQueue()->removeEvent (*write);
+
+        EXPECT_NEAR (heardAtEnd(), steadyAfter (blocksPerPhase * blockSize), tolerance) << "phase at " << phase.outputTempo << ", arrival " << static_cast<int> (phase.arrival);
     }
 }
 
+constexpr auto withKey = Arrival::withKey;
+constexpr auto duringBlock = Arrival::duringBlock;
+
 INSTANTIATE_TEST_SUITE_P (Cases, MasterStretchSwitch,
-                          ::testing::Values (SwitchCase { "intoStretching", { { 100.0, false } } },
-                                             SwitchCase { "backToTheMasterTempo", { { 100.0, false }, { 120.0, false } } },
-                                             SwitchCase { "keyAfterReturning", { { 100.0, false }, { 120.0, false }, { 120.0, true } } },
-                                             SwitchCase { "stretchingAgain", { { 100.0, false }, { 120.0, false }, { 100.0, false } } },
-                                             SwitchCase { "keyWhileStretching", { { 100.0, false }, { 100.0, true } } },
-                                             SwitchCase { "slowerThenBack", { { 90.0, false }, { 120.0, true } } }),
+                          ::testing::Values (SwitchCase { "intoStretching", { { 100.0 } } },
+                                             SwitchCase { "backToTheMasterTempo", { { 100.0 }, { 120.0 } } },
+                                             SwitchCase { "keyAfterReturning", { { 100.0 }, { 120.0 }, { 120.0, withKey } } },
+                                             SwitchCase { "stretchingAgain", { { 100.0 }, { 120.0 }, { 100.0 } } },
+                                             SwitchCase { "keyWhileStretching", { { 100.0 }, { 100.0, withKey } } },
+                                             SwitchCase { "slowerThenBackWithAKey", { { 90.0 }, { 120.0, withKey } } },
+                                             SwitchCase { "backDuringABlock", { { 100.0 }, { 120.0, duringBlock } } },
+                                             SwitchCase { "intoStretchingDuringABlock", { { 100.0, duringBlock } } }),
                           [] (const auto& testCase) { return std::string (testCase.param.name); });
 } // namespace

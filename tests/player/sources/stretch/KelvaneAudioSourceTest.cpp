@@ -139,7 +139,7 @@ TEST_F (KelvaneBypass, NeutralFactorsPassTheInputBitForBit)
         setParameter (*stretcher, "stretchFactor", factors[0]);
         setParameter (*stretcher, "pitchFactor", factors[1]);
         setParameter (*stretcher, "formantFactor", factors[2]);
-        EXPECT_TRUE (stretcher->bypassesNow()) << factors[0];
+        EXPECT_TRUE (stretcher->hasNeutralFactors()) << factors[0];
         const auto start = ramp.position;
         const auto out = chain.render (300);
         for (int c = 0; c < 2; ++c)
@@ -153,7 +153,7 @@ TEST_F (KelvaneBypass, AStretchJustOutsideTheToleranceGoesThroughTheEngine)
 {
     prepare();
     setParameter (*stretcher, "stretchFactor", 1.002);
-    EXPECT_FALSE (stretcher->bypassesNow());
+    EXPECT_FALSE (stretcher->hasNeutralFactors());
     chain.render (128);
     EXPECT_EQ (factory.latest()->count (EngineCall::process), 1);
 }
