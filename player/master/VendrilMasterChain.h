@@ -45,8 +45,9 @@ public:
     ~VendrilMasterChain() override;
 
     /** Drains the waiting loop work, forwards the keys, re-syncs the loops when the stretcher
-        goes over to its bypass, renders the chain with its events, keeps the trigger
-        synchronisation on the grid and mixes in what is left of a crossfade. */
+        goes over to its bypass (the chain chooses the stretcher's bypass once per block), renders
+        the chain with its events, keeps the trigger synchronisation on the grid and mixes in what
+        is left of a crossfade. */
     void getNextAudioBlock (const juce::AudioSourceChannelInfo& info) override;
 
     /** Performs the loop work the rules have posted (a commit, switching every trigger off). The
@@ -99,6 +100,6 @@ private:
 
     MasterRequestQueue requests;
     int crossfadeRemaining = 0;
-    bool stretcherBypassed = true; // as the stretcher rendered the last block; audio thread only
+    bool stretcherBypassed = true; // the bypass the chain chose for the stretcher's block; audio thread only
     juce::AudioBuffer<float> crossfade { 2, crossfadeLength }, flushRender { 2, crossfadeLength };
 };

@@ -274,11 +274,10 @@ void KelvaneAudioSource::parameterChanged (hrbControllableAPI::ParameterPtr para
     rebuild (mode);
 }
 
-bool KelvaneAudioSource::bypassesNow() const noexcept
+bool KelvaneAudioSource::hasNeutralFactors() const noexcept
 {
-    return bypassWhenNeutral.load()
-           && allNeutral (stretchFactor.getDirect()->load (std::memory_order_relaxed), pitchFactor.getDirect()->load (std::memory_order_relaxed),
-                          1.0 / formantFactor.getDirect()->load (std::memory_order_relaxed));
+    return allNeutral (stretchFactor.getDirect()->load (std::memory_order_relaxed), pitchFactor.getDirect()->load (std::memory_order_relaxed),
+                       1.0 / formantFactor.getDirect()->load (std::memory_order_relaxed));
 }
 
 bool KelvaneAudioSource::hasEngine() const

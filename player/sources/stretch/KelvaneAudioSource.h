@@ -98,9 +98,9 @@ public:
         at factors that would bypass it) and "kelvaneReadAhead" stays as it is. */
     void setFeedSilence (bool shouldFeedSilence) noexcept { feedSilence.store (shouldFeedSilence); }
 
-    /** Whether a block rendered now, not fed silence, passes the input through: bypass-when-
-        neutral is set and the factors are neutral. Any thread. */
-    bool bypassesNow() const noexcept;
+    /** Whether the stored factors are all neutral, so that a block rendered now with bypass-when-
+        neutral set, and not fed silence, passes the input through. Any thread. */
+    bool hasNeutralFactors() const noexcept;
 
     /** Whether an engine is in place: false before preparation and after a refused build. */
     bool hasEngine() const;

@@ -367,7 +367,7 @@ TEST_F (MasterResyncAgainstTwin, BackAtTheMasterTempoTheLoopsReplayWhatTheStretc
 
     for (auto* player : { engine.get(), twin.get() })
         player->getDispatcher().getParameter ("master.outputBpm")->getValue()->setFromDouble (120.0);
-    ASSERT_TRUE (stretcher.bypassesNow());
+    ASSERT_TRUE (stretcher.hasNeutralFactors());
 
     for (int slot = 0; slot < VendrilEngine::numLoops; ++slot)
         twin->getLoop (slot)->rewind (held);
