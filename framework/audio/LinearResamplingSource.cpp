@@ -27,10 +27,8 @@ double flushTiny (double out) noexcept
 DoublePair flushTiny (DoublePair out) noexcept
 {
 #if JUCE_INTEL
-    // A lane compares to all ones where it keeps its value, to zeros where it becomes +0.0.
-    using LaneMask = long long __attribute__ ((vector_size (16)));
-    const LaneMask keep = (out < -flushLimit) | (out > flushLimit);
-    out = reinterpret_cast<DoublePair> (keep & reinterpret_cast<LaneMask> (out));
+    const DoublePair zero {};
+    out = (out < -flushLimit || out > flushLimit) ? out : zero;
 #endif
     return out;
 }

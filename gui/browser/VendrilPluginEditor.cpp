@@ -80,11 +80,13 @@ void VendrilPluginEditor::visibilityChanged()
 
 void VendrilPluginEditor::timerCallback()
 {
-    if (! isShowing() || ! mainComponent.isShowing())
+    auto& owner = dynamic_cast<VendrilPluginProcessor&> (processor);
+
+    // While the library brings its tables up to date, the first start waits for the next tick.
+    if (! isShowing() || ! mainComponent.isShowing() || owner.getPlayerInstance().getLibraryDatabase().isUpdatingTables())
         return;
 
     stopTimer();
-    auto& owner = dynamic_cast<VendrilPluginProcessor&> (processor);
     owner.getPlayerInstance().runFirstStartActions (owner.wasStateRestored(), firstStartTempo);
     grabKeyboardFocus();
 }

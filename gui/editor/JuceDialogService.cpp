@@ -102,8 +102,19 @@ bool JuceDialogService::openUrl (const juce::URL& address)
     return address.launchInDefaultBrowser();
 }
 
+bool JuceDialogService::runsTasksInTheBackground() const
+{
+    return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
+}
+
 void JuceDialogService::runTask (ProgressTask task)
 {
+    if (! runsTasksInTheBackground())
+    {
+        ProgressTaskRunner::runTask (std::move (task));
+        return;
+    }
+
     const auto priority = task.priority;
     tasks.add (new TaskWindow (*this, std::move (task)))->launchThread (priority);
 }

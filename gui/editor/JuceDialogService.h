@@ -21,7 +21,9 @@ public:
     void chooseFile (const FileRequest& request, std::function<void (const juce::File&)> onChosen) override;
     void showDialog (std::unique_ptr<juce::Component> content, const DialogRequest& request) override;
     bool openUrl (const juce::URL& address) override;
+    /** Without a display (a host checking the plug-in headless) a task runs at once, windowless. */
     void runTask (ProgressTask task) override;
+    bool runsTasksInTheBackground() const override;
     void stopAllTasks() override;
 
     /** Progress windows open now. */

@@ -49,6 +49,9 @@ public:
 
     virtual void runTask (ProgressTask task);
 
+    /** Whether runTask returns before the work is done (the work on a thread of its own). */
+    virtual bool runsTasksInTheBackground() const { return false; }
+
     /** Stops every task still running, waiting for its work to return; their completions never
         run. Nothing here: this runner has no task left once runTask returns. */
     virtual void stopAllTasks() {}

@@ -17,7 +17,7 @@ juce::File prepareDataFolder (const juce::File& folder)
 }
 } // namespace
 
-VendrilLibraryDatabase::VendrilLibraryDatabase (const juce::File& dataFolder)
+VendrilLibraryDatabase::VendrilLibraryDatabase (const juce::File& dataFolder, ProgressTaskRunner* updateRunner)
     : database (prepareDataFolder (dataFolder).getFullPathName()), filters (database)
 {
     SQLiteDatabase::setDefaultPath (database.getPath());
@@ -32,7 +32,46 @@ VendrilLibraryDatabase::VendrilLibraryDatabase (const juce::File& dataFolder)
 
     rootItem = new VendrilLibraryRootItem (topItems);
     userbankRoot = new UserbankFolder ({}, nullptr, 0, database);
+
+    const bool onMessageThread = juce::MessageManager::existsAndIsCurrentThread();
+    if (updateRunner != nullptr && updateRunner->runsTasksInTheBackground() && onMessageThread
+        && DatabaseSchemaUpdate (schema, database).isNeeded())
+    {
+        updateTablesInTheBackground (*updateRunner);
+        return;
+    }
+
     schemaUpdateError = updateDatabaseSchema (schema, database);
+    tablesReady.signal();
+}
+
+void VendrilLibraryDatabase::updateTablesInTheBackground (ProgressTaskRunner& runner)
+{
+    updatingTables = true;
+
+    ProgressTask task;
+    task.title = "Updating Database";
+    task.message = "Please wait while the library is brought up to date.";
+    task.work = [this] (ProgressTaskControl& control) {
+        auto error = DatabaseSchemaUpdate (schema, database).run (control.progress);
+
+        // Waiting threads go on, and the list is loaded, even when no message loop is left to run
+        // the completion (a host that stops pumping).
+        tablesReady.signal();
+        loadSoundbanks();
+        return error;
+    };
+    task.onComplete = [this] (const juce::String& error) {
+        schemaUpdateError = error;
+        updatingTables = false;
+    };
+    runner.runTask (std::move (task));
+}
+
+void VendrilLibraryDatabase::waitForTables()
+{
+    if (! juce::MessageManager::existsAndIsCurrentThread())
+        tablesReady.wait();
 }
 
 VendrilLibraryDatabase::~VendrilLibraryDatabase()
@@ -51,6 +90,11 @@ juce::File VendrilLibraryDatabase::getDefaultDataFolder()
 
 juce::String VendrilLibraryDatabase::loadSoundbanks()
 {
+    // The update loads the list when it is done.
+    if (updatingTables && juce::MessageManager::existsAndIsCurrentThread())
+        return {};
+    waitForTables();
+
     const juce::ScopedLock hold (changeLock);
     SoundbankList::Banks banks;
 
@@ -219,6 +263,7 @@ VendrilLibraryItem::Ptr VendrilLibraryDatabase::findRevealItem (const juce::Stri
 
 SoundbankSample::Ptr VendrilLibraryDatabase::getSampleByUrl (const juce::String& url)
 {
+    waitForTables();
     // Looked up for every sample a key or the prelisten area loads, so the statement stays
     // prepared on a connection of its own instead of opening and parsing the file each time.
     const juce::ScopedLock hold (sampleByUrlLock);
@@ -252,6 +297,7 @@ SoundbankSample::Ptr VendrilLibraryDatabase::getSampleByUrl (const juce::String&
 
 juce::String VendrilLibraryDatabase::getTags (juce::int64 sampleId)
 {
+    waitForTables();
     SQLiteStatement query (database, "SELECT tag FROM SampleTag WHERE sampleId=?;");
     query.bindInt64 (1, sampleId);
 
@@ -268,6 +314,7 @@ juce::String VendrilLibraryDatabase::getTags (juce::int64 sampleId)
 
 juce::String VendrilLibraryDatabase::setTags (const juce::Array<juce::int64>& sampleIds, const juce::String& text)
 {
+    waitForTables();
     juce::StringArray tokens;
     tokens.addTokens (text, " ,;", "\"'");
 
@@ -324,6 +371,7 @@ juce::String VendrilLibraryDatabase::setTags (const juce::Array<juce::int64>& sa
 
 int VendrilLibraryDatabase::getRating (juce::int64 sampleId)
 {
+    waitForTables();
     SQLiteStatement query (database, "SELECT rating FROM Sample WHERE id=?;");
     query.bindInt64 (1, sampleId);
 
@@ -333,6 +381,7 @@ int VendrilLibraryDatabase::getRating (juce::int64 sampleId)
 
 juce::String VendrilLibraryDatabase::setRating (const juce::Array<juce::int64>& sampleIds, int rating)
 {
+    waitForTables();
     SQLiteTransaction transaction (database, SQLiteTransaction::Lock::immediate);
 
     {
@@ -351,6 +400,7 @@ juce::String VendrilLibraryDatabase::setRating (const juce::Array<juce::int64>& 
 
 juce::StringArray VendrilLibraryDatabase::findSimilarSamples (const juce::StringArray& urls, juce::StringArray& families)
 {
+    waitForTables();
     juce::StringArray similar;
     if (urls.isEmpty())
         return similar;
@@ -407,6 +457,7 @@ juce::StringArray VendrilLibraryDatabase::findSimilarSamples (const juce::String
 
 juce::String VendrilLibraryDatabase::resolveUserbankUrl (const juce::StringArray& urls, juce::Array<int>& slots)
 {
+    waitForTables();
     for (int i = 0; i < urls.size(); ++i)
         slots.insert (0, 0);
 
@@ -497,6 +548,7 @@ juce::String VendrilLibraryDatabase::deleteRows (const juce::Array<juce::int64>&
 
 juce::String VendrilLibraryDatabase::removeSoundbank (const juce::Array<juce::int64>& ids)
 {
+    waitForTables();
     const juce::ScopedLock hold (changeLock);
 
     // After a rollback the list, its soundbank objects and the tree stay as they are.
@@ -511,6 +563,7 @@ juce::String VendrilLibraryDatabase::removeSoundbank (const juce::Array<juce::in
 
 juce::String VendrilLibraryDatabase::addSoundbank (const juce::File& archive, std::atomic<double>& progress)
 {
+    waitForTables();
     const juce::ScopedLock hold (changeLock);
     progress = 0.0;
 

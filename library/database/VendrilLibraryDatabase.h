@@ -21,8 +21,13 @@ class VendrilLibraryDatabase : public VendrilSampleLibrary
 {
 public:
     /** Uses "VendrilLibrary.db" in the data folder (made when missing) and installs it as the
-        process-wide default database. */
-    explicit VendrilLibraryDatabase (const juce::File& dataFolder = getDefaultDataFolder());
+        process-wide default database. Tables that are missing or behind are brought up to date
+        at once; made on the message thread with a runner whose tasks run in the background, as
+        the task "Updating Database" instead: until it is done, calls from other threads that read
+        or write the tables wait, the list of soundbanks is loaded when it is done (one asked for
+        on the message thread meanwhile comes then), and isUpdatingTables is true. The runner must
+        outlive the update. */
+    explicit VendrilLibraryDatabase (const juce::File& dataFolder = getDefaultDataFolder(), ProgressTaskRunner* updateRunner = nullptr);
     ~VendrilLibraryDatabase() override;
 
     /** The user data folder (getUserDataFolder): "VendrilPlayer" in the user's Documents folder,
@@ -31,7 +36,10 @@ public:
 
     const SQLiteDatabase& getDatabase() const noexcept { return database; }
 
-    /** The error text of the schema update made at construction, empty when it succeeded. */
+    bool isUpdatingTables() const override { return updatingTables.load(); }
+
+    /** The error text of the schema update made at construction (once done), empty when it
+        succeeded. Message thread. */
     const juce::String& getSchemaUpdateError() const noexcept { return schemaUpdateError; }
 
     juce::String loadSoundbanks() override;
@@ -63,6 +71,11 @@ public:
     juce::String addSoundbank (const juce::File& archive, std::atomic<double>& progress) override;
 
 private:
+    void updateTablesInTheBackground (ProgressTaskRunner& runner);
+
+    /** Off the message thread: waits until the tables are up to date. */
+    void waitForTables();
+
     void rebuildTopItemsNow();
 
     /** Collects the soundbanks whose archive is present; returns the condition on the soundbank
@@ -73,6 +86,8 @@ private:
     SQLiteDatabase database;
     LibrarySchema schema;
     juce::String schemaUpdateError;
+    std::atomic<bool> updatingTables { false };
+    juce::WaitableEvent tablesReady { true };
 
     SoundbankList soundbanks;
     juce::CriticalSection changeLock;

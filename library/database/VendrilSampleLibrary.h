@@ -112,6 +112,10 @@ public:
         is over. Message thread. */
     void addSoundbankWithProgress (const juce::File& archive, std::function<void (const juce::String& error)> onDone);
 
+    /** True while the tables are brought up to date behind a progress window; the library's
+        answers wait for it. Message thread. */
+    virtual bool isUpdatingTables() const { return false; }
+
     /** Where long operations run; the windowless runner until the screens give theirs, which
         must outlive the library. */
     void setProgressTaskRunner (ProgressTaskRunner& runner) noexcept { taskRunner = &runner; }

@@ -10,12 +10,12 @@ DatabaseSchemaUpdate::DatabaseSchemaUpdate (const LibrarySchema& schemaToUpdate,
     checkError = check.getErrorText();
 }
 
-juce::String DatabaseSchemaUpdate::run()
+juce::String DatabaseSchemaUpdate::run (std::atomic<double>& progressTarget)
 {
     // Another process may have updated the file since the check; tables that are up to date
     // only read their revision.
     SQLiteTransaction transaction (database, SQLiteTransaction::Lock::immediate);
-    schema.createAll (transaction, progress);
+    schema.createAll (transaction, progressTarget);
 
     const auto committed = transaction.end();
     return committed && ! transaction.hasErrors() ? juce::String() : transaction.getErrorText();

@@ -23,7 +23,10 @@ public:
 
     /** Creates or upgrades all tables in one write transaction that rolls back as a whole when any
         table fails. Returns the error text, empty on success. */
-    juce::String run();
+    juce::String run() { return run (progress); }
+
+    /** The same, with the progress written to the given value (a progress window's bar). */
+    juce::String run (std::atomic<double>& progressTarget);
 
     double getProgress() const noexcept { return progress.load(); }
 

@@ -19,7 +19,9 @@ VendrilPlayerInstance::VendrilPlayerInstance (const GuiHolderFactory& makeGuiHol
     : guiHolder (makeGuiHolder != nullptr ? makeGuiHolder() : std::make_unique<PlainPlayerGUI>()),
       undoManager (std::make_unique<juce::UndoManager> (maxUndoUnits, minUndoTransactions)),
       commandManager (std::make_unique<juce::ApplicationCommandManager>()),
-      library (makeLibrary != nullptr ? makeLibrary() : std::make_unique<VendrilLibraryDatabase>())
+      library (makeLibrary != nullptr ? makeLibrary()
+                                      : std::make_unique<VendrilLibraryDatabase> (VendrilLibraryDatabase::getDefaultDataFolder(),
+                                                                                  &guiHolder->getProgressTaskRunner()))
 {
     library->setProgressTaskRunner (guiHolder->getProgressTaskRunner());
     selectVectorLevel (-1);

@@ -35,13 +35,12 @@ constexpr std::uint64_t reversed2 (std::uint64_t q) noexcept
     return ((q & 1) << 1) | (q >> 1);
 }
 
-/** The bit reversal of n = 2^m elements by the plain table (entry i = 2·rev_(m−2)(i)), n = 8 or
-    n ≥ 16: the array is four quarters; block i is offsets 4i … 4i + 3 of each quarter, and its
-    element (quarter Q, offset 4i + j) belongs at quarter ρ(j), offset E_i + ρ(Q), E_i = entry i / 2.
-    In place a block and its partner are loaded whole before either is written. src == dst, or
-    disjoint. */
-template <int bytes>
-void permuteByTable (const unsigned char* src, unsigned char* dst, std::uint64_t n, const std::int32_t* table) noexcept
+/** The bit reversal of n = 2^m elements, n = 8 or n ≥ 16, with partner(i) = rev_(m−2)(i): the array
+    is four quarters; block i is offsets 4i … 4i + 3 of each quarter, and its element (quarter Q,
+    offset 4i + j) belongs at quarter ρ(j), offset partner(i) + ρ(Q). In place a block and its
+    partner are loaded whole before either is written. src == dst, or disjoint. */
+template <int bytes, typename Partner>
+void permuteByBlocks (const unsigned char* src, unsigned char* dst, std::uint64_t n, Partner partner) noexcept
 {
     if (n == 8)
     {
@@ -56,24 +55,31 @@ void permuteByTable (const unsigned char* src, unsigned char* dst, std::uint64_t
     const std::uint64_t quarter = n / 4;
     for (std::uint64_t i = n / 16; i-- > 0;)
     {
-        const std::uint64_t own = 4 * i, partner = std::uint64_t (table[i] / 2);
-        if (src == dst && partner < own)
+        const std::uint64_t own = 4 * i, other = partner (i);
+        if (src == dst && other < own)
             continue;
         Element<bytes> a[4][4], b[4][4];
         for (std::uint64_t q = 0; q < 4; ++q)
             for (std::uint64_t j = 0; j < 4; ++j)
             {
                 a[q][j] = load<bytes> (src, q * quarter + own + j);
-                b[q][j] = load<bytes> (src, q * quarter + partner + j);
+                b[q][j] = load<bytes> (src, q * quarter + other + j);
             }
         for (std::uint64_t q = 0; q < 4; ++q)
             for (std::uint64_t j = 0; j < 4; ++j)
             {
-                store<bytes> (dst, reversed2 (j) * quarter + partner + reversed2 (q), a[q][j]);
+                store<bytes> (dst, reversed2 (j) * quarter + other + reversed2 (q), a[q][j]);
                 if (src == dst)
                     store<bytes> (dst, reversed2 (j) * quarter + own + reversed2 (q), b[q][j]);
             }
     }
+}
+
+/** The same with the partners from the plain table: entry i = 2·rev_(m−2)(i). */
+template <int bytes>
+void permuteByTable (const unsigned char* src, unsigned char* dst, std::uint64_t n, const std::int32_t* table) noexcept
+{
+    permuteByBlocks<bytes> (src, dst, n, [table] (std::uint64_t i) { return std::uint64_t (table[i] / 2); });
 }
 
 template <int bytes>

@@ -5,6 +5,7 @@
 // with them by each kernel set's FFT source.
 
 #include "dsp/kernels/fft/RfftPasses.h"
+#include "dsp/kernels/fft/RfftPermutationMembers.h"
 #include "dsp/kernels/fft/RfftSpec.h"
 
 #include <cstring>
@@ -23,59 +24,40 @@ inline void swapValues (float* data, std::int64_t a, std::int64_t b) noexcept
     std::memcpy (data + 2 * b, &x, 8);
 }
 
-/** Value i of the M = 2^m values becomes the former value rev_m(i). Below 4096 values the reversal
-    of i + 1 comes from that of i by a reversed increment; from 4096 on the array is read as 64 rows
-    of 64-value tiles, i = (h, j, c) with rev_m(i) = (rev c, rev j, rev h), and tile j exchanges its
-    values with tile rev j, so the swaps of a pair of tiles stay within their 64 KiB. */
+/** x with its 64 bits in reverse order. */
+constexpr std::uint64_t reversed64 (std::uint64_t x) noexcept
+{
+    x = ((x >> 1) & 0x5555555555555555ull) | ((x & 0x5555555555555555ull) << 1);
+    x = ((x >> 2) & 0x3333333333333333ull) | ((x & 0x3333333333333333ull) << 2);
+    x = ((x >> 4) & 0x0F0F0F0F0F0F0F0Full) | ((x & 0x0F0F0F0F0F0F0F0Full) << 4);
+    return __builtin_bswap64 (x);
+}
+
+/** Value i of the M = 2^m values becomes the former value rev_m(i). Below 8 values the reversal of
+    i + 1 comes from that of i by a reversed increment; from 8 on by blocks of 16 values, one from
+    each quarter, exchanged with their partner blocks (partner rev_(m−2)(i) of block i), which
+    reads and writes every quarter in short runs instead of columns a power of two apart. */
 inline void permuteInPlace (float* data, std::int64_t count) noexcept
 {
-    const int m = __builtin_ctzll (std::uint64_t (count));
-    if (m < 12)
+    if (count >= 8)
     {
-        std::int64_t reversed = 0;
-        for (std::int64_t i = 0; i < count; ++i)
-        {
-            if (i < reversed)
-                swapValues (data, i, reversed);
-            std::int64_t bit = count / 2;
-            while (bit > 0 && (reversed & bit) != 0)
-            {
-                reversed ^= bit;
-                bit /= 2;
-            }
-            reversed |= bit;
-        }
+        const int bits = __builtin_ctzll (std::uint64_t (count)) - 2;
+        auto* const bytes = reinterpret_cast<unsigned char*> (data);
+        permuteByBlocks<8> (bytes, bytes, std::uint64_t (count), [bits] (std::uint64_t i) { return reversed64 (i) >> (64 - bits); });
         return;
     }
-    static constexpr auto reversed6 = [] {
-        struct Table
-        {
-            std::int64_t value[64];
-        } table {};
-        for (int i = 0; i < 64; ++i)
-            for (int b = 0; b < 6; ++b)
-                table.value[i] |= std::int64_t ((i >> b) & 1) << (5 - b);
-        return table;
-    }();
-    const int gridBits = m - 12;
-    const std::int64_t rowStride = std::int64_t (1) << (m - 6);
-    for (std::int64_t j = 0; j < (std::int64_t (1) << gridBits); ++j)
+    std::int64_t reversed = 0;
+    for (std::int64_t i = 0; i < count; ++i)
     {
-        std::int64_t partner = 0;
-        for (int b = 0; b < gridBits; ++b)
-            partner |= ((j >> b) & 1) << (gridBits - 1 - b);
-        if (partner < j)
-            continue;
-        for (std::int64_t h = 0; h < 64; ++h)
-            for (std::int64_t c = 0; c < 64; ++c)
-            {
-                const std::int64_t from = h * rowStride + 64 * j + c;
-                const std::int64_t to = reversed6.value[c] * rowStride + 64 * partner + reversed6.value[h];
-                // Every value of tile j has its partner in tile rev j; within a tile that is its
-                // own partner each pair is met twice.
-                if (partner != j || from < to)
-                    swapValues (data, from, to);
-            }
+        if (i < reversed)
+            swapValues (data, i, reversed);
+        std::int64_t bit = count / 2;
+        while (bit > 0 && (reversed & bit) != 0)
+        {
+            reversed ^= bit;
+            bit /= 2;
+        }
+        reversed |= bit;
     }
 }
 

@@ -38,6 +38,11 @@ struct FirstStartCase
     bool fillsKeys;
 };
 
+void PrintTo (const FirstStartCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 /** Records the commands the command manager invokes. */
 struct InvokedCommands : juce::ApplicationCommandManagerListener
 {
@@ -108,15 +113,17 @@ TEST_P (FirstStart, RunsTheActionsOfTheTable)
         dialogs.script (*c.introAnswer);
 
     product.openEditor();
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return instance.haveFirstStartActionsRun(); }));
-    if (c.archive != Archive::none && ! c.startedBefore)
-    {
-        ASSERT_TRUE (pumpMessagesUntil ([&] { return dialogs.getNumCompletedTasks() == 1; }, 20000));
-    }
+    // A fresh library file is first brought up to date ("Updating Database"), then the import runs.
+    ASSERT_TRUE (pumpMessagesUntil (
+        [&] { return instance.haveFirstStartActionsRun() && dialogs.getNumCompletedTasks() == (int) dialogs.getRequests ("task").size(); },
+        20000));
     pumpPendingMessages (100);
     instance.getCommandManager().removeListener (&invoked);
 
-    const auto tasks = dialogs.getRequests ("task");
+    std::vector<ScriptedDialogService::Request> tasks;
+    for (const auto& task : dialogs.getRequests ("task"))
+        if (task.title != "Updating Database")
+            tasks.push_back (task);
     ASSERT_EQ (tasks.size(), c.imports ? 1u : 0u);
     if (c.imports)
     {
@@ -161,7 +168,7 @@ TEST_P (FirstStart, RunsTheActionsOfTheTable)
     product.closeEditor();
     product.openEditor();
     pumpPendingMessages (300);
-    EXPECT_EQ (dialogs.getRequests ("task").size(), tasks.size());
+    EXPECT_EQ (dialogs.getRequests ("task").size(), tasks.size() + (c.startedBefore ? 0u : 1u));
     EXPECT_EQ (dialogs.getRequests ("question").size(), questions.size());
 }
 

@@ -9,6 +9,7 @@
 #include "tests/support/ScopedHome.h"
 
 #include <gtest/gtest.h>
+#include <juce_audio_utils/juce_audio_utils.h>
 
 #include <optional>
 
@@ -37,7 +38,15 @@ protected:
         return handled;
     }
 
+    /** An earlier start has happened: no introduction question comes between the commands. */
+    static bool recordEarlierStart()
+    {
+        VendrilSettings::getInstance()->getPropertiesFile().setValue (VendrilPlayerInstance::firstStartKey, true);
+        return true;
+    }
+
     ScopedHome home;
+    const bool startedBefore = recordEarlierStart();
     InProcessProduct product;
 };
 
@@ -91,7 +100,8 @@ TEST_F (MainCommands, OfferTheirListByWrapperTypeWithShortNamesAndNoFlags)
         EXPECT_TRUE (info.shortName.isEmpty()) << unknown;
         EXPECT_FALSE (target.perform (juce::ApplicationCommandTarget::InvocationInfo (unknown))) << unknown;
     }
-    EXPECT_TRUE (dialogs().getRequests().empty());
+    for (const char* kind : { "message", "question", "chooser", "dialog", "browser" })
+        EXPECT_TRUE (dialogs().getRequests (kind).empty()) << kind;
 }
 
 // Loading a userbank through the command manager is one undoable step named after the file; undo
@@ -126,6 +136,11 @@ struct SaveCase
     std::optional<bool> overwriteAnswer; // asked only when ".xml" was added and that file exists
     bool written;
 };
+
+void PrintTo (const SaveCase& c, std::ostream* os)
+{
+    *os << c.typed << (c.existsBefore ? ", bank.xml exists" : "");
+}
 
 class SaveUserbankCommand : public MainCommands, public ::testing::WithParamInterface<SaveCase>
 {
@@ -207,6 +222,26 @@ TEST_F (MainCommands, AWebPageThatCannotOpenShowsTheAddressWithoutItsQuery)
     dialogs().script (true);
     ASSERT_TRUE (invoke (20008));
     EXPECT_EQ (dialogs().getRequests ("message").size(), 1u);
+}
+
+// With the Standalone's device manager, the audio setup shows JUCE's device selector in a dialog
+// titled "Audio Settings", 450 pixels wide (the selector fits its height to its controls).
+TEST (MainCommandsInTheStandalone, AudioSetupShowsTheDeviceSelector)
+{
+    ScopedHome home;
+    juce::AudioDeviceManager devices;
+    InProcessProduct product ([] { return std::make_unique<ScriptedDialogService>(); }, [&devices] { return &devices; });
+    product.openEditor();
+    auto& dialogs = dynamic_cast<ScriptedDialogService&> (product.getGui().getDialogService());
+
+    ASSERT_TRUE (product.getEditor()->perform (juce::ApplicationCommandTarget::InvocationInfo (MainApplicationCommandTarget::audioSetup)));
+
+    const auto requests = dialogs.getRequests ("dialog");
+    ASSERT_EQ (requests.size(), 1u);
+    EXPECT_EQ (requests[0].title, "Audio Settings");
+    auto* selector = dynamic_cast<juce::AudioDeviceSelectorComponent*> (dialogs.getDialogs()[0].get());
+    ASSERT_NE (selector, nullptr);
+    EXPECT_EQ (selector->getWidth(), 450);
 }
 
 // The about box comes as a dialog of its own; "Show Intro" lays the introduction over everything.

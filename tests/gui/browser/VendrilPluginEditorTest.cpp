@@ -43,6 +43,35 @@ TEST (VendrilPluginEditor, OpeningAgainShowsTheSameMainComponentAndScreen)
     EXPECT_TRUE (main->getBrowserScreen().isVisible());
 }
 
+// A host that keeps the editor hidden delays the first-start actions until it shows it; they run
+// once for the processor, however often its editor is opened.
+TEST (VendrilPluginEditor, RunsTheFirstStartActionsOnceWhenFirstShown)
+{
+    ScopedHome home;
+    InProcessProduct product ([] {
+        auto dialogs = std::make_unique<ScriptedDialogService>();
+        dialogs->script (true);
+        return dialogs;
+    });
+    auto& instance = product.getProcessor().getPlayerInstance();
+    instance.setDemoSoundbankLocator ([] { return juce::File(); });
+    auto& dialogs = dynamic_cast<ScriptedDialogService&> (product.getGui().getDialogService());
+
+    auto& editor = product.openEditor (false);
+    vendril::test::pumpPendingMessages (3 * VendrilPluginEditor::startUpIntervalMs);
+    EXPECT_FALSE (instance.haveFirstStartActionsRun());
+
+    editor.setVisible (true);
+    ASSERT_TRUE (vendril::test::pumpMessagesUntil ([&] { return instance.haveFirstStartActionsRun(); }));
+    vendril::test::pumpPendingMessages();
+    EXPECT_EQ (dialogs.getRequests ("question").size(), 1u);
+
+    product.closeEditor();
+    product.openEditor();
+    vendril::test::pumpPendingMessages (3 * VendrilPluginEditor::startUpIntervalMs);
+    EXPECT_EQ (dialogs.getRequests ("question").size(), 1u);
+}
+
 // The editor takes the main component's size from "guiWidthOnStartup" and keeps its aspect
 // (700 × 933: 0.7503), at least 444 pixels wide as the aspect rounds it, and on the screen: its
 // bottom the room of the host's window frame above the screen's (80 pixels for a host of no known

@@ -2,8 +2,9 @@
 
 namespace vendril::test
 {
-InProcessProduct::InProcessProduct (const ScreensPlayerGUI::DialogServiceFactory& makeDialogs)
-    : processor (std::make_unique<VendrilPluginProcessor> (std::make_unique<VendrilEditorFactory>(), ScreensPlayerGUI::makeFactory (makeDialogs)))
+InProcessProduct::InProcessProduct (const ScreensPlayerGUI::DialogServiceFactory& makeDialogs, VendrilEditorFactory::DeviceManagerSource devices)
+    : processor (std::make_unique<VendrilPluginProcessor> (std::make_unique<VendrilEditorFactory> (std::move (devices)),
+                                                           ScreensPlayerGUI::makeFactory (makeDialogs)))
 {
 }
 
@@ -17,14 +18,14 @@ ScreensPlayerGUI& InProcessProduct::getGui() const
     return dynamic_cast<ScreensPlayerGUI&> (processor->getPlayerInstance().getGuiHolder());
 }
 
-VendrilPluginEditor& InProcessProduct::openEditor()
+VendrilPluginEditor& InProcessProduct::openEditor (bool visible)
 {
     if (editor == nullptr)
     {
         editor.reset (dynamic_cast<VendrilPluginEditor*> (processor->createEditorIfNeeded()));
         editor->setTopLeftPosition (20, 20);
         editor->addToDesktop (juce::ComponentPeer::windowIsTemporary);
-        editor->setVisible (true);
+        editor->setVisible (visible);
     }
     return *editor;
 }

@@ -16,15 +16,18 @@ namespace vendril::test
 class InProcessProduct
 {
 public:
-    explicit InProcessProduct (const ScreensPlayerGUI::DialogServiceFactory& makeDialogs = nullptr);
+    /** devices gives the editor an audio device manager, as the Standalone's entry does. */
+    explicit InProcessProduct (const ScreensPlayerGUI::DialogServiceFactory& makeDialogs = nullptr,
+                               VendrilEditorFactory::DeviceManagerSource devices = nullptr);
     ~InProcessProduct();
 
     VendrilPluginProcessor& getProcessor() const noexcept { return *processor; }
     ScreensPlayerGUI& getGui() const;
     VendrilMainComponent& getMainComponent() const { return getGui().getVendrilMainComponent(); }
 
-    /** Opens the editor as a window on the desktop (the host's window frame left out). */
-    VendrilPluginEditor& openEditor();
+    /** Opens the editor as a window on the desktop (the host's window frame left out); a host
+        may keep it hidden at first. */
+    VendrilPluginEditor& openEditor (bool visible = true);
     void closeEditor();
     VendrilPluginEditor* getEditor() const noexcept { return editor.get(); }
 

@@ -52,6 +52,7 @@ public:
     void showDialog (std::unique_ptr<juce::Component> content, const DialogRequest& request) override;
     bool openUrl (const juce::URL& address) override;
     void runTask (ProgressTask task) override;
+    bool runsTasksInTheBackground() const override { return true; }
     void stopAllTasks() override;
 
 private:
