@@ -1,14 +1,36 @@
 #pragma once
 
+#include "gui/browser/BrowserListArea.h"
+#include "gui/browser/BrowserPrelistenArea.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
-/** The browser screen of the main component. It fills itself with the background colour, and a
-    horizontal drag of more than 10 pixels on it switches the main component to the loop view. */
+/** The browser screen of the main component: from top to bottom the library's filter area, the
+    column browser, the prelisten area and, when switched on, the userbank area. It fills itself
+    with the background colour, and a horizontal drag of more than 10 pixels on it switches the
+    main component to the loop view. */
 class BrowserScreen final : public juce::Component
 {
 public:
     BrowserScreen();
 
+    BrowserListArea& getListArea() noexcept { return listArea; }
+    BrowserPrelistenArea& getPrelistenArea() noexcept { return prelistenArea; }
+    juce::Component& getFilterArea() noexcept { return filterArea; }
+    juce::Component& getUserbankArea() noexcept { return userbankArea; }
+
     void paint (juce::Graphics& g) override;
+    void resized() override;
     void mouseDrag (const juce::MouseEvent& event) override;
+
+private:
+    // Declared so that the list area, which listens to the prelisten area, goes first.
+    juce::Component userbankArea { "userbankArea" };
+    BrowserPrelistenArea prelistenArea;
+    BrowserListArea listArea;
+    juce::Component filterArea { "filterArea" };
 };
+
+/** The first ancestor of the component (never the component itself) that is a browser screen,
+    or null. */
+BrowserScreen* findParentBrowserScreen (const juce::Component* component);

@@ -13,6 +13,11 @@ public:
 
     VendrilPlayerInstance& getPlayerInstance() const noexcept { return playerInstance; }
 
+protected:
+    /** Connects the screens' composite components by their class. */
+    bool connectComponent (juce::Component& component, hrbControllableAPI::Controllable& controllable,
+                           const juce::String& prefix, hrbControllableAPI::Parameter* parameter) override;
+
 private:
     VendrilPlayerInstance& playerInstance;
 };

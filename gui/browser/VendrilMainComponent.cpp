@@ -130,6 +130,10 @@ void VendrilMainComponent::switchToScreen (juce::Component& screen, int directio
         other.setVisible (false);
 
     currentScreen = &screen;
+
+    // Leaving the browser stops its prelisten; coming back does not start it again.
+    if (&screen == &spoolviewScreen)
+        browserScreen.getPrelistenArea().setPlaying (false);
 }
 
 void VendrilMainComponent::swipe (juce::Component& draggedScreen, const juce::MouseEvent& drag)

@@ -1,6 +1,7 @@
 #include "gui/browser/VendrilPluginEditor.h"
 
 #include "gui/browser/SharedTooltipWindow.h"
+#include "gui/browser/VendrilMainComponent.h"
 #include "gui/editor/holder/VendrilBoundsConstrainer.h"
 #include "player/processor/PluginIdentity.h"
 #include "player/settings/VendrilSettings.h"
@@ -50,6 +51,10 @@ VendrilPluginEditor::VendrilPluginEditor (VendrilPluginProcessor& pluginProcesso
 
 VendrilPluginEditor::~VendrilPluginEditor()
 {
+    // Prelisten does not go on playing behind a closed window.
+    if (auto* main = dynamic_cast<VendrilMainComponent*> (&mainComponent))
+        main->getBrowserScreen().getPrelistenArea().setPlaying (false);
+
     // The main component stays with the GUI holder for the next window.
     removeAllChildren();
     if (commands.getFirstCommandTarget (0) == this)

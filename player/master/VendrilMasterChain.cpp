@@ -169,9 +169,27 @@ void VendrilMasterChain::getNextAudioBlock (const juce::AudioSourceChannelInfo& 
     for (auto* loop : engine.getLoops())
         loop->forwardTriggerRequest();
 
+    leaveStretchingWhenNeutral();
     AudioSourceChain::getNextAudioBlock (info);
     sync->checkMissedSnap (*timeline);
     mixCrossfade (*info.buffer, info.startSample, info.numSamples);
+}
+
+void VendrilMasterChain::leaveStretchingWhenNeutral()
+{
+    const bool bypassing = stretcher->bypassesNow();
+
+    // From this block on the loops reach the output directly. What the stretcher read ahead is
+    // played again by the loops, as after a trigger, with its drained output fading out under
+    // them; a reset also drops what it holds below a whole sample, which would otherwise play
+    // when stretching resumes.
+    if (bypassing && ! stretcherBypassed)
+    {
+        engine.resyncLoops (nullptr, nullptr);
+        stretcher->reset();
+    }
+
+    stretcherBypassed = bypassing;
 }
 
 void VendrilMasterChain::mixCrossfade (juce::AudioBuffer<float>& buffer, int start, int numSamples) noexcept

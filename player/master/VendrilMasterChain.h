@@ -44,8 +44,9 @@ public:
     VendrilMasterChain (VendrilEngine& engine, hrbControllableAudio::AudioSourceProvider& loopMixer);
     ~VendrilMasterChain() override;
 
-    /** Drains the waiting loop work, forwards the keys, renders the chain with its events, keeps
-        the trigger synchronisation on the grid and mixes in what is left of a crossfade. */
+    /** Drains the waiting loop work, forwards the keys, re-syncs the loops when the stretcher
+        goes over to its bypass, renders the chain with its events, keeps the trigger
+        synchronisation on the grid and mixes in what is left of a crossfade. */
     void getNextAudioBlock (const juce::AudioSourceChannelInfo& info) override;
 
     /** Performs the loop work the rules have posted (a commit, switching every trigger off). The
@@ -77,6 +78,7 @@ private:
     void applyTempoRules();
     void commit();
     void handle (MasterRequestQueue::Request request);
+    void leaveStretchingWhenNeutral();
     void mixCrossfade (juce::AudioBuffer<float>& buffer, int start, int numSamples) noexcept;
     int heldAhead() const;
 
@@ -97,5 +99,6 @@ private:
 
     MasterRequestQueue requests;
     int crossfadeRemaining = 0;
+    bool stretcherBypassed = true; // as the stretcher rendered the last block; audio thread only
     juce::AudioBuffer<float> crossfade { 2, crossfadeLength }, flushRender { 2, crossfadeLength };
 };

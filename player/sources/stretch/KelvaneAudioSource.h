@@ -94,9 +94,13 @@ public:
 
     void setBypassWhenNeutral (bool shouldBypass) noexcept { bypassWhenNeutral.store (shouldBypass); }
 
-    /** While set, the engine is fed silence instead of the input (it drains what it holds) and
-        "kelvaneReadAhead" stays as it is. */
+    /** While set, the engine is fed silence instead of the input (it drains what it holds, also
+        at factors that would bypass it) and "kelvaneReadAhead" stays as it is. */
     void setFeedSilence (bool shouldFeedSilence) noexcept { feedSilence.store (shouldFeedSilence); }
+
+    /** Whether a block rendered now, not fed silence, passes the input through: bypass-when-
+        neutral is set and the factors are neutral. Any thread. */
+    bool bypassesNow() const noexcept;
 
     /** Whether an engine is in place: false before preparation and after a refused build. */
     bool hasEngine() const;
