@@ -1,6 +1,8 @@
 #include "gui/editor/keys/TwinKeyboardComponent.h"
 
 #include "framework/lib/parameters/ParameterTypes.h"
+#include "gui/editor/keys/LoopActions.h"
+#include "gui/editor/keys/LoopMapping.h"
 #include "gui/editor/look/Palette.h"
 #include "player/instance/VendrilPlayerInstance.h"
 
@@ -33,6 +35,29 @@ void darkenWhenPointedAt (juce::Colour& bottom, bool mouseOver)
 }
 
 const char* const mappingModes[] = { "Copy", "Move", "Chromatic", "Slices" };
+
+const char* const sampleScheme = "vendril:";
+const char* const usersampleScheme = "usersample:";
+
+/** The source as a key of the keyboard, or null for any other source. */
+const AbstractKey* sourceKeyOf (const juce::DragAndDropTarget::SourceDetails& details)
+{
+    return dynamic_cast<const AbstractKey*> (details.sourceComponent.get());
+}
+
+int numSlicesOf (const VendrilLoop& loop)
+{
+    const auto* boundaries = loop.getLoopSnapTimesParameter().getValueList();
+    return boundaries != nullptr ? boundaries->size() - 1 : 0;
+}
+
+juce::Array<int> keysFrom (int first, int count)
+{
+    juce::Array<int> filled;
+    for (int keyIndex = juce::jmax (0, first); keyIndex < first + count && keyIndex < TwinKeyboardComponent::numKeys; ++keyIndex)
+        filled.add (keyIndex);
+    return filled;
+}
 } // namespace
 
 //==================================================================================================
@@ -115,6 +140,28 @@ void AbstractKey::paint (juce::Graphics& g)
         g.setColour (outline);
         g.drawRect (getLocalBounds(), 1);
     }
+}
+
+bool AbstractKey::isInterestedInDragSource (const SourceDetails& details)
+{
+    return TwinKeyboardComponent::isKeyDrop (details);
+}
+
+void AbstractKey::itemDragEnter (const SourceDetails& details)
+{
+    for (const int keyIndex : keyboard.getKeysFilledByDrop (index, details))
+        keyboard.getKey (keyIndex)->setDropHighlight (true);
+}
+
+void AbstractKey::itemDragExit (const SourceDetails& details)
+{
+    for (const int keyIndex : keyboard.getKeysFilledByDrop (index, details))
+        keyboard.getKey (keyIndex)->setDropHighlight (false);
+}
+
+void AbstractKey::itemDropped (const SourceDetails& details)
+{
+    keyboard.dropOnKey (index, details);
 }
 
 void WhiteKey::getKeyColours (juce::Colour& top, juce::Colour& bottom, bool trigger, bool playing, bool, bool mouseOver, bool, bool hasSample) const
@@ -319,4 +366,101 @@ void TwinKeyboardComponent::parameterChanged (hrbControllableAPI::ParameterPtr p
     if (parameter == triggerPlayMode && triggerPlayMode->getValue()->getAsBool())
         for (const int keyIndex : selection)
             instance->getEngine().getLoop (keyIndex)->setEnvelopeTriggerState (1, 1.0f);
+}
+
+//==================================================================================================
+bool TwinKeyboardComponent::isKeyDrop (const juce::DragAndDropTarget::SourceDetails& details)
+{
+    if (sourceKeyOf (details) != nullptr)
+        return true;
+
+    const auto text = details.description.toString();
+    return text.startsWith (sampleScheme) || text.startsWith (usersampleScheme);
+}
+
+juce::Array<int> TwinKeyboardComponent::getKeysFilledByDrop (int targetKey, const juce::DragAndDropTarget::SourceDetails& details) const
+{
+    if (const auto* source = sourceKeyOf (details))
+    {
+        switch (static_cast<LoopMappingMode> (mappingMode->getValue()->getChoiceIndex()))
+        {
+            case LoopMappingMode::copy:
+            case LoopMappingMode::move:
+                return keysFrom (targetKey, selection.size());
+            case LoopMappingMode::chromatic:
+                return keysFrom (targetKey - 12, 25);
+            case LoopMappingMode::slices:
+                return keysFrom (targetKey, numSlicesOf (*instance->getEngine().getLoop (source->getKeyIndex())));
+        }
+        return {};
+    }
+
+    if (! isKeyDrop (details))
+        return {};
+
+    return keysFrom (targetKey, juce::StringArray::fromTokens (details.description.toString(), "|", {}).size());
+}
+
+void TwinKeyboardComponent::dropOnKey (int targetKey, const juce::DragAndDropTarget::SourceDetails& details)
+{
+    for (const int keyIndex : getKeysFilledByDrop (targetKey, details))
+        keys[keyIndex]->setDropHighlight (false);
+
+    if (const auto* source = sourceKeyOf (details))
+        dropKey (targetKey, source->getKeyIndex());
+    else
+        dropUrls (targetKey, details.description.toString());
+
+    sendChangeMessage();
+}
+
+void TwinKeyboardComponent::dropUrls (int targetKey, const juce::String& text)
+{
+    auto& engine = instance->getEngine();
+    auto& undoManager = instance->getUndoManager();
+    const auto urls = juce::StringArray::fromTokens (text, "|", {});
+
+    if (text.startsWith (sampleScheme))
+    {
+        undoManager.beginNewTransaction (urls.size() > 1 ? "Load " + juce::String (urls.size()) + " Samples from Browser"
+                                                         : "Load Sample '" + text.fromLastOccurrenceOf ("/", false, false).upToLastOccurrenceOf (".", false, false) + "'");
+        for (int i = 0; i < urls.size() && targetKey + i < numKeys; ++i)
+            undoManager.perform (new LoadSampleFromFileAction (engine, targetKey + i, *editLoopIndexParameter, urls[i]), {});
+        return;
+    }
+
+    undoManager.beginNewTransaction ("Load " + juce::String (urls.size()) + " loops from userbank");
+    juce::Array<int> loops;
+    const SharedXmlDocument::Ptr state (new SharedXmlDocument (instance->getLibraryDatabase().resolveUserbankUrl (urls, loops)));
+    for (int j = 0; j < loops.size() && j < urls.size() && targetKey + j < numKeys; ++j)
+    {
+        // The library answers 0 for a loop the userbank lacks: that key gets nothing rather than
+        // the userbank's first loop.
+        if (loops[j] != urls[j].fromLastOccurrenceOf ("/", false, false).getIntValue())
+            continue;
+
+        undoManager.perform (new LoadUsersampleDbAction (engine, targetKey + j, loops[j], *state), {});
+    }
+}
+
+void TwinKeyboardComponent::dropKey (int targetKey, int sourceKey)
+{
+    if (sourceKey == targetKey)
+        return;
+
+    const auto mode = static_cast<LoopMappingMode> (mappingMode->getValue()->getChoiceIndex());
+    const auto filled = performLoopMapping (instance->getEngine(), instance->getUndoManager(), mode, selection, sourceKey, targetKey);
+
+    if (mode == LoopMappingMode::copy || mode == LoopMappingMode::move)
+    {
+        const auto previous = selection;
+        selection.clear();
+        repaintKeys (previous);
+        for (const int keyIndex : filled)
+            addToSelection (keyIndex);
+    }
+    else
+    {
+        setMappingMode (static_cast<int> (LoopMappingMode::copy));
+    }
 }

@@ -16,7 +16,7 @@ class VendrilPlayerInstance;
     sample, is busy (loading or rendering), triggered or playing, selected or drop-highlighted,
     and its colour tag, and repaints whenever one of those parameters of its loop changes. Message
     thread. */
-class AbstractKey : public juce::Component, public hrbControllableAPI::ParameterChangeListener
+class AbstractKey : public juce::Component, public hrbControllableAPI::ParameterChangeListener, public juce::DragAndDropTarget
 {
 public:
     AbstractKey (int keyIndex, VendrilPlayerInstance& instance, TwinKeyboardComponent& keyboard);
@@ -35,6 +35,13 @@ public:
 
     void paint (juce::Graphics& g) override;
     void parameterChanged (hrbControllableAPI::ParameterPtr parameter) override;
+
+    // Drops of other keys and of browser items; the keyboard decides what they do.
+    bool isInterestedInDragSource (const SourceDetails& details) override;
+    void itemDragEnter (const SourceDetails& details) override;
+    void itemDragExit (const SourceDetails& details) override;
+    void itemDropped (const SourceDetails& details) override;
+    bool shouldDrawDragImageWhenOver() override { return true; }
 
 private:
     const int index;
@@ -99,6 +106,19 @@ public:
     hrbControllableAPI::Parameter& getMappingModeParameter() const noexcept { return *mappingMode; }
     void setMappingMode (int choiceIndex);
 
+    /** Whether a drag of that kind may end on a key: another key, or the text of browser items
+        ("vendril:", "userbank:" or "usersample:" URLs, several joined by "|"). */
+    static bool isKeyDrop (const juce::DragAndDropTarget::SourceDetails& details);
+
+    /** The keys that the drop on the target key would fill: for a key by the mapping mode (as
+        many keys as are selected, an octave either side, or one per slice), for sample URLs one
+        per URL, for a userbank every key; only slots 0 … 71. */
+    juce::Array<int> getKeysFilledByDrop (int targetKey, const juce::DragAndDropTarget::SourceDetails& details) const;
+
+    /** Performs the drop on the target key as one named transaction and clears the highlight it
+        set. */
+    void dropOnKey (int targetKey, const juce::DragAndDropTarget::SourceDetails& details);
+
     /** The key of the slot, or null before connect and outside 0 … 71. */
     AbstractKey* getKey (int keyIndex) const noexcept { return keys[keyIndex]; }
 
@@ -113,6 +133,8 @@ public:
 
 private:
     void repaintKeys (const juce::Array<int>& keyIndexes);
+    void dropUrls (int targetKey, const juce::String& text);
+    void dropKey (int targetKey, int sourceKey);
 
     VendrilPlayerInstance* instance = nullptr;
     hrbControllableLib::IntShortcutValue editLoopIndex;

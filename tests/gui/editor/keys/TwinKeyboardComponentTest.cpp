@@ -45,6 +45,19 @@ INSTANTIATE_TEST_SUITE_P (TwinKeyboard, KeyBounds,
 
 //==================================================================================================
 
+/** A library without soundbanks whose one userbank has its loop 3 only, with "gain.xyMode" 0.75;
+    it answers 0 for any other loop, as the library does. */
+class OneUserbankLibrary final : public EmptySampleLibrary
+{
+public:
+    juce::String resolveUserbankUrl (const juce::StringArray& urls, juce::Array<int>& loops) override
+    {
+        for (const auto& url : urls)
+            loops.add (url.endsWith ("/3") ? 3 : 0);
+        return R"(<state><c prefix="engine"><p name="loop3.gain.xyMode" value="0.75"/><p name="loop0.gain.xyMode" value="0.5"/></c></state>)";
+    }
+};
+
 /** A keyboard connected to a player instance without soundbanks. */
 class TwinKeyboard : public ::testing::Test
 {
@@ -70,9 +83,33 @@ protected:
         return key.createComponentSnapshot (key.getLocalBounds());
     }
 
+    juce::UndoManager& undoManager() const { return instance->getUndoManager(); }
+
+    std::vector<int> highlighted() const
+    {
+        std::vector<int> keys;
+        for (int slot = 0; slot < TwinKeyboardComponent::numKeys; ++slot)
+            if (keyboard.getKey (slot)->isDropHighlighted())
+                keys.push_back (slot);
+        return keys;
+    }
+
+    /** A drag of the text, or of the key, entering the target key and dropped there. */
+    std::vector<int> drop (int targetKey, const juce::var& description, juce::Component* source = nullptr)
+    {
+        const juce::DragAndDropTarget::SourceDetails details (description, source, {});
+        auto& target = *keyboard.getKey (targetKey);
+        EXPECT_TRUE (target.isInterestedInDragSource (details));
+        target.itemDragEnter (details);
+        const auto lit = highlighted();
+        target.itemDropped (details);
+        EXPECT_TRUE (highlighted().empty());
+        return lit;
+    }
+
     ScopedHome home;
     juce::ScopedJuceInitialiser_GUI gui;
-    VendrilPlayerInstance::Ptr instance { new VendrilPlayerInstance (nullptr, [] { return std::make_unique<EmptySampleLibrary>(); }) };
+    VendrilPlayerInstance::Ptr instance { new VendrilPlayerInstance (nullptr, [] { return std::make_unique<OneUserbankLibrary>(); }) };
     TwinKeyboardComponent keyboard;
 };
 
@@ -207,5 +244,92 @@ TEST_F (TwinKeyboard, KeysPaintTheirStateFrameAndBusyBar)
     const auto busy = paintKey (4);
     EXPECT_EQ (busy.getPixelAt (busy.getWidth() / 2, juce::roundToInt (0.9 * busy.getHeight())).toString(), "ff676767");
     EXPECT_NE (empty.getPixelAt (empty.getWidth() / 2, juce::roundToInt (0.9 * empty.getHeight())).toString(), "ff676767");
+}
+} // namespace
+
+namespace
+{
+//==================================================================================================
+
+TEST_F (TwinKeyboard, BrowserSamplesDroppedOnAKeyLoadFromItUpToTheLastSlot)
+{
+    const auto lit = drop (70, "vendril:Bank/F/a.wav|vendril:Bank/F/b.wav|vendril:Bank/F/c.wav");
+
+    EXPECT_EQ (lit, (std::vector<int> { 70, 71 }));
+    EXPECT_EQ (undoManager().getUndoDescription(), "Load 3 Samples from Browser");
+    EXPECT_EQ (value (70, "fileName").getAsString(), "vendril:Bank/F/a.wav");
+    EXPECT_EQ (value (71, "fileName").getAsString(), "vendril:Bank/F/b.wav");
+    EXPECT_EQ (value (69, "fileName").getAsString(), "");
+    EXPECT_EQ (editLoopIndex(), 71);
+
+    EXPECT_EQ (drop (3, "vendril:Bank/F/Kick 1.wav"), (std::vector<int> { 3 }));
+    EXPECT_EQ (undoManager().getUndoDescription(), "Load Sample 'Kick 1'");
+
+    ASSERT_TRUE (undoManager().undo());
+    ASSERT_TRUE (undoManager().undo());
+    for (const int slot : { 3, 70, 71 })
+        EXPECT_EQ (value (slot, "fileName").getAsString(), "") << slot;
+}
+
+TEST_F (TwinKeyboard, UserbankLoopsDroppedOnKeysLoadOnlyTheLoopsTheUserbankHas)
+{
+    const auto lit = drop (10, "usersample:Bank/3|usersample:Bank/9");
+
+    EXPECT_EQ (lit, (std::vector<int> { 10, 11 }));
+    EXPECT_EQ (undoManager().getUndoDescription(), "Load 2 loops from userbank");
+    EXPECT_DOUBLE_EQ (value (10, "gain.xyMode").getAsDouble(), 0.75);
+    EXPECT_EQ (value (11, "gain.xyMode").getAsString(), value (12, "gain.xyMode").getAsString()) << "not the userbank's loop 0";
+}
+
+TEST_F (TwinKeyboard, OtherTextsAreNoDrops)
+{
+    for (const auto* text : { "", "file:/x.wav", "Loop 5", "userbank:Bank" })
+        EXPECT_FALSE (keyboard.getKey (0)->isInterestedInDragSource ({ juce::String (text), nullptr, {} })) << text;
+}
+
+TEST_F (TwinKeyboard, AKeyDroppedOnAKeyCopiesTheSelectionAndSelectsWhatItFilled)
+{
+    for (const int slot : { 5, 6, 7 })
+    {
+        value (slot, "gain.xyMode").setFromDouble (0.1 * slot);
+        keyboard.addToSelection (slot);
+    }
+
+    EXPECT_EQ (drop (6, "Loop 5", keyboard.getKey (5)), (std::vector<int> { 6, 7, 8 }));
+
+    EXPECT_EQ (undoManager().getUndoDescription(), "Copy 3 loops  to F#1-G#1");
+    for (const int slot : { 6, 7, 8 })
+        EXPECT_DOUBLE_EQ (value (slot, "gain.xyMode").getAsDouble(), 0.1 * (slot - 1)) << slot;
+    EXPECT_EQ (selected(), (std::vector<int> { 6, 7, 8 }));
+    EXPECT_EQ (editLoopIndex(), 8);
+}
+
+TEST_F (TwinKeyboard, AChromaticDropLightsAnOctaveEitherSideAndSetsTheModeBackToCopy)
+{
+    value (20, "gain.xyMode").setFromDouble (0.5);
+    keyboard.selectSingleKey (20);
+    keyboard.setMappingMode (2);
+
+    const auto lit = drop (65, "Loop 20", keyboard.getKey (20));
+
+    std::vector<int> expected;
+    for (int slot = 53; slot <= 71; ++slot)
+        expected.push_back (slot);
+    EXPECT_EQ (lit, expected);
+    EXPECT_EQ (undoManager().getUndoDescription(), "Chromatic Map from G#2 to F6");
+    EXPECT_EQ (value (71, "pitchSemitones.xyMode").getAsInt(), 6);
+    EXPECT_EQ (keyboard.getMappingModeParameter().getValue()->getAsString(), "Copy");
+}
+
+TEST_F (TwinKeyboard, AKeyDroppedOnItselfChangesNothing)
+{
+    keyboard.selectSingleKey (4);
+    const auto before = captureStateAsXml (*engine().getLoop (4)->getControllable())->toString();
+
+    EXPECT_EQ (drop (4, "Loop 4", keyboard.getKey (4)), (std::vector<int> { 4 }));
+
+    EXPECT_FALSE (undoManager().canUndo());
+    EXPECT_EQ (captureStateAsXml (*engine().getLoop (4)->getControllable())->toString(), before);
+    EXPECT_EQ (selected(), (std::vector<int> { 4 }));
 }
 } // namespace
