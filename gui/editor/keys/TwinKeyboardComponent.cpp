@@ -64,6 +64,7 @@ juce::Array<int> keysFrom (int first, int count)
 AbstractKey::AbstractKey (int keyIndex, VendrilPlayerInstance& instance, TwinKeyboardComponent& owner)
     : index (keyIndex), keyboard (owner), loop (instance.getEngine().getLoop (keyIndex))
 {
+    triggerPlayMode.rebind (*instance.getEngine().getDispatcher().getParameter ("master.triggerPlayMode")->getValue());
     auto& loopParameters = *loop->getControllable();
     auto valueOf = [&] (const char* name) -> hrbControllableAPI::ParameterValue& { return *loopParameters.getParameter (name)->getValue(); };
     playingValue.rebind (valueOf ("playing"));
@@ -140,6 +141,58 @@ void AbstractKey::paint (juce::Graphics& g)
         g.setColour (outline);
         g.drawRect (getLocalBounds(), 1);
     }
+}
+
+bool AbstractKey::handlePlainClick (const juce::MouseEvent& event)
+{
+    const auto& mods = event.mods;
+    if (! mods.isLeftButtonDown() || mods.isShiftDown() || mods.isCtrlDown() || mods.isAltDown())
+        return false;
+
+    if (totalLength.get() <= 0 && ! triggerValue.get())
+        return false;
+
+    loop->setEnvelopeTriggerState (triggerValue.get() ? 0 : 1, 1.0f);
+    keyboard.selectSingleKey (index);
+    return true;
+}
+
+void AbstractKey::mouseDown (const juce::MouseEvent& event)
+{
+    handlePlainClick (event);
+}
+
+void AbstractKey::mouseUp (const juce::MouseEvent& event)
+{
+    const auto& mods = event.mods;
+    if (mods.isRightButtonDown() || mods.isMiddleButtonDown() || mods.isCtrlDown() || mods.isAltDown() || mods.isShiftDown())
+        if (keyboard.keyClicked (index, event))
+            return;
+
+    if (! triggerPlayMode.get())
+        loop->setEnvelopeTriggerState (0, 1.0f);
+}
+
+void AbstractKey::mouseDrag (const juce::MouseEvent& event)
+{
+    if (! (event.mods.isAltDown() || event.mods.isMiddleButtonDown()) || totalLength.get() <= 0 || ! event.mouseWasDraggedSinceMouseDown())
+        return;
+
+    if (! keyboard.isKeySelected (index))
+        keyboard.selectSingleKey (index);
+
+    if (auto* container = juce::DragAndDropContainer::findParentDragContainerFor (this); container != nullptr && ! container->isDragAndDropActive())
+        container->startDragging ("Loop " + juce::String (index), this, juce::ScaledImage(), false);
+}
+
+void AbstractKey::mouseEnter (const juce::MouseEvent&)
+{
+    repaint();
+}
+
+void AbstractKey::mouseExit (const juce::MouseEvent&)
+{
+    repaint();
 }
 
 bool AbstractKey::isInterestedInDragSource (const SourceDetails& details)
@@ -225,6 +278,51 @@ void TwinKeyboardComponent::connect (VendrilPlayerInstance& playerInstance)
     }
 
     resized();
+}
+
+bool TwinKeyboardComponent::keyClicked (int keyIndex, const juce::MouseEvent& event)
+{
+    if (instance == nullptr || ! instance->getEngine().loopHasSample (keyIndex))
+        return false;
+
+    const auto& mods = event.mods;
+    if ((mods.isAltDown() || mods.isMiddleButtonDown()) && ! event.mouseWasDraggedSinceMouseDown())
+    {
+        editLoopIndex.set (keyIndex);
+        if (! isKeySelected (keyIndex))
+            selectSingleKey (keyIndex);
+        if (onOpenInLoopView != nullptr)
+            onOpenInLoopView();
+        return true;
+    }
+
+    if (mods.isCtrlDown())
+    {
+        if (isKeySelected (keyIndex) && selection.size() > 1)
+        {
+            removeFromSelection (keyIndex);
+            editLoopIndex.set (selection.getFirst());
+        }
+        else
+        {
+            addToSelection (keyIndex);
+        }
+        return true;
+    }
+
+    if (mods.isShiftDown() && ! selection.isEmpty())
+    {
+        const int step = keyIndex > selection.getLast() ? 1 : -1;
+        for (int walked = selection.getLast() + step; walked != keyIndex + step; walked += step)
+            if (instance->getEngine().loopHasSample (walked) && ! isKeySelected (walked))
+                selection.add (walked);
+
+        editLoopIndex.set (keyIndex);
+        sendChangeMessage();
+        repaintKeys (selection);
+    }
+
+    return false;
 }
 
 bool TwinKeyboardComponent::isBlackKeySlot (int keyIndex)

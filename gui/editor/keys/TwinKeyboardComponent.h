@@ -6,6 +6,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
 
 class TwinKeyboardComponent;
@@ -29,12 +30,27 @@ public:
                                 bool hasSample) const = 0;
     virtual bool isWhiteKey() const = 0;
 
+    /** A left click without shift, ctrl or alt on a key that has a sample or sounds: asks the
+        loop to switch its trigger over and selects the key alone. Returns whether it did. */
+    virtual bool handlePlainClick (const juce::MouseEvent& event);
+
     /** Marks the key as one that a drop would fill. */
     void setDropHighlight (bool highlighted);
     bool isDropHighlighted() const noexcept { return dropHighlight; }
 
     void paint (juce::Graphics& g) override;
     void parameterChanged (hrbControllableAPI::ParameterPtr parameter) override;
+
+    /** Press: a plain click plays. Release: a click with a modifier (or the middle button) goes to
+        the keyboard; otherwise, without trigger play mode, the key stops, so that it sounds while
+        it is held. Drag with alt or the middle button: the key (with the selection) is dragged
+        onto other keys. Many window managers take alt-clicks for themselves, hence the middle
+        button. */
+    void mouseDown (const juce::MouseEvent& event) override;
+    void mouseUp (const juce::MouseEvent& event) override;
+    void mouseDrag (const juce::MouseEvent& event) override;
+    void mouseEnter (const juce::MouseEvent& event) override;
+    void mouseExit (const juce::MouseEvent& event) override;
 
     // Drops of other keys and of browser items; the keyboard decides what they do.
     bool isInterestedInDragSource (const SourceDetails& details) override;
@@ -47,7 +63,7 @@ private:
     const int index;
     TwinKeyboardComponent& keyboard;
     juce::ReferenceCountedObjectPtr<VendrilLoop> loop;
-    hrbControllableLib::BoolShortcutValue playingValue, triggerValue, loading, rendering;
+    hrbControllableLib::BoolShortcutValue triggerPlayMode, playingValue, triggerValue, loading, rendering;
     hrbControllableLib::IntShortcutValue totalLength;
     hrbControllableAPI::ParameterPtr colourCode;
     /** The loop parameters the key repaints on. */
@@ -90,6 +106,14 @@ public:
 
     /** Binds the keyboard to the instance's engine and builds the keys; once. */
     void connect (VendrilPlayerInstance& instance);
+
+    /** A click with a modifier on a loaded key: alt (or the middle button) opens the key in the
+        loop view, ctrl adds the key to the selection or takes it out, shift adds the loaded keys
+        from the last selected one up to this one. Returns true when the click was used up. */
+    virtual bool keyClicked (int keyIndex, const juce::MouseEvent& event);
+
+    /** Shows the loop view of the edit loop; set by the screen that holds the keyboard. */
+    std::function<void()> onOpenInLoopView;
 
     /** The key alone is selected and becomes the edit loop; a negative index clears the
         selection. */
