@@ -2,6 +2,7 @@
 
 #include "player/instance/VendrilPlayerInstance.h"
 #include "tests/library/support/EmptySampleLibrary.h"
+#include "tests/support/MessagePump.h"
 #include "tests/support/ScopedHome.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +33,29 @@ protected:
     }
 
     ~KeysOnScreen() override { output.releaseResources(); }
+
+    /** A press of the button on one key, a move in steps to the other key and a release there,
+        fed to the window as the windowing system delivers them. */
+    void dragKeyTo (int fromSlot, int toSlot, juce::ModifierKeys::Flags button)
+    {
+        auto centreOf = [this] (int slot) {
+            auto& key = *keyboard.getKey (slot);
+            return keyboard.getLocalPoint (&key, key.getLocalBounds().getCentre()).toFloat();
+        };
+        auto* peer = keyboard.getPeer();
+        const auto source = juce::MouseInputSource::InputSourceType::mouse;
+        const auto from = centreOf (fromSlot), to = centreOf (toSlot);
+        peer->handleMouseEvent (source, from, {}, 0.0f, 0.0f, time += 10);
+        peer->handleMouseEvent (source, from, juce::ModifierKeys (button), 1.0f, 0.0f, time += 10);
+        for (int step = 1; step <= 10; ++step)
+        {
+            peer->handleMouseEvent (source, from + (to - from) * (static_cast<float> (step) / 10.0f), juce::ModifierKeys (button), 1.0f, 0.0f,
+                                    time += 20);
+            pumpPendingMessages (5);
+        }
+        peer->handleMouseEvent (source, to, {}, 0.0f, 0.0f, time += 10);
+        pumpPendingMessages (20);
+    }
 
     hrbControllableAPI::ParameterValue& value (int slot, const char* name) const
     {
@@ -74,7 +98,10 @@ protected:
     ScopedHome home;
     VendrilPlayerInstance::Ptr instance { new VendrilPlayerInstance (nullptr, [] { return std::make_unique<EmptySampleLibrary>(); }) };
     juce::AudioSource& output { *instance->getEngine().getAudioSource() };
-    TwinKeyboardComponent keyboard;
+    struct DraggableKeyboard final : TwinKeyboardComponent, juce::DragAndDropContainer
+    {
+    };
+    DraggableKeyboard keyboard;
     int loopViewsOpened = 0;
     juce::int64 time = juce::Time::currentTimeMillis();
 };
@@ -148,5 +175,20 @@ TEST_F (KeysOnScreen, AKeySoundsWhileHeldUnlessTriggerPlayModeKeepsItOn)
     clickKey (6, none);
     renderBlock();
     EXPECT_FALSE (trigger.getAsBool()) << "and the next one off";
+}
+TEST_F (KeysOnScreen, AMiddleDragCopiesTheKeyOntoAnother)
+{
+    value (5, "gain.xyMode").setFromDouble (0.25);
+    dragKeyTo (5, 9, juce::ModifierKeys::middleButtonModifier);
+
+    EXPECT_EQ (instance->getUndoManager().getUndoDescription(), "Copy loop from F1 to A1");
+    EXPECT_DOUBLE_EQ (value (9, "gain.xyMode").getAsDouble(), 0.25);
+    EXPECT_EQ (selected(), (std::vector<int> { 9 }));
+}
+
+TEST_F (KeysOnScreen, APlainDragMovesNoKey)
+{
+    dragKeyTo (5, 9, juce::ModifierKeys::leftButtonModifier);
+    EXPECT_FALSE (instance->getUndoManager().canUndo());
 }
 } // namespace
