@@ -41,8 +41,9 @@ public:
 };
 
 /** The product with its editor on screen showing the browser, over a library of two soundbanks
-    written by the test: "Alpha" ("Loops" with three samples, then "Hundred" with 100) and "Gone"
-    (one sample), whose archive a test deletes while its samples are shown. */
+    written by the test: "Alpha" ("Loops" with three samples, "Hundred" with 100, and "Deep" with
+    one sample three folders down) and a second one with a long title (one sample), whose archive
+    a test deletes while its samples are shown. */
 class BrowserWindow : public ::testing::Test
 {
 protected:
@@ -62,7 +63,8 @@ protected:
             alpha.addWav (path);
         for (int i = 0; i < 100; ++i)
             alpha.addWav ("Hundred/" + juce::String (i).paddedLeft ('0', 3) + "syn120_C_1.wav");
-        TestSoundbank gone ("Gone", "9002-TEST");
+        alpha.addWav ("Deep/Inner/Most/01syn120_C_1.wav");
+        TestSoundbank gone (goneTitle, "9002-TEST");
         gone.addWav ("Kit/01gtr100_a_1.wav");
         const auto archives = home.getChildFile ("archives");
         std::atomic<double> progress { 0.0 };
@@ -140,6 +142,8 @@ protected:
         return false;
     }
 
+    static constexpr const char* goneTitle = "Gone Soundbank With A Title Longer Than Any Column";
+
     ScopedHome home;
     std::unique_ptr<InProcessProduct> product;
     VendrilPluginEditor* editor = nullptr;
@@ -148,7 +152,7 @@ protected:
 TEST_F (BrowserWindow, ClicksOpenColumnsAndShiftClickHandsSamplesOverInRowOrder)
 {
     EXPECT_EQ (columns().getList (0)->getItemModel().getItem (0)->getUrl(), "vendril:Alpha");
-    EXPECT_EQ (columns().getList (0)->getItemModel().getItem (1)->getUrl(), "vendril:Gone");
+    EXPECT_EQ (columns().getList (0)->getItemModel().getItem (1)->getUrl(), "vendril:" + juce::String (goneTitle));
 
     clickRow (0, 0);
     ASSERT_EQ (columns().getNumColumns(), 2);
@@ -275,5 +279,98 @@ TEST_F (BrowserWindow, LeavingTheBrowserOrClosingTheWindowStopsPrelisten)
         pumpPendingMessages (300);
         main.switchToScreen (main.getBrowserScreen(), 0);
     }
+}
+
+/** A key press delivered to the window, as the window system delivers it. */
+bool pressKey (juce::Component& component, int keyCode)
+{
+    return component.getPeer()->handleKeyPress (juce::KeyPress (keyCode));
+}
+
+TEST_F (BrowserWindow, ArrowKeysMoveBetweenColumns)
+{
+    clickRow (0, 0);
+    clickRow (1, 0);
+    clickRow (2, 1);
+    ASSERT_EQ (columns().getNumColumns(), 3);
+    // Without a window manager the window has the keyboard while the pointer is over it.
+    juce::Desktop::setMousePosition (editor->getScreenBounds().getCentre());
+    ASSERT_TRUE (pumpMessagesUntil ([this] { return columns().getList (2)->hasKeyboardFocus (true); }));
+
+    struct Step
+    {
+        int key;
+        int columnsAfter;
+        int focusedAfter;
+        int selectedInFocused; // the focused column's selected row, -1 for none
+    };
+    const std::vector<Step> steps {
+        { juce::KeyPress::leftKey, 3, 1, 0 }, // leaves the samples, keeps the folder open
+        { juce::KeyPress::leftKey, 2, 0, 0 }, // closes the folder's column
+        { juce::KeyPress::leftKey, 2, 0, 0 }, // nothing left of the first column, still consumed
+        { juce::KeyPress::rightKey, 3, 1, 0 }, // selects the first folder, which opens
+        { juce::KeyPress::rightKey, 3, 2, 0 }, // the first sample
+        { juce::KeyPress::rightKey, 3, 2, 0 }, // nothing right of the last column
+    };
+    for (size_t i = 0; i < steps.size(); ++i)
+    {
+        const auto& step = steps[i];
+        EXPECT_TRUE (pressKey (*editor, step.key)) << i;
+        settle();
+        ASSERT_EQ (columns().getNumColumns(), step.columnsAfter) << i;
+        auto* focused = columns().getList (step.focusedAfter);
+        EXPECT_TRUE (focused->hasKeyboardFocus (true)) << i;
+        EXPECT_EQ (focused->getSelectedRow(), step.selectedInFocused) << i;
+    }
+    EXPECT_EQ (prelisten().getSelectedUrls(), juce::StringArray ("vendril:Alpha/Loops/01syn120_C_1.wav"));
+}
+
+TEST_F (BrowserWindow, AClippedRowShowsInFullWhileTheMouseIsOverIt)
+{
+    clickRow (0, 0);
+    clickRow (1, 2);
+    clickRow (2, 0);
+    clickRow (3, 0);
+    ASSERT_EQ (columns().getNumColumns(), 5);
+
+    auto* first = columns().getList (0);
+    auto* peer = first->getPeer();
+    const auto moveTo = [&] (juce::Component& component, juce::Point<int> at) {
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, peer->getComponent().getLocalPoint (&component, at).toFloat(),
+                                {}, 0.0f, 0.0f, juce::Time::currentTimeMillis());
+    };
+    auto& tooltip = first->getHoverTooltip();
+
+    moveTo (*first, rowPoint (0, 0));
+    EXPECT_FALSE (tooltip.isVisible()) << "the soundbank title fits";
+
+    moveTo (*columns().getLastList(), rowPoint (4, 0));
+    moveTo (*first, rowPoint (0, 1));
+    ASSERT_TRUE (tooltip.isVisible());
+    EXPECT_EQ (tooltip.getRow(), 1);
+    const auto rowHeight = columns().getRowHeight();
+    const auto width = first->getItemModel().getItemWidth (*first->getItemModel().getItem (1));
+    EXPECT_GT (width, first->getWidth());
+    EXPECT_EQ (tooltip.getBounds(), juce::Rectangle<int> (first->getX(), rowHeight + columns().getHeaderHeight(), width, rowHeight + 2));
+
+    moveTo (*columns().getLastList(), rowPoint (4, 0));
+    EXPECT_FALSE (tooltip.isVisible()) << "leaving the column hides it";
+}
+
+TEST_F (BrowserWindow, RevealingASampleFromTheLoopViewShowsItInTheBrowser)
+{
+    auto& main = product->getMainComponent();
+    main.switchToScreen (main.getSpoolviewScreen(), 0);
+    library().getFilterOptions().setFilter ("Sample Type", 2);
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return columns().getFirstList()->getItemModel().getNumRows() == 0; }));
+
+    // The filters' clearing and the selection are the headless tests' part; here the screen.
+    const juce::String url ("vendril:Alpha/Deep/Inner/Most/01syn120_C_1.wav");
+    columns().revealSample (url);
+    EXPECT_TRUE (main.isBrowserScreenShown());
+    auto* last = columns().getLastList();
+    EXPECT_EQ (columns().getNumColumns(), 5);
+    EXPECT_EQ (prelisten().getSelectedUrls(), juce::StringArray (url));
+    EXPECT_TRUE (last->hasKeyboardFocus (true));
 }
 } // namespace
