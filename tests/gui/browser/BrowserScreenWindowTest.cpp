@@ -42,7 +42,7 @@ public:
 
 /** The product with its editor on screen showing the browser, over a library of two soundbanks
     written by the test: "Alpha" ("Loops" with three samples, "Hundred" with 100, and "Deep" with
-    one sample three folders down) and a second one with a long title (one sample), whose archive
+    a sample two folders down and one three down) and a second one with a long title (one sample), whose archive
     a test deletes while its samples are shown. */
 class BrowserWindow : public ::testing::Test
 {
@@ -64,6 +64,7 @@ protected:
         for (int i = 0; i < 100; ++i)
             alpha.addWav ("Hundred/" + juce::String (i).paddedLeft ('0', 3) + "syn120_C_1.wav");
         alpha.addWav ("Deep/Inner/Most/01syn120_C_1.wav");
+        alpha.addWav ("Deep/Inner/02syn120_C_1.wav");
         TestSoundbank gone (goneTitle, "9002-TEST");
         gone.addWav ("Kit/01gtr100_a_1.wav");
         const auto archives = home.getChildFile ("archives");
@@ -372,5 +373,50 @@ TEST_F (BrowserWindow, RevealingASampleFromTheLoopViewShowsItInTheBrowser)
     EXPECT_EQ (columns().getNumColumns(), 5);
     EXPECT_EQ (prelisten().getSelectedUrls(), juce::StringArray (url));
     EXPECT_TRUE (last->hasKeyboardFocus (true));
+}
+
+/** Whether each channel of the two colours differs by at most one step. */
+bool nearlyEqual (juce::Colour a, juce::Colour b)
+{
+    return std::abs (a.getRed() - b.getRed()) <= 1 && std::abs (a.getGreen() - b.getGreen()) <= 1 && std::abs (a.getBlue() - b.getBlue()) <= 1;
+}
+
+TEST_F (BrowserWindow, FourColumnsWithAPrelistenedRowShowThePaletteColours)
+{
+    clickRow (0, 0);
+    clickRow (1, 2);
+    clickRow (2, 0);
+    ASSERT_EQ (columns().getNumColumns(), 4);
+    auto& model = columns().getList (3)->getItemModel();
+    int sampleRow = 0;
+    while (sampleRow < model.getNumRows() && ! model.getItem (sampleRow)->isLeaf())
+        ++sampleRow;
+    ASSERT_LT (sampleRow, model.getNumRows());
+    clickRow (3, sampleRow, true);
+    ASSERT_TRUE (prelisten().isPlaying());
+
+    // The palette's dimmed orange, and its orange at a quarter of full alpha.
+    const juce::Colour highlightDim (0xffb64100), highlightBright (0x3fff5c00);
+    auto* list = columns().getList (3);
+    const auto shot = editor->createComponentSnapshot (editor->getLocalBounds());
+    const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile ("gui/screenshots");
+    folder.createDirectory();
+    juce::FileOutputStream out (folder.getChildFile ("browser-columns.png"));
+    out.setPosition (0);
+    out.truncate();
+    juce::PNGImageFormat().writeImageToStream (shot, out);
+
+    const auto at = [&] (juce::Component& component, juce::Point<int> point) {
+        const auto inEditor = editor->getLocalPoint (&component, point);
+        return shot.getPixelAt (inEditor.x, inEditor.y);
+    };
+    const auto rowTop = list->getRowPosition (sampleRow, true).getTopLeft();
+    const auto background = at (*list, { 10, list->getHeight() - 3 });
+
+    EXPECT_EQ (at (*list, iconProbe (3, sampleRow, false)), Palette::highlightColour) << "pause bar";
+    EXPECT_TRUE (nearlyEqual (at (*list, rowTop.translated (2, 0)), background.overlaidWith (highlightBright)))
+        << "selected row: " << at (*list, rowTop.translated (2, 0)).toString();
+    auto& header = *columns().getLabel (3);
+    EXPECT_EQ (at (header, { header.getWidth() - 3, 1 }), highlightDim) << "header";
 }
 } // namespace
