@@ -1,6 +1,6 @@
 #include "gui/browser/AboutBoxContent.h"
 
-#include "gui/editor/Palette.h"
+#include "gui/editor/look/Palette.h"
 
 namespace
 {

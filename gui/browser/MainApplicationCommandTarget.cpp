@@ -1,7 +1,7 @@
 #include "gui/browser/MainApplicationCommandTarget.h"
 
 #include "gui/browser/AboutBoxContent.h"
-#include "gui/editor/Palette.h"
+#include "gui/editor/look/Palette.h"
 #include "player/settings/VendrilSettings.h"
 #include "player/userbank/UserbankActions.h"
 

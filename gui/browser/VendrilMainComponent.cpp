@@ -1,7 +1,7 @@
 #include "gui/browser/VendrilMainComponent.h"
 
 #include "gui/editor/Artwork.h"
-#include "gui/editor/Palette.h"
+#include "gui/editor/look/Palette.h"
 
 namespace
 {

@@ -2,6 +2,7 @@
 
 #include "gui/browser/SharedTooltipWindow.h"
 #include "gui/browser/VendrilMainComponent.h"
+#include "gui/editor/holder/VendrilBoundsConstrainer.h"
 #include "player/processor/PluginIdentity.h"
 #include "player/settings/VendrilSettings.h"
 
@@ -11,6 +12,14 @@ ScreensPlayerGUI& getScreens (VendrilPluginProcessor& processor)
 {
     return dynamic_cast<ScreensPlayerGUI&> (processor.getPlayerInstance().getGuiHolder());
 }
+
+/** The main component's aspect, at least 444 pixels wide, and within the display less the host's
+    margin below the window. */
+std::unique_ptr<juce::ComponentBoundsConstrainer> constrainTo (const juce::Component& mainComponent)
+{
+    int width = 0, height = 0; // the main component's size, which the editor takes as it is
+    return createBoundsConstrainer (width, height, false, true, mainComponent, VendrilPluginEditor::getHostMargin ({}));
+}
 } // namespace
 
 VendrilPluginEditor::VendrilPluginEditor (VendrilPluginProcessor& pluginProcessor, juce::AudioDeviceManager* devices)
@@ -18,6 +27,7 @@ VendrilPluginEditor::VendrilPluginEditor (VendrilPluginProcessor& pluginProcesso
       MainApplicationCommandTarget (pluginProcessor.getPlayerInstance(), getScreens (pluginProcessor), devices),
       commands (pluginProcessor.getPlayerInstance().getCommandManager()),
       mainComponent (*pluginProcessor.getPlayerInstance().getGuiHolder().getMainComponent()),
+      constrainer (constrainTo (mainComponent)),
       tooltipDelay (VendrilSettings::getInstance()->getTooltipDelayMsParameter())
 {
     setName (PluginIdentity::productName);
@@ -25,23 +35,11 @@ VendrilPluginEditor::VendrilPluginEditor (VendrilPluginProcessor& pluginProcesso
     commands.setFirstCommandTarget (this);
     addAndMakeVisible (mainComponent);
 
-    const int width = mainComponent.getWidth(), height = mainComponent.getHeight();
-    const double aspect = width / (double) height;
-    constrainer.setFixedAspectRatio (aspect);
-    constrainer.setMinimumSize (minimumWidth, juce::roundToInt (minimumWidth / aspect));
-
-    // Without a display (a host checking the plug-in headless) there is no screen to fit into.
-    if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
-    {
-        const int maximumHeight = juce::jmax (constrainer.getMinimumHeight(), display->userArea.getHeight() - getHostMargin ({}));
-        constrainer.setMaximumSize (juce::roundToInt (maximumHeight * aspect), maximumHeight);
-    }
-
-    setConstrainer (&constrainer);
+    setConstrainer (constrainer.get());
     addAndMakeVisible (resizeCorner);
 
     // The size the screens were made at: JUCE scales every window by the display's scale itself.
-    setSize (width, height);
+    setSize (mainComponent.getWidth(), mainComponent.getHeight());
 
     acquireSharedTooltipWindow();
     tooltipDelay->addListener (this, false);
@@ -82,7 +80,7 @@ void VendrilPluginEditor::resized()
 
 void VendrilPluginEditor::visibilityChanged()
 {
-    constrainer.checkComponentBounds (this);
+    constrainer->checkComponentBounds (this);
 }
 
 void VendrilPluginEditor::timerCallback()

@@ -21,7 +21,6 @@ class VendrilPluginEditor : public juce::AudioProcessorEditor,
                             private hrbControllableAPI::ParameterChangeListener
 {
 public:
-    static constexpr int minimumWidth = 444;
     static constexpr int resizeCornerSize = 8;
     static constexpr int startUpIntervalMs = 200;
 
@@ -32,11 +31,11 @@ public:
     VendrilPluginEditor (VendrilPluginProcessor& processor, juce::AudioDeviceManager* devices);
     ~VendrilPluginEditor() override;
 
-    /** Room the host's own window frame takes on the screen: 32 px in Ableton Live, 100 in Pro
-        Tools, 80 in any other host. */
+    /** Room the host's own window frame takes on the screen, kept free below the window: 32 px in
+        Ableton Live, 100 in Pro Tools, 80 in any other host. */
     static int getHostMargin (const juce::PluginHostType& host);
 
-    const juce::ComponentBoundsConstrainer& getMainConstrainer() const noexcept { return constrainer; }
+    const juce::ComponentBoundsConstrainer& getMainConstrainer() const noexcept { return *constrainer; }
 
     void resized() override;
     void visibilityChanged() override;
@@ -45,10 +44,10 @@ private:
     void timerCallback() override;
     void parameterChanged (juce::ReferenceCountedObjectPtr<hrbControllableAPI::Parameter> parameter) override;
 
-    juce::ComponentBoundsConstrainer constrainer;
-    juce::ResizableCornerComponent resizeCorner { this, &constrainer };
     juce::ApplicationCommandManager& commands;
     juce::Component& mainComponent;
+    const std::unique_ptr<juce::ComponentBoundsConstrainer> constrainer;
+    juce::ResizableCornerComponent resizeCorner { this, constrainer.get() };
     const hrbControllableAPI::ParameterPtr tooltipDelay;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VendrilPluginEditor)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gui/editor/Palette.h"
+#include "gui/editor/look/Palette.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -3,12 +3,15 @@
 #include "gui/browser/MainApplicationCommandTarget.h"
 #include "gui/browser/VendrilComponentConnector.h"
 #include "gui/editor/JuceDialogService.h"
+#include "gui/editor/look/VendrilLookAndFeel.h"
 #include "player/settings/VendrilSettings.h"
 
 namespace
 {
 VendrilMainComponent* createMainComponent (DialogService& dialogs)
 {
+    // Every component, the main component's children included, draws in the shared look.
+    juce::LookAndFeel::setDefaultLookAndFeel (VendrilLookAndFeel::getInstance());
     auto* component = new VendrilMainComponent (dialogs);
     const int width = VendrilSettings::getInstance()->getGuiWidthOnStartupParameter()->getValue()->getAsInt();
     component->setSize (width, juce::roundToInt (width * (double) VendrilMainComponent::baseHeight / VendrilMainComponent::baseWidth));

@@ -1,7 +1,7 @@
 #include "gui/editor/SpoolviewScreen.h"
 
 #include "gui/browser/VendrilMainComponent.h"
-#include "gui/editor/Palette.h"
+#include "gui/editor/look/Palette.h"
 
 SpoolviewScreen::SpoolviewScreen() : juce::Component ("spoolviewScreen")
 {

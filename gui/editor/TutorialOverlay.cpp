@@ -1,7 +1,7 @@
 #include "gui/editor/TutorialOverlay.h"
 
 #include "gui/browser/VendrilMainComponent.h"
-#include "gui/editor/Palette.h"
+#include "gui/editor/look/Palette.h"
 
 TutorialOverlay::TutorialOverlay() : juce::Component ("tutorialOverlay")
 {

@@ -54,14 +54,16 @@ void VendrilLibraryDatabase::updateTablesInTheBackground (ProgressTaskRunner& ru
     task.message = "Please wait while the library is brought up to date.";
     task.work = [this] (ProgressTaskControl& control) {
         auto error = DatabaseSchemaUpdate (schema, database).run (control.progress);
-        // Waiting threads go on even when nobody is left to see the completion.
+
+        // Waiting threads go on, and the list is loaded, even when no message loop is left to run
+        // the completion (a host that stops pumping).
         tablesReady.signal();
+        loadSoundbanks();
         return error;
     };
     task.onComplete = [this] (const juce::String& error) {
         schemaUpdateError = error;
         updatingTables = false;
-        loadSoundbanks();
     };
     runner.runTask (std::move (task));
 }
@@ -88,7 +90,7 @@ juce::File VendrilLibraryDatabase::getDefaultDataFolder()
 
 juce::String VendrilLibraryDatabase::loadSoundbanks()
 {
-    // The update's completion loads the list.
+    // The update loads the list when it is done.
     if (updatingTables && juce::MessageManager::existsAndIsCurrentThread())
         return {};
     waitForTables();

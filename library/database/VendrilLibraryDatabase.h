@@ -24,8 +24,8 @@ public:
         process-wide default database. Tables that are missing or behind are brought up to date
         at once; made on the message thread with a runner whose tasks run in the background, as
         the task "Updating Database" instead: until it is done, calls from other threads that read
-        or write the tables wait, a list of soundbanks asked for on the message thread is loaded
-        when it is done (it always is then), and isUpdatingTables is true. The runner must
+        or write the tables wait, the list of soundbanks is loaded when it is done (one asked for
+        on the message thread meanwhile comes then), and isUpdatingTables is true. The runner must
         outlive the update. */
     explicit VendrilLibraryDatabase (const juce::File& dataFolder = getDefaultDataFolder(), ProgressTaskRunner* updateRunner = nullptr);
     ~VendrilLibraryDatabase() override;

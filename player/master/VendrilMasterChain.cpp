@@ -148,8 +148,10 @@ void VendrilMasterChain::handle (MasterRequestQueue::Request request)
 {
     if (request == MasterRequestQueue::Request::commit)
     {
+        // The commit made the tempos equal; a tempo written since (a host tempo in the same host
+        // block) has already set the factor it needs, which must stay.
         engine.stopLoopsWithoutResync();
-        stretchFactor.set (1.0);
+        stretchFactor.set (stretching.get() ? MasterTempo::stretchFactor (masterBpm.value.get(), outputBpm.value.get()) : 1.0);
         return;
     }
 
@@ -169,9 +171,31 @@ void VendrilMasterChain::getNextAudioBlock (const juce::AudioSourceChannelInfo& 
     for (auto* loop : engine.getLoops())
         loop->forwardTriggerRequest();
 
+    leaveStretchingWhenNeutral();
     AudioSourceChain::getNextAudioBlock (info);
     sync->checkMissedSnap (*timeline);
     mixCrossfade (*info.buffer, info.startSample, info.numSamples);
+}
+
+void VendrilMasterChain::leaveStretchingWhenNeutral()
+{
+    const bool bypassing = stretcher->hasNeutralFactors();
+
+    // From this block on the loops reach the output directly. What the stretcher read ahead is
+    // played again by the loops, as after a trigger, with its drained output fading out under
+    // them; a reset also drops what it holds below a whole sample, which would otherwise play
+    // when stretching resumes.
+    if (bypassing && ! stretcherBypassed)
+    {
+        engine.resyncLoops (nullptr, nullptr);
+        stretcher->reset();
+    }
+
+    // The stretcher keeps to this for the whole block: factors that turn neutral during it (a
+    // tempo written on another thread) take it to its bypass with the next block, after the
+    // re-sync above, never with what it holds ahead left behind.
+    stretcherBypassed = bypassing;
+    stretcher->setBypassWhenNeutral (bypassing);
 }
 
 void VendrilMasterChain::mixCrossfade (juce::AudioBuffer<float>& buffer, int start, int numSamples) noexcept

@@ -44,8 +44,10 @@ public:
     VendrilMasterChain (VendrilEngine& engine, hrbControllableAudio::AudioSourceProvider& loopMixer);
     ~VendrilMasterChain() override;
 
-    /** Drains the waiting loop work, forwards the keys, renders the chain with its events, keeps
-        the trigger synchronisation on the grid and mixes in what is left of a crossfade. */
+    /** Drains the waiting loop work, forwards the keys, re-syncs the loops when the stretcher
+        goes over to its bypass (the chain chooses the stretcher's bypass once per block), renders
+        the chain with its events, keeps the trigger synchronisation on the grid and mixes in what
+        is left of a crossfade. */
     void getNextAudioBlock (const juce::AudioSourceChannelInfo& info) override;
 
     /** Performs the loop work the rules have posted (a commit, switching every trigger off). The
@@ -77,6 +79,7 @@ private:
     void applyTempoRules();
     void commit();
     void handle (MasterRequestQueue::Request request);
+    void leaveStretchingWhenNeutral();
     void mixCrossfade (juce::AudioBuffer<float>& buffer, int start, int numSamples) noexcept;
     int heldAhead() const;
 
@@ -97,5 +100,6 @@ private:
 
     MasterRequestQueue requests;
     int crossfadeRemaining = 0;
+    bool stretcherBypassed = true; // the bypass the chain chose for the stretcher's block; audio thread only
     juce::AudioBuffer<float> crossfade { 2, crossfadeLength }, flushRender { 2, crossfadeLength };
 };

@@ -253,14 +253,18 @@ void CPSOLAAnalysis::chooseCorrelator()
 int CPSOLAAnalysis::snapToPeak (int lag) const
 {
     // On voiced input the mark moves towards the largest sample within half a period of it: by 2
-    // samples per mark when the peak lies further than 4 samples away, else onto it.
+    // samples per mark when the peak lies further than 4 samples away, else onto it. When no
+    // sample beats the mark's own, the mark stays where the correlation put it (offset 0). Reading
+    // the lag itself as the offset there put the mark at the window's half, the tracker's period
+    // truncated to whole samples, which is up to a sample short on every mark: low tones drifted
+    // sharp by 3 to 5 cents.
     const int half = window / 2;
     const int distance = half - lag;
     if (trackResult.voicing == 0.0f || distance <= 4 * initial.minimumPeriod)
         return lag;
     const float centre = mono[half - lag];
     float best = 1.25f * centre * centre;
-    int bestOffset = lag;
+    int bestOffset = 0;
     for (int j = -distance / 2; j < distance / 2; ++j)
     {
         const int index = half - lag + j;

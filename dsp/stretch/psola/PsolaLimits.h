@@ -51,7 +51,11 @@ inline constexpr float denormalOffset = 1e-24f;
 
 // Spectral envelopes
 inline constexpr float envelopeFloor = 1e-24f;
-inline constexpr float envelopeThreshold = 1.0f; // natural-log units, about 8.7 dB
+// How far a spectral peak may stand above the envelope, in natural-log units (about 2 dB). The band
+// splitter divides the spectrum by the envelope before it warps it, so whatever the peaks keep above
+// the envelope stays in the flattened spectrum: at 8.7 dB it kept enough of a narrow formant's
+// slope to pull the moved formant more than a bin towards where it came from.
+inline constexpr float envelopeThreshold = 0.23f;
 inline constexpr int maxEnvelopePasses = 200; // caps the refinement loop for every input
 
 // Band splitters

@@ -6,7 +6,7 @@
 /** The spectral envelope of one analysis frame as an iterative cepstral upper envelope ("true
     envelope"): the log-magnitude spectrum is smoothed by keeping its low quefrencies, every point of
     the spectrum below the smooth curve is raised to it, and the smoothing is repeated until no point
-    of the spectrum lies more than the threshold (1.0 in natural-log units, about 8.7 dB) above the
+    of the spectrum lies more than the threshold (PsolaLimits::envelopeThreshold, about 2 dB) above the
     curve, or the pass limit is reached. */
 class CSpectralEnvelope
 {

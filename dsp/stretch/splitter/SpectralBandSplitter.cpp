@@ -129,8 +129,17 @@ void SpectralBandSplitter::warpFormants()
         float gain = envelopeValues[2 * k];
         if (k >= unwarpedBins)
         {
-            const auto source = 2L * static_cast<long> (std::floor (static_cast<float> (k) * formantFactor + 0.5f));
-            gain = source >= 0 && source < length ? envelopeValues[source] : 0.0f;
+            // The envelope at k x factor, between its two neighbouring bins: taking the nearest
+            // bin alone moves a formant in steps of whole source bins.
+            const float at = static_cast<float> (k) * formantFactor;
+            gain = 0.0f;
+            if (at < static_cast<float> (length / 2))
+            {
+                const auto below = static_cast<int> (at);
+                const float lower = envelopeValues[2 * below];
+                const float upper = 2 * below + 2 < length ? envelopeValues[2 * below + 2] : 0.0f;
+                gain = lower + (at - static_cast<float> (below)) * (upper - lower);
+            }
         }
         scratch[2 * k] = gain;
         scratch[2 * k + 1] = gain;

@@ -2,7 +2,6 @@
 
 namespace
 {
-constexpr int minimumWidth = 444;
 constexpr int titleBarHeight = 25;
 } // namespace
 
@@ -50,6 +49,6 @@ std::unique_ptr<juce::ComponentBoundsConstrainer> createBoundsConstrainer (int& 
     auto constrainer = aspectConstrained ? std::make_unique<VendrilBoundsConstrainer> (component, marginBelow)
                                          : std::make_unique<juce::ComponentBoundsConstrainer>();
     constrainer->setFixedAspectRatio (aspect);
-    constrainer->setMinimumSize (minimumWidth, (int) (minimumWidth / aspect));
+    constrainer->setMinimumSize (VendrilBoundsConstrainer::minimumWidth, (int) (VendrilBoundsConstrainer::minimumWidth / aspect));
     return constrainer;
 }

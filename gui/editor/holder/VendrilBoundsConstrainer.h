@@ -16,6 +16,9 @@ public:
         display (a machine without a screen has none, and JUCE's own lookup then fails). */
     using UserAreaLookup = std::function<std::optional<juce::Rectangle<int>> (const juce::Component&)>;
 
+    /** The narrowest window that createBoundsConstrainer allows. */
+    static constexpr int minimumWidth = 444;
+
     VendrilBoundsConstrainer (const juce::Component& measured, int marginBelow, UserAreaLookup userArea = findDisplayUserArea);
 
     void checkBounds (juce::Rectangle<int>& bounds, const juce::Rectangle<int>& previousBounds, const juce::Rectangle<int>& limits,

@@ -245,7 +245,16 @@ void VendrilLookAndFeel::drawAlertBox (juce::Graphics& g, juce::AlertWindow& ale
     g.drawRect (0, 0, alert.getWidth(), alert.getHeight());
 }
 
-juce::Font VendrilLookAndFeel::getAlertWindowMessageFont() { return juce::Font (sansSerifFamily, 16.0f, juce::Font::plain); }
+juce::Font VendrilLookAndFeel::getAlertWindowMessageFont()
+{
+    if (sansSerifFamily.isNotEmpty())
+        return juce::Font (sansSerifFamily, 16.0f, juce::Font::plain);
+
+    // JUCE 7 takes no font without a family name: name the system's own sans-serif family, which
+    // JUCE's lookup then finds as it would have found it for the empty name.
+    const auto system = juce::Font::getDefaultTypefaceForFont (juce::Font (juce::Font::getDefaultSansSerifFontName(), 16.0f, juce::Font::plain));
+    return system != nullptr ? juce::Font (system->getName(), 16.0f, juce::Font::plain) : juce::Font (16.0f, juce::Font::plain);
+}
 
 void VendrilLookAndFeel::drawPopupMenuBackground (juce::Graphics& g, int width, int height)
 {

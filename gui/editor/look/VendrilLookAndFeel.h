@@ -22,7 +22,8 @@ public:
         without regard to case), written as in the list of preferences; empty when none is installed. */
     static juce::String pickSansSerifFamily (const juce::StringArray& installedTypefaceNames);
 
-    /** The family of the alert message font: pickSansSerifFamily over the installed typefaces. */
+    /** pickSansSerifFamily over the installed typefaces: the family of the alert message font, which
+        takes the system's default sans-serif family when this is empty. */
     const juce::String& getSansSerifFamily() const noexcept { return sansSerifFamily; }
 
     int getDefaultScrollbarWidth() override;

@@ -42,6 +42,11 @@ bool isNeutral (double factor)
     return std::abs (factor - 1.0) < KelvaneAudioSource::neutralTolerance;
 }
 
+bool allNeutral (double stretch, double pitch, double inverseFormant)
+{
+    return isNeutral (stretch) && isNeutral (pitch) && isNeutral (inverseFormant);
+}
+
 juce::String nameOfMode (int mode)
 {
     for (int choice = 0; choice < KelvaneAudioSource::numModes; ++choice)
@@ -269,6 +274,12 @@ void KelvaneAudioSource::parameterChanged (hrbControllableAPI::ParameterPtr para
     rebuild (mode);
 }
 
+bool KelvaneAudioSource::hasNeutralFactors() const noexcept
+{
+    return allNeutral (stretchFactor.getDirect()->load (std::memory_order_relaxed), pitchFactor.getDirect()->load (std::memory_order_relaxed),
+                       1.0 / formantFactor.getDirect()->load (std::memory_order_relaxed));
+}
+
 bool KelvaneAudioSource::hasEngine() const
 {
     const juce::ScopedLock sl (lock);
@@ -331,8 +342,11 @@ void KelvaneAudioSource::getNextAudioBlock (const juce::AudioSourceChannelInfo& 
     const double stretch = stretchFactor.getDirect()->load (std::memory_order_relaxed);
     const double pitch = pitchFactor.getDirect()->load (std::memory_order_relaxed);
     const double inverseFormant = 1.0 / formantFactor.getDirect()->load (std::memory_order_relaxed);
+    const bool silence = feedSilence.load();
 
-    if (bypassWhenNeutral.load() && isNeutral (stretch) && isNeutral (pitch) && isNeutral (inverseFormant))
+    // A drain goes through the engine even at neutral factors: what it holds is what it was
+    // playing before the factors came back to 1.
+    if (! silence && bypassWhenNeutral.load() && allNeutral (stretch, pitch, inverseFormant))
     {
         renderOrClear (source, info);
         return;
@@ -347,7 +361,6 @@ void KelvaneAudioSource::getNextAudioBlock (const juce::AudioSourceChannelInfo& 
     }
 
     sendFactors (stretch, pitch, inverseFormant);
-    const bool silence = feedSilence.load();
 
     for (int offset = 0; offset < info.numSamples; offset += engineBlockSize)
         renderPiece (source, info, offset, juce::jmin (engineBlockSize, info.numSamples - offset), stretch, silence);

@@ -94,9 +94,13 @@ public:
 
     void setBypassWhenNeutral (bool shouldBypass) noexcept { bypassWhenNeutral.store (shouldBypass); }
 
-    /** While set, the engine is fed silence instead of the input (it drains what it holds) and
-        "kelvaneReadAhead" stays as it is. */
+    /** While set, the engine is fed silence instead of the input (it drains what it holds, also
+        at factors that would bypass it) and "kelvaneReadAhead" stays as it is. */
     void setFeedSilence (bool shouldFeedSilence) noexcept { feedSilence.store (shouldFeedSilence); }
+
+    /** Whether the stored factors are all neutral, so that a block rendered now with bypass-when-
+        neutral set, and not fed silence, passes the input through. Any thread. */
+    bool hasNeutralFactors() const noexcept;
 
     /** Whether an engine is in place: false before preparation and after a refused build. */
     bool hasEngine() const;

@@ -15,6 +15,7 @@ namespace
 {
 using vendril::test::findAlertWindow;
 using vendril::test::InProcessProduct;
+using vendril::test::keepScreenshot;
 using vendril::test::peakOf;
 using vendril::test::pumpMessagesUntil;
 using vendril::test::ScopedHome;
@@ -39,17 +40,6 @@ bool isUniform (const juce::Image& image, juce::Rectangle<int> area)
             if (image.getPixelAt (x, y) != first)
                 return false;
     return true;
-}
-
-/** Writes the image as a PNG below build/tests/gui/screenshots/ for a person to look at. */
-void keepScreenshot (const juce::Image& image, const juce::String& name)
-{
-    const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile ("gui/screenshots");
-    folder.createDirectory();
-    const auto file = folder.getChildFile (name + ".png");
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    juce::PNGImageFormat().writeImageToStream (image, out);
 }
 
 // A fresh installation as a user meets it, with JUCE's own windows: the demo is imported behind

@@ -38,6 +38,11 @@ struct FirstStartCase
     bool fillsKeys;
 };
 
+void PrintTo (const FirstStartCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 /** Records the commands the command manager invokes. */
 struct InvokedCommands : juce::ApplicationCommandManagerListener
 {

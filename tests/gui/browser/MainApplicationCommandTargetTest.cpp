@@ -137,6 +137,11 @@ struct SaveCase
     bool written;
 };
 
+void PrintTo (const SaveCase& c, std::ostream* os)
+{
+    *os << c.typed << (c.existsBefore ? ", bank.xml exists" : "");
+}
+
 class SaveUserbankCommand : public MainCommands, public ::testing::WithParamInterface<SaveCase>
 {
 };

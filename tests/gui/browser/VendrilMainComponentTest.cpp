@@ -17,6 +17,11 @@ struct LayoutCase
     juce::Rectangle<int> loopView, browser, keyArea, topBar;
 };
 
+void PrintTo (const LayoutCase& c, std::ostream* os)
+{
+    *os << c.width << "x" << c.height;
+}
+
 class MainComponentLayout : public ::testing::TestWithParam<LayoutCase>
 {
 };
@@ -76,6 +81,11 @@ struct SwipeCase
     int distance;
     bool switches;
 };
+
+void PrintTo (const SwipeCase& c, std::ostream* os)
+{
+    *os << "drag " << c.distance;
+}
 
 class MainComponentSwipe : public MainComponentOnScreen, public ::testing::WithParamInterface<SwipeCase>
 {

@@ -1,5 +1,6 @@
 #include "gui/browser/SharedTooltipWindow.h"
 #include "gui/browser/VendrilComponentConnector.h"
+#include "gui/editor/holder/VendrilBoundsConstrainer.h"
 
 #include "player/settings/VendrilSettings.h"
 #include "tests/gui/support/InProcessProduct.h"
@@ -71,10 +72,11 @@ TEST (VendrilPluginEditor, RunsTheFirstStartActionsOnceWhenFirstShown)
     EXPECT_EQ (dialogs.getRequests ("question").size(), 1u);
 }
 
-// The editor takes the main component's size from "guiWidthOnStartup" and keeps its aspect:
-// never narrower than 444 pixels, never taller than the screen less the room of the host's
-// window frame (80 pixels for a host of no known family).
-TEST (VendrilPluginEditor, TakesTheStartUpWidthAndKeepsTheAspectBetweenItsLimits)
+// The editor takes the main component's size from "guiWidthOnStartup" and keeps its aspect
+// (700 × 933: 0.7503), at least 444 pixels wide as the aspect rounds it, and on the screen: its
+// bottom the room of the host's window frame above the screen's (80 pixels for a host of no known
+// family), or at the screen's bottom when its bottom-right corner is dragged.
+TEST (VendrilPluginEditor, TakesTheStartUpWidthAndKeepsTheAspectOnTheScreen)
 {
     ScopedHome home;
     VendrilSettings::getInstance()->getGuiWidthOnStartupParameter()->getValue()->setFromInt (700);
@@ -84,17 +86,22 @@ TEST (VendrilPluginEditor, TakesTheStartUpWidthAndKeepsTheAspectBetweenItsLimits
     auto& editor = product.openEditor();
     const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
     ASSERT_NE (display, nullptr);
-    const int tallest = display->userArea.getHeight() - 80;
-    EXPECT_EQ (editor.getHeight(), std::min (933, tallest));
-    EXPECT_EQ (editor.getWidth(), juce::roundToInt (editor.getHeight() * 0.75));
+    const int screenBottom = display->userArea.getBottom();
+    EXPECT_EQ (editor.getHeight(), std::min (933, screenBottom - editor.getScreenY() - 80));
+    EXPECT_EQ (editor.getWidth(), juce::roundToInt (editor.getHeight() * 700.0 / 933.0));
 
     editor.setBoundsConstrained ({ 20, 20, 300, 300 });
-    EXPECT_EQ (editor.getWidth(), VendrilPluginEditor::minimumWidth);
-    EXPECT_EQ (editor.getHeight(), 592);
+    EXPECT_EQ (editor.getHeight(), 591);
+    EXPECT_EQ (editor.getWidth(), 443);
 
-    editor.setBoundsConstrained ({ 20, 20, 3000, 4000 });
-    EXPECT_EQ (editor.getHeight(), tallest);
+    // Same top left, larger: JUCE takes it as a drag of the bottom-right corner.
+    editor.setBoundsConstrained ({ 20, 20, 1500, 2000 });
+    EXPECT_EQ (editor.getBottom(), screenBottom);
+    EXPECT_EQ (editor.getWidth(), juce::roundToInt (editor.getHeight() * 700.0 / 933.0));
     EXPECT_EQ (product.getMainComponent().getBounds(), editor.getLocalBounds());
+
+    editor.setBoundsConstrained ({ 20, -40, 500, 667 });
+    EXPECT_EQ (editor.getY(), 0);
 }
 
 // Two instances share one tooltip window: it comes with the first editor and stays until the

@@ -35,4 +35,14 @@ ComponentType* findDescendant (juce::Component& parent)
     }
     return nullptr;
 }
+/** Writes the image as a PNG below build/tests/gui/screenshots/ for a person to look at. */
+inline void keepScreenshot (const juce::Image& image, const juce::String& name)
+{
+    const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile ("gui/screenshots");
+    folder.createDirectory();
+    const auto file = folder.getChildFile (name + ".png");
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    juce::PNGImageFormat().writeImageToStream (image, out);
+}
 } // namespace vendril::test

@@ -27,8 +27,9 @@ TEST_F (MasterChainAllocations, BlocksWithTriggersSyncsFlushesAndCommitsAllocate
 
     const int syncsBefore = engine->getMasterChain().getTriggerSync().getEvent().getSyncCount();
     std::size_t allocations = 0;
-    int commits = 0, triggersWithReadAhead = 0;
+    int commits = 0, triggersWithReadAhead = 0, bypassesWithReadAhead = 0;
     auto& readAhead = *readAheadParameter().getValue();
+    auto& stretcher = engine->getMasterChain().getTimeStretchSource();
 
     for (int block = 0; block < 10000; ++block)
     {
@@ -42,12 +43,17 @@ TEST_F (MasterChainAllocations, BlocksWithTriggersSyncsFlushesAndCommitsAllocate
             ++commits;
         }
 
+        // Back at the master tempo, the stretcher goes over to its bypass.
+        if (block % 400 == 100)
+            path ("master.outputBpm").getValue()->setFromDouble (path ("master.masterBpm").getValue()->getAsDouble());
+
         if (block % 1000 == 500)
         {
             mode.getValue()->setFromBool (false);
             mode.getValue()->setFromBool (true);
         }
 
+        bypassesWithReadAhead += stretcher.hasNeutralFactors() && readAhead.getAsDouble() > 0.5 ? 1 : 0;
         vendril::test::ScopedAllocationCount count;
 
         if (block % 5 == 0)
@@ -64,5 +70,6 @@ TEST_F (MasterChainAllocations, BlocksWithTriggersSyncsFlushesAndCommitsAllocate
     EXPECT_GT (engine->getMasterChain().getTriggerSync().getEvent().getSyncCount(), syncsBefore);
     EXPECT_GT (commits, 0);
     EXPECT_GT (triggersWithReadAhead, 10);
+    EXPECT_GT (bypassesWithReadAhead, 10);
 }
 } // namespace

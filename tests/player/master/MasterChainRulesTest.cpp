@@ -11,6 +11,7 @@ enum class Action
     writeOutput,
     writeMaster,
     renderTrigger,
+    renderTriggerThenOutput,
     stretchingOff
 };
 
@@ -59,6 +60,7 @@ TEST_F (MasterChainRules, KeepTheTemposConsistentAndStopTheLoopsOnlyOnACommit)
     const RuleCase table[] = {
         { "host tempo with stretching", true, 120, 120, Action::writeOutput, 100, 120, 100, 1.2, false },
         { "render trigger commits", true, 120, 100, Action::renderTrigger, 1, 100, 100, 1.0, true },
+        { "host tempo after a commit", true, 120, 100, Action::renderTriggerThenOutput, 90, 100, 90, 100.0 / 90.0, true },
         { "host tempo without stretching", false, 120, 120, Action::writeOutput, 100, 100, 100, 1.0, true },
         { "stretching off commits", true, 120, 100, Action::stretchingOff, 0, 100, 100, 1.0, true },
         { "first host tempo", true, 0, 0, Action::writeOutput, 100, 100, 100, 1.0, false },
@@ -96,6 +98,10 @@ TEST_F (MasterChainRules, KeepTheTemposConsistentAndStopTheLoopsOnlyOnACommit)
             case Action::writeOutput: outputBpm().getValue()->setFromDouble (c.written); break;
             case Action::writeMaster: masterBpm().getValue()->setFromDouble (c.written); break;
             case Action::renderTrigger: path ("master.renderTrigger").getValue()->setFromBool (true); break;
+            case Action::renderTriggerThenOutput:
+                path ("master.renderTrigger").getValue()->setFromBool (true);
+                outputBpm().getValue()->setFromDouble (c.written);
+                break;
             case Action::stretchingOff: stretchingSetting->getValue()->setFromBool (false); break;
         }
 

@@ -196,6 +196,8 @@ TEST_F (MasterResync, ASnapPointInsideTheFlushedSamplesFiresOnceInTheNextBlock)
     EXPECT_EQ (event.getSyncCount(), syncs + 1);
 }
 
+constexpr float tolerance = 1e-5f;
+
 /** The fixture's engine and a twin built and driven alike, whose renders are the references:
     loops 2 and 3 play noise, loop 5 silence, at master 120 played at 100. */
 class MasterResyncAgainstTwin : public MasterResync
@@ -234,14 +236,59 @@ protected:
         return stereo;
     }
 
+    void renderBoth (int blocks) const
+    {
+        for (int block = 0; block < blocks; ++block)
+            for (auto* player : { engine.get(), twin.get() })
+                renderOutput (*player, blockSize);
+    }
+
+    /** Both engines render their next block; channels 0 and 1 must agree. */
+    void expectSameNextBlock (const char* phase) const
+    {
+        const auto output = renderOutput (*engine, blockSize);
+        const auto expected = renderOutput (*twin, blockSize);
+
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < blockSize; ++i)
+                ASSERT_NEAR (output.getSample (channel, i), expected.getSample (channel, i), tolerance * (1.0f + std::abs (expected.getSample (channel, i))))
+                    << phase << ", channel " << channel << ", sample " << i;
+    }
+
+    /** The twin's stretcher drained with silence through the stages after it, as a flush does. */
+    juce::AudioBuffer<float> drainTwinStretcher() const
+    {
+        auto& stretcher = twin->getMasterChain().getTimeStretchSource();
+        juce::AudioBuffer<float> drained (2, VendrilMasterChain::crossfadeLength);
+        stretcher.setFeedSilence (true);
+        twin->getMasterChain().getTriggerSync().getNextAudioBlock ({ &drained, 0, drained.getNumSamples() });
+        stretcher.setFeedSilence (false);
+        return drained;
+    }
+
+    /** The output is the fresh block faded in over the drained samples faded out, then the fresh
+        block alone. */
+    static void expectFadedIn (const juce::AudioBuffer<float>& output, const juce::AudioBuffer<float>& fresh, const juce::AudioBuffer<float>& drained)
+    {
+        constexpr int fade = VendrilMasterChain::crossfadeLength;
+
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < blockSize; ++i)
+            {
+                const float in = static_cast<float> (i) / fade;
+                const float expected = i < fade ? fresh.getSample (channel, i) * in + drained.getSample (channel, i) * (1.0f - in)
+                                                : fresh.getSample (channel, i);
+                ASSERT_NEAR (output.getSample (channel, i), expected, tolerance * (1.0f + std::abs (expected)))
+                    << "channel " << channel << ", sample " << i;
+            }
+    }
+
     static int heldAhead (VendrilEngine& player)
     {
         auto* ahead = player.getMasterChain().getTimeStretchSource().getParameter ("kelvaneReadAhead");
         return static_cast<int> (std::nearbyint (ahead->getValue()->getAsDouble()));
     }
 };
-
-constexpr float tolerance = 1e-5f;
 
 TEST_F (MasterResyncAgainstTwin, TheOtherLoopsReplayTheirLastOutputAndTheTriggeredLoopPrerolls)
 {
@@ -276,12 +323,7 @@ TEST_F (MasterResyncAgainstTwin, TheOtherLoopsReplayTheirLastOutputAndTheTrigger
 
 TEST_F (MasterResyncAgainstTwin, TheNextSixtyFourSamplesFadeTheNewOutputInOverTheDrainedOutput)
 {
-    constexpr int fade = VendrilMasterChain::crossfadeLength;
-    for (int block = 0; block < 16; ++block)
-    {
-        renderOutput (*engine, blockSize);
-        renderOutput (*twin, blockSize);
-    }
+    renderBoth (16);
     ASSERT_GT (heldAhead (*engine), 0);
     ASSERT_EQ (heldAhead (*twin), heldAhead (*engine));
 
@@ -293,10 +335,7 @@ TEST_F (MasterResyncAgainstTwin, TheNextSixtyFourSamplesFadeTheNewOutputInOverTh
     // after it, then emptied, the trigger and the loops moved as a re-sync moves them, the
     // next block.
     auto& stretcher = twin->getMasterChain().getTimeStretchSource();
-    juce::AudioBuffer<float> drained (2, fade);
-    stretcher.setFeedSilence (true);
-    twin->getMasterChain().getTriggerSync().getNextAudioBlock ({ &drained, 0, fade });
-    stretcher.setFeedSilence (false);
+    const auto drained = drainTwinStretcher();
     const int held = heldAhead (*twin);
     stretcher.reset();
     ASSERT_EQ (held, flushed);
@@ -309,14 +348,47 @@ TEST_F (MasterResyncAgainstTwin, TheNextSixtyFourSamplesFadeTheNewOutputInOverTh
     twin->getLoop (5)->restartWithPreroll (held);
     const auto fresh = renderOutput (*twin, blockSize);
 
-    for (int channel = 0; channel < 2; ++channel)
-        for (int i = 0; i < blockSize; ++i)
-        {
-            const float in = static_cast<float> (i) / fade;
-            const float expected = i < fade ? fresh.getSample (channel, i) * in + drained.getSample (channel, i) * (1.0f - in)
-                                            : fresh.getSample (channel, i);
-            ASSERT_NEAR (output.getSample (channel, i), expected, tolerance * (1.0f + std::abs (expected)))
-                << "channel " << channel << ", sample " << i;
-        }
+    expectFadedIn (output, fresh, drained);
+}
+
+TEST_F (MasterResyncAgainstTwin, BackAtTheMasterTempoTheLoopsReplayWhatTheStretcherHeldAndNothingRepeatsLater)
+{
+    renderBoth (16);
+    const int held = heldAhead (*engine);
+    ASSERT_GT (held, 0);
+    ASSERT_EQ (heldAhead (*twin), held);
+
+    // The twin renders the parts apart: its stretcher drained (at the stretch it played) and
+    // emptied, then, at the master tempo, the loops moved back over the held samples and played
+    // directly.
+    auto& stretcher = twin->getMasterChain().getTimeStretchSource();
+    const auto drained = drainTwinStretcher();
+    stretcher.reset();
+
+    for (auto* player : { engine.get(), twin.get() })
+        player->getDispatcher().getParameter ("master.outputBpm")->getValue()->setFromDouble (120.0);
+    ASSERT_TRUE (stretcher.hasNeutralFactors());
+
+    for (int slot = 0; slot < VendrilEngine::numLoops; ++slot)
+        twin->getLoop (slot)->rewind (held);
+
+    const auto output = renderOutput (*engine, blockSize);
+    const auto fresh = renderOutput (*twin, blockSize);
+
+    expectFadedIn (output, fresh, drained);
+
+    EXPECT_EQ (readAhead(), 0.0);
+    EXPECT_EQ (position (2), twin->getLoop (2)->getControllable()->getParameter ("nextReadPosition")->getValue()->getAsInt());
+
+    // Later a key re-syncs with nothing held, and stretching resumes from an empty stretcher.
+    expectSameNextBlock ("bypassed");
+    for (auto* player : { engine.get(), twin.get() })
+        player->trigger (5, true, 1.0f);
+    for (int block = 0; block < 4; ++block)
+        expectSameNextBlock ("after the key");
+    for (auto* player : { engine.get(), twin.get() })
+        player->getDispatcher().getParameter ("master.outputBpm")->getValue()->setFromDouble (100.0);
+    for (int block = 0; block < 16; ++block)
+        expectSameNextBlock ("stretching again");
 }
 } // namespace

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -173,11 +174,13 @@ std::pair<std::vector<float>, double> renderTone (int mode, float stretch, float
     return { std::move (output), psolatest::centsBetween (cycles * 44100.0, f0 * pitch) };
 }
 
-// Tones of whole and fractional periods (200, 147, 400, 168.6, 100.2 and 84.3 samples) at
-// stretch 2: f0 and the duration law in both modes. Marks a sample or two off the period per mark
-// put the output 10 to 20 cents off. The tracked mode's marks first walk onto the waveform's
-// peaks, 2 samples per mark, which costs a low tone (400 samples) nearly 3 cents in its first
-// second.
+// Tones of whole and fractional periods (551.3, 400, 252, 200, 168.6, 147, 100.2 and 84.3
+// samples) at stretch 2: f0 and the duration law in both modes. Marks a sample or two off the
+// period per mark put the output 10 to 20 cents off. The tracked mode's marks first walk onto the
+// waveform's peaks, 2 samples per mark; once there, a mark placed at the tracker's period cut to
+// whole samples instead of the correlation's put 252 samples 5 cents sharp. The resampled mode's
+// marks lie less than its window (512 samples at 44.1 kHz) apart, short of the 551 samples of
+// 80 Hz: that tone is left to the tracked mode.
 struct SoloToneCase
 {
     int mode;
@@ -198,13 +201,20 @@ TEST_P (SoloToneTest, StretchTwoKeepsThePitchAndTheDuration)
 
 INSTANTIATE_TEST_SUITE_P (Tones, SoloToneTest,
                           ::testing::Values (SoloToneCase { proEngineSolo, 220.5 }, SoloToneCase { proEngineSolo, 300.0 },
-                                             SoloToneCase { proEngineSolo, 110.25 }, SoloToneCase { proEngineSolo, 261.6 },
+                                             SoloToneCase { proEngineSolo, 80.0 }, SoloToneCase { proEngineSolo, 110.25 },
+                                             SoloToneCase { proEngineSolo, 175.0 }, SoloToneCase { proEngineSolo, 261.6 },
+                                             SoloToneCase { proEngineSoloResampled, 175.0 },
                                              SoloToneCase { proEngineSoloResampled, 220.5 },
                                              SoloToneCase { proEngineSoloResampled, 300.0 },
                                              SoloToneCase { proEngineSoloResampled, 110.25 },
                                              SoloToneCase { proEngineSoloResampled, 261.6 },
                                              SoloToneCase { proEngineSoloResampled, 440.0 },
-                                             SoloToneCase { proEngineSoloResampled, 523.25 }));
+                                             SoloToneCase { proEngineSoloResampled, 523.25 }),
+                          [] (const ::testing::TestParamInfo<SoloToneCase>& row) {
+                              // Mode and f0 in hundredths of a hertz: "Mode4_17500".
+                              return "Mode" + std::to_string (row.param.mode) + "_"
+                                     + std::to_string (std::lround (row.param.f0 * 100.0));
+                          });
 
 TEST_P (SoloModeTest, PitchOneAndAHalfIsReported)
 {

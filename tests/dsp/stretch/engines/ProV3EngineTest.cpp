@@ -111,7 +111,6 @@ struct FormantCase
     float formant;
     double expectedF0;
     double envelopeScale; // where the output's formants lie, as a multiple of the input's
-    double upperTolerance = halfSplitBin; // for the formant at 2400 Hz
 };
 
 class ProV3Formant : public ::testing::TestWithParam<FormantCase>
@@ -167,19 +166,15 @@ TEST_P (ProV3Formant, MovesTheEnvelopeAndKeepsTheHarmonics)
     for (const double formant : formants)
     {
         const double expected = formant * c.envelopeScale;
-        const double tolerance = formant == formants[1] ? c.upperTolerance : halfSplitBin;
-        EXPECT_NEAR (envelopePeak (run.output[0], from, length, f0, expected), expected, tolerance) << "formant " << formant;
+        EXPECT_NEAR (envelopePeak (run.output[0], from, length, f0, expected), expected, halfSplitBin) << "formant " << formant;
     }
 }
 
 // The envelope moves to formant / factor; at pitch 1.5 the factor 1.5 (the player's formant
-// parameter 1 / 1.5, which it hands over as its reciprocal) keeps it where it was. Moved up to
-// 3000 Hz, the upper formant lands about 1.6 bins low: there the input lies 17 dB under its
-// peak, and the cepstral envelope (order 128) overestimates the falling slope, so the flattened
-// spectrum still tilts downwards.
+// parameter 1 / 1.5, which it hands over as its reciprocal) keeps it where it was.
 INSTANTIATE_TEST_SUITE_P (Factors, ProV3Formant,
                           ::testing::Values (FormantCase { 1.0f, 1.0f, vowelF0, 1.0 }, FormantCase { 1.0f, 1.25f, vowelF0, 1.0 / 1.25 },
-                                             FormantCase { 1.0f, 0.8f, vowelF0, 1.0 / 0.8, 4.0 * halfSplitBin },
+                                             FormantCase { 1.0f, 0.8f, vowelF0, 1.0 / 0.8 },
                                              FormantCase { 1.5f, 1.5f, 1.5 * vowelF0, 1.0 },
                                              FormantCase { 1.5f, 1.0f, 1.5 * vowelF0, 1.5 }));
 

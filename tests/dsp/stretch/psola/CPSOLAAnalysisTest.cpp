@@ -187,6 +187,34 @@ INSTANTIATE_TEST_SUITE_P (Periods, PsolaTrackedPulseTest,
                           ::testing::Values (TrackedPulseCase { 100.0, 200, 512 }, TrackedPulseCase { 173.0, 346, 1024 },
                                              TrackedPulseCase { 400.0, 800, 2048 }));
 
+// Tracked marks on a steady tone of a whole-sample period: once they have walked onto the
+// waveform's peaks (2 samples per mark, up to a quarter period), the correlation finds the period
+// exactly and no sample beats the mark's own, so they stay there, one period apart. Marks placed
+// at the tracker's period cut to whole samples lay a sample short on every mark and slid off the
+// peaks until the walk pulled them back: low tones came out a few cents sharp.
+class PsolaTrackedToneTest : public PsolaAnalysisTest, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P (PsolaTrackedToneTest, SettledMarksLieOnePeriodApart)
+{
+    const int period = GetParam();
+    make (44100.0f, 1024, 1, 0, true);
+    feed (v3test::sine (3 * 44100, 44100.0 / period, 44100.0));
+
+    // The marks from the second second on: the walk is over by then at every period here.
+    int checked = 0;
+    for (int i = 1; i + 1 < marks.getCount(); ++i)
+        if (marks.getPosition (i) >= 44100)
+        {
+            EXPECT_EQ (marks.getPeriod (i), period) << "mark " << i << " at " << marks.getPosition (i);
+            ++checked;
+        }
+    EXPECT_GT (checked, 44100 / period);
+}
+
+INSTANTIATE_TEST_SUITE_P (Periods, PsolaTrackedToneTest, ::testing::Values (441, 400, 252, 147));
+
 // The engines feed the analysis whatever their frame need asks, calls without new frames
 // included. The tracked marks must not depend on it: a call that runs short of tracked input
 // waits for the next one instead of placing a mark with an old estimate.

@@ -131,8 +131,8 @@ TEST (LookAndFeelColours, ImageButtonSetsSixteenMoreOverVendrils)
 struct FamilyCase
 {
     const char* name;
-    juce::StringArray installed;
-    juce::String expected;
+    std::vector<const char*> installed;
+    const char* expected;
 };
 
 void PrintTo (const FamilyCase& testCase, std::ostream* out) { *out << testCase.name; }
@@ -143,7 +143,11 @@ class SansSerifFamilies : public ::testing::TestWithParam<FamilyCase>
 
 TEST_P (SansSerifFamilies, PickTheFirstPreferredInstalledName)
 {
-    EXPECT_EQ (VendrilLookAndFeel::pickSansSerifFamily (GetParam().installed), GetParam().expected);
+    juce::StringArray installed;
+    for (const auto* name : GetParam().installed)
+        installed.add (name);
+
+    EXPECT_EQ (VendrilLookAndFeel::pickSansSerifFamily (installed), juce::String (GetParam().expected));
 }
 
 INSTANTIATE_TEST_SUITE_P (

@@ -2,35 +2,14 @@
 #include "gui/editor/look/EmbeddedTypefaces.h"
 #include "gui/editor/look/ImageButtonLookAndFeel.h"
 #include "gui/editor/look/Palette.h"
+#include "tests/gui/editor/look/ButtonProbes.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-/** Channels within ±1: JUCE 7 rounds alpha where older code truncated. */
-::testing::AssertionResult near (juce::Colour actual, juce::Colour expected)
-{
-    const auto off = [] (juce::uint8 a, juce::uint8 b) { return std::abs ((int) a - (int) b) > 1; };
-    if (off (actual.getAlpha(), expected.getAlpha()) || off (actual.getRed(), expected.getRed())
-        || off (actual.getGreen(), expected.getGreen()) || off (actual.getBlue(), expected.getBlue()))
-        return ::testing::AssertionFailure() << actual.toDisplayString (true) << " is not " << expected.toDisplayString (true);
-    return ::testing::AssertionSuccess();
-}
-
-/** The colour the button's inner gradient gives pixel row y at its centre over the button's frame:
-    JUCE interpolates gradients between premultiplied colours. */
-juce::Colour innerGradientAt (juce::Colour top, juce::Colour bottom, int height, int y)
-{
-    const auto t = ((float) y + 0.5f - 3.0f) / ((float) height - 9.0f);
-    const auto alpha = top.getFloatAlpha() + (bottom.getFloatAlpha() - top.getFloatAlpha()) * t;
-    const auto frame = juce::Colour (0xff1a1a1a);
-    const auto channel = [&] (float (juce::Colour::*of)() const noexcept) {
-        const auto from = (top.*of)() * top.getFloatAlpha(), to = (bottom.*of)() * bottom.getFloatAlpha();
-        return from + (to - from) * t + (frame.*of)() * (1.0f - alpha);
-    };
-    return juce::Colour::fromFloatRGBA (channel (&juce::Colour::getFloatRed), channel (&juce::Colour::getFloatGreen),
-                                        channel (&juce::Colour::getFloatBlue), 1.0f);
-}
+using vendril::test::innerGradientAt;
+using vendril::test::near;
 
 juce::Image blank (int width, int height) { return juce::Image (juce::Image::ARGB, width, height, true, juce::SoftwareImageType()); }
 
@@ -229,6 +208,18 @@ TEST (Typefaces, ADefaultFamilyFontGetsTheBoldEmbeddedFaceAndANamedFamilyItsOwn)
     EXPECT_EQ (look.getTypefaceForFont (juce::Font (named, 14.0f, juce::Font::plain))->getName(), named);
 }
 
+TEST (Typefaces, TheAlertMessageFontIsAPlainSystemFamilyOf16)
+{
+    VendrilLookAndFeel look;
+    const auto font = look.getAlertWindowMessageFont();
+
+    EXPECT_TRUE (font.getTypefaceName().isNotEmpty());
+    EXPECT_TRUE (look.getSansSerifFamily().isEmpty() || font.getTypefaceName() == look.getSansSerifFamily());
+    EXPECT_FLOAT_EQ (font.getHeight(), 16.0f);
+    EXPECT_FALSE (font.isBold());
+    EXPECT_NE (look.getTypefaceForFont (font)->getName(), "Vendril Display");
+}
+
 TEST (Typefaces, AreLoadedAfreshAfterAnyLookIsDestroyed)
 {
     juce::Component area;
@@ -241,6 +232,7 @@ TEST (Typefaces, AreLoadedAfreshAfterAnyLookIsDestroyed)
 
     EXPECT_NE (after, before);
     EXPECT_EQ (after->getStyle(), "Bold");
+    releaseEmbeddedTypefaces(); // as the shared look does when JUCE shuts down
 }
 
 TEST (SharedLook, IsOneInstanceUntilJuceShutsDown)
@@ -311,3 +303,84 @@ TEST (PopupFonts, FollowTheAreaHeight)
     EXPECT_TRUE (VendrilLookAndFeel().getPopupMenuFont().isBold());
 }
 } // namespace
+
+struct CaptionCase
+{
+    const char* name;
+    bool toggled, enabled;
+    bool orange, bright; // the caption's strongest pixel: orange or grey, and bright at all
+};
+
+void PrintTo (const CaptionCase& testCase, std::ostream* out) { *out << testCase.name; }
+
+class ImageButtonCaptions : public ::testing::TestWithParam<CaptionCase>
+{
+};
+
+TEST_P (ImageButtonCaptions, ShowTheNameAboveTheHalvedImageInTheStateColour)
+{
+    juce::Component area;
+    ImageButtonLookAndFeel look (area);
+    juce::ImageButton button ("rnd");
+    button.setSize (60, 80);
+    button.setToggleState (GetParam().toggled, juce::dontSendNotification);
+    button.setEnabled (GetParam().enabled);
+    auto picture = blank (40, 40);
+    picture.clear (picture.getBounds(), juce::Colour (0xff0000ff));
+    auto image = blank (60, 80);
+    {
+        juce::Graphics g (image);
+        look.drawImageButton (g, &picture, 0, 0, 40, 40, juce::Colours::transparentBlack, 1.0f, button);
+    }
+
+    // The image, halved to 20 × 20: centred, its top at 80 − round (1.45 × 20) = 51.
+    const auto blueness = [&] (int x, int y) { return image.getPixelAt (x, y).getBlue() > image.getPixelAt (x, y).getRed() + 15; };
+    EXPECT_TRUE (blueness (21, 52));
+    EXPECT_TRUE (blueness (38, 69));
+    EXPECT_FALSE (blueness (18, 60));
+    EXPECT_FALSE (blueness (30, 48));
+
+    // The caption lies in the band from y (80 − 6) / 11 + 3 ≈ 9.7, 20 high.
+    juce::Colour brightest;
+    int brightestY = 0;
+    for (int y = 0; y < 50; ++y)
+        for (int x = 0; x < 60; ++x)
+            if (const auto pixel = image.getPixelAt (x, y); pixel.getBrightness() > brightest.getBrightness())
+            {
+                brightest = pixel;
+                brightestY = y;
+            }
+    EXPECT_EQ (brightest.getBrightness() > 0.5f, GetParam().bright);
+    if (GetParam().bright)
+    {
+        EXPECT_TRUE (brightestY >= 9 && brightestY < 31) << brightestY;
+        EXPECT_EQ (brightest.getRed() > brightest.getBlue() + 100, GetParam().orange) << brightest.toDisplayString (true);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (States, ImageButtonCaptions,
+                          ::testing::Values (CaptionCase { "Off", false, true, false, true }, CaptionCase { "On", true, true, true, true },
+                                             CaptionCase { "Disabled", false, false, false, false }),
+                          [] (const auto& testCase) { return std::string (testCase.param.name); });
+
+TEST (TickBoxes, DrawAWhiteTickOnlyWhenTicked)
+{
+    VendrilLookAndFeel look;
+    juce::ToggleButton button;
+    const auto brightest = [&] (bool ticked) {
+        auto image = blank (36, 36);
+        {
+            juce::Graphics g (image);
+            look.drawTickBox (g, button, 0.0f, 0.0f, 36.0f, 36.0f, ticked, true, false, false);
+        }
+        float most = 0.0f;
+        for (int y = 0; y < 36; ++y)
+            for (int x = 0; x < 36; ++x)
+                if (image.getPixelAt (x, y).getAlpha() == 255)
+                    most = std::max (most, image.getPixelAt (x, y).getBrightness());
+        return most;
+    };
+
+    EXPECT_GT (brightest (true), 0.95f);
+    EXPECT_LT (brightest (false), 0.2f);
+}

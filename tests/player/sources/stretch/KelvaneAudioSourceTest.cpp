@@ -139,6 +139,7 @@ TEST_F (KelvaneBypass, NeutralFactorsPassTheInputBitForBit)
         setParameter (*stretcher, "stretchFactor", factors[0]);
         setParameter (*stretcher, "pitchFactor", factors[1]);
         setParameter (*stretcher, "formantFactor", factors[2]);
+        EXPECT_TRUE (stretcher->hasNeutralFactors()) << factors[0];
         const auto start = ramp.position;
         const auto out = chain.render (300);
         for (int c = 0; c < 2; ++c)
@@ -152,8 +153,28 @@ TEST_F (KelvaneBypass, AStretchJustOutsideTheToleranceGoesThroughTheEngine)
 {
     prepare();
     setParameter (*stretcher, "stretchFactor", 1.002);
+    EXPECT_FALSE (stretcher->hasNeutralFactors());
     chain.render (128);
     EXPECT_EQ (factory.latest()->count (EngineCall::process), 1);
+}
+
+TEST_F (KelvaneBypass, ADrainAtNeutralFactorsGoesThroughTheEngineWithSilence)
+{
+    prepare();
+    stretcher->setFeedSilence (true);
+    const auto start = ramp.position;
+    chain.render (128);
+    stretcher->setFeedSilence (false);
+
+    ASSERT_EQ (factory.latest()->count (EngineCall::process), 1);
+    for (const auto& call : factory.latest()->calls)
+    {
+        if (call.kind == EngineCall::process)
+        {
+            EXPECT_EQ (call.inputPeak, 0.0f);
+        }
+    }
+    EXPECT_EQ (ramp.position, start);
 }
 
 // ---------------------------------------------------------------------------------------------
