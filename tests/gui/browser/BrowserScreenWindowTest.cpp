@@ -1,5 +1,5 @@
 #include "gui/browser/FolderListBoxModel.h"
-#include "gui/editor/Palette.h"
+#include "gui/editor/look/Palette.h"
 #include "tests/gui/support/InProcessProduct.h"
 #include "tests/gui/support/MouseGestures.h"
 #include "tests/gui/support/ScriptedDialogService.h"
@@ -395,8 +395,6 @@ TEST_F (BrowserWindow, FourColumnsWithAPrelistenedRowShowThePaletteColours)
     clickRow (3, sampleRow, true);
     ASSERT_TRUE (prelisten().isPlaying());
 
-    // The palette's dimmed orange, and its orange at a quarter of full alpha.
-    const juce::Colour highlightDim (0xffb64100), highlightBright (0x3fff5c00);
     auto* list = columns().getList (3);
     const auto shot = editor->createComponentSnapshot (editor->getLocalBounds());
     const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile ("gui/screenshots");
@@ -414,9 +412,9 @@ TEST_F (BrowserWindow, FourColumnsWithAPrelistenedRowShowThePaletteColours)
     const auto background = at (*list, { 10, list->getHeight() - 3 });
 
     EXPECT_EQ (at (*list, iconProbe (3, sampleRow, false)), Palette::highlightColour) << "pause bar";
-    EXPECT_TRUE (nearlyEqual (at (*list, rowTop.translated (2, 0)), background.overlaidWith (highlightBright)))
+    EXPECT_TRUE (nearlyEqual (at (*list, rowTop.translated (2, 0)), background.overlaidWith (Palette::highlightBrightColour)))
         << "selected row: " << at (*list, rowTop.translated (2, 0)).toString();
     auto& header = *columns().getLabel (3);
-    EXPECT_EQ (at (header, { header.getWidth() - 3, 1 }), highlightDim) << "header";
+    EXPECT_EQ (at (header, { header.getWidth() - 3, 1 }), Palette::highlightDimColour) << "header";
 }
 } // namespace
