@@ -241,4 +241,27 @@ TEST_F (BrowserColumns, RevealingAHiddenSampleClearsTheFilters)
     EXPECT_EQ (last->getItemModel().getItem (last->getSelectedRow())->getUrl(), url);
     EXPECT_EQ (prelisten().getSelectedUrls(), juce::StringArray (url));
 }
+
+// The screen's areas as fractions of its size; a shown userbank area takes 0.825 of its height
+// from the list, and the prelisten area moves up by as much.
+TEST (BrowserScreenLayout, AreasFollowTheScreensSize)
+{
+    struct Case
+    {
+        bool userbankShown;
+        juce::Rectangle<int> filter, list, prelisten;
+    };
+    for (const auto& c : { Case { false, { 2, 40, 496, 56 }, { 2, 105, 496, 455 }, { 2, 560, 496, 105 } },
+                           Case { true, { 2, 40, 496, 56 }, { 2, 105, 496, 311 }, { 2, 416, 496, 105 } } })
+    {
+        BrowserScreen screen; // 500 x 700
+        screen.getUserbankArea().setVisible (c.userbankShown);
+        screen.resized();
+        EXPECT_EQ (screen.getFilterArea().getBounds(), c.filter);
+        EXPECT_EQ (screen.getListArea().getBounds(), c.list);
+        EXPECT_EQ (screen.getPrelistenArea().getBounds(), c.prelisten);
+        EXPECT_EQ (screen.getUserbankArea().getBounds(), juce::Rectangle<int> (5, 526, 490, 175));
+        EXPECT_EQ (screen.getListArea().getFolderContainer().getBounds(), c.list.withZeroOrigin());
+    }
+}
 } // namespace

@@ -1,6 +1,9 @@
 #include "gui/browser/columns/FolderContainer.h"
 #include "gui/editor/look/Palette.h"
 #include "tests/library/support/LibraryFixture.h"
+#include "tests/support/MessagePump.h"
+
+#include <thread>
 
 namespace
 {
@@ -254,5 +257,38 @@ TEST_F (FolderColumns, RowsShowPlayOrPauseAndDimSamplesOfAMissingBank)
     EXPECT_FALSE (isSampleUsable (*model.getItem (0), library.get()));
     EXPECT_EQ (paintedRow (model, 0, gap), bright.darker (0.4f));
     EXPECT_EQ (paintedRow (model, 1, bar), bright.darker (0.4f));
+}
+
+// The columns hold their items counted, so a soundbank that another thread removes from the
+// library while its column paints leaves the rows as they were (the thread sanitizer build
+// watches this one).
+TEST_F (FolderColumns, ASoundbankRemovedOnAnotherThreadWhileItsColumnPaintsLeavesItsRows)
+{
+    openColumns ({ "vendril:Beta", "vendril:Beta/Other" });
+    const auto beta = library->getSoundbankByTitle ("Beta");
+    std::atomic<bool> removed { false };
+    juce::String error;
+    std::thread remover ([&] {
+        error = library->removeSoundbank ({ beta->getId() });
+        library->rebuildTopItems();
+        removed = true;
+    });
+
+    juce::Image image (juce::Image::ARGB, columns->getWidth(), columns->getHeight(), true);
+    int paints = 0;
+    while (! removed || paints == 0)
+    {
+        juce::Graphics g (image);
+        columns->paintEntireComponent (g, false);
+        ++paints;
+    }
+    remover.join();
+    ASSERT_EQ (error, "");
+    EXPECT_TRUE (vendril::test::pumpMessagesUntil ([&] { return library->getRootItem()->getChildren().size() == 1; }));
+
+    auto& model = columns->getLastList()->getItemModel();
+    ASSERT_EQ (model.getNumRows(), 1);
+    EXPECT_EQ (model.getItem (0)->getUrl(), "vendril:Beta/Other/01gtr100_a_1.wav");
+    EXPECT_EQ (paintedRow (model, 0, { 190, 10 }), Palette::highlightColour) << "its archive is still there";
 }
 } // namespace
