@@ -195,7 +195,7 @@ void PrintTo (const MasterGainCase& testCase, std::ostream* out) { *out << testC
 class EngineMasterGain : public EngineFixture, public ::testing::WithParamInterface<MasterGainCase>
 {
 protected:
-    /** The peak of channel 0 over the next blocks' last one. */
+    /** Renders that many blocks and gives the peak of channel 0 in the last one. */
     float renderBlocks (int count)
     {
         for (int block = 0; block < count; ++block)
@@ -207,9 +207,9 @@ protected:
     juce::AudioBuffer<float> out { VendrilEngine::numOutputChannels, blockSize };
 };
 
-// A loop playing a constant 0.9 reaches the output below 1.0 (the loop's pan law takes some of it);
-// "master.gainDb" scales the whole output, and "master.clipping" goes on, with one notification
-// through the path, at the first block that peaks above 1.0.
+// A loop playing a constant 0.9 reaches the output below 1.0 at unity master gain (the asserts
+// check the fixture); "master.gainDb" scales the whole output, and "master.clipping" goes on, with
+// one notification through the path, at the first block that peaks above 1.0.
 TEST_P (EngineMasterGain, GainDbScalesTheOutputAndClippingFollowsItsPeak)
 {
     const auto& c = GetParam();
