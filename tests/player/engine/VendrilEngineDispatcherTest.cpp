@@ -177,5 +177,65 @@ TEST_F (EngineDispatcher, SavesTheSwitchAndTheSavedMasterAndLoopPathsOnly)
     EXPECT_EQ (saved, expected);
     EXPECT_TRUE (saved.contains ("master.masterBpm"));
     EXPECT_FALSE (saved.contains ("master.triggerPlayMode"));
+    // The master volume is saved once, as the linear gain; its decibel view and the clip flag are not.
+    EXPECT_TRUE (saved.contains ("master.gain"));
+    EXPECT_FALSE (saved.contains ("master.gainDb"));
+    EXPECT_FALSE (saved.contains ("master.clipping"));
 }
+
+struct MasterGainCase
+{
+    const char* name;
+    double gainDb;
+    bool clips;
+};
+
+void PrintTo (const MasterGainCase& testCase, std::ostream* out) { *out << testCase.name; }
+
+class EngineMasterGain : public EngineFixture, public ::testing::WithParamInterface<MasterGainCase>
+{
+protected:
+    /** Renders that many blocks and gives the peak of channel 0 in the last one. */
+    float renderBlocks (int count)
+    {
+        for (int block = 0; block < count; ++block)
+            engine->getAudioSource()->getNextAudioBlock ({ &out, 0, blockSize });
+
+        return out.getMagnitude (0, 0, blockSize);
+    }
+
+    juce::AudioBuffer<float> out { VendrilEngine::numOutputChannels, blockSize };
+};
+
+// A loop playing a constant 0.9 reaches the output below 1.0 at unity master gain (the asserts
+// check the fixture); "master.gainDb" scales the whole output, and "master.clipping" goes on, with
+// one notification through the path, at the first block that peaks above 1.0.
+TEST_P (EngineMasterGain, GainDbScalesTheOutputAndClippingFollowsItsPeak)
+{
+    const auto& c = GetParam();
+    engine->getAudioSource()->prepareToPlay (blockSize, VendrilEngine::engineSampleRate);
+    playConstantSample (2, 0.9f);
+    const float unity = renderBlocks (4);
+    ASSERT_GT (unity, 0.5f);
+    ASSERT_LT (unity, 1.0f);
+
+    auto& clipping = path ("master.clipping");
+    NotificationCounter counter (clipping);
+    EXPECT_FALSE (clipping.getValue()->getAsBool());
+
+    path ("master.gainDb").getValue()->setFromDouble (c.gainDb);
+    const double factor = std::pow (10.0, c.gainDb / 20.0);
+    EXPECT_NEAR (path ("master.gain").getValue()->getAsDouble(), factor, 1e-6);
+    EXPECT_NEAR (renderBlocks (2), unity * factor, 1e-4);
+
+    EXPECT_EQ (clipping.getValue()->getAsBool(), c.clips);
+    EXPECT_EQ (engine->getMasterChain().getGainSource().getParameter ("clipping")->getValue()->getAsBool(), c.clips);
+    EXPECT_EQ (counter.count, c.clips ? 1 : 0);
+    engine->getAudioSource()->releaseResources();
+}
+
+INSTANTIATE_TEST_SUITE_P (Levels, EngineMasterGain,
+                          ::testing::Values (MasterGainCase { "Unity", 0.0, false }, MasterGainCase { "MinusSix", -6.0, false },
+                                             MasterGainCase { "PlusSix", 6.0, true }),
+                          [] (const auto& testCase) { return std::string (testCase.param.name); });
 } // namespace

@@ -1,8 +1,9 @@
-#include "framework/lib/parameters/ParameterTypes.h"
 #include "gui/editor/look/EmbeddedTypefaces.h"
 #include "gui/editor/look/ImageButtonLookAndFeel.h"
 #include "gui/editor/look/Palette.h"
+#include "player/engine/VendrilEngine.h"
 #include "tests/gui/editor/look/ButtonProbes.h"
+#include "tests/support/ScopedHome.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@ namespace
 {
 using vendril::test::innerGradientAt;
 using vendril::test::near;
+using vendril::test::ScopedHome;
 
 juce::Image blank (int width, int height) { return juce::Image (juce::Image::ARGB, width, height, true, juce::SoftwareImageType()); }
 
@@ -252,43 +254,50 @@ TEST (SharedLook, IsOneInstanceUntilJuceShutsDown)
     EXPECT_FALSE (second->isColourSpecified (marker));
 }
 
-class SliderThumbs : public ::testing::TestWithParam<bool>
-{
-};
-
-TEST_P (SliderThumbs, FollowTheThumbParameterWithoutNotifyingAnyone)
+// The thumb shows the engine's clip flag as it is at each paint: orange while on, grey while off,
+// and painting tells none of the flag's listeners.
+TEST (SliderThumbs, FollowTheEnginesClippingWithoutNotifyingAnyone)
 {
     struct Counter final : hrbControllableAPI::ParameterChangeListener
     {
         void parameterChanged (hrbControllableAPI::ParameterPtr) override { ++count; }
         int count = 0;
     } listener;
-    auto clipping = hrbControllableLib::ParameterTypes::boolType().createParameter ("clipping");
-    clipping->getValue()->setFromBool (GetParam());
+    ScopedHome home;
+    RenderCacheSettings cache;
+    cache.folder = home.getChildFile ("cache");
+    VendrilEngine::Ptr engine = new VendrilEngine (nullptr, cache);
+    auto* clipping = engine->getDispatcher().getParameter ("master.clipping");
+    ASSERT_NE (clipping, nullptr);
     clipping->addListener (&listener, true);
     juce::Component area;
     ImageButtonLookAndFeel look (area);
-    look.setThumbParameter (clipping.get());
+    look.setThumbParameter (clipping);
     juce::Slider slider (juce::Slider::LinearHorizontal, juce::Slider::NoTextBox);
     slider.setBounds (0, 0, 200, 40);
-    auto image = blank (200, 40);
+
+    for (const bool on : { false, true, false })
     {
-        juce::Graphics g (image);
-        look.drawLinearSliderThumb (g, 0, 0, 200, 40, 100.0f, 0.0f, 200.0f, juce::Slider::LinearHorizontal, slider);
+        clipping->getValue()->setFromBool (on);
+        const int notified = listener.count;
+        auto image = blank (200, 40);
+        {
+            juce::Graphics g (image);
+            look.drawLinearSliderThumb (g, 0, 0, 200, 40, 100.0f, 0.0f, 200.0f, juce::Slider::LinearHorizontal, slider);
+        }
+
+        // The thumb is 34 wide, centred on 100: it covers x 83 to 116.
+        const auto top = on ? Palette::highlightColour : juce::Colour (0xff323232);
+        const auto bottom = on ? Palette::highlightColour.darker (0.6f) : juce::Colour (0x321e1e1e);
+        EXPECT_TRUE (near (image.getPixelAt (100, 20), innerGradientAt (top, bottom, 40, 20))) << on;
+        EXPECT_EQ (image.getPixelAt (80, 20).getAlpha(), 0);
+        EXPECT_EQ (image.getPixelAt (119, 20).getAlpha(), 0);
+        EXPECT_EQ (listener.count, notified) << on;
     }
 
-    // The thumb is 34 wide, centred on 100: it covers x 83 to 116.
-    const auto top = GetParam() ? Palette::highlightColour : juce::Colour (0xff323232);
-    const auto bottom = GetParam() ? Palette::highlightColour.darker (0.6f) : juce::Colour (0x321e1e1e);
-    EXPECT_TRUE (near (image.getPixelAt (100, 20), innerGradientAt (top, bottom, 40, 20)));
-    EXPECT_EQ (image.getPixelAt (80, 20).getAlpha(), 0);
-    EXPECT_EQ (image.getPixelAt (119, 20).getAlpha(), 0);
-    EXPECT_EQ (listener.count, 0);
+    EXPECT_EQ (listener.count, 2); // the two changes of the flag, none from painting
     clipping->removeListener (&listener, true);
 }
-
-INSTANTIATE_TEST_SUITE_P (Clipping, SliderThumbs, ::testing::Values (false, true),
-                          [] (const auto& testCase) { return testCase.param ? "On" : "Off"; });
 
 TEST (PopupFonts, FollowTheAreaHeight)
 {

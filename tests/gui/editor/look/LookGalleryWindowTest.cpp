@@ -1,4 +1,3 @@
-#include "framework/lib/parameters/ParameterTypes.h"
 #include "gui/editor/look/ImageButtonLookAndFeel.h"
 #include "gui/editor/look/Palette.h"
 #include "tests/gui/editor/look/ButtonProbes.h"
@@ -21,7 +20,7 @@ using vendril::test::ScopedHome;
 
 /** Widgets of every kind the look draws, in one window: text buttons off, on and held down, a
     tick box, a combo box, a label, a table header, an alert box, and a slider in the image-button
-    look bound to the engine's master gain. */
+    look bound to the engine's master volume in decibels. */
 struct Gallery : juce::Component
 {
     Gallery()
@@ -81,7 +80,7 @@ juce::Component* findPopupWindow (std::initializer_list<const juce::Component*> 
 
 // The product's editor opens in the look at its start-up width; a gallery of widgets in the look
 // is kept as a screenshot and probed, and a drag of its slider through the window changes the
-// engine's master gain.
+// engine's master volume.
 TEST (LookGallery, WidgetsDrawInTheLookAndTheSliderDrivesTheEngine)
 {
     ScopedHome home;
@@ -94,15 +93,19 @@ TEST (LookGallery, WidgetsDrawInTheLookAndTheSliderDrivesTheEngine)
     EXPECT_EQ (window.getPixelAt (1, window.getHeight() / 2).getARGB(), Palette::backgroundColour.getARGB());
 
     auto& instance = product.getProcessor().getPlayerInstance();
-    auto gain = instance.getEngine().getDispatcher().getParameter ("master.gain");
+    auto& dispatcher = instance.getEngine().getDispatcher();
+    auto* gainDb = dispatcher.getParameter ("master.gainDb");
+    auto* gain = dispatcher.getParameter ("master.gain");
+    auto* clipping = dispatcher.getParameter ("master.clipping");
+    ASSERT_NE (gainDb, nullptr);
     ASSERT_NE (gain, nullptr);
-    auto clipping = hrbControllableLib::ParameterTypes::boolType().createParameter ("clipping");
+    ASSERT_NE (clipping, nullptr);
     clipping->getValue()->setFromBool (true);
 
     Gallery gallery;
-    gallery.sliderLook.setThumbParameter (clipping.get());
+    gallery.sliderLook.setThumbParameter (clipping);
     auto connector = product.getGui().makeComponentConnector (instance);
-    connector->connect (gallery.slider, gain, -1); // the value itself, not a list entry
+    connector->connect (gallery.slider, gainDb, -1); // the value itself, not a list entry
     gallery.setTopLeftPosition (600, 20);
     gallery.addToDesktop (juce::ComponentPeer::windowIsTemporary);
     gallery.setVisible (true);
@@ -122,7 +125,7 @@ TEST (LookGallery, WidgetsDrawInTheLookAndTheSliderDrivesTheEngine)
     // The popup is black inside a one-pixel frame in the menu text colour.
     EXPECT_TRUE (near (popupShot.getPixelAt (0, popupShot.getHeight() / 2), Palette::greyTextColour));
     EXPECT_TRUE (near (popupShot.getPixelAt (2, popupShot.getHeight() - 3), juce::Colours::black));
-    // The thumb is orange while the clipping flag is on.
+    // The thumb is orange while the engine's clip flag is on.
     const auto thumb = gallery.slider.getBounds().getTopLeft()
                        + juce::Point<int> ((int) gallery.slider.getPositionOfValue (gallery.slider.getValue()), gallery.slider.getHeight() / 2);
     const auto thumbColour = shot.getPixelAt (thumb.x, thumb.y);
@@ -130,12 +133,14 @@ TEST (LookGallery, WidgetsDrawInTheLookAndTheSliderDrivesTheEngine)
     EXPECT_LT (thumbColour.getBlue(), 40) << thumbColour.toDisplayString (true);
 
     gallery.combo.hidePopup();
-    const double before = gain->getValue()->getAsDouble();
+    const double before = gainDb->getValue()->getAsDouble();
     const int from = (int) gallery.slider.getPositionOfValue (gallery.slider.getValue());
     const int to = from > gallery.slider.getWidth() / 2 ? from - 120 : from + 120;
     vendril::test::dragThroughPeer (gallery.slider, { from, gallery.slider.getHeight() / 2 }, { to, gallery.slider.getHeight() / 2 });
-    EXPECT_TRUE (vendril::test::pumpMessagesUntil ([&] { return gain->getValue()->getAsDouble() != before; }));
-    EXPECT_DOUBLE_EQ (gain->getValue()->getAsDouble(), gallery.slider.getValue());
+    EXPECT_TRUE (vendril::test::pumpMessagesUntil ([&] { return gainDb->getValue()->getAsDouble() != before; }));
+    EXPECT_NEAR (gainDb->getValue()->getAsDouble(), gallery.slider.getValue(), 1e-4);
+    // The decibels reach the gain stage as its linear factor.
+    EXPECT_NEAR (gain->getValue()->getAsDouble(), std::pow (10.0, gallery.slider.getValue() / 20.0), 1e-6);
 
     connector->disconnectAll();
 }
