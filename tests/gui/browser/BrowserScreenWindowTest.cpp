@@ -294,8 +294,11 @@ TEST_F (BrowserWindow, ArrowKeysMoveBetweenColumns)
     clickRow (1, 0);
     clickRow (2, 1);
     ASSERT_EQ (columns().getNumColumns(), 3);
-    // Without a window manager the window has the keyboard while the pointer is over it.
+    // Without a window manager the window has the keyboard while the pointer is over it, unless it
+    // takes the input focus itself; it does both, so another window or a moved pointer cannot
+    // take the keys away.
     juce::Desktop::setMousePosition (editor->getScreenBounds().getCentre());
+    editor->getPeer()->grabFocus();
     ASSERT_TRUE (pumpMessagesUntil ([this] { return columns().getList (2)->hasKeyboardFocus (true); }));
 
     struct Step
