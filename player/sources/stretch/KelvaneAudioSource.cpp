@@ -207,6 +207,7 @@ std::unique_ptr<KelvaneAudioSource::Rig> KelvaneAudioSource::buildRig (int mode,
 void KelvaneAudioSource::forgetFactors()
 {
     lastStretch = lastPitch = lastInverseFormant = -1.0;
+    heldInput.clear();
     readAhead.getDirect()->store (0.0);
 }
 
@@ -402,8 +403,10 @@ void KelvaneAudioSource::renderPiece (juce::AudioSource* source, const juce::Aud
 
     if (! silence)
     {
-        auto* ahead = readAhead.getDirect();
-        ahead->store (ahead->load (std::memory_order_relaxed) + needed - count / stretch, std::memory_order_relaxed);
+        heldInput.pulled (needed, stretch);
+        heldInput.played (count, stretch);
+        const double engineCount = heldInput.pulledSinceClear() - rig->engine->getInputPosition();
+        readAhead.getDirect()->store (heldInput.held (engineCount), std::memory_order_relaxed);
     }
 }
 

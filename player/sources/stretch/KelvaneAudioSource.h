@@ -5,6 +5,7 @@
 #include "framework/handle/ParameterHandles.h"
 #include "framework/lib/logging/CategoryLogger.h"
 #include "framework/lib/parameters/BasicControllable.h"
+#include "player/sources/stretch/HeldInputLedger.h"
 #include "player/sources/stretch/StretchEngineFactory.h"
 
 #include <atomic>
@@ -14,7 +15,7 @@ namespace hrbControllableAudio
 {
 /** A chain stage that time-stretches, pitch-shifts and formant-shifts its input through one
     Kelvane engine of the mode that "kelvaneProcMode" names, and counts in "kelvaneReadAhead" how
-    many input samples it has pulled beyond the output it gave (divided by the stretch).
+    many input samples it has pulled beyond the output it gave (see HeldInputLedger).
 
     Parameters: "pitchFactor" (0.125 … 8) with its views "pitchSemitones" and "pitchCents";
     "stretchFactor" (output duration / input duration, 0.25 … 4) with its view "stretchLinear"
@@ -168,6 +169,7 @@ private:
     juce::CriticalSection lock;
     std::unique_ptr<Rig> rig;
     double lastStretch = -1.0, lastPitch = -1.0, lastInverseFormant = -1.0;
+    HeldInputLedger heldInput;
     int memorisedPosition = 0;
 
     std::atomic<juce::AudioSource*> input { nullptr };

@@ -55,6 +55,7 @@ public:
     int setFormantFactor (float factor) override { return engine->setFormantFactor (factor); }
     int reset() override { return engine->reset(); }
     int getMaxFramesNeeded (float stretch, float pitch) override { return engine->getMaxFramesNeeded (stretch, pitch); }
+    double getInputPosition() override { return static_cast<double> (engine->getInputPosition()); }
 
 private:
     Engine* engine;

@@ -36,5 +36,7 @@ public:
     /** An upper bound of the input frames one block of the current size needs at these factors
         (V3 engines: at their smallest allowed factor, whatever is passed); -1 when refused. */
     virtual int getMaxFramesNeeded (float stretch, float pitch) = 0;
+    /** The input frame, counted from the last reset, that the next output frame comes from. */
+    virtual double getInputPosition() = 0;
 };
 } // namespace hrbControllableAudio

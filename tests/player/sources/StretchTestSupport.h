@@ -99,6 +99,7 @@ public:
             for (int i = 0; i < inFrames; ++i)
                 peak = std::max (peak, std::abs (in[c][i]));
         record.add ({ EngineCall::process, 0.0, 0.0, inFrames, peak });
+        consumed += inFrames;
 
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < outFrames; ++i)
@@ -130,8 +131,12 @@ public:
     int reset() override
     {
         record.add ({ EngineCall::reset });
+        consumed = 0.0;
         return DspStatus::ok;
     }
+
+    // Every block plays exactly the input it took: nothing is held.
+    double getInputPosition() override { return consumed; }
 
     int getMaxFramesNeeded (float smallestStretch, float) override
     {
@@ -146,6 +151,7 @@ private:
     const int blockSizeAnswer;
     std::mutex& recordLock;
     double stretch = 1.0;
+    double consumed = 0.0;
     int outFrames = 0;
 };
 

@@ -96,15 +96,53 @@ TEST_P (EngineContract, OutputDoesNotDependOnTheBlockSize)
     }
 }
 
-TEST_P (EngineContract, ResetRepeatsTheOutput)
+// What an engine did before its reset leaves no trace: the same input at the same factors then
+// gives exactly a fresh engine's output, whatever factors, formant or block size it ran at and
+// however its stream ended (flushed to the end or cut in the middle).
+TEST_P (EngineContract, AResetEngineRendersAsAFreshOne)
 {
+    struct History
+    {
+        const char* name;
+        float stretch, pitch, formant;
+        int blockSize;
+        bool flushed;
+    };
+    constexpr History histories[] = {
+        { "the same factors, flushed", 0.8f, 1.25f, 1.0f, playerBlock, true },
+        { "a longer stretch, cut", 1.6f, 1.0f, 1.0f, playerBlock, false },
+        { "a shorter stretch, cut", 0.5f, 1.0f, 1.0f, playerBlock, false },
+        { "a higher pitch and formant, cut", 1.2f, 2.0f, 0.7f, playerBlock, false },
+        { "smaller blocks, cut", 1.25f, 1.0f, 1.0f, 64, false },
+    };
     const auto input = testSignal (30000);
-    auto engine = make();
-    ASSERT_EQ (set (*engine, 0.8f, 1.25f), DspStatus::ok);
-    const auto first = render (*engine, input, playerBlock);
-    engine->reset();
-    ASSERT_EQ (set (*engine, 0.8f, 1.25f), DspStatus::ok);
-    EXPECT_EQ (render (*engine, input, playerBlock), first);
+    auto fresh = make();
+    ASSERT_EQ (set (*fresh, 0.8f, 1.25f), DspStatus::ok);
+    const auto expected = render (*fresh, input, playerBlock);
+
+    for (const auto& history : histories)
+    {
+        // The Pro family keeps to the first history; the rest holds for the V3 engines.
+        if (GetParam().family != enginecontract::Family::v3 && &history != histories)
+            continue;
+        SCOPED_TRACE (history.name);
+        auto engine = make();
+        ASSERT_EQ (engine->setFormantFactor (history.formant), DspStatus::ok);
+        ASSERT_EQ (set (*engine, history.stretch, history.pitch), DspStatus::ok);
+        if (history.flushed)
+            render (*engine, input, history.blockSize);
+        else
+        {
+            Feeder feeder (*engine, input, history.blockSize);
+            int status = 0;
+            for (int block = 0; block < 40 && feeder.next (status); ++block)
+                ASSERT_EQ (status, DspStatus::ok);
+        }
+        ASSERT_EQ (engine->reset(), DspStatus::ok);
+        ASSERT_EQ (engine->setFormantFactor (1.0f), DspStatus::ok);
+        ASSERT_EQ (set (*engine, 0.8f, 1.25f), DspStatus::ok);
+        EXPECT_EQ (render (*engine, input, playerBlock), expected);
+    }
 }
 
 TEST_P (EngineContract, FlushGivesFullBlocksThenThePartialBlockThenMinusOne)
