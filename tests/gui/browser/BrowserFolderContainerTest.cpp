@@ -46,6 +46,7 @@ protected:
     void TearDown() override
     {
         screen.reset();
+        delete instance->getGuiHolder().getMainComponent();
         instance = nullptr;
     }
 

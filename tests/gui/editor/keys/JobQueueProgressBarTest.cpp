@@ -2,6 +2,7 @@
 
 #include "framework/toolbox/components/ControllableComponentConnector.h"
 #include "player/instance/VendrilPlayerInstance.h"
+#include "tests/gui/support/MainComponentRelease.h"
 #include "tests/library/support/EmptySampleLibrary.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/ScopedHome.h"
@@ -46,6 +47,7 @@ TEST (JobQueueProgress, ShowsWhileTheQueueHasWorkAndPaintsTheShownPart)
     ScopedHome home;
     juce::ScopedJuceInitialiser_GUI gui;
     VendrilPlayerInstance::Ptr instance (new VendrilPlayerInstance (nullptr, [] { return std::make_unique<EmptySampleLibrary>(); }));
+    MainComponentRelease mainComponentRelease (*instance);
     juce::ReferenceCountedObjectPtr<hrbControllableToolbox::ControllableComponentConnector> connector (
         new hrbControllableToolbox::ControllableComponentConnector());
     juce::uint32 now = 5000;

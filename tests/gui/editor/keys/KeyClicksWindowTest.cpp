@@ -1,6 +1,7 @@
 #include "gui/editor/keys/TwinKeyboardComponent.h"
 
 #include "player/instance/VendrilPlayerInstance.h"
+#include "tests/gui/support/MainComponentRelease.h"
 #include "tests/library/support/EmptySampleLibrary.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/ScopedHome.h"
@@ -97,6 +98,7 @@ protected:
 
     ScopedHome home;
     VendrilPlayerInstance::Ptr instance { new VendrilPlayerInstance (nullptr, [] { return std::make_unique<EmptySampleLibrary>(); }) };
+    MainComponentRelease mainComponentRelease { *instance };
     juce::AudioSource& output { *instance->getEngine().getAudioSource() };
     struct DraggableKeyboard final : TwinKeyboardComponent, juce::DragAndDropContainer
     {

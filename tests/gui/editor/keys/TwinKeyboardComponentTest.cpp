@@ -1,6 +1,7 @@
 #include "gui/editor/keys/TwinKeyboardComponent.h"
 
 #include "player/instance/VendrilPlayerInstance.h"
+#include "tests/gui/support/MainComponentRelease.h"
 #include "tests/library/support/EmptySampleLibrary.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/ScopedHome.h"
@@ -110,6 +111,7 @@ protected:
     ScopedHome home;
     juce::ScopedJuceInitialiser_GUI gui;
     VendrilPlayerInstance::Ptr instance { new VendrilPlayerInstance (nullptr, [] { return std::make_unique<OneUserbankLibrary>(); }) };
+    MainComponentRelease mainComponentRelease { *instance };
     TwinKeyboardComponent keyboard;
 };
 
