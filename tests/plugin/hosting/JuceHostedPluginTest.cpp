@@ -1,5 +1,6 @@
 #include "tests/plugin/BuiltPlugin.h"
 #include "tests/plugin/HostedPlugin.h"
+#include "tests/support/BufferPeaks.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -27,14 +28,6 @@ class JuceHostedPlugin : public vendril::test::HostedPluginTest
 protected:
     std::unique_ptr<juce::AudioPluginInstance> createInstance() { return HostedPluginTest::createInstance (sampleRate, blockSize); }
 };
-
-float peakOfChannels (const juce::AudioBuffer<float>& buffer, int firstChannel, int numChannels)
-{
-    float peak = 0.0f;
-    for (int channel = firstChannel; channel < firstChannel + numChannels; ++channel)
-        peak = juce::jmax (peak, buffer.getMagnitude (channel, 0, buffer.getNumSamples()));
-    return peak;
-}
 
 bool allFinite (const juce::AudioBuffer<float>& buffer)
 {
@@ -101,8 +94,8 @@ TEST_P (JuceHostedPlugin, ANoteWithoutALoopOnItsKeyRendersSilence)
         instance->processBlock (buffer, midi);
 
         ASSERT_TRUE (allFinite (buffer)) << "block " << block;
-        mainPeak = juce::jmax (mainPeak, peakOfChannels (buffer, 0, 2));
-        auxiliaryPeak = juce::jmax (auxiliaryPeak, peakOfChannels (buffer, 2, numChannels - 2));
+        mainPeak = juce::jmax (mainPeak, vendril::test::peakOf (buffer, 0, 2));
+        auxiliaryPeak = juce::jmax (auxiliaryPeak, vendril::test::peakOf (buffer, 2, numChannels - 2));
     }
 
     instance->releaseResources();
