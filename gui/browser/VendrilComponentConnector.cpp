@@ -1,6 +1,7 @@
 #include "gui/browser/VendrilComponentConnector.h"
 
 #include "gui/browser/BrowserScreen.h"
+#include "gui/editor/keys/KeyAssignmentArea.h"
 
 bool VendrilComponentConnector::connectComponent (juce::Component& component, hrbControllableAPI::Controllable&,
                                                   const juce::String&, hrbControllableAPI::Parameter*)
@@ -8,6 +9,21 @@ bool VendrilComponentConnector::connectComponent (juce::Component& component, hr
     if (auto* listArea = dynamic_cast<BrowserListArea*> (&component))
     {
         listArea->connect (playerInstance);
+        return true;
+    }
+    if (auto* keyboard = dynamic_cast<TwinKeyboardComponent*> (&component))
+    {
+        keyboard->connect (playerInstance);
+        return true;
+    }
+    if (auto* keyArea = dynamic_cast<KeyAssignmentArea*> (&component))
+    {
+        keyArea->connect (*this, playerInstance);
+        return true;
+    }
+    if (auto* progressBar = dynamic_cast<JobQueueProgressBar*> (&component))
+    {
+        progressBar->connect (*this, playerInstance);
         return true;
     }
     if (auto* prelistenArea = dynamic_cast<BrowserPrelistenArea*> (&component))

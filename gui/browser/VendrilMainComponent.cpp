@@ -36,10 +36,12 @@ VendrilMainComponent::VendrilMainComponent (DialogService& dialogService) : dial
     addAndMakeVisible (publisherLogo);
     productLogo.setName ("logo");
     addAndMakeVisible (productLogo);
+    keyArea.setName ("KAA");
     addAndMakeVisible (keyArea);
     addAndMakeVisible (menuArea);
     addAndMakeVisible (topBar);
     addAndMakeVisible (iconButton);
+    loopInfo.setName ("loopInfo");
     addChildComponent (loopInfo);
 
     browserScreen.setVisible (false);
@@ -130,6 +132,7 @@ void VendrilMainComponent::switchToScreen (juce::Component& screen, int directio
         other.setVisible (false);
 
     currentScreen = &screen;
+    keyArea.renotifyEditLoopIndex();
 
     // Leaving the browser stops its prelisten; coming back does not start it again.
     if (&screen == &spoolviewScreen)

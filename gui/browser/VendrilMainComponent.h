@@ -6,6 +6,8 @@
 #include "gui/editor/PanelStandIn.h"
 #include "gui/editor/SpoolviewScreen.h"
 #include "gui/editor/TutorialOverlay.h"
+#include "gui/editor/keys/KeyAssignmentArea.h"
+#include "gui/editor/keys/LoopInfoComponent.h"
 
 #include <memory>
 
@@ -51,6 +53,8 @@ public:
 
     BrowserScreen& getBrowserScreen() noexcept { return browserScreen; }
     SpoolviewScreen& getSpoolviewScreen() noexcept { return spoolviewScreen; }
+    KeyAssignmentArea& getKeyAssignmentArea() noexcept { return keyArea; }
+    LoopInfoComponent& getLoopInfo() noexcept { return loopInfo; }
 
     /** Where the child goes in a component of this size; the screens' places included. */
     static juce::Rectangle<int> getLoopViewBounds (int width, int height);
@@ -68,11 +72,11 @@ private:
     BrowserScreen browserScreen;
     ImagePainter publisherLogo;
     ImagePainter productLogo;
-    PanelStandIn keyArea { "KAA" };
+    KeyAssignmentArea keyArea;
     PanelStandIn menuArea { "menuArea", juce::Colours::transparentBlack };
     PanelStandIn topBar { "topBar", juce::Colours::transparentBlack };
     juce::ImageButton iconButton { "new button" };
-    PanelStandIn loopInfo { "loopInfo" };
+    LoopInfoComponent loopInfo;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VendrilMainComponent)
 };

@@ -1,6 +1,7 @@
 #include "gui/editor/keys/TwinKeyboardComponent.h"
 
 #include "framework/lib/parameters/ParameterTypes.h"
+#include "gui/browser/VendrilMainComponent.h"
 #include "gui/editor/keys/LoopActions.h"
 #include "gui/editor/keys/LoopMapping.h"
 #include "gui/editor/look/Palette.h"
@@ -291,8 +292,8 @@ bool TwinKeyboardComponent::keyClicked (int keyIndex, const juce::MouseEvent& ev
         editLoopIndex.set (keyIndex);
         if (! isKeySelected (keyIndex))
             selectSingleKey (keyIndex);
-        if (onOpenInLoopView != nullptr)
-            onOpenInLoopView();
+        if (auto* main = findParentMainComponentForKeyboard (this))
+            main->switchToScreen (main->getSpoolviewScreen(), 0);
         return true;
     }
 

@@ -6,7 +6,6 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <functional>
 #include <memory>
 
 class TwinKeyboardComponent;
@@ -111,9 +110,6 @@ public:
         loop view, ctrl adds the key to the selection or takes it out, shift adds the loaded keys
         from the last selected one up to this one. Returns true when the click was used up. */
     virtual bool keyClicked (int keyIndex, const juce::MouseEvent& event);
-
-    /** Shows the loop view of the edit loop; set by the screen that holds the keyboard. */
-    std::function<void()> onOpenInLoopView;
 
     /** The key alone is selected and becomes the edit loop; a negative index clears the
         selection. */
