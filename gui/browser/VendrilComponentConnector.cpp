@@ -1,6 +1,7 @@
 #include "gui/browser/VendrilComponentConnector.h"
 
 #include "gui/browser/BrowserScreen.h"
+#include "gui/editor/topbar/TopBarComponent.h"
 
 bool VendrilComponentConnector::connectComponent (juce::Component& component, hrbControllableAPI::Controllable&,
                                                   const juce::String&, hrbControllableAPI::Parameter*)
@@ -13,6 +14,11 @@ bool VendrilComponentConnector::connectComponent (juce::Component& component, hr
     if (auto* prelistenArea = dynamic_cast<BrowserPrelistenArea*> (&component))
     {
         prelistenArea->connect (playerInstance);
+        return true;
+    }
+    if (auto* topBar = dynamic_cast<TopBarComponent*> (&component))
+    {
+        topBar->connect (*this, playerInstance);
         return true;
     }
     return false;

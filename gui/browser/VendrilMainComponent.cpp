@@ -38,6 +38,7 @@ VendrilMainComponent::VendrilMainComponent (DialogService& dialogService) : dial
     addAndMakeVisible (productLogo);
     addAndMakeVisible (keyArea);
     addAndMakeVisible (menuArea);
+    topBar.setName ("topBar");
     addAndMakeVisible (topBar);
     addAndMakeVisible (iconButton);
     addChildComponent (loopInfo);
@@ -130,6 +131,7 @@ void VendrilMainComponent::switchToScreen (juce::Component& screen, int directio
         other.setVisible (false);
 
     currentScreen = &screen;
+    topBar.repaintScreenButtons();
 
     // Leaving the browser stops its prelisten; coming back does not start it again.
     if (&screen == &spoolviewScreen)

@@ -6,6 +6,7 @@
 #include "gui/editor/PanelStandIn.h"
 #include "gui/editor/SpoolviewScreen.h"
 #include "gui/editor/TutorialOverlay.h"
+#include "gui/editor/topbar/TopBarComponent.h"
 
 #include <memory>
 
@@ -36,7 +37,7 @@ public:
 
     /** Makes the screen the current one. direction > 0 slides the old screen out to the right,
         < 0 to the left, 0 hides it at once. Nothing happens when the screen is shown already
-        or while a slide runs. */
+        or while a slide runs. After a switch the top bar's switch buttons show the new screen. */
     void switchToScreen (juce::Component& screen, int direction);
 
     /** For a drag on one of the screens: beyond the swipe threshold, switches to the other
@@ -70,7 +71,7 @@ private:
     ImagePainter productLogo;
     PanelStandIn keyArea { "KAA" };
     PanelStandIn menuArea { "menuArea", juce::Colours::transparentBlack };
-    PanelStandIn topBar { "topBar", juce::Colours::transparentBlack };
+    TopBarComponent topBar;
     juce::ImageButton iconButton { "new button" };
     PanelStandIn loopInfo { "loopInfo" };
 
