@@ -1,6 +1,7 @@
 #include "gui/browser/VendrilComponentConnector.h"
 
 #include "gui/browser/BrowserScreen.h"
+#include "gui/editor/topbar/MenuAreaComponent.h"
 #include "gui/editor/topbar/TopBarComponent.h"
 
 bool VendrilComponentConnector::connectComponent (juce::Component& component, hrbControllableAPI::Controllable&,
@@ -19,6 +20,11 @@ bool VendrilComponentConnector::connectComponent (juce::Component& component, hr
     if (auto* topBar = dynamic_cast<TopBarComponent*> (&component))
     {
         topBar->connect (*this, playerInstance);
+        return true;
+    }
+    if (auto* menuArea = dynamic_cast<MenuAreaComponent*> (&component))
+    {
+        menuArea->connect (playerInstance);
         return true;
     }
     return false;

@@ -37,6 +37,7 @@ VendrilMainComponent::VendrilMainComponent (DialogService& dialogService) : dial
     productLogo.setName ("logo");
     addAndMakeVisible (productLogo);
     addAndMakeVisible (keyArea);
+    menuArea.setName ("menuArea");
     addAndMakeVisible (menuArea);
     topBar.setName ("topBar");
     addAndMakeVisible (topBar);

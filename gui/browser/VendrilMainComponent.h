@@ -6,6 +6,7 @@
 #include "gui/editor/PanelStandIn.h"
 #include "gui/editor/SpoolviewScreen.h"
 #include "gui/editor/TutorialOverlay.h"
+#include "gui/editor/topbar/MenuAreaComponent.h"
 #include "gui/editor/topbar/TopBarComponent.h"
 
 #include <memory>
@@ -70,7 +71,7 @@ private:
     ImagePainter publisherLogo;
     ImagePainter productLogo;
     PanelStandIn keyArea { "KAA" };
-    PanelStandIn menuArea { "menuArea", juce::Colours::transparentBlack };
+    MenuAreaComponent menuArea;
     TopBarComponent topBar;
     juce::ImageButton iconButton { "new button" };
     PanelStandIn loopInfo { "loopInfo" };
