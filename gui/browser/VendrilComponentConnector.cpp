@@ -2,6 +2,8 @@
 
 #include "gui/browser/BrowserScreen.h"
 #include "gui/editor/keys/KeyAssignmentArea.h"
+#include "gui/editor/topbar/MenuAreaComponent.h"
+#include "gui/editor/topbar/TopBarComponent.h"
 
 bool VendrilComponentConnector::connectComponent (juce::Component& component, hrbControllableAPI::Controllable&,
                                                   const juce::String&, hrbControllableAPI::Parameter*)
@@ -29,6 +31,16 @@ bool VendrilComponentConnector::connectComponent (juce::Component& component, hr
     if (auto* prelistenArea = dynamic_cast<BrowserPrelistenArea*> (&component))
     {
         prelistenArea->connect (playerInstance);
+        return true;
+    }
+    if (auto* topBar = dynamic_cast<TopBarComponent*> (&component))
+    {
+        topBar->connect (*this, playerInstance);
+        return true;
+    }
+    if (auto* menuArea = dynamic_cast<MenuAreaComponent*> (&component))
+    {
+        menuArea->connect (playerInstance);
         return true;
     }
     return false;
