@@ -546,8 +546,10 @@ void CPhaseVocoderV3::synthesiseBins (int channel, float shift)
                 }
                 break;
             default: // steady, protect
-                if (previous[i] != State::onset)
-                    held[i] = mag[i];
+                // Refreshed in the frame after an onset too: a region held later must hold the
+                // level of the hit, not the silence before it (that left a hole in a stretched
+                // kick's body two frames after its onset, and then a second onset).
+                held[i] = mag[i];
                 if (releasing && release[i] != 0)
                 {
                     // A transient that its onset frame has already emitted: propagating it would

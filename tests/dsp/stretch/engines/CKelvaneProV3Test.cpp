@@ -295,12 +295,12 @@ TEST_P (CKelvaneProV3StreamStart, FirstHitKeepsItsLevel)
     EXPECT_NEAR (level, 0.0, param.toleranceDb) << "stretch " << param.stretch << " pitch " << param.pitch;
 }
 
-// "Pro V3" still starts about 2 dB low at stretch 4. At stretch 0.25 the kept attack of the kick
-// alone lifts the first 20 ms by about a decibel against the input's first 80 ms.
+// At stretch 0.25 the kept attack of the kick alone lifts the first 20 ms by about a decibel
+// against the input's first 80 ms.
 constexpr float sevenSemitonesDown = 0.66742f;
 INSTANTIATE_TEST_SUITE_P (
     Types, CKelvaneProV3StreamStart,
-    ::testing::Values (StreamStartCase { v3EngineEfficientV3, 4.0f, 1.0f, 1.0 }, StreamStartCase { v3EngineProV3, 4.0f, 1.0f, 2.5 },
+    ::testing::Values (StreamStartCase { v3EngineEfficientV3, 4.0f, 1.0f, 1.0 }, StreamStartCase { v3EngineProV3, 4.0f, 1.0f, 1.0 },
                        StreamStartCase { v3EngineEfficientV3, 0.5f, 1.0f, 1.0 }, StreamStartCase { v3EngineProV3, 0.5f, 1.0f, 1.0 },
                        StreamStartCase { v3EngineEfficientV3, 1.0f, sevenSemitonesDown, 1.0 },
                        StreamStartCase { v3EngineProV3, 1.0f, sevenSemitonesDown, 1.0 },
