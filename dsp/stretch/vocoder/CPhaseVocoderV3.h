@@ -121,9 +121,9 @@ private:
         that frames every hop before the first would have left, and the first frame's onset takes
         the gain of the window product. Without this the first hit came out 2-5 dB loud: the
         opening onset frame, amplified to stand for the frames before it, was also divided by a
-        normalisation sum that lacked them. Stretched, the frames after the opening onset hold
-        parts of the hit back (held regions, the transient release) and the start already sits at
-        the input's level. */
+        normalisation sum that lacked them. Stretched, the start already sits at the input's level:
+        the frames after the opening onset give back less of the hit (the transient release takes
+        it out of them), and the same start left the first 20 ms 0.5-1.5 dB low. */
     bool compressedStart() const noexcept { return frameCount <= 1 && ratioInUse < 1.0f; }
     float* magnitudeHistoryRow (int age) noexcept;
 
