@@ -188,11 +188,13 @@ void AbstractKey::mouseDrag (const juce::MouseEvent& event)
 
 void AbstractKey::mouseEnter (const juce::MouseEvent&)
 {
+    keyboard.showInLoopInfo (loop.get());
     repaint();
 }
 
 void AbstractKey::mouseExit (const juce::MouseEvent&)
 {
+    keyboard.showInLoopInfo (nullptr);
     repaint();
 }
 
@@ -203,12 +205,14 @@ bool AbstractKey::isInterestedInDragSource (const SourceDetails& details)
 
 void AbstractKey::itemDragEnter (const SourceDetails& details)
 {
+    keyboard.showInLoopInfo (loop.get());
     for (const int keyIndex : keyboard.getKeysFilledByDrop (index, details))
         keyboard.getKey (keyIndex)->setDropHighlight (true);
 }
 
 void AbstractKey::itemDragExit (const SourceDetails& details)
 {
+    keyboard.showInLoopInfo (nullptr);
     for (const int keyIndex : keyboard.getKeysFilledByDrop (index, details))
         keyboard.getKey (keyIndex)->setDropHighlight (false);
 }
@@ -446,6 +450,12 @@ VendrilLoop* TwinKeyboardComponent::findFirstEmptyLoop() const
     return nullptr;
 }
 
+void TwinKeyboardComponent::showInLoopInfo (VendrilLoop* loop)
+{
+    if (auto* main = findParentMainComponentForKeyboard (this))
+        main->getLoopInfo().setLoop (loop);
+}
+
 hrbControllableAPI::ParameterPtr TwinKeyboardComponent::getEditLoopIndexParameter() const
 {
     return editLoopIndexParameter;
@@ -510,6 +520,7 @@ void TwinKeyboardComponent::dropOnKey (int targetKey, const juce::DragAndDropTar
     else
         dropUrls (targetKey, details.description.toString());
 
+    showInLoopInfo (nullptr);
     sendChangeMessage();
 }
 

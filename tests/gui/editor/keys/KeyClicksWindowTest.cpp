@@ -1,6 +1,7 @@
 #include "gui/editor/keys/TwinKeyboardComponent.h"
 
 #include "tests/gui/support/InProcessProduct.h"
+#include "tests/gui/support/MouseGestures.h"
 #include "tests/gui/support/ScriptedDialogService.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/ScopedHome.h"
@@ -32,7 +33,9 @@ protected:
             value (slot, "totalLength").setFromInt (1000);
         keyboard().selectSingleKey (5);
         main().switchToScreen (main().getBrowserScreen(), 0);
-        // The window settles (its size, the pointer's first position) before the first event.
+        // The X pointer waits in a corner away from the window, whose events come from the test
+        // alone; the window settles before the first of them.
+        juce::Desktop::getInstance().getMainMouseSource().setScreenPosition ({ 1599.0f, 999.0f });
         pumpPendingMessages (100);
 
         output().prepareToPlay (512, VendrilEngine::engineSampleRate);
@@ -52,9 +55,9 @@ protected:
         return key.getPeer()->getComponent().getLocalPoint (&key, key.getLocalBounds().getCentre().toFloat());
     }
 
-    /** A press of the button on one key, a move in steps to the other key and a release there,
-        fed to the window as the windowing system delivers them. */
-    void dragKeyTo (int fromSlot, int toSlot, juce::ModifierKeys::Flags button)
+    /** A press of the button on one key and a move in steps to the other key, with the button
+        held, fed to the window as the windowing system delivers them. */
+    void pressAndMove (int fromSlot, int toSlot, juce::ModifierKeys::Flags button)
     {
         auto* peer = keyboard().getPeer();
         const auto source = juce::MouseInputSource::InputSourceType::mouse;
@@ -67,9 +70,30 @@ protected:
                                     time += 20);
             pumpPendingMessages (5);
         }
-        peer->handleMouseEvent (source, to, {}, 0.0f, 0.0f, time += 10);
+    }
+
+    /** The release of every button where the pointer is, on the key. */
+    void releaseOn (int slot)
+    {
+        keyboard().getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, centreOf (slot), {}, 0.0f, 0.0f, time += 10);
         pumpPendingMessages (20);
     }
+
+    void dragKeyTo (int fromSlot, int toSlot, juce::ModifierKeys::Flags button)
+    {
+        pressAndMove (fromSlot, toSlot, button);
+        releaseOn (toSlot);
+    }
+
+    /** The pointer moved to the point of the window without a button. */
+    void movePointerTo (juce::Point<float> at)
+    {
+        keyboard().getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, {}, 0.0f, 0.0f, time += 10);
+        pumpPendingMessages (20);
+    }
+
+    LoopInfoComponent& loopInfo() const { return main().getLoopInfo(); }
+    VendrilLoop* loop (int slot) const { return instance().getEngine().getLoop (slot); }
 
     hrbControllableAPI::ParameterValue& value (int slot, const char* name) const
     {
@@ -186,11 +210,74 @@ TEST_F (KeysOnScreen, AKeySoundsWhileHeldUnlessTriggerPlayModeKeepsItOn)
 TEST_F (KeysOnScreen, AMiddleDragCopiesTheKeyOntoAnother)
 {
     value (5, "gain.xyMode").setFromDouble (0.25);
-    dragKeyTo (5, 9, juce::ModifierKeys::middleButtonModifier);
+    value (9, "fileName").setFromString ("vendril:Bank/Keys/Sub/chord.wav");
+    pressAndMove (5, 9, juce::ModifierKeys::middleButtonModifier);
+    EXPECT_TRUE (keyboard().getKey (9)->isDropHighlighted());
+    EXPECT_EQ (loopInfo().getLoop(), loop (9)) << "the line names the key the drag is over";
+    EXPECT_TRUE (loopInfo().isVisible());
 
+    releaseOn (9);
     EXPECT_EQ (instance().getUndoManager().getUndoDescription(), "Copy loop from F1 to A1");
     EXPECT_DOUBLE_EQ (value (9, "gain.xyMode").getAsDouble(), 0.25);
     EXPECT_EQ (selected(), (std::vector<int> { 9 }));
+    EXPECT_FALSE (keyboard().getKey (9)->isDropHighlighted());
+}
+
+TEST_F (KeysOnScreen, TheInformationLineNamesTheTargetOfADragUntilItLeavesOrDrops)
+{
+    const juce::DragAndDropTarget::SourceDetails details (juce::var ("vendril:Bank/Drums/Sub/beat.wav"), nullptr, {});
+    value (4, "fileName").setFromString ("vendril:Bank/Bass/Sub/line.wav");
+    auto& target = *keyboard().getKey (4);
+
+    target.itemDragEnter (details);
+    EXPECT_EQ (loopInfo().getLoop(), loop (4));
+    EXPECT_TRUE (loopInfo().isVisible());
+    target.itemDragExit (details);
+    EXPECT_EQ (loopInfo().getLoop(), nullptr);
+
+    target.itemDragEnter (details);
+    target.itemDropped (details);
+    EXPECT_EQ (loopInfo().getLoop(), nullptr);
+    EXPECT_FALSE (loopInfo().isVisible());
+    EXPECT_EQ (value (4, "fileName").getAsString(), "vendril:Bank/Drums/Sub/beat.wav");
+}
+
+TEST_F (KeysOnScreen, TheInformationLineNamesTheLoadedKeyUnderThePointer)
+{
+    value (6, "fileName").setFromString ("vendril:Bank/Drums/Sub/beat.wav");
+    EXPECT_FALSE (loopInfo().isVisible());
+
+    movePointerTo (centreOf (6));
+    EXPECT_EQ (loopInfo().getLoop(), loop (6));
+    EXPECT_TRUE (loopInfo().isVisible());
+
+    movePointerTo (centreOf (3));
+    EXPECT_EQ (loopInfo().getLoop(), loop (3));
+    EXPECT_FALSE (loopInfo().isVisible()) << "a key without a sample file";
+
+    movePointerTo (centreOf (6));
+    movePointerTo ({ 2.0f, 2.0f });
+    EXPECT_EQ (loopInfo().getLoop(), nullptr);
+    EXPECT_FALSE (loopInfo().isVisible());
+}
+
+TEST_F (KeysOnScreen, AClickOnTheGainLabelRestoresTheMasterVolume)
+{
+    auto& gain = *instance().getEngine().getDispatcher().getParameter ("master.gainDb");
+    gain.getValue()->setFromDouble (-12.0);
+    // The output bus box lies over the label while multiple outputs are active.
+    VendrilSettings::getInstance()->getEnableMasterRealtimeStretchingParameter()->getValue()->setFromBool (true);
+    pumpPendingMessages (60);
+    juce::Component* label = nullptr;
+    for (auto* child : main().getKeyAssignmentArea().getChildren())
+        if (dynamic_cast<juce::Label*> (child) != nullptr && child->getName() == "master.gainDb")
+            label = child;
+    ASSERT_NE (label, nullptr);
+
+    clickThroughPeer (*label, label->getLocalBounds().getCentre());
+    pumpPendingMessages (20);
+    EXPECT_DOUBLE_EQ (gain.getValue()->getAsDouble(), gain.getDefaultValue()->getAsDouble());
+    EXPECT_NE (gain.getDefaultValue()->getAsDouble(), -12.0);
 }
 
 TEST_F (KeysOnScreen, APlainDragMovesNoKey)
