@@ -41,7 +41,7 @@ public:
     DialogService& getDialogService() const noexcept { return *dialogs; }
 
     /** The userbank actions' warnings, shown as message boxes of the dialog service. */
-    UserbankWarnings& getUserbankWarnings() noexcept { return warnings; }
+    UserbankWarnings& getUserbankWarnings() override { return warnings; }
 
 private:
     class DialogWarnings final : public UserbankWarnings

@@ -6,6 +6,7 @@
 #include "gui/editor/keys/LoopMapping.h"
 #include "gui/editor/look/Palette.h"
 #include "player/instance/VendrilPlayerInstance.h"
+#include "player/userbank/UserbankActions.h"
 
 namespace
 {
@@ -39,6 +40,7 @@ const char* const mappingModes[] = { "Copy", "Move", "Chromatic", "Slices" };
 
 const char* const sampleScheme = "vendril:";
 const char* const usersampleScheme = "usersample:";
+const char* const userbankScheme = "userbank:";
 
 /** The source as a key of the keyboard, or null for any other source. */
 const AbstractKey* sourceKeyOf (const juce::DragAndDropTarget::SourceDetails& details)
@@ -484,7 +486,7 @@ bool TwinKeyboardComponent::isKeyDrop (const juce::DragAndDropTarget::SourceDeta
         return true;
 
     const auto text = details.description.toString();
-    return text.startsWith (sampleScheme) || text.startsWith (usersampleScheme);
+    return text.startsWith (sampleScheme) || text.startsWith (usersampleScheme) || text.startsWith (userbankScheme);
 }
 
 juce::Array<int> TwinKeyboardComponent::getKeysFilledByDrop (int targetKey, const juce::DragAndDropTarget::SourceDetails& details) const
@@ -506,6 +508,8 @@ juce::Array<int> TwinKeyboardComponent::getKeysFilledByDrop (int targetKey, cons
 
     if (! isKeyDrop (details))
         return {};
+    if (details.description.toString().startsWith (userbankScheme))
+        return keysFrom (0, numKeys);
 
     return keysFrom (targetKey, juce::StringArray::fromTokens (details.description.toString(), "|", {}).size());
 }
@@ -536,6 +540,18 @@ void TwinKeyboardComponent::dropUrls (int targetKey, const juce::String& text)
                                                          : "Load Sample '" + text.fromLastOccurrenceOf ("/", false, false).upToLastOccurrenceOf (".", false, false) + "'");
         for (int i = 0; i < urls.size() && targetKey + i < numKeys; ++i)
             undoManager.perform (new LoadSampleFromFileAction (engine, targetKey + i, *editLoopIndexParameter, urls[i]), {});
+        return;
+    }
+
+    if (text.startsWith (userbankScheme))
+    {
+        if (const auto* database = instance->getLibraryDatabase().getUserbankDatabase())
+        {
+            // Named without its folders and, for one at the top of the tree, without the scheme.
+            const auto name = text.fromFirstOccurrenceOf (":", false, false).fromLastOccurrenceOf ("/", false, false);
+            undoManager.beginNewTransaction ("Load Userbank '" + name + "'");
+            undoManager.perform (new LoadUserbankDbAction (engine, *database, text, instance->getGuiHolder().getUserbankWarnings()), {});
+        }
         return;
     }
 
