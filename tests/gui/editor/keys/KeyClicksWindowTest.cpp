@@ -2,7 +2,6 @@
 
 #include "tests/gui/support/InProcessProduct.h"
 #include "tests/gui/support/MouseGestures.h"
-#include "tests/gui/support/ScriptedDialogService.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/ScopedHome.h"
 
@@ -19,15 +18,8 @@ class KeysOnScreen : public ::testing::Test
 protected:
     void SetUp() override
     {
-        product = std::make_unique<InProcessProduct> ([] {
-            auto dialogs = std::make_unique<ScriptedDialogService>();
-            dialogs->script (false);
-            return dialogs;
-        });
-        instance().setDemoSoundbankLocator ([] { return juce::File(); });
-        product->openEditor();
-        ASSERT_TRUE (pumpMessagesUntil ([this] { return instance().haveFirstStartActionsRun() && ! instance().getLibraryDatabase().isUpdatingTables(); },
-                                        20000));
+        product = std::make_unique<InProcessProduct> (decliningDialogs());
+        ASSERT_TRUE (product->openEditorWithoutDemo());
 
         for (const int slot : { 5, 6, 7, 9 })
             value (slot, "totalLength").setFromInt (1000);
