@@ -2,6 +2,7 @@
 
 #include "tests/gui/support/InProcessProduct.h"
 #include "tests/gui/support/MouseGestures.h"
+#include "tests/gui/support/ServerKeys.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/ScopedHome.h"
 
@@ -214,6 +215,59 @@ TEST_F (KeysOnScreen, AMiddleDragCopiesTheKeyOntoAnother)
     EXPECT_EQ (selected(), (std::vector<int> { 9 }));
     EXPECT_FALSE (keyboard().getKey (9)->isDropHighlighted());
 }
+
+/** A key drag as the user makes it: with alt held on the keyboard and the left button, or with
+    the middle button. */
+struct KeyDragGesture
+{
+    const char* name;
+    bool altHeld;
+    juce::ModifierKeys::Flags button;
+};
+
+std::ostream& operator<< (std::ostream& out, const KeyDragGesture& c)
+{
+    return out << c.name;
+}
+
+class KeyDrag : public KeysOnScreen, public ::testing::WithParamInterface<KeyDragGesture>
+{
+};
+
+TEST_P (KeyDrag, CopiesTheSelectionOntoTheKeysFromTheTargetAsOneUndoableTransaction)
+{
+    const auto& c = GetParam();
+    for (const int slot : { 5, 6, 7, 8 })
+        value (slot, "gain.xyMode").setFromDouble (0.125 * slot);
+    keyboard().addToSelection (6);
+    keyboard().addToSelection (7);
+
+    std::unique_ptr<ScopedServerAltKey> alt;
+    if (c.altHeld)
+    {
+        keyboard().getPeer()->grabFocus();
+        alt = std::make_unique<ScopedServerAltKey>();
+        ASSERT_TRUE (alt->isHeld());
+        ASSERT_TRUE (pumpMessagesUntil ([] { return juce::ModifierKeys::currentModifiers.isAltDown(); }, 2000)) << "the window hears alt";
+    }
+    dragKeyTo (5, 6, c.button);
+    alt.reset();
+    pumpPendingMessages (20);
+
+    EXPECT_EQ (instance().getUndoManager().getUndoDescription(), "Copy 3 loops  to F#1-G#1");
+    for (const int slot : { 6, 7, 8 })
+        EXPECT_DOUBLE_EQ (value (slot, "gain.xyMode").getAsDouble(), 0.125 * (slot - 1)) << slot;
+    EXPECT_EQ (selected(), (std::vector<int> { 6, 7, 8 }));
+
+    ASSERT_TRUE (instance().getUndoManager().undo());
+    for (const int slot : { 5, 6, 7, 8 })
+        EXPECT_DOUBLE_EQ (value (slot, "gain.xyMode").getAsDouble(), 0.125 * slot) << slot;
+}
+
+INSTANTIATE_TEST_SUITE_P (KeyDrags, KeyDrag,
+                          ::testing::Values (KeyDragGesture { "AltAndLeftButton", true, juce::ModifierKeys::leftButtonModifier },
+                                             KeyDragGesture { "MiddleButton", false, juce::ModifierKeys::middleButtonModifier }),
+                          [] (const auto& testCase) { return std::string (testCase.param.name); });
 
 TEST_F (KeysOnScreen, TheInformationLineNamesTheTargetOfADragUntilItLeavesOrDrops)
 {

@@ -1,0 +1,24 @@
+#pragma once
+
+namespace vendril::test
+{
+/** Holds the left Alt key down on the X server itself (through its XTest extension) for the
+    object's life, as a user's keyboard would: the window with the input focus hears it, and JUCE
+    takes the modifier from there, never from a mouse event. Without a display or the extension
+    it holds nothing and isHeld says so. */
+class ScopedServerAltKey
+{
+public:
+    ScopedServerAltKey();
+    ~ScopedServerAltKey();
+
+    ScopedServerAltKey (const ScopedServerAltKey&) = delete;
+    ScopedServerAltKey& operator= (const ScopedServerAltKey&) = delete;
+
+    bool isHeld() const noexcept { return keyCode != 0; }
+
+private:
+    void* display = nullptr;
+    unsigned int keyCode = 0;
+};
+} // namespace vendril::test
