@@ -6,7 +6,7 @@
 
 namespace vendril::test
 {
-ScopedServerAltKey::ScopedServerAltKey()
+ScopedServerKey::ScopedServerKey (Modifier modifier)
 {
     auto* connection = XOpenDisplay (nullptr);
     if (connection == nullptr)
@@ -17,7 +17,9 @@ ScopedServerAltKey::ScopedServerAltKey()
     if (XTestQueryExtension (connection, &eventBase, &errorBase, &major, &minor) == False)
         return;
 
-    keyCode = XKeysymToKeycode (connection, XK_Alt_L);
+    const KeySym symbol = modifier == Modifier::shift ? XK_Shift_L : modifier == Modifier::ctrl ? XK_Control_L
+                                                                                                : XK_Alt_L;
+    keyCode = XKeysymToKeycode (connection, symbol);
     if (keyCode != 0)
     {
         XTestFakeKeyEvent (connection, keyCode, True, CurrentTime);
@@ -25,7 +27,7 @@ ScopedServerAltKey::ScopedServerAltKey()
     }
 }
 
-ScopedServerAltKey::~ScopedServerAltKey()
+ScopedServerKey::~ScopedServerKey()
 {
     auto* connection = static_cast<Display*> (display);
     if (connection == nullptr)

@@ -2,18 +2,25 @@
 
 namespace vendril::test
 {
-/** Holds the left Alt key down on the X server itself (through its XTest extension) for the
+/** Holds a modifier key down on the X server itself (through its XTest extension) for the
     object's life, as a user's keyboard would: the window with the input focus hears it, and JUCE
-    takes the modifier from there, never from a mouse event. Without a display or the extension
-    it holds nothing and isHeld says so. */
-class ScopedServerAltKey
+    takes keyboard modifiers from there, never from a mouse event. Without a display or the
+    extension it holds nothing and isHeld says so. */
+class ScopedServerKey
 {
 public:
-    ScopedServerAltKey();
-    ~ScopedServerAltKey();
+    enum class Modifier
+    {
+        shift,
+        ctrl,
+        alt
+    };
 
-    ScopedServerAltKey (const ScopedServerAltKey&) = delete;
-    ScopedServerAltKey& operator= (const ScopedServerAltKey&) = delete;
+    explicit ScopedServerKey (Modifier modifier);
+    ~ScopedServerKey();
+
+    ScopedServerKey (const ScopedServerKey&) = delete;
+    ScopedServerKey& operator= (const ScopedServerKey&) = delete;
 
     bool isHeld() const noexcept { return keyCode != 0; }
 

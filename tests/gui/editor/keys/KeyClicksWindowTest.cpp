@@ -101,17 +101,39 @@ protected:
                                                 0.0f, time += 10);
     }
 
-    /** A press and a release of the button on the key's centre with the keys held. The X server,
-        not the event, says which keyboard modifiers are down, so these go to the key itself. */
+    /** Holds the modifier keys of the flags on the X server while the window has the focus,
+        until the window has heard them all; null when the server cannot hold them. */
+    std::vector<std::unique_ptr<ScopedServerKey>> holdKeys (juce::ModifierKeys::Flags keys)
+    {
+        using Modifier = ScopedServerKey::Modifier;
+        const juce::ModifierKeys wanted (keys);
+        std::vector<std::unique_ptr<ScopedServerKey>> held;
+        keyboard().getPeer()->grabFocus();
+        pumpPendingMessages (20);
+        for (const auto& [flag, modifier] : { std::pair { juce::ModifierKeys::shiftModifier, Modifier::shift },
+                                              std::pair { juce::ModifierKeys::ctrlModifier, Modifier::ctrl },
+                                              std::pair { juce::ModifierKeys::altModifier, Modifier::alt } })
+            if (wanted.testFlags (flag))
+                held.push_back (std::make_unique<ScopedServerKey> (modifier));
+
+        for (const auto& key : held)
+            EXPECT_TRUE (key->isHeld());
+        EXPECT_TRUE (pumpMessagesUntil ([&wanted] { return juce::ModifierKeys::currentModifiers.withoutMouseButtons() == wanted; }, 2000))
+            << "the window hears the keys";
+        return held;
+    }
+
+    /** A press and a release of the button on the key's centre through the window, with the
+        modifier keys held on the keyboard. */
     void clickKey (int slot, juce::ModifierKeys::Flags keys, juce::ModifierKeys::Flags button = juce::ModifierKeys::leftButtonModifier)
     {
-        auto& key = *keyboard().getKey (slot);
-        const auto centre = key.getLocalBounds().getCentre().toFloat();
-        const auto now = juce::Time::getCurrentTime();
-        const juce::MouseEvent event (juce::Desktop::getInstance().getMainMouseSource(), centre, juce::ModifierKeys (keys | button), 1.0f, 0.0f, 0.0f,
-                                      0.0f, 0.0f, &key, &key, now, centre, now, 1, false);
-        key.mouseDown (event);
-        key.mouseUp (event);
+        auto held = holdKeys (keys);
+        sendToKey (slot, juce::ModifierKeys());
+        sendToKey (slot, juce::ModifierKeys (button));
+        sendToKey (slot, juce::ModifierKeys());
+        pumpPendingMessages (20);
+        held.clear();
+        pumpMessagesUntil ([] { return juce::ModifierKeys::currentModifiers.withoutMouseButtons() == juce::ModifierKeys(); }, 2000);
     }
 
     /** One block of the engine, which carries out the keys' trigger requests. */
@@ -242,16 +264,10 @@ TEST_P (KeyDrag, CopiesTheSelectionOntoTheKeysFromTheTargetAsOneUndoableTransact
     keyboard().addToSelection (6);
     keyboard().addToSelection (7);
 
-    std::unique_ptr<ScopedServerAltKey> alt;
-    if (c.altHeld)
     {
-        keyboard().getPeer()->grabFocus();
-        alt = std::make_unique<ScopedServerAltKey>();
-        ASSERT_TRUE (alt->isHeld());
-        ASSERT_TRUE (pumpMessagesUntil ([] { return juce::ModifierKeys::currentModifiers.isAltDown(); }, 2000)) << "the window hears alt";
+        const auto held = holdKeys (c.altHeld ? juce::ModifierKeys::altModifier : juce::ModifierKeys::noModifiers);
+        dragKeyTo (5, 6, c.button);
     }
-    dragKeyTo (5, 6, c.button);
-    alt.reset();
     pumpPendingMessages (20);
 
     EXPECT_EQ (instance().getUndoManager().getUndoDescription(), "Copy 3 loops  to F#1-G#1");
