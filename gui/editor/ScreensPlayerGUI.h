@@ -37,6 +37,9 @@ public:
         audio tab in the Standalone) through the command manager. */
     void offerIntroduction (juce::ApplicationCommandManager& commands, bool standalone) override;
 
+    /** The keyboard of the key assignment area selects the key alone. */
+    void selectSingleKey (VendrilEngine& engine, int key) override;
+
     VendrilMainComponent& getVendrilMainComponent() const noexcept { return *mainComponent; }
     DialogService& getDialogService() const noexcept { return *dialogs; }
 

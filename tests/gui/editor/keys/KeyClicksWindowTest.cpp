@@ -323,7 +323,7 @@ TEST_F (KeysOnScreen, TheInformationLineNamesTheLoadedKeyUnderThePointer)
     EXPECT_FALSE (loopInfo().isVisible());
 }
 
-TEST_F (KeysOnScreen, AClickOnTheGainLabelRestoresTheMasterVolume)
+TEST_F (KeysOnScreen, AClickOnTheGainLabelRestoresTheMasterVolumeAlsoAfterASecondConnect)
 {
     auto& gain = *instance().getEngine().getDispatcher().getParameter ("master.gainDb");
     gain.getValue()->setFromDouble (-12.0);
@@ -340,6 +340,22 @@ TEST_F (KeysOnScreen, AClickOnTheGainLabelRestoresTheMasterVolume)
     pumpPendingMessages (20);
     EXPECT_DOUBLE_EQ (gain.getValue()->getAsDouble(), gain.getDefaultValue()->getAsDouble());
     EXPECT_NE (gain.getDefaultValue()->getAsDouble(), -12.0);
+
+    // A new binding replaces the label's click listener; the old one is gone with it.
+    const auto connector = instance().getGuiHolder().makeComponentConnector (instance());
+    main().getKeyAssignmentArea().connect (*connector, instance());
+    gain.getValue()->setFromDouble (-6.0);
+    clickThroughPeer (*label, label->getLocalBounds().getCentre());
+    pumpPendingMessages (20);
+    EXPECT_DOUBLE_EQ (gain.getValue()->getAsDouble(), gain.getDefaultValue()->getAsDouble());
+}
+
+TEST_F (KeysOnScreen, TheGuiHolderSelectsAKeyAloneOnTheKeyboard)
+{
+    keyboard().addToSelection (6);
+    instance().getGuiHolder().selectSingleKey (instance().getEngine(), 5);
+    EXPECT_EQ (selected(), (std::vector<int> { 5 }));
+    EXPECT_EQ (editLoopIndex(), 5);
 }
 
 TEST_F (KeysOnScreen, APlainDragMovesNoKey)
