@@ -36,6 +36,11 @@ ScreensPlayerGUI::makeComponentConnector (VendrilPlayerInstance& instance)
     return new VendrilComponentConnector (instance);
 }
 
+void ScreensPlayerGUI::selectSingleKey (VendrilEngine&, int key)
+{
+    mainComponent->getKeyAssignmentArea().getKeyboard().selectSingleKey (key);
+}
+
 void ScreensPlayerGUI::offerIntroduction (juce::ApplicationCommandManager& commands, bool standalone)
 {
     dialogs->askOkCancel (juce::MessageBoxIconType::QuestionIcon, "First startup",
