@@ -82,6 +82,14 @@ void JuceDialogService::chooseFile (const FileRequest& request, std::function<vo
     });
 }
 
+void JuceDialogService::showMenuAsync (juce::PopupMenu menu, juce::Component& target, std::function<void (int)> onChosen)
+{
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&target), [guard = alive, onChosen] (int result) {
+        if (*guard)
+            onChosen (result);
+    });
+}
+
 void JuceDialogService::showDialog (std::unique_ptr<juce::Component> content, const DialogRequest& request)
 {
     juce::DialogWindow::LaunchOptions options;

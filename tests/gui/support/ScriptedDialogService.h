@@ -18,15 +18,15 @@ class ScriptedDialogService final : public DialogService
 public:
     struct Request
     {
-        juce::String kind; // "message", "question", "chooser", "dialog", "task" or "browser"
+        juce::String kind; // "message", "question", "chooser", "menu", "dialog", "task" or "browser"
         juce::String title;
         juce::String text;
         juce::StringArray buttons;
     };
 
     /** An answer: true or false for a question (the first or second button) or a browser start,
-        a file for a chooser (a default File cancels it). */
-    using Answer = std::variant<bool, juce::File>;
+        a file for a chooser (a default File cancels it), an item id for a menu (0 dismisses it). */
+    using Answer = std::variant<bool, juce::File, int>;
 
     ScriptedDialogService();
     ~ScriptedDialogService() override;
@@ -49,6 +49,8 @@ public:
     void askOkCancel (Icon icon, const juce::String& title, const juce::String& text, const juce::String& okText,
                       const juce::String& cancelText, std::function<void (bool)> onAnswer) override;
     void chooseFile (const FileRequest& request, std::function<void (const juce::File&)> onChosen) override;
+    /** Logged with the target's name as the title and the item texts as the buttons. */
+    void showMenuAsync (juce::PopupMenu menu, juce::Component& target, std::function<void (int)> onChosen) override;
     void showDialog (std::unique_ptr<juce::Component> content, const DialogRequest& request) override;
     bool openUrl (const juce::URL& address) override;
     void runTask (ProgressTask task) override;
