@@ -167,13 +167,17 @@ TEST_F (PrelistenWindow, TheSelectionDecidesWhatPlaysAndWhatIsShown)
     EXPECT_EQ (area().getTagEditor().getText(), "deep, warm");
     EXPECT_EQ (area().getRatingStars().getRating(), 4);
 
+    auto& source = chain().getPrelistenSource();
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return source.getCurrentUrl() == urls[1]; })) << "the chain loads the sample shown";
     select ({});
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return source.getCurrentUrl().isEmpty(); })) << "the chain's sample stops";
     EXPECT_EQ (area().getCurrentUrl(), "");
     EXPECT_TRUE (area().isPlaying()) << "an empty selection stops the sample, not prelisten";
     EXPECT_EQ (area().getNameLabel().getText(), "");
     EXPECT_EQ (area().getRatingStars().getRating(), -1);
     select ({ 2 });
     EXPECT_EQ (area().getCurrentUrl(), urls[2]);
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return source.getCurrentUrl() == urls[2]; })) << "the next selection plays at once";
 }
 
 TEST_F (PrelistenWindow, ASampleThatCannotBeReadSaysWhyInTheNameLine)
