@@ -10,6 +10,7 @@
 #include "tests/library/support/TestSoundbanks.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/ScopedHome.h"
+#include "tools/soundbank/DemoSoundbank.h"
 
 #include <gtest/gtest.h>
 
@@ -128,11 +129,6 @@ protected:
     {
         for (int key = 0; key < count; ++key)
             instance().getEngine().getLoop (key)->getControllable()->getParameter ("totalLength")->getValue()->setFromInt (44100);
-    }
-
-    juce::String loopValue (int key, const juce::String& name) const
-    {
-        return instance().getEngine().getLoop (key)->getControllable()->getParameter (name)->getValue()->getAsString();
     }
 
     ScopedHome home;
@@ -321,27 +317,62 @@ TEST_F (PrelistenWindow, AFailedTagSaveIsReportedAndKeepsTheTypedText)
     EXPECT_TRUE (storedTags (1).isEmpty());
 }
 
-TEST_F (PrelistenWindow, LoadPutsThePrelistenedSampleOnTheFirstEmptyKeyAsOneUndoableStep)
+// A fresh installation's first start puts the demo's samples on the first keys; the load button
+// then puts the prelistened sample, with the prelisten's pitch and formant, on the key after them.
+TEST (PrelistenAfterFirstStart, LoadPutsThePrelistenedSampleOnTheFirstEmptyKeyAsOneUndoableStep)
 {
-    fillKeys (10);
-    auto& stretch = chain().getTimeStretchSource();
+    ScopedHome home;
+    const auto archive = home.getChildFile ("Vendril 2 Demo.vendril");
+    ASSERT_TRUE (vendril::tools::writeDemoSoundbank (archive));
+    InProcessProduct product ([] {
+        auto dialogs = std::make_unique<ScriptedDialogService>();
+        dialogs->script (false);
+        return dialogs;
+    });
+    auto& instance = product.getProcessor().getPlayerInstance();
+    instance.setDemoSoundbankLocator ([archive] { return archive; });
+    product.openEditor().getPeer()->grabFocus();
+    VendrilSoundbank::Ptr demo;
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return instance.haveFirstStartActionsRun() && (demo = instance.getLibraryDatabase().getSoundbankByTitle ("Vendril 2 Demo")) != nullptr; }, 60000));
+
+    auto& engine = instance.getEngine();
+    const auto samples = demo->collectSamples();
+    const int filled = samples.size();
+    ASSERT_EQ (filled, 10);
+    ASSERT_TRUE (pumpMessagesUntil ([&] {
+        for (int key = 0; key < filled; ++key)
+            if (! engine.loopHasSample (key))
+                return false;
+        return true;
+    },
+                                    60000))
+        << "the demo's keys are prepared";
+
+    auto& main = product.getMainComponent();
+    main.switchToScreen (main.getBrowserScreen(), 0);
+    auto& area = main.getBrowserScreen().getPrelistenArea();
+    auto& stretch = engine.getPrelistenChain().getTimeStretchSource();
     stretch.getPitchSemitonesParameter().getValue()->setFromInt (3);
     stretch.getFormantFactorParameter().getValue()->setFromDouble (1.25);
-    select ({ 1 });
-    auto& load = area().getLoadButton();
+    const auto sample = samples[3];
+    area.selectSingleSample (sample->getUrl(), sample->getId());
+    auto& load = area.getLoadButton();
     ASSERT_TRUE (load.isEnabled());
 
     clickThroughPeer (load, load.getLocalBounds().getCentre());
-    EXPECT_EQ (loopValue (10, "fileName"), urls[1]);
-    EXPECT_EQ (loopValue (10, "pitchSemitones.xyMode").getIntValue(), 3);
-    EXPECT_DOUBLE_EQ (loopValue (10, "formantFactor.xyMode").getDoubleValue(), 1.25);
-    EXPECT_EQ (instance().getEngine().getEditLoopIndexParameter()->getValue()->getAsInt(), 10);
-    EXPECT_EQ (product->getMainComponent().getKeyAssignmentArea().getKeyboard().getSelectedKeys(), juce::Array<int> (10));
-    auto& undo = instance().getUndoManager();
-    EXPECT_EQ (undo.getUndoDescription(), "Load Sample '02bse120_a_1'");
+    const auto value = [&] (const juce::String& name) { return engine.getLoop (10)->getControllable()->getParameter (name)->getValue()->getAsString(); };
+    EXPECT_EQ (value ("fileName"), sample->getUrl());
+    EXPECT_EQ (value ("pitchSemitones.xyMode").getIntValue(), 3);
+    EXPECT_DOUBLE_EQ (value ("formantFactor.xyMode").getDoubleValue(), 1.25);
+    EXPECT_EQ (engine.getEditLoopIndexParameter()->getValue()->getAsInt(), 10);
+    EXPECT_EQ (product.getMainComponent().getKeyAssignmentArea().getKeyboard().getSelectedKeys(), juce::Array<int> (10));
+    auto& undo = instance.getUndoManager();
+    const auto name = sample->getUrl().fromLastOccurrenceOf ("/", false, false).upToLastOccurrenceOf (".", false, false);
+    EXPECT_EQ (undo.getUndoDescription(), "Load Sample '" + name + "'");
 
     ASSERT_TRUE (undo.undo());
-    EXPECT_EQ (loopValue (10, "fileName"), "");
+    EXPECT_EQ (value ("fileName"), "");
+    EXPECT_EQ (engine.getLoop (9)->getControllable()->getParameter ("fileName")->getValue()->getAsString(), samples[9]->getUrl());
 }
 
 TEST_F (PrelistenWindow, LoadIsDisabledWhileEveryKeyHoldsASample)
