@@ -186,7 +186,7 @@ TEST_F (FilterAreaWindow, EscapeOnTheMenuSwitchesTheFilterOff)
 
     auto* menu = openMenuOf ("Sample Type");
     ASSERT_NE (menu, nullptr);
-    menu->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+    menu->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
     EXPECT_TRUE (waitForTaskWindow());
     EXPECT_FALSE (sampleType.getToggleState());
     EXPECT_EQ (sampleType.getButtonText(), "Sample Type");
