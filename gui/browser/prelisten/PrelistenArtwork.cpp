@@ -2,6 +2,8 @@
 
 #include "gui/editor/look/Palette.h"
 
+#include <functional>
+
 namespace PrelistenArtwork
 {
 namespace
