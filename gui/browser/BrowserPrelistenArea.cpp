@@ -11,7 +11,7 @@ namespace
 void setButtonImages (juce::ImageButton& button, const PrelistenArtwork::ButtonImages& images)
 {
     const auto none = juce::Colours::transparentBlack;
-    button.setImages (true, true, true, images.normal, 1.0f, none, images.over, 1.0f, none, images.pressed, 1.0f, none);
+    button.setImages (false, true, true, images.normal, 1.0f, none, images.over, 1.0f, none, images.pressed, 1.0f, none);
 }
 
 /** The file name of a URL without the folders, cut at the first ".wav" (or kept whole). */

@@ -39,7 +39,7 @@ void RatingStars::setRating (int n)
     {
         const bool filled = (int) i < n;
         const auto& image = filled ? filledStarImage : emptyStarImage;
-        stars[i]->setImages (true, true, true, image, 1.0f, juce::Colours::transparentBlack, image, 1.0f, over, image, 1.0f, pressed);
+        stars[i]->setImages (false, true, true, image, 1.0f, juce::Colours::transparentBlack, image, 1.0f, over, image, 1.0f, pressed);
         stars[i]->setToggleState (filled, juce::dontSendNotification);
     }
 }

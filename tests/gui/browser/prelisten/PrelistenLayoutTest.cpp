@@ -66,6 +66,8 @@ TEST_P (StarPlaces, LeaveAFifthOfTheHeightAround)
     RatingStars stars;
     const auto [w, h] = GetParam();
     stars.setSize (w, h);
+    // A rating shown later keeps the places.
+    stars.setRating (3);
     const auto c = h / 5;
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ (stars.getStar (i).getBounds(), juce::Rectangle<int> (c + i * w / 5, c, w / 5 - 2 * c, h - 2 * c)) << i;
