@@ -5,9 +5,27 @@
 #include "gui/editor/topbar/MenuAreaComponent.h"
 #include "gui/editor/topbar/TopBarComponent.h"
 
-bool VendrilComponentConnector::connectComponent (juce::Component& component, hrbControllableAPI::Controllable&,
+bool VendrilComponentConnector::connectComponent (juce::Component& component, hrbControllableAPI::Controllable& controllable,
                                                   const juce::String&, hrbControllableAPI::Parameter*)
 {
+    // The filter area and its buttons belong to the walk over the library's filter options; the
+    // walk over the engine passes them by.
+    auto* options = dynamic_cast<LibraryFilterOptions*> (&controllable);
+    if (auto* button = dynamic_cast<LibraryFilterButton*> (&component))
+    {
+        if (options != nullptr)
+            button->connect (*options);
+        return true;
+    }
+    if (auto* filterArea = dynamic_cast<LibraryFilterArea*> (&component))
+    {
+        if (options != nullptr)
+            filterArea->connect (*this, *options);
+        return true;
+    }
+    if (options != nullptr)
+        return false;
+
     if (auto* listArea = dynamic_cast<BrowserListArea*> (&component))
     {
         listArea->connect (playerInstance);

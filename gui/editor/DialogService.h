@@ -61,6 +61,10 @@ public:
         std::function<void (int result)> onClosed;
     };
 
+    /** A pop-up menu at the target (below it, as a button's menu); onChosen gets the chosen item's
+        id, or 0 when the menu was dismissed without a choice. */
+    virtual void showMenuAsync (juce::PopupMenu menu, juce::Component& target, std::function<void (int result)> onChosen) = 0;
+
     /** A dialog window that owns the content and deletes it when it closes. */
     virtual void showDialog (std::unique_ptr<juce::Component> content, const DialogRequest& request) = 0;
 

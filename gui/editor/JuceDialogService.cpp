@@ -93,6 +93,14 @@ void JuceDialogService::chooseFiles (const FileRequest& request, std::function<v
                    [onChosen] (const juce::FileChooser& finished) { onChosen (finished.getResults()); });
 }
 
+void JuceDialogService::showMenuAsync (juce::PopupMenu menu, juce::Component& target, std::function<void (int)> onChosen)
+{
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&target), [guard = alive, onChosen] (int result) {
+        if (*guard)
+            onChosen (result);
+    });
+}
+
 void JuceDialogService::showDialog (std::unique_ptr<juce::Component> content, const DialogRequest& request)
 {
     juce::DialogWindow::LaunchOptions options;

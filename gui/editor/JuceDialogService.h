@@ -20,6 +20,7 @@ public:
                       const juce::String& cancelText, std::function<void (bool)> onAnswer) override;
     void chooseFile (const FileRequest& request, std::function<void (const juce::File&)> onChosen) override;
     void chooseFiles (const FileRequest& request, std::function<void (const juce::Array<juce::File>&)> onChosen) override;
+    void showMenuAsync (juce::PopupMenu menu, juce::Component& target, std::function<void (int)> onChosen) override;
     void showDialog (std::unique_ptr<juce::Component> content, const DialogRequest& request) override;
     bool openUrl (const juce::URL& address) override;
     /** Without a display (a host checking the plug-in headless) a task runs at once, windowless. */

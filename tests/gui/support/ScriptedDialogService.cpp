@@ -107,6 +107,19 @@ void ScriptedDialogService::chooseFiles (const FileRequest& request, std::functi
                  });
 }
 
+void ScriptedDialogService::showMenuAsync (juce::PopupMenu menu, juce::Component& target, std::function<void (int)> onChosen)
+{
+    juce::StringArray items;
+    for (juce::PopupMenu::MenuItemIterator item (menu); item.next();)
+        items.add (item.getItem().text);
+    requests.push_back ({ "menu", target.getName(), {}, items });
+    const auto result = takeAnswer (requests.back(), 0);
+    juce::MessageManager::callAsync ([guard = alive, onChosen, result] {
+        if (*guard)
+            onChosen (result);
+    });
+}
+
 void ScriptedDialogService::showDialog (std::unique_ptr<juce::Component> content, const DialogRequest& request)
 {
     Request logged { "dialog", request.title, content->getName(), {} };

@@ -18,7 +18,7 @@ class ScriptedDialogService final : public DialogService
 public:
     struct Request
     {
-        juce::String kind; // "message", "question", "chooser", "dialog", "task" or "browser"
+        juce::String kind; // "message", "question", "chooser", "menu", "dialog", "task" or "browser"
         juce::String title;
         juce::String text;
         juce::StringArray buttons;
@@ -26,7 +26,8 @@ public:
 
     /** An answer: true or false for a question (the first or second button) or a browser start,
         a file for a chooser (a default File cancels it), files for a chooser of several (none
-        cancels it), the result a dialog with a close callback closes with. */
+        cancels it), the result a dialog with a close callback closes with, an item id for a menu
+        (0 dismisses it). */
     using Answer = std::variant<bool, juce::File, std::vector<juce::File>, int>;
 
     ScriptedDialogService();
@@ -52,6 +53,8 @@ public:
                       const juce::String& cancelText, std::function<void (bool)> onAnswer) override;
     void chooseFile (const FileRequest& request, std::function<void (const juce::File&)> onChosen) override;
     void chooseFiles (const FileRequest& request, std::function<void (const juce::Array<juce::File>&)> onChosen) override;
+    /** Logged with the target's name as the title and the item texts as the buttons. */
+    void showMenuAsync (juce::PopupMenu menu, juce::Component& target, std::function<void (int)> onChosen) override;
     void showDialog (std::unique_ptr<juce::Component> content, const DialogRequest& request) override;
     bool openUrl (const juce::URL& address) override;
     void runTask (ProgressTask task) override;
