@@ -53,6 +53,10 @@ public:
     /** A dialog window that owns the content and deletes it when it closes. */
     virtual void showDialog (std::unique_ptr<juce::Component> content, const DialogRequest& request) = 0;
 
+    /** Shows the pop-up menu; onResult gets the chosen item's id, or 0 when the menu was
+        dismissed. Command items are performed by their command manager as well. */
+    virtual void showMenu (const juce::PopupMenu& menu, const juce::PopupMenu::Options& options, std::function<void (int itemId)> onResult) = 0;
+
     /** Asks the default web browser to open the address; false when it could not be started. */
     virtual bool openUrl (const juce::URL& address) = 0;
 };

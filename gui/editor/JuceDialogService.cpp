@@ -97,6 +97,14 @@ void JuceDialogService::showDialog (std::unique_ptr<juce::Component> content, co
     dialogs.add (options.launchAsync());
 }
 
+void JuceDialogService::showMenu (const juce::PopupMenu& menu, const juce::PopupMenu::Options& options, std::function<void (int)> onResult)
+{
+    juce::PopupMenu (menu).showMenuAsync (options, [guard = alive, onResult] (int itemId) {
+        if (*guard)
+            onResult (itemId);
+    });
+}
+
 bool JuceDialogService::openUrl (const juce::URL& address)
 {
     return address.launchInDefaultBrowser();

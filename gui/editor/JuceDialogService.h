@@ -5,7 +5,8 @@
 #include <memory>
 
 /** The dialog service on JUCE's asynchronous windows: alert windows in a modal state with a
-    callback, choosers launched asynchronously, dialog windows launched asynchronously and
+    callback, pop-up menus shown asynchronously, choosers launched asynchronously, dialog windows
+    launched asynchronously and
     progress windows whose thread completes on the message thread. Dialog windows and progress
     windows still open when it goes are closed with it (a progress window after its work has
     stopped). */
@@ -20,6 +21,7 @@ public:
                       const juce::String& cancelText, std::function<void (bool)> onAnswer) override;
     void chooseFile (const FileRequest& request, std::function<void (const juce::File&)> onChosen) override;
     void showDialog (std::unique_ptr<juce::Component> content, const DialogRequest& request) override;
+    void showMenu (const juce::PopupMenu& menu, const juce::PopupMenu::Options& options, std::function<void (int)> onResult) override;
     bool openUrl (const juce::URL& address) override;
     /** Without a display (a host checking the plug-in headless) a task runs at once, windowless. */
     void runTask (ProgressTask task) override;

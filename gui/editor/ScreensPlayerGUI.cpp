@@ -3,6 +3,8 @@
 #include "gui/browser/MainApplicationCommandTarget.h"
 #include "gui/browser/VendrilComponentConnector.h"
 #include "gui/editor/JuceDialogService.h"
+#include "gui/editor/keys/KeyContextMenu.h"
+#include "gui/editor/keys/TwinKeyboardComponent.h"
 #include "gui/editor/look/VendrilLookAndFeel.h"
 #include "player/settings/VendrilSettings.h"
 
@@ -16,6 +18,18 @@ VendrilMainComponent* createMainComponent (DialogService& dialogs)
     const int width = VendrilSettings::getInstance()->getGuiWidthOnStartupParameter()->getValue()->getAsInt();
     component->setSize (width, juce::roundToInt (width * (double) VendrilMainComponent::baseHeight / VendrilMainComponent::baseWidth));
     return component;
+}
+
+TwinKeyboardComponent* findKeyboard (juce::Component& parent)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (auto* keyboard = dynamic_cast<TwinKeyboardComponent*> (child))
+            return keyboard;
+        if (auto* keyboard = findKeyboard (*child))
+            return keyboard;
+    }
+    return nullptr;
 }
 } // namespace
 
@@ -34,6 +48,22 @@ juce::ReferenceCountedObjectPtr<hrbControllableToolbox::ControllableComponentCon
 ScreensPlayerGUI::makeComponentConnector (VendrilPlayerInstance& instance)
 {
     return new VendrilComponentConnector (instance);
+}
+
+juce::PopupMenu ScreensPlayerGUI::buildKeyContextMenu (juce::ApplicationCommandManager& commands)
+{
+    if (auto* keyboard = findKeyboard (*mainComponent))
+        commands.setFirstCommandTarget (keyboard);
+
+    juce::PopupMenu menu;
+    ::buildKeyContextMenu (menu, commands);
+    return menu;
+}
+
+void ScreensPlayerGUI::applyColourTag (int menuItemId)
+{
+    if (auto* keyboard = findKeyboard (*mainComponent))
+        keyboard->applyColourTag (menuItemId);
 }
 
 void ScreensPlayerGUI::offerIntroduction (juce::ApplicationCommandManager& commands, bool standalone)

@@ -99,6 +99,17 @@ void ScriptedDialogService::showDialog (std::unique_ptr<juce::Component> content
     dialogs.push_back (std::move (content));
 }
 
+void ScriptedDialogService::showMenu (const juce::PopupMenu& menu, const juce::PopupMenu::Options&, std::function<void (int)> onResult)
+{
+    requests.push_back ({ "menu", {}, {}, {} });
+    lastMenu = menu;
+    const int itemId = takeAnswer (requests.back(), 0);
+    juce::MessageManager::callAsync ([guard = alive, onResult, itemId] {
+        if (*guard)
+            onResult (itemId);
+    });
+}
+
 bool ScriptedDialogService::openUrl (const juce::URL& address)
 {
     requests.push_back ({ "browser", {}, address.toString (true), {} });

@@ -18,15 +18,15 @@ class ScriptedDialogService final : public DialogService
 public:
     struct Request
     {
-        juce::String kind; // "message", "question", "chooser", "dialog", "task" or "browser"
+        juce::String kind; // "message", "question", "chooser", "dialog", "menu", "task" or "browser"
         juce::String title;
         juce::String text;
         juce::StringArray buttons;
     };
 
     /** An answer: true or false for a question (the first or second button) or a browser start,
-        a file for a chooser (a default File cancels it). */
-    using Answer = std::variant<bool, juce::File>;
+        a file for a chooser (a default File cancels it), an item id for a menu (0 dismisses it). */
+    using Answer = std::variant<bool, juce::File, int>;
 
     ScriptedDialogService();
     ~ScriptedDialogService() override;
@@ -42,6 +42,9 @@ public:
     /** The content of the dialogs asked for, in order. */
     const std::vector<std::unique_ptr<juce::Component>>& getDialogs() const noexcept { return dialogs; }
 
+    /** The last menu asked for. */
+    const juce::PopupMenu& getLastMenu() const noexcept { return lastMenu; }
+
     /** Tasks whose completion has run. */
     int getNumCompletedTasks() const noexcept { return completedTasks; }
 
@@ -50,6 +53,7 @@ public:
                       const juce::String& cancelText, std::function<void (bool)> onAnswer) override;
     void chooseFile (const FileRequest& request, std::function<void (const juce::File&)> onChosen) override;
     void showDialog (std::unique_ptr<juce::Component> content, const DialogRequest& request) override;
+    void showMenu (const juce::PopupMenu& menu, const juce::PopupMenu::Options& options, std::function<void (int)> onResult) override;
     bool openUrl (const juce::URL& address) override;
     void runTask (ProgressTask task) override;
     bool runsTasksInTheBackground() const override { return true; }
@@ -64,6 +68,7 @@ private:
     std::deque<Answer> answers;
     std::vector<Request> requests;
     std::vector<std::unique_ptr<juce::Component>> dialogs;
+    juce::PopupMenu lastMenu;
     std::vector<std::unique_ptr<TaskThread>> tasks;
     int completedTasks = 0;
     std::shared_ptr<bool> alive;

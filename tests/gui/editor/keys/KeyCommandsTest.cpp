@@ -88,6 +88,8 @@ protected:
 
     bool invoke (juce::CommandID command) { return commands().invokeDirectly (command, false); }
 
+    juce::String freshColourCode() const { return value (71, "colourCode").getAsString(); }
+
     ScopedHome home;
     juce::ScopedJuceInitialiser_GUI juce;
     VendrilPlayerInstance::Ptr instance;
@@ -280,3 +282,167 @@ TEST_F (KeyCommandsFixture, SampleInBrowserShowsTheBrowserAtTheFirstSelectedKeys
     EXPECT_EQ (last->getItemModel().getItem (last->getSelectedRow())->getUrl(), value (7, "fileName").getAsString());
 }
 } // namespace
+
+//==================================================================================================
+// The key menu.
+
+struct MenuEntry
+{
+    juce::String text;
+    int itemId;
+    bool enabled;
+    juce::Colour colour;
+};
+
+std::ostream& operator<< (std::ostream& out, const MenuEntry& e)
+{
+    return out << e.text << " " << e.itemId << (e.enabled ? " enabled " : " disabled ") << e.colour.toString();
+}
+
+bool operator== (const MenuEntry& a, const MenuEntry& b)
+{
+    return a.text == b.text && a.itemId == b.itemId && a.enabled == b.enabled && a.colour == b.colour;
+}
+
+std::vector<std::pair<juce::String, std::vector<MenuEntry>>> entriesOf (const juce::PopupMenu& menu)
+{
+    std::vector<std::pair<juce::String, std::vector<MenuEntry>>> subMenus;
+    for (juce::PopupMenu::MenuItemIterator top (menu); top.next();)
+    {
+        auto& item = top.getItem();
+        subMenus.push_back ({ item.text, {} });
+        if (item.subMenu == nullptr)
+            continue;
+        for (juce::PopupMenu::MenuItemIterator inner (*item.subMenu); inner.next();)
+        {
+            const auto& entry = inner.getItem();
+            EXPECT_FALSE (entry.isTicked) << entry.text;
+            subMenus.back().second.push_back ({ entry.text, entry.itemID, entry.isEnabled, entry.colour });
+        }
+    }
+    return subMenus;
+}
+
+TEST_F (KeyCommandsFixture, TheMainMenusKeyMenuFollowsTheKeyboardsSelection)
+{
+    load ({ 3, 40 });
+    select ({ 40, 3 });
+    commands().setFirstCommandTarget (nullptr); // as the editor leaves it: the menu finds the keyboard
+
+    const auto menu = entriesOf (gui().buildKeyContextMenu (commands()));
+
+    const juce::Colour none;
+    const std::vector<std::pair<juce::String, std::vector<MenuEntry>>> expected {
+        { "Clear...", { { "Clear Selected Keys", 10010, true, none }, { "Clear Upper Keyboard", 10011, true, none }, { "Clear All", 10012, true, none } } },
+        { "Export...", { { "Export Original", 10020, true, none }, { "Export Modified", 10021, true, none } } },
+        { "Color Tag...",
+          { { "Green", 10100, true, juce::Colour (0xff048c3a) },
+            { "Blue", 10101, true, juce::Colour (0xff009fd4) },
+            { "Purple", 10102, true, juce::Colour (0xffb50489) },
+            { "Red", 10103, true, juce::Colour (0xffff0000) },
+            { "None", 10104, true, juce::Colour (0xffb5b5b5) } } },
+        { "Show...", { { "Sample in Browser", 10030, false, none } } },
+        { "Key Settings", { { "Copy Settings", 10040, false, none }, { "Paste Settings", 10041, false, none } } }
+    };
+    ASSERT_EQ (menu.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        EXPECT_EQ (menu[i].first, expected[i].first);
+        EXPECT_EQ (menu[i].second, expected[i].second) << expected[i].first;
+    }
+}
+
+/** A right-click on the key, as the key hands it to the keyboard on release. */
+bool rightClick (TwinKeyboardComponent& keyboard, int slot)
+{
+    auto& key = *keyboard.getKey (slot);
+    const auto source = juce::Desktop::getInstance().getMainMouseSource();
+    const juce::Point<float> at (2.0f, 2.0f);
+    const juce::MouseEvent event (source, at, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier), 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &key,
+                                  &key, juce::Time::getCurrentTime(), at, juce::Time::getCurrentTime(), 1, false);
+    return keyboard.keyClicked (slot, event);
+}
+
+struct TagCase
+{
+    const char* name;
+    std::vector<int> selection;
+    int clickedKey;
+    int chosenItem;
+    std::vector<int> tagged;
+    const char* code;
+};
+
+std::ostream& operator<< (std::ostream& out, const TagCase& c)
+{
+    return out << c.name;
+}
+
+class ColourTags : public KeyCommandsFixture, public ::testing::WithParamInterface<TagCase>
+{
+};
+
+// Keys 3, 5 and 9 hold samples (their "totalLength" is all the keys look at).
+TEST_P (ColourTags, GoFromTheRightClickMenuToTheSelectedKeys)
+{
+    const auto& c = GetParam();
+    for (const int slot : { 3, 5, 9 })
+        value (slot, "totalLength").setFromInt (1000);
+    select (c.selection);
+    auto& dialogs = dynamic_cast<ScriptedDialogService&> (gui().getDialogService());
+    dialogs.script (c.chosenItem);
+
+    ASSERT_TRUE (rightClick (*keyboard, c.clickedKey));
+    ASSERT_EQ (dialogs.getRequests ("menu").size(), 1u);
+    EXPECT_EQ (commands().getFirstCommandTarget (0), keyboard.get());
+    EXPECT_EQ (entriesOf (dialogs.getLastMenu()).size(), 5u);
+    pumpPendingMessages();
+
+    for (const int slot : { 3, 5, 9 })
+    {
+        const bool tagged = std::find (c.tagged.begin(), c.tagged.end(), slot) != c.tagged.end();
+        EXPECT_EQ (value (slot, "colourCode").getAsString(), tagged ? juce::String (c.code) : freshColourCode()) << slot;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (KeyMenu, ColourTags,
+                          ::testing::Values (TagCase { "RedOnAKeyNotSelected", { 3, 5 }, 9, 10103, { 9 }, "ffff0000" },
+                                             TagCase { "GreenOnTheSelection", { 3, 5 }, 5, 10100, { 3, 5 }, "ff048c3a" },
+                                             TagCase { "NoneIsBlack", { 3, 5, 9 }, 3, 10104, { 3, 5, 9 }, "ff000000" },
+                                             TagCase { "PastTheTagsIsNothing", { 3, 5 }, 3, 10105, {}, "" },
+                                             TagCase { "DismissedIsNothing", { 3, 5 }, 3, 0, {}, "" }),
+                          [] (const auto& test) { return std::string (test.param.name); });
+
+TEST_F (KeyCommandsFixture, AnEmptyKeyOpensNoMenuAndAGoneKeyboardTakesNoTag)
+{
+    auto& dialogs = dynamic_cast<ScriptedDialogService&> (gui().getDialogService());
+    EXPECT_FALSE (rightClick (*keyboard, 4));
+    EXPECT_TRUE (dialogs.getRequests ("menu").empty());
+
+    value (4, "totalLength").setFromInt (1000);
+    dialogs.script (10103);
+    ASSERT_TRUE (rightClick (*keyboard, 4));
+    keyboard.reset();
+    pumpPendingMessages();
+    EXPECT_EQ (value (4, "colourCode").getAsString(), freshColourCode());
+}
+
+TEST_F (KeyCommandsFixture, ATaggedKeyShowsItsColourAsItsStatusBar)
+{
+    keyboard->setSize (1000, 81);
+    value (0, "totalLength").setFromInt (1000);
+    value (1, "totalLength").setFromInt (1000);
+    for (const auto& [slot, item, colour] : { std::tuple<int, int, juce::uint32> { 0, 10101, 0xff009fd4 }, { 1, 10102, 0xffb50489 } })
+    {
+        select ({ slot });
+        gui().applyColourTag (item);
+        select ({});
+        auto& key = *keyboard->getKey (slot);
+        const auto image = key.createComponentSnapshot (key.getLocalBounds());
+        const float h = static_cast<float> (key.getHeight());
+        const bool white = key.isWhiteKey();
+        const int barMiddle = static_cast<int> ((white ? 0.88f : 0.81f) * h + (white ? 0.035f : 0.055f) * h);
+        EXPECT_EQ (image.getPixelAt (key.getWidth() / 2, barMiddle).getARGB(), colour) << slot;
+        EXPECT_NE (image.getPixelAt (key.getWidth() / 2, barMiddle - 4).getARGB(), colour) << slot << ": only the bar";
+    }
+}

@@ -1,0 +1,178 @@
+#include "gui/editor/keys/TwinKeyboardComponent.h"
+
+#include "player/settings/VendrilSettings.h"
+#include "tests/gui/support/InProcessProduct.h"
+#include "tests/gui/support/WindowProbes.h"
+#include "tests/support/MessagePump.h"
+#include "tests/support/ScopedHome.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using namespace vendril::test;
+
+/** The product with its editor on screen and JUCE's own windows, past its first start, with a
+    keyboard in the main component; keys 2, 4, 5, 7 and 9 hold samples (their "totalLength" is all
+    the keys look at). */
+class KeyMenuOnScreen : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        product = std::make_unique<InProcessProduct>();
+        auto& instance = product->getProcessor().getPlayerInstance();
+        instance.setDemoSoundbankLocator ([] { return juce::File(); });
+        VendrilSettings::getInstance()->getPropertiesFile().setValue (VendrilPlayerInstance::firstStartKey, true);
+
+        keyboard = std::make_unique<TwinKeyboardComponent>();
+        keyboard->connect (instance);
+        auto& main = product->getMainComponent();
+        main.addAndMakeVisible (*keyboard);
+        keyboard->setBounds (10, main.getHeight() - 110, main.getWidth() - 20, 81);
+
+        editor = &product->openEditor();
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return instance.haveFirstStartActionsRun(); }));
+        for (const int slot : { 2, 4, 5, 7, 9 })
+            value (slot, "totalLength").setFromInt (1000);
+        pumpPendingMessages();
+    }
+
+    void TearDown() override
+    {
+        juce::PopupMenu::dismissAllActiveMenus();
+        pumpPendingMessages();
+        keyboard.reset();
+        product.reset();
+    }
+
+    hrbControllableAPI::ParameterValue& value (int slot, const char* name) const
+    {
+        return *product->getProcessor().getPlayerInstance().getEngine().getLoop (slot)->getControllable()->getParameter (name)->getValue();
+    }
+
+    /** A press and a release of the right button on the key's centre, through the window. */
+    void rightClick (int slot)
+    {
+        auto& key = *keyboard->getKey (slot);
+        auto* peer = editor->getPeer();
+        const auto at = peer->getComponent().getLocalPoint (&key, key.getLocalBounds().getCentre()).toFloat();
+        const auto source = juce::MouseInputSource::InputSourceType::mouse;
+        // The menu opens where the pointer is.
+        juce::Desktop::setMousePosition (key.getScreenBounds().getCentre());
+        peer->handleMouseEvent (source, at, {}, 0.0f, 0.0f, time += 10);
+        peer->handleMouseEvent (source, at, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier), 1.0f, 0.0f, time += 10);
+        peer->handleMouseEvent (source, at, {}, 0.0f, 0.0f, time += 10);
+        // Then the pointer leaves for the editor's far corner, away from the menus, which would
+        // take it for a choice of the item under it.
+        const auto away = editor->getLocalBounds().getTopRight().translated (-5, 5);
+        juce::Desktop::setMousePosition (editor->localPointToGlobal (away));
+        peer->handleMouseEvent (source, away.toFloat(), {}, 0.0f, 0.0f, time += 10);
+        pumpPendingMessages (100);
+    }
+
+    /** The windows on the desktop other than the editor: the menu and its open sub-menus. */
+    std::vector<juce::Component*> menuWindows() const
+    {
+        std::vector<juce::Component*> windows;
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* window = desktop.getComponent (i); window != editor && window->isShowing())
+                windows.push_back (window);
+        return windows;
+    }
+
+    /** Keys typed into the newest menu window. */
+    void type (std::initializer_list<int> keyCodes)
+    {
+        for (const int keyCode : keyCodes)
+        {
+            const auto windows = menuWindows();
+            ASSERT_FALSE (windows.empty());
+            windows.back()->getPeer()->handleKeyPress (juce::KeyPress (keyCode));
+            pumpPendingMessages (30);
+        }
+    }
+
+    /** The colour in the middle of the key's status bar (raised on a selected key) as the window
+        shows it. */
+    juce::Colour statusBarColour (int slot) const
+    {
+        auto& key = *keyboard->getKey (slot);
+        const auto image = editor->createComponentSnapshot (editor->getLocalBounds());
+        const float h = static_cast<float> (key.getHeight());
+        const bool white = key.isWhiteKey();
+        const float raised = keyboard->isKeySelected (slot) ? (white ? 2.0f : 3.0f) : 0.0f;
+        const auto middle = editor->getLocalPoint (&key, juce::Point<int> (key.getWidth() / 2, static_cast<int> ((white ? 0.915f : 0.865f) * h - raised)));
+        return image.getPixelAt (middle.x, middle.y);
+    }
+
+    /** The editor and the menu windows over it, as the screen shows them. */
+    juce::Image screen() const
+    {
+        auto area = editor->getScreenBounds();
+        for (auto* window : menuWindows())
+            area = area.getUnion (window->getScreenBounds());
+        juce::Image image (juce::Image::ARGB, area.getWidth(), area.getHeight(), true);
+        juce::Graphics g (image);
+        g.drawImageAt (editor->createComponentSnapshot (editor->getLocalBounds()), editor->getScreenX() - area.getX(),
+                       editor->getScreenY() - area.getY());
+        for (auto* window : menuWindows())
+            g.drawImageAt (window->createComponentSnapshot (window->getLocalBounds()), window->getScreenX() - area.getX(),
+                           window->getScreenY() - area.getY());
+        return image;
+    }
+
+    ScopedHome home;
+    std::unique_ptr<InProcessProduct> product;
+    std::unique_ptr<TwinKeyboardComponent> keyboard;
+    VendrilPluginEditor* editor = nullptr;
+    juce::int64 time = juce::Time::currentTimeMillis();
+};
+
+TEST_F (KeyMenuOnScreen, ARightClickOpensTheMenuWhoseColourTagGoesToTheSelectedKeys)
+{
+    rightClick (3);
+    EXPECT_TRUE (menuWindows().empty()) << "an empty key has no menu";
+
+    keyboard->selectSingleKey (4);
+    keyboard->addToSelection (7);
+    rightClick (7);
+    ASSERT_EQ (menuWindows().size(), 1u);
+    EXPECT_EQ (keyboard->getSelectedKeys(), juce::Array<int> ({ 4, 7 })) << "a selected key keeps the selection";
+
+    // "Color Tag..." is the third sub-menu, "Red" its fourth item.
+    type ({ juce::KeyPress::downKey, juce::KeyPress::downKey, juce::KeyPress::downKey, juce::KeyPress::rightKey });
+    ASSERT_EQ (menuWindows().size(), 2u) << "the sub-menu is open";
+    type ({ juce::KeyPress::downKey, juce::KeyPress::downKey, juce::KeyPress::downKey, juce::KeyPress::returnKey });
+
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return menuWindows().empty(); }));
+    for (const int slot : { 4, 7 })
+    {
+        EXPECT_EQ (value (slot, "colourCode").getAsString(), "ffff0000") << slot;
+        EXPECT_EQ (statusBarColour (slot), juce::Colour (0xffff0000)) << slot;
+    }
+    EXPECT_NE (value (9, "colourCode").getAsString(), "ffff0000");
+    EXPECT_NE (statusBarColour (9), juce::Colour (0xffff0000));
+}
+
+TEST_F (KeyMenuOnScreen, FourTaggedKeysWithTheColourMenuOpen)
+{
+    const std::pair<int, juce::uint32> tags[] = { { 2, 0xff048c3a }, { 4, 0xff009fd4 }, { 5, 0xffb50489 }, { 7, 0xffff0000 } };
+    int item = 10100;
+    for (const auto& [slot, colour] : tags)
+    {
+        keyboard->selectSingleKey (slot);
+        keyboard->applyColourTag (item++);
+    }
+    keyboard->selectSingleKey (9);
+    for (const auto& [slot, colour] : tags)
+        EXPECT_EQ (statusBarColour (slot), juce::Colour (colour)) << slot;
+
+    rightClick (9);
+    type ({ juce::KeyPress::downKey, juce::KeyPress::downKey, juce::KeyPress::downKey, juce::KeyPress::rightKey });
+    ASSERT_EQ (menuWindows().size(), 2u);
+    keepScreenshot (screen(), "KeyColourTags");
+    type ({ juce::KeyPress::escapeKey });
+}
+} // namespace
