@@ -57,6 +57,9 @@ public:
         dismissed. Command items are performed by their command manager as well. */
     virtual void showMenu (const juce::PopupMenu& menu, const juce::PopupMenu::Options& options, std::function<void (int itemId)> onResult) = 0;
 
+    /** Shows the file in the system's file browser. */
+    virtual void revealFile (const juce::File& file) = 0;
+
     /** Asks the default web browser to open the address; false when it could not be started. */
     virtual bool openUrl (const juce::URL& address) = 0;
 };

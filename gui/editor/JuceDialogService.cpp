@@ -105,6 +105,11 @@ void JuceDialogService::showMenu (const juce::PopupMenu& menu, const juce::Popup
     });
 }
 
+void JuceDialogService::revealFile (const juce::File& file)
+{
+    file.revealToUser();
+}
+
 bool JuceDialogService::openUrl (const juce::URL& address)
 {
     return address.launchInDefaultBrowser();

@@ -22,6 +22,7 @@ public:
     void chooseFile (const FileRequest& request, std::function<void (const juce::File&)> onChosen) override;
     void showDialog (std::unique_ptr<juce::Component> content, const DialogRequest& request) override;
     void showMenu (const juce::PopupMenu& menu, const juce::PopupMenu::Options& options, std::function<void (int)> onResult) override;
+    void revealFile (const juce::File& file) override;
     bool openUrl (const juce::URL& address) override;
     /** Without a display (a host checking the plug-in headless) a task runs at once, windowless. */
     void runTask (ProgressTask task) override;

@@ -110,6 +110,11 @@ void ScriptedDialogService::showMenu (const juce::PopupMenu& menu, const juce::P
     });
 }
 
+void ScriptedDialogService::revealFile (const juce::File& file)
+{
+    requests.push_back ({ "reveal", {}, file.getFullPathName(), {} });
+}
+
 bool ScriptedDialogService::openUrl (const juce::URL& address)
 {
     requests.push_back ({ "browser", {}, address.toString (true), {} });

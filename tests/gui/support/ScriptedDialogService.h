@@ -18,7 +18,7 @@ class ScriptedDialogService final : public DialogService
 public:
     struct Request
     {
-        juce::String kind; // "message", "question", "chooser", "dialog", "menu", "task" or "browser"
+        juce::String kind; // "message", "question", "chooser", "dialog", "menu", "task", "reveal" or "browser"
         juce::String title;
         juce::String text;
         juce::StringArray buttons;
@@ -54,6 +54,8 @@ public:
     void chooseFile (const FileRequest& request, std::function<void (const juce::File&)> onChosen) override;
     void showDialog (std::unique_ptr<juce::Component> content, const DialogRequest& request) override;
     void showMenu (const juce::PopupMenu& menu, const juce::PopupMenu::Options& options, std::function<void (int)> onResult) override;
+    /** Only logged, with the file's path as text. */
+    void revealFile (const juce::File& file) override;
     bool openUrl (const juce::URL& address) override;
     void runTask (ProgressTask task) override;
     bool runsTasksInTheBackground() const override { return true; }

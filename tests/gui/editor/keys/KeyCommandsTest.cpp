@@ -1,8 +1,10 @@
 #include "gui/editor/keys/KeyCommands.h"
 
 #include "gui/editor/ScreensPlayerGUI.h"
+#include "gui/editor/export/ExportRenderedSampleTask.h"
 #include "gui/editor/keys/TwinKeyboardComponent.h"
 #include "library/database/VendrilLibraryDatabase.h"
+#include "player/settings/VendrilSettings.h"
 #include "tests/gui/support/MainComponentRelease.h"
 #include "tests/gui/support/ScriptedDialogService.h"
 #include "tests/library/support/TestSoundbanks.h"
@@ -10,6 +12,9 @@
 #include "tests/support/ScopedHome.h"
 
 #include <gtest/gtest.h>
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <thread>
 
 namespace
 {
@@ -29,7 +34,6 @@ protected:
                                               [this] { return std::make_unique<VendrilLibraryDatabase> (home.getChildFile ("data")); });
         release = std::make_unique<MainComponentRelease> (*instance);
 
-        TestSoundbank alpha ("Alpha");
         for (const auto* url : sampleUrls)
             alpha.addWav (juce::String (url).fromFirstOccurrenceOf ("Alpha/", false, false));
         std::atomic<double> progress { 0.0 };
@@ -90,8 +94,11 @@ protected:
 
     juce::String freshColourCode() const { return value (71, "colourCode").getAsString(); }
 
+    juce::MemoryBlock archiveBytes (const juce::String& url) const { return alpha.getBytes (url.fromFirstOccurrenceOf ("Alpha/", false, false)); }
+
     ScopedHome home;
     juce::ScopedJuceInitialiser_GUI juce;
+    TestSoundbank alpha { "Alpha" };
     VendrilPlayerInstance::Ptr instance;
     std::unique_ptr<MainComponentRelease> release;
     std::unique_ptr<TwinKeyboardComponent> keyboard;
@@ -445,4 +452,106 @@ TEST_F (KeyCommandsFixture, ATaggedKeyShowsItsColourAsItsStatusBar)
         EXPECT_EQ (image.getPixelAt (key.getWidth() / 2, barMiddle).getARGB(), colour) << slot;
         EXPECT_NE (image.getPixelAt (key.getWidth() / 2, barMiddle - 4).getARGB(), colour) << slot << ": only the bar";
     }
+}
+
+//==================================================================================================
+// The exports, run by the scripted dialog service on a thread of its own.
+
+class KeyExports : public KeyCommandsFixture
+{
+protected:
+    ScriptedDialogService& dialogs() const { return dynamic_cast<ScriptedDialogService&> (gui().getDialogService()); }
+    juce::File exportFolder() const { return VendrilSettings::getInstance()->getExportFolder(); }
+
+    /** Runs the command and waits for its task's completion. */
+    void runExport (juce::CommandID command)
+    {
+        const int before = dialogs().getNumCompletedTasks();
+        ASSERT_TRUE (invoke (command));
+        ASSERT_EQ (dialogs().getRequests ("task").back().title, "Exporting Loops");
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return dialogs().getNumCompletedTasks() > before; }, 60000));
+    }
+
+    juce::Array<juce::File> exported() const
+    {
+        auto files = exportFolder().findChildFiles (juce::File::findFiles, false);
+        files.sort();
+        return files;
+    }
+};
+
+TEST_F (KeyExports, OriginalsAreTheArchivesBytesAndAnEmptyFirstKeyRevealsNothing)
+{
+    load ({ 1, 2 });
+    select ({ 0, 1, 2 });
+    runExport (KeyCommands::exportOriginal);
+
+    const auto files = exported();
+    ASSERT_EQ (files.size(), 2);
+    for (const int slot : { 1, 2 })
+    {
+        const auto url = value (slot, "fileName").getAsString();
+        const auto file = exportFolder().getChildFile (url.fromLastOccurrenceOf ("/", false, false));
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (file.loadFileAsData (bytes)) << file.getFullPathName();
+        EXPECT_EQ (bytes, archiveBytes (url)) << url;
+    }
+    EXPECT_TRUE (dialogs().getRequests ("reveal").empty()) << "the first key was empty";
+    EXPECT_TRUE (dialogs().getRequests ("message").empty());
+
+    select ({ 2, 1 });
+    runExport (KeyCommands::exportOriginal);
+    ASSERT_EQ (dialogs().getRequests ("reveal").size(), 1u);
+    EXPECT_EQ (dialogs().getRequests ("reveal")[0].text, exportFolder().getChildFile ("02bse120_a_1.wav").getFullPathName()) << "key 2's sample";
+    EXPECT_EQ (exported().size(), 2) << "a second run replaces the files of the first";
+}
+
+TEST_F (KeyExports, AModifiedLoopIsRenderedAtTheOutputTempoInStereo)
+{
+    load ({ 6 });
+    instance->getEngine().getOutputBpmParameter().getValue()->setFromDouble (120.0);
+    select ({ 6 });
+    runExport (KeyCommands::exportModified);
+
+    const auto file = exportFolder().getChildFile ("01syn120_C_1-mod@120bpm.wav");
+    ASSERT_TRUE (file.existsAsFile()) << exported().getFirst().getFullPathName();
+    juce::WavAudioFormat wav;
+    const std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->sampleRate, 44100.0);
+    EXPECT_EQ (reader->numChannels, 2u);
+    EXPECT_GT (reader->lengthInSamples, 0);
+    ASSERT_EQ (dialogs().getRequests ("reveal").size(), 1u);
+    EXPECT_EQ (dialogs().getRequests ("reveal")[0].text, file.getFullPathName());
+}
+
+TEST_F (KeyExports, ACancelledRenderingReturnsByItselfAndWritesNothing)
+{
+    load ({ 6 });
+    const auto entries = KeyExportWork::entriesOf (instance->getEngine(), { 5, 6 });
+    ASSERT_EQ (entries.size(), 2u);
+    EXPECT_TRUE (entries[0].url.isEmpty()) << "key 5 is empty";
+
+    // The stop request comes while the export of key 6 waits.
+    class StopWhileWaiting final : public ProgressTaskControl
+    {
+    public:
+        bool shouldExit() const override { return ++questions > 2; }
+        mutable std::atomic<int> questions { 0 };
+    } control;
+
+    std::atomic<bool> returned { false };
+    KeyExportWork::Report report;
+    std::thread run ([&] {
+        report = KeyExportWork::run (entries, ExportRenderedSampleTask::makeExport (&instance->getEngine()), control);
+        returned = true;
+    });
+    const bool ended = pumpMessagesUntil ([&] { return returned.load(); }, 10000);
+    run.join();
+
+    ASSERT_TRUE (ended);
+    EXPECT_TRUE (report.failures.isEmpty()) << "a cancel is no failure";
+    EXPECT_TRUE (report.written.isEmpty());
+    pumpPendingMessages (500);
+    EXPECT_TRUE (exported().isEmpty()) << "the engine's export stopped as well";
 }
