@@ -1,6 +1,9 @@
 #include "gui/browser/VendrilComponentConnector.h"
 
 #include "gui/browser/BrowserScreen.h"
+#include "gui/editor/keys/KeyAssignmentArea.h"
+#include "gui/editor/topbar/MenuAreaComponent.h"
+#include "gui/editor/topbar/TopBarComponent.h"
 
 bool VendrilComponentConnector::connectComponent (juce::Component& component, hrbControllableAPI::Controllable&,
                                                   const juce::String&, hrbControllableAPI::Parameter*)
@@ -10,9 +13,34 @@ bool VendrilComponentConnector::connectComponent (juce::Component& component, hr
         listArea->connect (playerInstance);
         return true;
     }
+    if (auto* keyboard = dynamic_cast<TwinKeyboardComponent*> (&component))
+    {
+        keyboard->connect (playerInstance);
+        return true;
+    }
+    if (auto* keyArea = dynamic_cast<KeyAssignmentArea*> (&component))
+    {
+        keyArea->connect (*this, playerInstance);
+        return true;
+    }
+    if (auto* progressBar = dynamic_cast<JobQueueProgressBar*> (&component))
+    {
+        progressBar->connect (*this, playerInstance);
+        return true;
+    }
     if (auto* prelistenArea = dynamic_cast<BrowserPrelistenArea*> (&component))
     {
         prelistenArea->connect (playerInstance);
+        return true;
+    }
+    if (auto* topBar = dynamic_cast<TopBarComponent*> (&component))
+    {
+        topBar->connect (*this, playerInstance);
+        return true;
+    }
+    if (auto* menuArea = dynamic_cast<MenuAreaComponent*> (&component))
+    {
+        menuArea->connect (playerInstance);
         return true;
     }
     return false;

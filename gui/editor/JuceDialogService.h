@@ -20,6 +20,7 @@ public:
     void askOkCancel (Icon icon, const juce::String& title, const juce::String& text, const juce::String& okText,
                       const juce::String& cancelText, std::function<void (bool)> onAnswer) override;
     void chooseFile (const FileRequest& request, std::function<void (const juce::File&)> onChosen) override;
+    void chooseFiles (const FileRequest& request, std::function<void (const juce::Array<juce::File>&)> onChosen) override;
     void showDialog (std::unique_ptr<juce::Component> content, const DialogRequest& request) override;
     void showMenu (const juce::PopupMenu& menu, const juce::PopupMenu::Options& options, std::function<void (int)> onResult) override;
     void revealFile (const juce::File& file) override;
@@ -34,6 +35,8 @@ public:
 
 private:
     class TaskWindow;
+
+    void launchChooser (const FileRequest& request, int flags, std::function<void (const juce::FileChooser&)> onFinished);
 
     std::unique_ptr<juce::FileChooser> chooser;
     juce::OwnedArray<TaskWindow> tasks;

@@ -4,7 +4,6 @@
 #include "gui/browser/VendrilComponentConnector.h"
 #include "gui/editor/JuceDialogService.h"
 #include "gui/editor/keys/KeyContextMenu.h"
-#include "gui/editor/keys/TwinKeyboardComponent.h"
 #include "gui/editor/look/VendrilLookAndFeel.h"
 #include "player/settings/VendrilSettings.h"
 
@@ -18,18 +17,6 @@ VendrilMainComponent* createMainComponent (DialogService& dialogs)
     const int width = VendrilSettings::getInstance()->getGuiWidthOnStartupParameter()->getValue()->getAsInt();
     component->setSize (width, juce::roundToInt (width * (double) VendrilMainComponent::baseHeight / VendrilMainComponent::baseWidth));
     return component;
-}
-
-TwinKeyboardComponent* findKeyboard (juce::Component& parent)
-{
-    for (auto* child : parent.getChildren())
-    {
-        if (auto* keyboard = dynamic_cast<TwinKeyboardComponent*> (child))
-            return keyboard;
-        if (auto* keyboard = findKeyboard (*child))
-            return keyboard;
-    }
-    return nullptr;
 }
 } // namespace
 
@@ -52,8 +39,9 @@ ScreensPlayerGUI::makeComponentConnector (VendrilPlayerInstance& instance)
 
 juce::PopupMenu ScreensPlayerGUI::buildKeyContextMenu (juce::ApplicationCommandManager& commands)
 {
-    if (auto* keyboard = findKeyboard (*mainComponent))
-        commands.setFirstCommandTarget (keyboard);
+    // A keyboard that is not connected yet knows no keys to act on.
+    if (auto& keyboard = mainComponent->getKeyAssignmentArea().getKeyboard(); keyboard.getPlayerInstance() != nullptr)
+        commands.setFirstCommandTarget (&keyboard);
 
     juce::PopupMenu menu;
     ::buildKeyContextMenu (menu, commands);
@@ -62,8 +50,7 @@ juce::PopupMenu ScreensPlayerGUI::buildKeyContextMenu (juce::ApplicationCommandM
 
 void ScreensPlayerGUI::applyColourTag (int menuItemId)
 {
-    if (auto* keyboard = findKeyboard (*mainComponent))
-        keyboard->applyColourTag (menuItemId);
+    mainComponent->getKeyAssignmentArea().getKeyboard().applyColourTag (menuItemId);
 }
 
 void ScreensPlayerGUI::offerIntroduction (juce::ApplicationCommandManager& commands, bool standalone)

@@ -297,8 +297,8 @@ bool TwinKeyboardComponent::keyClicked (int keyIndex, const juce::MouseEvent& ev
         editLoopIndex.set (keyIndex);
         if (! isKeySelected (keyIndex))
             selectSingleKey (keyIndex);
-        if (onOpenInLoopView != nullptr)
-            onOpenInLoopView();
+        if (auto* main = findParentMainComponentForKeyboard (this))
+            main->switchToScreen (main->getSpoolviewScreen(), 0);
         return true;
     }
 

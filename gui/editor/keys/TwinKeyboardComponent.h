@@ -7,7 +7,6 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <functional>
 #include <memory>
 
 class TwinKeyboardComponent;
@@ -126,9 +125,6 @@ public:
     /** Tags every selected key with the colour of the key menu's colour item (colourCodeForMenuItem);
         any other item changes nothing. */
     void applyColourTag (int menuItemId);
-
-    /** Shows the loop view of the edit loop; set by the screen that holds the keyboard. */
-    std::function<void()> onOpenInLoopView;
 
     /** The key alone is selected and becomes the edit loop; a negative index clears the
         selection. */

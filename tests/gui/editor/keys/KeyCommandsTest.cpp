@@ -23,8 +23,8 @@ using namespace vendril::test;
 const char* const sampleUrls[] = { "vendril:Alpha/Loops/01syn120_C_1.wav", "vendril:Alpha/Loops/02bse120_a_1.wav",
                                    "vendril:Alpha/Kit/03drm120_a_1.wav" };
 
-/** The screens of a player instance whose library holds the soundbank "Alpha" (three samples),
-    with a keyboard in the main component that is the command manager's first target. */
+/** The screens of a player instance whose library holds the soundbank "Alpha" (three samples);
+    the main component's keyboard is connected and the command manager's first target. */
 class KeyCommandsFixture : public ::testing::Test
 {
 protected:
@@ -43,16 +43,14 @@ protected:
         main.getBrowserScreen().getListArea().connect (*instance);
         instance->getLibraryDatabase().rebuildTopItems();
         ASSERT_TRUE (pumpMessagesUntil ([&] { return main.getBrowserScreen().getListArea().getFolderContainer().getNumColumns() == 1; }));
-        keyboard = std::make_unique<TwinKeyboardComponent>();
+        keyboard = &main.getKeyAssignmentArea().getKeyboard();
         keyboard->connect (*instance);
-        main.addAndMakeVisible (*keyboard);
-        commands().setFirstCommandTarget (keyboard.get());
+        commands().setFirstCommandTarget (keyboard);
         freshState = stateOf (71);
     }
 
     void TearDown() override
     {
-        keyboard.reset();
         release.reset();
         instance = nullptr;
     }
@@ -101,7 +99,7 @@ protected:
     TestSoundbank alpha { "Alpha" };
     VendrilPlayerInstance::Ptr instance;
     std::unique_ptr<MainComponentRelease> release;
-    std::unique_ptr<TwinKeyboardComponent> keyboard;
+    TwinKeyboardComponent* keyboard = nullptr;
     juce::String freshState;
 };
 
@@ -224,7 +222,7 @@ TEST_F (KeyCommandsFixture, AreEnabledByTheSelectionAndTheCopiedSettings)
         for (const int id : { 10010, 10011, 10012, 10020, 10021, 10030, 10040, 10041 })
         {
             juce::ApplicationCommandInfo info (id);
-            ASSERT_EQ (commands().getTargetForCommand (id, info), keyboard.get());
+            ASSERT_EQ (commands().getTargetForCommand (id, info), keyboard);
             const bool disabled = std::find (c.disabled.begin(), c.disabled.end(), id) != c.disabled.end();
             EXPECT_EQ ((info.flags & juce::ApplicationCommandInfo::isDisabled) != 0, disabled)
                 << id << " with " << c.selection.size() << " keys, copied " << c.copied;
@@ -401,7 +399,7 @@ TEST_P (ColourTags, GoFromTheRightClickMenuToTheSelectedKeys)
 
     ASSERT_TRUE (rightClick (*keyboard, c.clickedKey));
     ASSERT_EQ (dialogs.getRequests ("menu").size(), 1u);
-    EXPECT_EQ (commands().getFirstCommandTarget (0), keyboard.get());
+    EXPECT_EQ (commands().getFirstCommandTarget (0), keyboard);
     EXPECT_EQ (entriesOf (dialogs.getLastMenu()).size(), 5u);
     pumpPendingMessages();
 
@@ -429,7 +427,7 @@ TEST_F (KeyCommandsFixture, AnEmptyKeyOpensNoMenuAndAGoneKeyboardTakesNoTag)
     value (4, "totalLength").setFromInt (1000);
     dialogs.script (10103);
     ASSERT_TRUE (rightClick (*keyboard, 4));
-    keyboard.reset();
+    release.reset(); // the main component goes, and its keyboard with it
     pumpPendingMessages();
     EXPECT_EQ (value (4, "colourCode").getAsString(), freshColourCode());
 }

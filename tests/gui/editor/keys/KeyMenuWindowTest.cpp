@@ -12,9 +12,8 @@ namespace
 {
 using namespace vendril::test;
 
-/** The product with its editor on screen and JUCE's own windows, past its first start, with a
-    keyboard in the main component; keys 2, 4, 5, 7 and 9 hold samples (their "totalLength" is all
-    the keys look at). */
+/** The product with its editor on screen and JUCE's own windows, past its first start; keys 2, 4,
+    5, 7 and 9 of its keyboard hold samples (their "totalLength" is all the keys look at). */
 class KeyMenuOnScreen : public ::testing::Test
 {
 protected:
@@ -25,12 +24,7 @@ protected:
         instance.setDemoSoundbankLocator ([] { return juce::File(); });
         VendrilSettings::getInstance()->getPropertiesFile().setValue (VendrilPlayerInstance::firstStartKey, true);
 
-        keyboard = std::make_unique<TwinKeyboardComponent>();
-        keyboard->connect (instance);
-        auto& main = product->getMainComponent();
-        main.addAndMakeVisible (*keyboard);
-        keyboard->setBounds (10, main.getHeight() - 110, main.getWidth() - 20, 81);
-
+        keyboard = &product->getMainComponent().getKeyAssignmentArea().getKeyboard();
         editor = &product->openEditor();
         ASSERT_TRUE (pumpMessagesUntil ([&] { return instance.haveFirstStartActionsRun(); }));
         for (const int slot : { 2, 4, 5, 7, 9 })
@@ -42,7 +36,6 @@ protected:
     {
         juce::PopupMenu::dismissAllActiveMenus();
         pumpPendingMessages();
-        keyboard.reset();
         product.reset();
     }
 
@@ -125,7 +118,7 @@ protected:
 
     ScopedHome home;
     std::unique_ptr<InProcessProduct> product;
-    std::unique_ptr<TwinKeyboardComponent> keyboard;
+    TwinKeyboardComponent* keyboard = nullptr;
     VendrilPluginEditor* editor = nullptr;
     juce::int64 time = juce::Time::currentTimeMillis();
 };
