@@ -6,11 +6,10 @@
 
 /** The dialog service on JUCE's asynchronous windows: alert windows in a modal state with a
     callback, pop-up menus shown asynchronously, choosers launched asynchronously, dialog windows
-    launched asynchronously and
-    progress windows whose thread completes on the message thread. Dialog windows and progress
-    windows still open when it goes are closed with it (a progress window after its work has
-    stopped). */
-class JuceDialogService final : public DialogService
+    launched asynchronously and progress windows whose thread completes on the message thread.
+    Dialog windows and progress windows still open when it goes are closed with it (a progress
+    window after its work has stopped). */
+class JuceDialogService : public DialogService
 {
 public:
     JuceDialogService();

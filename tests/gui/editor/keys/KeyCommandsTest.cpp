@@ -5,6 +5,7 @@
 #include "gui/editor/keys/TwinKeyboardComponent.h"
 #include "library/database/VendrilLibraryDatabase.h"
 #include "player/settings/VendrilSettings.h"
+#include "tests/gui/editor/keys/KeyLoading.h"
 #include "tests/gui/support/MainComponentRelease.h"
 #include "tests/gui/support/ScriptedDialogService.h"
 #include "tests/library/support/TestSoundbanks.h"
@@ -66,20 +67,7 @@ protected:
     std::vector<int> selected() const { return { keyboard->getSelectedKeys().begin(), keyboard->getSelectedKeys().end() }; }
 
     /** Puts the samples on the keys, in order, and waits until each is prepared. */
-    void load (std::initializer_list<int> slots)
-    {
-        int i = 0;
-        for (const int slot : slots)
-            value (slot, "fileName").setFromString (sampleUrls[i++ % 3]);
-        ASSERT_TRUE (pumpMessagesUntil (
-            [&] {
-                for (const int slot : slots)
-                    if (value (slot, "totalLength").getAsInt() == 0 || value (slot, "loading").getAsBool() || value (slot, "rendering").getAsBool())
-                        return false;
-                return true;
-            },
-            60000));
-    }
+    void load (const std::vector<int>& slots) { ASSERT_TRUE (loadKeys (instance->getEngine(), slots, juce::StringArray (sampleUrls, juce::numElementsInArray (sampleUrls)))); }
 
     void select (const std::vector<int>& slots)
     {

@@ -1,8 +1,12 @@
 #include "gui/editor/keys/TwinKeyboardComponent.h"
 
+#include "gui/editor/JuceDialogService.h"
 #include "player/settings/VendrilSettings.h"
+#include "tests/gui/editor/keys/KeyLoading.h"
 #include "tests/gui/support/InProcessProduct.h"
+#include "tests/gui/support/MouseGestures.h"
 #include "tests/gui/support/WindowProbes.h"
+#include "tests/library/support/TestSoundbanks.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/ScopedHome.h"
 
@@ -12,21 +16,65 @@ namespace
 {
 using namespace vendril::test;
 
-/** The product with its editor on screen and JUCE's own windows, past its first start; keys 2, 4,
-    5, 7 and 9 of its keyboard hold samples (their "totalLength" is all the keys look at). */
+/** JUCE's windows, with the files to reveal kept rather than shown, and every task's work watched:
+    whether it returned by itself, and what its completion got ("<title>: <error>"). */
+class RecordingDialogs final : public JuceDialogService
+{
+public:
+    void revealFile (const juce::File& file) override { revealed.add (file); }
+
+    void runTask (ProgressTask task) override
+    {
+        task.work = [work = std::move (task.work), returned = exportsReturned, title = task.title] (ProgressTaskControl& control) {
+            const auto error = work (control);
+            if (title == "Exporting Loops")
+                ++*returned;
+            return error;
+        };
+        task.onComplete = [done = std::move (task.onComplete), title = task.title, this] (const juce::String& error) {
+            completions.add (title + ": " + error);
+            if (done != nullptr)
+                done (error);
+        };
+        JuceDialogService::runTask (std::move (task));
+    }
+
+    juce::Array<juce::File> revealed;
+    juce::StringArray completions;
+    /** Exports whose work returned by itself. */
+    const std::shared_ptr<std::atomic<int>> exportsReturned = std::make_shared<std::atomic<int>> (0);
+
+    /** The completions of exports. */
+    juce::StringArray exportCompletions() const
+    {
+        juce::StringArray found;
+        for (const auto& completion : completions)
+            if (completion.startsWith ("Exporting Loops: "))
+                found.add (completion);
+        return found;
+    }
+};
+
+/** The product with its editor on screen and JUCE's own windows, past its first start, over a
+    library with the soundbank "Alpha" (four loops); keys 2, 4, 5, 7 and 9 of its keyboard hold
+    samples (their "totalLength" is all the keys look at). */
 class KeyMenuOnScreen : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        product = std::make_unique<InProcessProduct>();
+        product = std::make_unique<InProcessProduct> ([] { return std::make_unique<RecordingDialogs>(); });
         auto& instance = product->getProcessor().getPlayerInstance();
         instance.setDemoSoundbankLocator ([] { return juce::File(); });
         VendrilSettings::getInstance()->getPropertiesFile().setValue (VendrilPlayerInstance::firstStartKey, true);
+        for (const auto* url : loopUrls)
+            alpha.addWav (juce::String (url).fromFirstOccurrenceOf ("Alpha/", false, false));
+        std::atomic<double> progress { 0.0 };
+        ASSERT_EQ (instance.getLibraryDatabase().addSoundbank (alpha.write (home.getChildFile ("archives"), "alpha.vendril"), progress), "");
 
         keyboard = &product->getMainComponent().getKeyAssignmentArea().getKeyboard();
         editor = &product->openEditor();
-        ASSERT_TRUE (pumpMessagesUntil ([&] { return instance.haveFirstStartActionsRun(); }));
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return instance.haveFirstStartActionsRun() && ! instance.getLibraryDatabase().isUpdatingTables(); }));
         for (const int slot : { 2, 4, 5, 7, 9 })
             value (slot, "totalLength").setFromInt (1000);
         pumpPendingMessages();
@@ -37,6 +85,26 @@ protected:
         juce::PopupMenu::dismissAllActiveMenus();
         pumpPendingMessages();
         product.reset();
+    }
+
+    /** The command as a key menu invokes it: with the keyboard as the first target. */
+    bool invoke (juce::CommandID command) const
+    {
+        auto& commands = product->getProcessor().getPlayerInstance().getCommandManager();
+        commands.setFirstCommandTarget (keyboard);
+        return commands.invokeDirectly (command, false);
+    }
+
+    RecordingDialogs& dialogs() const { return dynamic_cast<RecordingDialogs&> (product->getGui().getDialogService()); }
+
+    /** Puts the loops on the keys, one each in order, waits until they are prepared and selects
+        them. */
+    void load (const std::vector<int>& slots)
+    {
+        ASSERT_TRUE (loadKeys (product->getProcessor().getPlayerInstance().getEngine(), slots, juce::StringArray (loopUrls, juce::numElementsInArray (loopUrls))));
+        keyboard->selectSingleKey (-1);
+        for (const int slot : slots)
+            keyboard->addToSelection (slot);
     }
 
     hrbControllableAPI::ParameterValue& value (int slot, const char* name) const
@@ -116,7 +184,11 @@ protected:
         return image;
     }
 
+    static constexpr const char* loopUrls[] = { "vendril:Alpha/Loops/01syn120_C_1.wav", "vendril:Alpha/Loops/02bse120_a_1.wav",
+                                                "vendril:Alpha/Loops/03drm120_a_1.wav", "vendril:Alpha/Loops/04gtr120_a_1.wav" };
+
     ScopedHome home;
+    TestSoundbank alpha { "Alpha" };
     std::unique_ptr<InProcessProduct> product;
     TwinKeyboardComponent* keyboard = nullptr;
     VendrilPluginEditor* editor = nullptr;
@@ -167,5 +239,69 @@ TEST_F (KeyMenuOnScreen, FourTaggedKeysWithTheColourMenuOpen)
     ASSERT_EQ (menuWindows().size(), 2u);
     keepScreenshot (screen(), "KeyColourTags");
     type ({ juce::KeyPress::escapeKey });
+}
+/** Counts its ticks: the message thread goes on while a task runs. */
+struct Ticker final : juce::Timer
+{
+    void timerCallback() override { ++ticks; }
+    int ticks = 0;
+};
+
+TEST_F (KeyMenuOnScreen, ExportModifiedRunsBehindItsWindowAndRevealsTheFirstFile)
+{
+    load ({ 12, 13 });
+    Ticker ticker;
+    ticker.startTimer (10);
+
+    rightClick (12);
+    type ({ juce::KeyPress::downKey, juce::KeyPress::downKey, juce::KeyPress::rightKey }); // "Export..."
+    type ({ juce::KeyPress::downKey, juce::KeyPress::returnKey }); // "Export Modified"
+
+    juce::AlertWindow* window = nullptr;
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return (window = findAlertWindow ("Exporting Loops")) != nullptr; }));
+    keepScreenshot (window->createComponentSnapshot (window->getLocalBounds()), "ExportingLoops");
+    const int ticksAtStart = ticker.ticks;
+
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return dialogs().exportCompletions().size() == 1; }, 60000));
+    EXPECT_GT (ticker.ticks, ticksAtStart) << "the message thread ran while the task did";
+    EXPECT_EQ (dialogs().exportCompletions()[0], "Exporting Loops: ");
+    const auto folder = VendrilSettings::getInstance()->getExportFolder();
+    EXPECT_EQ (dialogs().revealed, juce::Array<juce::File> ({ folder.getChildFile ("01syn120_C_1-mod@120bpm.wav") }));
+    EXPECT_TRUE (folder.getChildFile ("02bse120_a_1-mod@120bpm.wav").existsAsFile());
+    EXPECT_EQ (findAlertWindow ("Exporting Loops"), nullptr);
+}
+
+TEST_F (KeyMenuOnScreen, AnExportCancelledWithEscapeEndsItsWorkByItself)
+{
+    load ({ 12, 13, 14, 15 });
+    ASSERT_TRUE (invoke (10021));
+
+    juce::AlertWindow* window = nullptr;
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return (window = findAlertWindow ("Exporting Loops")) != nullptr; }));
+    window->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
+
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return dialogs().exportCompletions().size() == 1; }, 20000));
+    EXPECT_EQ (dialogs().exportCompletions()[0], "Exporting Loops: Cancelled") << "the run was cancelled before its end";
+    EXPECT_EQ (dialogs().exportsReturned->load(), 1) << "the work returned: no thread was killed";
+    EXPECT_LT (VendrilSettings::getInstance()->getExportFolder().getNumberOfChildFiles (juce::File::findFiles), 4);
+}
+
+TEST_F (KeyMenuOnScreen, TheUndoButtonBringsClearedKeysBack)
+{
+    load ({ 12, 13 });
+    ASSERT_TRUE (invoke (10010));
+    ASSERT_EQ (value (12, "fileName").getAsString(), "");
+    pumpPendingMessages();
+
+    juce::Component* undo = nullptr;
+    for (auto* child : product->getMainComponent().getKeyAssignmentArea().getChildren())
+        if (child->getName() == "undo")
+            undo = child;
+    ASSERT_NE (undo, nullptr);
+    clickThroughPeer (*undo, undo->getLocalBounds().getCentre());
+
+    EXPECT_EQ (value (12, "fileName").getAsString(), loopUrls[0]);
+    EXPECT_EQ (value (13, "fileName").getAsString(), loopUrls[1]);
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return value (12, "totalLength").getAsInt() > 0 && value (13, "totalLength").getAsInt() > 0; }));
 }
 } // namespace
