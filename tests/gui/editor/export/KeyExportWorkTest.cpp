@@ -128,3 +128,50 @@ TEST (KeyExportFailures, ShowTenLinesAtMost)
     EXPECT_EQ (KeyExportWork::describeFailures ({}), "");
 }
 } // namespace
+
+//==================================================================================================
+
+/** Every file and folder below the folder, as paths relative to it. */
+juce::StringArray treeOf (const juce::File& folder)
+{
+    juce::StringArray paths;
+    for (const auto& file : folder.findChildFiles (juce::File::findFilesAndDirectories, true))
+        paths.add (file.getRelativePathFrom (folder));
+    paths.sort (false);
+    return paths;
+}
+
+TEST (HostileArchive, SamplesWhoseNamesLeaveTheFolderStayInsideIt)
+{
+    ScopedHome home;
+    TestSoundbank bank ("../../Up");
+    for (const auto* path : { "../Out.wav", "..\\Back.wav", "/abs/Abs.wav", "Loops/../../Deep.wav", "Loops/.." })
+        bank.addWav (path);
+    VendrilLibraryDatabase library (home.getChildFile ("data"));
+    std::atomic<double> progress { 0.0 };
+    library.addSoundbank (bank.write (home.getChildFile ("archives"), "hostile.vendril"), progress);
+
+    std::vector<KeyExportWork::Entry> entries;
+    for (int i = 0; i < library.getNumSoundbanks(); ++i)
+        for (auto* sample : library.getSoundbank (i)->collectSamples())
+            entries.push_back ({ static_cast<int> (entries.size()), sample->getUrl() });
+    for (const auto* url : { "vendril:../../Up/../Out.wav", "vendril:/abs/Abs.wav", "vendril:..\\..\\Back.wav", "vendril:.." })
+        entries.push_back ({ static_cast<int> (entries.size()), url });
+
+    const auto folder = home.getChildFile ("exports/inner");
+    folder.createDirectory();
+    const auto outside = home.getChildFile ("exports");
+    const auto before = treeOf (outside);
+    Control control;
+    const auto report = KeyExportWork::run (entries, ExportOriginalSampleTask::makeExport (folder, library), control);
+
+    auto after = treeOf (outside);
+    for (const auto& file : report.written)
+    {
+        EXPECT_EQ (file.getParentDirectory(), folder) << file.getFullPathName();
+        after.removeString (file.getRelativePathFrom (outside));
+    }
+    EXPECT_EQ (after, before) << "nothing but the written files below the export folder";
+    EXPECT_EQ (report.written.size(), static_cast<int> (entries.size()) - 4) << "every sample the library took in";
+    EXPECT_EQ (report.failures.size(), 4) << "the library opens none of the made-up URLs";
+}
