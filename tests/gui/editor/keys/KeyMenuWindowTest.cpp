@@ -82,6 +82,8 @@ protected:
 
     void TearDown() override
     {
+        // The pointer goes back for the tests that follow on the same display.
+        juce::Desktop::setMousePosition (pointerAtStart);
         juce::PopupMenu::dismissAllActiveMenus();
         pumpPendingMessages();
         product.reset();
@@ -187,6 +189,7 @@ protected:
     static constexpr const char* loopUrls[] = { "vendril:Alpha/Loops/01syn120_C_1.wav", "vendril:Alpha/Loops/02bse120_a_1.wav",
                                                 "vendril:Alpha/Loops/03drm120_a_1.wav", "vendril:Alpha/Loops/04gtr120_a_1.wav" };
 
+    const juce::Point<int> pointerAtStart = juce::Desktop::getMousePosition();
     ScopedHome home;
     TestSoundbank alpha { "Alpha" };
     std::unique_ptr<InProcessProduct> product;
