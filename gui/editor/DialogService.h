@@ -61,12 +61,16 @@ public:
         std::function<void (int result)> onClosed;
     };
 
-    /** A pop-up menu at the target (below it, as a button's menu); onChosen gets the chosen item's
-        id, or 0 when the menu was dismissed without a choice. */
-    virtual void showMenuAsync (juce::PopupMenu menu, juce::Component& target, std::function<void (int result)> onChosen) = 0;
-
     /** A dialog window that owns the content and deletes it when it closes. */
     virtual void showDialog (std::unique_ptr<juce::Component> content, const DialogRequest& request) = 0;
+
+    /** Shows the pop-up menu (below the options' target component, as a button's menu, when they
+        name one); onResult gets the chosen item's id, or 0 when the menu was dismissed. Command
+        items are performed by their command manager as well. */
+    virtual void showMenu (const juce::PopupMenu& menu, const juce::PopupMenu::Options& options, std::function<void (int itemId)> onResult) = 0;
+
+    /** Shows the file in the system's file browser. */
+    virtual void revealFile (const juce::File& file) = 0;
 
     /** Asks the default web browser to open the address; false when it could not be started. */
     virtual bool openUrl (const juce::URL& address) = 0;

@@ -93,14 +93,6 @@ void JuceDialogService::chooseFiles (const FileRequest& request, std::function<v
                    [onChosen] (const juce::FileChooser& finished) { onChosen (finished.getResults()); });
 }
 
-void JuceDialogService::showMenuAsync (juce::PopupMenu menu, juce::Component& target, std::function<void (int)> onChosen)
-{
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&target), [guard = alive, onChosen] (int result) {
-        if (*guard)
-            onChosen (result);
-    });
-}
-
 void JuceDialogService::showDialog (std::unique_ptr<juce::Component> content, const DialogRequest& request)
 {
     juce::DialogWindow::LaunchOptions options;
@@ -122,6 +114,19 @@ void JuceDialogService::showDialog (std::unique_ptr<juce::Component> content, co
                                                                                     if (*guard)
                                                                                         onClosed (result);
                                                                                 }));
+}
+
+void JuceDialogService::showMenu (const juce::PopupMenu& menu, const juce::PopupMenu::Options& options, std::function<void (int)> onResult)
+{
+    juce::PopupMenu (menu).showMenuAsync (options, [guard = alive, onResult] (int itemId) {
+        if (*guard)
+            onResult (itemId);
+    });
+}
+
+void JuceDialogService::revealFile (const juce::File& file)
+{
+    file.revealToUser();
 }
 
 bool JuceDialogService::openUrl (const juce::URL& address)

@@ -67,7 +67,7 @@ void LibraryFilterButton::mouseDown (const juce::MouseEvent& event)
 
     // Item 1 ("All") gives −1 and switches the filter off; a dismissed menu (0) gives −2, which
     // does the same.
-    main->getDialogService().showMenuAsync (menu, *this, [safeThis = juce::Component::SafePointer<LibraryFilterButton> (this)] (int result) {
+    main->getDialogService().showMenu (menu, juce::PopupMenu::Options().withTargetComponent (this), [safeThis = juce::Component::SafePointer<LibraryFilterButton> (this)] (int result) {
         if (safeThis == nullptr)
             return;
         safeThis->chosenIndex = result - 2;

@@ -2,6 +2,7 @@
 
 #include "framework/lib/parameters/ParameterTypes.h"
 #include "gui/browser/VendrilMainComponent.h"
+#include "gui/editor/keys/KeyContextMenu.h"
 #include "gui/editor/keys/LoopActions.h"
 #include "gui/editor/keys/LoopMapping.h"
 #include "gui/editor/look/Palette.h"
@@ -289,6 +290,14 @@ bool TwinKeyboardComponent::keyClicked (int keyIndex, const juce::MouseEvent& ev
         return false;
 
     const auto& mods = event.mods;
+    if (mods.isRightButtonDown())
+    {
+        if (! isKeySelected (keyIndex))
+            selectSingleKey (keyIndex);
+        showKeyMenu();
+        return true;
+    }
+
     if ((mods.isAltDown() || mods.isMiddleButtonDown()) && ! event.mouseWasDraggedSinceMouseDown())
     {
         editLoopIndex.set (keyIndex);
@@ -481,6 +490,34 @@ void TwinKeyboardComponent::parameterChanged (hrbControllableAPI::ParameterPtr p
     if (parameter == triggerPlayMode && triggerPlayMode->getValue()->getAsBool())
         for (const int keyIndex : selection)
             instance->getEngine().getLoop (keyIndex)->setEnvelopeTriggerState (1, 1.0f);
+}
+
+void TwinKeyboardComponent::showKeyMenu()
+{
+    auto* main = findParentMainComponentForKeyboard (this);
+    if (main == nullptr)
+        return;
+
+    auto& commandManager = instance->getCommandManager();
+    commandManager.setFirstCommandTarget (this);
+    juce::PopupMenu menu;
+    buildKeyContextMenu (menu, commandManager);
+
+    // The keyboard may be gone by the time the menu closes.
+    main->getDialogService().showMenu (menu, juce::PopupMenu::Options(), [keyboard = juce::Component::SafePointer<TwinKeyboardComponent> (this)] (int itemId) {
+        if (keyboard != nullptr)
+            keyboard->applyColourTag (itemId);
+    });
+}
+
+void TwinKeyboardComponent::applyColourTag (int menuItemId)
+{
+    const auto code = colourCodeForMenuItem (menuItemId);
+    if (code.isEmpty() || instance == nullptr)
+        return;
+
+    for (const int keyIndex : selection)
+        instance->getEngine().getLoop (keyIndex)->getControllable()->getParameter ("colourCode")->getValue()->setFromString (code);
 }
 
 juce::ApplicationCommandTarget* TwinKeyboardComponent::getNextCommandTarget()

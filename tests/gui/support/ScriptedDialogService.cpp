@@ -107,19 +107,6 @@ void ScriptedDialogService::chooseFiles (const FileRequest& request, std::functi
                  });
 }
 
-void ScriptedDialogService::showMenuAsync (juce::PopupMenu menu, juce::Component& target, std::function<void (int)> onChosen)
-{
-    juce::StringArray items;
-    for (juce::PopupMenu::MenuItemIterator item (menu); item.next();)
-        items.add (item.getItem().text);
-    requests.push_back ({ "menu", target.getName(), {}, items });
-    const auto result = takeAnswer (requests.back(), 0);
-    juce::MessageManager::callAsync ([guard = alive, onChosen, result] {
-        if (*guard)
-            onChosen (result);
-    });
-}
-
 void ScriptedDialogService::showDialog (std::unique_ptr<juce::Component> content, const DialogRequest& request)
 {
     Request logged { "dialog", request.title, content->getName(), {} };
@@ -128,6 +115,26 @@ void ScriptedDialogService::showDialog (std::unique_ptr<juce::Component> content
         requests.push_back (std::move (logged));
     else
         answerLater (std::move (logged), 0, request.onClosed);
+}
+
+void ScriptedDialogService::showMenu (const juce::PopupMenu& menu, const juce::PopupMenu::Options& options, std::function<void (int)> onResult)
+{
+    juce::StringArray items;
+    for (juce::PopupMenu::MenuItemIterator item (menu); item.next();)
+        items.add (item.getItem().text);
+    const auto* target = options.getTargetComponent();
+    requests.push_back ({ "menu", target != nullptr ? target->getName() : juce::String(), {}, items });
+    lastMenu = menu;
+    const int itemId = takeAnswer (requests.back(), 0);
+    juce::MessageManager::callAsync ([guard = alive, onResult, itemId] {
+        if (*guard)
+            onResult (itemId);
+    });
+}
+
+void ScriptedDialogService::revealFile (const juce::File& file)
+{
+    requests.push_back ({ "reveal", {}, file.getFullPathName(), {} });
 }
 
 bool ScriptedDialogService::openUrl (const juce::URL& address)

@@ -18,7 +18,7 @@ class ScriptedDialogService final : public DialogService
 public:
     struct Request
     {
-        juce::String kind; // "message", "question", "chooser", "menu", "dialog", "task" or "browser"
+        juce::String kind; // "message", "question", "chooser", "dialog", "menu", "task", "reveal" or "browser"
         juce::String title;
         juce::String text;
         juce::StringArray buttons;
@@ -26,8 +26,8 @@ public:
 
     /** An answer: true or false for a question (the first or second button) or a browser start,
         a file for a chooser (a default File cancels it), files for a chooser of several (none
-        cancels it), the result a dialog with a close callback closes with, an item id for a menu
-        (0 dismisses it). */
+        cancels it), the result a dialog with a close callback closes with, the item id a menu
+        answers (0 dismisses it). */
     using Answer = std::variant<bool, juce::File, std::vector<juce::File>, int>;
 
     ScriptedDialogService();
@@ -45,6 +45,9 @@ public:
         at once with the next scripted result, and its content is kept all the same. */
     const std::vector<std::unique_ptr<juce::Component>>& getDialogs() const noexcept { return dialogs; }
 
+    /** The last menu asked for. */
+    const juce::PopupMenu& getLastMenu() const noexcept { return lastMenu; }
+
     /** Tasks whose completion has run. */
     int getNumCompletedTasks() const noexcept { return completedTasks; }
 
@@ -53,9 +56,12 @@ public:
                       const juce::String& cancelText, std::function<void (bool)> onAnswer) override;
     void chooseFile (const FileRequest& request, std::function<void (const juce::File&)> onChosen) override;
     void chooseFiles (const FileRequest& request, std::function<void (const juce::Array<juce::File>&)> onChosen) override;
-    /** Logged with the target's name as the title and the item texts as the buttons. */
-    void showMenuAsync (juce::PopupMenu menu, juce::Component& target, std::function<void (int)> onChosen) override;
     void showDialog (std::unique_ptr<juce::Component> content, const DialogRequest& request) override;
+    /** Logged with the options' target component's name as the title and the item texts as the
+        buttons. */
+    void showMenu (const juce::PopupMenu& menu, const juce::PopupMenu::Options& options, std::function<void (int)> onResult) override;
+    /** Only logged, with the file's path as text. */
+    void revealFile (const juce::File& file) override;
     bool openUrl (const juce::URL& address) override;
     void runTask (ProgressTask task) override;
     bool runsTasksInTheBackground() const override { return true; }
@@ -74,6 +80,7 @@ private:
     std::deque<Answer> answers;
     std::vector<Request> requests;
     std::vector<std::unique_ptr<juce::Component>> dialogs;
+    juce::PopupMenu lastMenu;
     std::vector<std::unique_ptr<TaskThread>> tasks;
     int completedTasks = 0;
     std::shared_ptr<bool> alive;
