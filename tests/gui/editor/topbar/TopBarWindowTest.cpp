@@ -23,11 +23,7 @@ protected:
     explicit TopBarWindow (juce::AudioProcessor::WrapperType wrapper = juce::AudioProcessor::wrapperType_VST3)
     {
         juce::PluginHostType::jucePlugInClientCurrentWrapperType = wrapper;
-        product = std::make_unique<InProcessProduct> ([] {
-            auto dialogs = std::make_unique<ScriptedDialogService>();
-            dialogs->script (false);
-            return dialogs;
-        });
+        product = std::make_unique<InProcessProduct> (&ScriptedDialogService::makeAnsweringNo);
         instance().setDemoSoundbankLocator ([] { return juce::File(); });
         VendrilSettings::getInstance()->getEnableMasterRealtimeStretchingParameter()->getValue()->setFromBool (true);
         editor = &product->openEditor();
