@@ -5,9 +5,9 @@
 #include "gui/editor/DialogService.h"
 #include "gui/editor/PanelStandIn.h"
 #include "gui/editor/SpoolviewScreen.h"
-#include "gui/editor/TutorialOverlay.h"
 #include "gui/editor/topbar/MenuAreaComponent.h"
 #include "gui/editor/topbar/TopBarComponent.h"
+#include "gui/editor/topbar/TutorialOverlay.h"
 
 #include <memory>
 
