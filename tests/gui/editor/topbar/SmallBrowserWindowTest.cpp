@@ -1,4 +1,6 @@
+#include "gui/editor/look/Palette.h"
 #include "gui/editor/topbar/SmallBrowser.h"
+#include "gui/editor/topbar/TopBarComponent.h"
 
 #include "tests/gui/support/InProcessProduct.h"
 #include "tests/gui/support/MouseGestures.h"
@@ -112,5 +114,42 @@ TEST_F (SmallBrowserWindow, AClickOnALevelOpensItInTheBrowser)
     auto& samples = columns.getLastList()->getItemModel();
     ASSERT_EQ (samples.getNumRows(), 2);
     EXPECT_EQ (samples.getItem (0)->getUrl(), sampleUrl);
+}
+
+// Pictures for a person to look at: the main component with the path of the loaded loop, "R"
+// lit and the menu bar, and the first page of the introduction over it. Probes: the top bar's
+// fill and outline, the lit "R", the page's marks inside its zones.
+TEST_F (SmallBrowserWindow, ScreenshotsOfTheTopBarAndTheIntroduction)
+{
+    VendrilSettings::getInstance()->getEnableMasterRealtimeStretchingParameter()->getValue()->setFromBool (true);
+    auto& root = instance().getEngine().getDispatcher();
+    root.getParameter ("master.masterBpm")->getValue()->setFromDouble (120.0);
+    root.getParameter ("master.outputBpm")->getValue()->setFromDouble (100.0);
+    auto& main = product->getMainComponent();
+    auto* topBar = findDescendant<TopBarComponent> (main);
+    ASSERT_NE (topBar, nullptr);
+    juce::Button* render = nullptr;
+    for (auto* child : topBar->getChildren())
+        if (child->getName() == "master.renderTrigger")
+            render = dynamic_cast<juce::Button*> (child);
+    ASSERT_NE (render, nullptr);
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return render->getToggleState(); }));
+
+    keepScreenshot (editor->createComponentSnapshot (editor->getLocalBounds()), "top-bar");
+    const auto bar = topBar->createComponentSnapshot (topBar->getLocalBounds());
+    EXPECT_EQ (bar.getPixelAt (0, bar.getHeight() / 2), juce::Colour (0xffb2b2b2));
+    EXPECT_EQ (bar.getPixelAt (bar.getWidth() / 2, 2), juce::Colour (0xff262626));
+    const auto lit = render->getBoundsInParent().getCentre().withY (render->getY() + 4);
+    EXPECT_TRUE (isNearColour (bar.getPixelAt (lit.x, lit.y), Palette::highlightColour, 12)) << bar.getPixelAt (lit.x, lit.y).toString();
+
+    main.showTutorial (true);
+    const auto shot = main.createComponentSnapshot (main.getLocalBounds());
+    keepScreenshot (shot, "tutorial-page-1");
+    const double w = main.getWidth();
+    for (const double zoneCentre : { 0.77, 0.88, 0.9675 })
+    {
+        const auto mark = shot.getPixelAt (juce::roundToInt (zoneCentre * w), juce::roundToInt (0.0285 * w));
+        EXPECT_TRUE (isNearColour (mark, Palette::highlightColour, 12)) << zoneCentre << " " << mark.toString();
+    }
 }
 } // namespace

@@ -106,8 +106,7 @@ protected:
     has left it a few pixels below its top. */
 bool nearHighlight (juce::Colour c)
 {
-    const auto h = Palette::highlightColour;
-    return std::abs (c.getRed() - h.getRed()) <= 12 && std::abs (c.getGreen() - h.getGreen()) <= 12 && std::abs (c.getBlue() - h.getBlue()) <= 12;
+    return isNearColour (c, Palette::highlightColour, 12);
 }
 
 // "R" is lit while the tempos differ; a click renders the loops to the output tempo, which
