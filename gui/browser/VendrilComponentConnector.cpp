@@ -3,6 +3,7 @@
 #include "gui/browser/BrowserScreen.h"
 #include "gui/editor/keys/KeyAssignmentArea.h"
 #include "gui/editor/topbar/MenuAreaComponent.h"
+#include "gui/editor/topbar/SmallBrowser.h"
 #include "gui/editor/topbar/TopBarComponent.h"
 
 bool VendrilComponentConnector::connectComponent (juce::Component& component, hrbControllableAPI::Controllable& controllable,
@@ -54,6 +55,11 @@ bool VendrilComponentConnector::connectComponent (juce::Component& component, hr
     if (auto* topBar = dynamic_cast<TopBarComponent*> (&component))
     {
         topBar->connect (*this, playerInstance);
+        return true;
+    }
+    if (auto* smallBrowser = dynamic_cast<SmallBrowser*> (&component))
+    {
+        smallBrowser->connect (*this, playerInstance);
         return true;
     }
     if (auto* menuArea = dynamic_cast<MenuAreaComponent*> (&component))

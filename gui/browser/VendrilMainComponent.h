@@ -4,11 +4,11 @@
 #include "gui/browser/ImagePainter.h"
 #include "gui/editor/DialogService.h"
 #include "gui/editor/SpoolviewScreen.h"
-#include "gui/editor/TutorialOverlay.h"
 #include "gui/editor/keys/KeyAssignmentArea.h"
 #include "gui/editor/keys/LoopInfoComponent.h"
 #include "gui/editor/topbar/MenuAreaComponent.h"
 #include "gui/editor/topbar/TopBarComponent.h"
+#include "gui/editor/topbar/TutorialOverlay.h"
 
 #include <memory>
 

@@ -33,6 +33,13 @@ ScriptedDialogService::ScriptedDialogService() : alive (std::make_shared<bool> (
 {
 }
 
+std::unique_ptr<DialogService> ScriptedDialogService::makeAnsweringNo()
+{
+    auto dialogs = std::make_unique<ScriptedDialogService>();
+    dialogs->script (false);
+    return dialogs;
+}
+
 ScriptedDialogService::~ScriptedDialogService()
 {
     tasks.clear();

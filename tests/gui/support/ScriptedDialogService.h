@@ -34,6 +34,11 @@ public:
     ~ScriptedDialogService() override;
 
     void script (Answer answer);
+
+    /** Makes services whose only scripted answer is "No" to the first question: for the product
+        started afresh, the first start's offer of the introduction. */
+    static std::unique_ptr<DialogService> makeAnsweringNo();
+
     size_t getNumUnusedAnswers() const noexcept { return answers.size(); }
 
     const std::vector<Request>& getRequests() const noexcept { return requests; }
