@@ -1,6 +1,7 @@
 #include "gui/browser/VendrilComponentConnector.h"
 
 #include "gui/browser/BrowserScreen.h"
+#include "gui/editor/spoolview/SpoolviewComponent.h"
 
 bool VendrilComponentConnector::connectComponent (juce::Component& component, hrbControllableAPI::Controllable&,
                                                   const juce::String&, hrbControllableAPI::Parameter*)
@@ -13,6 +14,11 @@ bool VendrilComponentConnector::connectComponent (juce::Component& component, hr
     if (auto* prelistenArea = dynamic_cast<BrowserPrelistenArea*> (&component))
     {
         prelistenArea->connect (playerInstance);
+        return true;
+    }
+    if (auto* spoolview = dynamic_cast<SpoolviewComponent*> (&component))
+    {
+        spoolview->connect (*this, playerInstance.getEngine());
         return true;
     }
     return false;

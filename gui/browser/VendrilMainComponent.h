@@ -4,8 +4,8 @@
 #include "gui/browser/ImagePainter.h"
 #include "gui/editor/DialogService.h"
 #include "gui/editor/PanelStandIn.h"
-#include "gui/editor/SpoolviewScreen.h"
 #include "gui/editor/TutorialOverlay.h"
+#include "gui/editor/spoolview/SpoolviewScreen.h"
 
 #include <memory>
 

@@ -1,0 +1,243 @@
+#include "gui/editor/keys/TwinKeyboardComponent.h"
+#include "gui/editor/spoolview/SpoolviewScreen.h"
+
+#include "tests/gui/support/InProcessProduct.h"
+#include "tests/gui/support/MouseGestures.h"
+#include "tests/gui/support/ScriptedDialogService.h"
+#include "tests/gui/support/WindowProbes.h"
+#include "tests/player/engine/EngineFixture.h"
+#include "tests/support/MessagePump.h"
+#include "tests/support/ScopedHome.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace
+{
+using namespace vendril::test;
+
+/** Counts the host gestures the processor announces, per host parameter index. */
+struct GestureRecorder final : juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { ++begun[index]; }
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { ++ended[index]; }
+
+    std::map<int, int> begun, ended;
+};
+
+// Host parameters come nine per slot, "Begin" first and "Length" second.
+constexpr int hostParametersPerSlot = 9;
+int hostBeginIndex (int slot)
+{
+    return hostParametersPerSlot * slot;
+}
+int hostLengthIndex (int slot)
+{
+    return hostParametersPerSlot * slot + 1;
+}
+
+constexpr int editLoop = 5;
+const int otherSelected[] = { 7, 9 };
+
+/** The product's processor, and beside it on the desktop a loop view with a keyboard whose
+    selection is three loaded keys (7, 9 and the edit loop 5) of four slices each. */
+class SpoolviewOnScreen : public ::testing::Test
+{
+protected:
+    SpoolviewOnScreen()
+    {
+        auto& instance = processor().getPlayerInstance();
+        keyboard.connect (instance);
+        holder.addAndMakeVisible (view);
+        holder.addAndMakeVisible (keyboard);
+        holder.setSize (500, 600);
+        view.setBounds (0, 0, 500, 500);
+        keyboard.setBounds (0, 500, 500, 100);
+        holder.setTopLeftPosition (20, 20);
+        holder.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+        holder.setVisible (true);
+        view.connect (*connector, engine());
+
+        for (const int slot : { otherSelected[0], otherSelected[1], editLoop })
+            EngineFixture::playConstantSample (engine(), slot, 0.5f, 11025);
+        keyboard.selectSingleKey (otherSelected[0]);
+        keyboard.addToSelection (otherSelected[1]);
+        keyboard.addToSelection (editLoop);
+        path ("editLoop.loopSnapMode").getValue()->setFromInt (4);
+
+        processor().prepareToPlay (44100.0, 512);
+        processor().addListener (&gestures);
+        pumpPendingMessages (100);
+    }
+
+    ~SpoolviewOnScreen() override
+    {
+        processor().removeListener (&gestures);
+        processor().releaseResources();
+        connector->disconnectAll();
+    }
+
+    VendrilPluginProcessor& processor() const { return product.getProcessor(); }
+    VendrilEngine& engine() const { return processor().getEngine(); }
+    hrbControllableAPI::Parameter& path (const juce::String& name) const { return *engine().getDispatcher().getParameter (name); }
+    double number (const juce::String& name) const { return path (name).getValue()->getAsDouble(); }
+
+    /** The point of the view at the loop fraction and the proportion of the marker ring's radius. */
+    juce::Point<int> pointAt (double fraction, float ofRadius)
+    {
+        const auto ring = view.getBeginMarker().getBounds().toFloat();
+        return ring.getCentre().getPointOnCircumference (ofRadius * ring.getWidth() / 2.0f, juce::MathConstants<float>::twoPi * (float) fraction).roundToInt();
+    }
+
+    /** Renders blocks until the edit loop's playing range is the one given, at most a few
+        seconds of audio; whether it got there. */
+    bool playUntilRange (double begin, double end)
+    {
+        juce::AudioBuffer<float> buffer (processor().getTotalNumOutputChannels(), 512);
+        for (int block = 0; block < 400; ++block)
+        {
+            if (number ("editLoop.beginLoopFraction") == begin && number ("editLoop.endLoopFraction") == end)
+                return true;
+            juce::MidiBuffer midi;
+            processor().processBlock (buffer, midi);
+        }
+        return false;
+    }
+
+    ScopedHome home;
+    InProcessProduct product { [] { return std::make_unique<ScriptedDialogService>(); } };
+    juce::ReferenceCountedObjectPtr<hrbControllableToolbox::ControllableComponentConnector> connector {
+        new hrbControllableToolbox::ControllableComponentConnector()
+    };
+    juce::Component holder;
+    SpoolviewComponent view;
+    TwinKeyboardComponent keyboard;
+    GestureRecorder gestures;
+};
+
+/** A mouse gesture on the marker ring: loop fractions at proportions of the ring's radius, the
+    press first and the release last. */
+struct GestureCase
+{
+    const char* name;
+    double begin, length;
+    std::vector<std::pair<double, float>> path;
+    double expectedBegin, expectedLength;
+    int beginGestures, lengthGestures;
+};
+
+void PrintTo (const GestureCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class SpoolviewGesture : public SpoolviewOnScreen, public ::testing::WithParamInterface<GestureCase>
+{
+};
+
+// Handles sit 0.0475 rad beside their marker at 0.96 of the ring's radius; the grid has quarters.
+TEST_P (SpoolviewGesture, WritesTheRangeOfEverySelectedKeyWithOneHostGesturePerParameter)
+{
+    const auto& c = GetParam();
+    path ("editLoop.nextBeginLoop").getValue()->setFromDouble (c.begin);
+    path ("editLoop.nextLoopLength").getValue()->setFromDouble (c.length);
+    for (const int slot : otherSelected)
+    {
+        path ("loop" + juce::String (slot) + ".nextBeginLoop").getValue()->setFromDouble (c.begin);
+        path ("loop" + juce::String (slot) + ".nextLoopLength").getValue()->setFromDouble (c.length);
+    }
+    ASSERT_TRUE (playUntilRange (c.begin, std::fmod (c.begin + c.length, 1.0)));
+    pumpPendingMessages (100);
+    gestures = {};
+
+    juce::Array<juce::Point<int>> points;
+    for (const auto& [fraction, ofRadius] : c.path)
+        points.add (pointAt (fraction, ofRadius));
+    dragAlongThroughPeer (view, points);
+
+    const double expectedEnd = std::fmod (c.expectedBegin + c.expectedLength, 1.0);
+    EXPECT_DOUBLE_EQ (number ("editLoop.nextBeginLoop"), c.expectedBegin);
+    EXPECT_DOUBLE_EQ (number ("editLoop.nextLoopLength"), c.expectedLength);
+    EXPECT_DOUBLE_EQ (number ("editLoop.nextEndLoop"), expectedEnd);
+    for (const int slot : otherSelected)
+    {
+        EXPECT_DOUBLE_EQ (number ("loop" + juce::String (slot) + ".nextBeginLoop"), c.expectedBegin) << slot;
+        EXPECT_DOUBLE_EQ (number ("loop" + juce::String (slot) + ".nextLoopLength"), c.expectedLength) << slot;
+    }
+    EXPECT_EQ (number ("loop3.nextLoopLength"), 1.0) << "a key outside the selection";
+
+    EXPECT_EQ (gestures.begun[hostBeginIndex (editLoop)], c.beginGestures);
+    EXPECT_EQ (gestures.ended[hostBeginIndex (editLoop)], c.beginGestures);
+    EXPECT_EQ (gestures.begun[hostLengthIndex (editLoop)], c.lengthGestures);
+    EXPECT_EQ (gestures.ended[hostLengthIndex (editLoop)], c.lengthGestures);
+
+    EXPECT_TRUE (playUntilRange (c.expectedBegin, expectedEnd)) << "the new range plays from the next pass on";
+}
+
+constexpr float handle = 0.96f;
+// 0.0475 rad as a loop fraction.
+constexpr double handleOffset = 0.0475 / juce::MathConstants<double>::twoPi;
+
+INSTANTIATE_TEST_SUITE_P (
+    Gestures, SpoolviewGesture,
+    ::testing::Values (GestureCase { "EndMarkerDragged", 0.0, 0.5, { { 0.5 - handleOffset, handle }, { 0.5 - handleOffset + 0.004, handle }, { 0.74, handle } }, 0.0, 0.75, 0, 1 },
+                       GestureCase { "EndMarkerDraggedAcrossTheBegin", 0.25, 0.5, { { 0.75 - handleOffset, handle }, { 0.75 - handleOffset - 0.004, handle }, { 0.4, 0.9f }, { 0.1, handle } }, 0.25, 0.75, 0, 1 },
+                       GestureCase { "BeginMarkerDragged", 0.0, 0.5, { { handleOffset, handle }, { handleOffset + 0.004, handle }, { 0.26, handle } }, 0.25, 0.25, 1, 1 },
+                       GestureCase { "RangeDragged", 0.0, 0.5, { { 0.25, 0.6f }, { 0.26, 0.6f }, { 0.5, 0.6f }, { 0.76, 0.6f } }, 0.5, 0.5, 1, 0 },
+                       GestureCase { "RingClickedBetweenTheHandles", 0.0, 0.5, { { 0.3, handle } }, 0.0, 0.25, 0, 1 },
+                       GestureCase { "ClickInsideTheRingChangesNothing", 0.0, 0.5, { { 0.3, 0.6f } }, 0.0, 0.5, 0, 0 }),
+    [] (const auto& tested) { return std::string (tested.param.name); });
+
+//==================================================================================================
+
+/** The product with its editor open on the loop view screen. */
+class SpoolviewInProduct : public ::testing::Test
+{
+protected:
+    SpoolviewInProduct()
+    {
+        product.openEditor().getPeer()->grabFocus();
+        product.getMainComponent().showTutorial (false);
+    }
+
+    SpoolviewScreen& screen() const { return product.getMainComponent().getSpoolviewScreen(); }
+    SpoolviewComponent& view() const { return screen().getSpoolviewComponent(); }
+    hrbControllableAPI::Parameter& path (const juce::String& name) const
+    {
+        return *product.getProcessor().getEngine().getDispatcher().getParameter (name);
+    }
+
+    ScopedHome home;
+    InProcessProduct product { [] { return std::make_unique<ScriptedDialogService>(); } };
+};
+
+TEST_F (SpoolviewInProduct, TheTriggerSwitchTogglesOnEveryClick)
+{
+    auto& button = view().getTriggerSwitch();
+    const bool before = path ("triggerSwitch").getValue()->getAsBool();
+
+    clickThroughPeer (button, button.getLocalBounds().getCentre());
+    EXPECT_EQ (path ("triggerSwitch").getValue()->getAsBool(), ! before);
+    clickThroughPeer (button, button.getLocalBounds().getCentre());
+    EXPECT_EQ (path ("triggerSwitch").getValue()->getAsBool(), before);
+}
+
+// While the browser is shown the selector is the trigger synchronisation's snap, and choosing a
+// value there leaves every loop's snap mode alone.
+TEST_F (SpoolviewInProduct, OnTheBrowserScreenTheSelectorSetsTheTriggerSyncSnap)
+{
+    auto& sync = product.getProcessor().getEngine().getMasterChain().getTriggerSync().getSnapModeParameter();
+    EXPECT_EQ (view().getSnapModeLabel(), "Spoolview Snap");
+
+    product.getMainComponent().switchToScreen (product.getMainComponent().getBrowserScreen(), 0);
+    NotificationCounter editLoopSnap (path ("editLoop.loopSnapMode")), firstLoopSnap (path ("loop0.loopSnapMode"));
+    view().getActiveSnapModeParameter().getValue()->setFromString ("1/8");
+
+    EXPECT_EQ (sync.getValue()->getAsInt(), 8);
+    EXPECT_EQ (view().getSnapModeLabel(), "Trigger Sync");
+    EXPECT_EQ (editLoopSnap.count + firstLoopSnap.count, 0);
+}
+} // namespace
