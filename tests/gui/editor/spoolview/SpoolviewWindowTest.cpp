@@ -1,6 +1,7 @@
 #include "gui/editor/keys/TwinKeyboardComponent.h"
 #include "gui/editor/spoolview/SpoolviewScreen.h"
 
+#include "gui/editor/look/Palette.h"
 #include "tests/gui/support/InProcessProduct.h"
 #include "tests/gui/support/MouseGestures.h"
 #include "tests/gui/support/ScriptedDialogService.h"
@@ -241,3 +242,95 @@ TEST_F (SpoolviewInProduct, OnTheBrowserScreenTheSelectorSetsTheTriggerSyncSnap)
     EXPECT_EQ (editLoopSnap.count + firstLoopSnap.count, 0);
 }
 } // namespace
+
+namespace
+{
+/** Half a second of silence, then half a second of a full-scale square wave of 441 Hz. */
+juce::AudioBuffer<float> silenceThenSquare()
+{
+    constexpr int half = 22050, period = 100;
+    juce::AudioBuffer<float> buffer (2, 2 * half);
+    buffer.clear();
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = half; i < 2 * half; ++i)
+            buffer.setSample (channel, i, (i / (period / 2)) % 2 == 0 ? 1.0f : -1.0f);
+    return buffer;
+}
+
+/** The reddest pixel within one pixel of the point. */
+juce::Colour reddestNear (const juce::Image& image, juce::Point<int> point)
+{
+    juce::Colour reddest;
+    for (int dx = -1; dx <= 1; ++dx)
+        for (int dy = -1; dy <= 1; ++dy)
+            if (const auto colour = image.getPixelAt (point.x + dx, point.y + dy); colour.getRed() > reddest.getRed())
+                reddest = colour;
+    return reddest;
+}
+
+/** The brightest pixel within one pixel of the point. */
+float brightestNear (const juce::Image& image, juce::Point<int> point)
+{
+    float brightest = 0.0f;
+    for (int dx = -1; dx <= 1; ++dx)
+        for (int dy = -1; dy <= 1; ++dy)
+            brightest = std::max (brightest, image.getPixelAt (point.x + dx, point.y + dy).getPerceivedBrightness());
+    return brightest;
+}
+} // namespace
+
+// A loop of silence and then a square wave, playing the range 0.25 … 0.75: the square half shows
+// as a wide band, the silent half as a thin ring at half the waveform's radius, the part outside
+// the playing range darker, the grid tick at 12 o'clock in the highlight and the cursor in white.
+TEST_F (SpoolviewInProduct, ShowsAPlayingLoopsWaveformRangeGridAndCursor)
+{
+    auto& processor = product.getProcessor();
+    auto& engine = processor.getEngine();
+    path ("editLoopIndex").getValue()->setFromInt (0);
+    EngineFixture::playSample (engine, 0, "silence then square", silenceThenSquare());
+    path ("editLoop.loopSnapMode").getValue()->setFromInt (8);
+    path ("editLoop.nextBeginLoop").getValue()->setFromDouble (0.25);
+    path ("editLoop.nextLoopLength").getValue()->setFromDouble (0.5);
+
+    processor.prepareToPlay (44100.0, 512);
+    juce::AudioBuffer<float> buffer (processor.getTotalNumOutputChannels(), 512);
+    for (int block = 0; block < 400 && path ("editLoop.beginLoopFraction").getValue()->getAsDouble() != 0.25; ++block)
+    {
+        juce::MidiBuffer midi;
+        processor.processBlock (buffer, midi);
+    }
+    for (int block = 0; block < 20; ++block) // on into the range
+    {
+        juce::MidiBuffer midi;
+        processor.processBlock (buffer, midi);
+    }
+    processor.releaseResources();
+    ASSERT_EQ (path ("editLoop.beginLoopFraction").getValue()->getAsDouble(), 0.25);
+    ASSERT_EQ (path ("editLoop.endLoopFraction").getValue()->getAsDouble(), 0.75);
+    ASSERT_TRUE (path ("editLoop.playing").getValue()->getAsBool());
+    pumpPendingMessages (200);
+
+    const auto image = view().createComponentSnapshot (view().getLocalBounds());
+    keepScreenshot (image, "SpoolviewPlayingLoop");
+
+    const float d = (float) juce::jmin (view().getWidth(), view().getHeight());
+    const auto centre = view().getLocalBounds().toFloat().getCentre();
+    const auto at = [&] (double fraction, float ofD) {
+        return centre.getPointOnCircumference (ofD * d, juce::MathConstants<float>::twoPi * (float) fraction).roundToInt();
+    };
+
+    // The 1.2 px tick straddles two pixel columns: the highlight's hue, not all of its strength.
+    const auto tick = reddestNear (image, at (0.0, 0.385f));
+    EXPECT_GT (tick.getRed(), 0xc0) << "grid tick at 12 o'clock";
+    EXPECT_NEAR (tick.getHue(), Palette::highlightColour.getHue(), 0.01f) << "grid tick at 12 o'clock";
+    const auto squareInside = image.getPixelAt (at (0.625, 0.3f).x, at (0.625, 0.3f).y);
+    const auto squareOutside = image.getPixelAt (at (0.875, 0.3f).x, at (0.875, 0.3f).y);
+    EXPECT_EQ (squareInside, Palette::highlightColour) << "wide band inside the range";
+    EXPECT_GT (squareOutside.getRed(), 0x40) << "wide band outside the range";
+    EXPECT_LT (squareOutside.getRed(), 0xc0) << "darkened outside the range";
+    EXPECT_LT (image.getPixelAt (at (0.375, 0.3f).x, at (0.375, 0.3f).y).getRed(), 0x20) << "no band where it is silent";
+    EXPECT_GT (reddestNear (image, at (0.375, 0.18f)).getRed(), 0xa0) << "thin ring where it is silent";
+
+    const double time = path ("editLoop.currentTime").getValue()->getAsDouble();
+    EXPECT_GT (brightestNear (image, at (time, 0.2f)), 0.95f) << "cursor at " << time;
+}
