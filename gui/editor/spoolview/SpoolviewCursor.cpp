@@ -50,9 +50,15 @@ void SpoolviewCursor::update()
     region.applyTransform (rotation);
 
     if (owner != nullptr && owner->isFullRepaintPending())
+    {
+        lastRepaintArea = getLocalArea (owner, owner->getLocalBounds());
         owner->repaint();
+    }
     else
-        repaint (previousRegion.getBounds().getUnion (region.getBounds()).getSmallestIntegerContainer().expanded (regionMargin));
+    {
+        lastRepaintArea = previousRegion.getBounds().getUnion (region.getBounds()).getSmallestIntegerContainer().expanded (regionMargin);
+        repaint (lastRepaintArea);
+    }
 }
 
 void SpoolviewCursor::paint (juce::Graphics& g)

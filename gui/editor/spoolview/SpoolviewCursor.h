@@ -35,6 +35,10 @@ public:
     /** The line as last placed, in the cursor's coordinates. */
     juce::Line<float> getCursorLine() const noexcept { return cursorLine; }
 
+    /** The area the last move asked to repaint, in the cursor's coordinates: both wedges, or the
+        whole loop view. */
+    juce::Rectangle<int> getLastRepaintArea() const noexcept { return lastRepaintArea; }
+
     bool hitTest (int, int) override { return false; }
     void paint (juce::Graphics& g) override;
     void resized() override;
@@ -48,6 +52,7 @@ private:
     float lastAngle = -1.0f;
     juce::Line<float> cursorLine;
     juce::Path region, previousRegion;
+    juce::Rectangle<int> lastRepaintArea;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SpoolviewCursor)
 };

@@ -209,3 +209,39 @@ TEST_P (SpoolviewPainting, ShowsRingsGridMarkersRangeAndTheWaveformOfALoadedLoop
 INSTANTIATE_TEST_SUITE_P (Keys, SpoolviewPainting, ::testing::Values (PaintCase { "EmptyKey", false }, PaintCase { "LoadedKey", true }),
                           [] (const auto& tested) { return std::string (tested.param.name); });
 } // namespace
+
+namespace
+{
+// The cursor follows the play position: its line points at it, and a move repaints only the thin
+// wedges around the old and the new line, unless the view waits for a full repaint after a change
+// it observed; then the whole view.
+TEST_F (SpoolviewOffScreen, TheCursorRepaintsOnlyItsWedgeUnlessTheViewWaitsForAFullRepaint)
+{
+    auto& cursor = view.getCursor();
+    auto& time = path ("editLoop.currentTime");
+    pumpPendingMessages (100);
+    view.createComponentSnapshot (view.getLocalBounds());
+    ASSERT_FALSE (view.isFullRepaintPending());
+
+    time.getValue()->setFromDouble (0.25);
+    cursor.update();
+    const auto square = cursor.getLocalBounds().toFloat();
+    EXPECT_LT (cursor.getCursorLine().getEnd().getDistanceFrom ({ square.getRight(), square.getCentreY() }), 0.01f);
+    view.createComponentSnapshot (view.getLocalBounds());
+
+    // A step of 0.01 of the loop: the wedges left and entered lie at 3 o'clock.
+    time.getValue()->setFromDouble (0.26);
+    cursor.update();
+    const auto area = cursor.getLastRepaintArea();
+    EXPECT_TRUE (area.contains (cursor.getCursorLine().getEnd().roundToInt()));
+    EXPECT_TRUE (area.contains (square.getCentre().roundToInt()));
+    EXPECT_LT (area.getHeight(), cursor.getHeight() / 4) << area.toString();
+    EXPECT_GT (area.getWidth(), cursor.getWidth() / 2 - 4) << area.toString();
+
+    path ("editLoop.loopSnapMode").getValue()->setFromInt (8);
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return view.isFullRepaintPending(); }, 2000));
+    time.getValue()->setFromDouble (0.5);
+    cursor.update();
+    EXPECT_EQ (cursor.getLastRepaintArea(), cursor.getLocalArea (&view, view.getLocalBounds()));
+}
+} // namespace
