@@ -1,7 +1,10 @@
 #include "gui/browser/VendrilComponentConnector.h"
 
 #include "gui/browser/BrowserScreen.h"
+#include "gui/editor/keys/KeyAssignmentArea.h"
 #include "gui/editor/spoolview/SpoolviewComponent.h"
+#include "gui/editor/topbar/MenuAreaComponent.h"
+#include "gui/editor/topbar/TopBarComponent.h"
 
 bool VendrilComponentConnector::connectComponent (juce::Component& component, hrbControllableAPI::Controllable&,
                                                   const juce::String&, hrbControllableAPI::Parameter*)
@@ -9,6 +12,21 @@ bool VendrilComponentConnector::connectComponent (juce::Component& component, hr
     if (auto* listArea = dynamic_cast<BrowserListArea*> (&component))
     {
         listArea->connect (playerInstance);
+        return true;
+    }
+    if (auto* keyboard = dynamic_cast<TwinKeyboardComponent*> (&component))
+    {
+        keyboard->connect (playerInstance);
+        return true;
+    }
+    if (auto* keyArea = dynamic_cast<KeyAssignmentArea*> (&component))
+    {
+        keyArea->connect (*this, playerInstance);
+        return true;
+    }
+    if (auto* progressBar = dynamic_cast<JobQueueProgressBar*> (&component))
+    {
+        progressBar->connect (*this, playerInstance);
         return true;
     }
     if (auto* prelistenArea = dynamic_cast<BrowserPrelistenArea*> (&component))
@@ -19,6 +37,16 @@ bool VendrilComponentConnector::connectComponent (juce::Component& component, hr
     if (auto* spoolview = dynamic_cast<SpoolviewComponent*> (&component))
     {
         spoolview->connect (*this, playerInstance.getEngine());
+        return true;
+    }
+    if (auto* topBar = dynamic_cast<TopBarComponent*> (&component))
+    {
+        topBar->connect (*this, playerInstance);
+        return true;
+    }
+    if (auto* menuArea = dynamic_cast<MenuAreaComponent*> (&component))
+    {
+        menuArea->connect (playerInstance);
         return true;
     }
     return false;

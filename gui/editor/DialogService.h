@@ -33,10 +33,16 @@ public:
         juce::String patterns;
         bool save = false;
         bool warnAboutOverwriting = false;
+
+        /** Chooses a folder instead of a file (chooseFile only). */
+        bool choosesFolder = false;
     };
 
     /** A file chooser for one file; onChosen gets the file, or a default File when cancelled. */
     virtual void chooseFile (const FileRequest& request, std::function<void (const juce::File&)> onChosen) = 0;
+
+    /** A file chooser for several files to open; onChosen gets them, none when cancelled. */
+    virtual void chooseFiles (const FileRequest& request, std::function<void (const juce::Array<juce::File>&)> onChosen) = 0;
 
     struct DialogRequest
     {
@@ -48,6 +54,11 @@ public:
 
         /** The window is centred on it when given. */
         juce::Component* centreAround = nullptr;
+
+        /** Runs (when given) as the window closes, with the result its modal state ended with:
+            0 for the close button and the escape key, or what the content chose with
+            exitModalState. The content still exists then. */
+        std::function<void (int result)> onClosed;
     };
 
     /** A dialog window that owns the content and deletes it when it closes. */

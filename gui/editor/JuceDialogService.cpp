@@ -68,18 +68,29 @@ void JuceDialogService::askOkCancel (Icon icon, const juce::String& title, const
                                         }));
 }
 
-void JuceDialogService::chooseFile (const FileRequest& request, std::function<void (const juce::File&)> onChosen)
+void JuceDialogService::launchChooser (const FileRequest& request, int flags, std::function<void (const juce::FileChooser&)> onFinished)
 {
     chooser = std::make_unique<juce::FileChooser> (request.title, request.folder, request.patterns);
-    int flags = juce::FileBrowserComponent::canSelectFiles;
     flags |= request.save ? juce::FileBrowserComponent::saveMode : juce::FileBrowserComponent::openMode;
     if (request.warnAboutOverwriting)
         flags |= juce::FileBrowserComponent::warnAboutOverwriting;
 
-    chooser->launchAsync (flags, [guard = alive, onChosen] (const juce::FileChooser& finished) {
+    chooser->launchAsync (flags, [guard = alive, onFinished] (const juce::FileChooser& finished) {
         if (*guard)
-            onChosen (finished.getResult());
+            onFinished (finished);
     });
+}
+
+void JuceDialogService::chooseFile (const FileRequest& request, std::function<void (const juce::File&)> onChosen)
+{
+    launchChooser (request, request.choosesFolder ? juce::FileBrowserComponent::canSelectDirectories : juce::FileBrowserComponent::canSelectFiles,
+                   [onChosen] (const juce::FileChooser& finished) { onChosen (finished.getResult()); });
+}
+
+void JuceDialogService::chooseFiles (const FileRequest& request, std::function<void (const juce::Array<juce::File>&)> onChosen)
+{
+    launchChooser (request, juce::FileBrowserComponent::canSelectFiles | juce::FileBrowserComponent::canSelectMultipleItems,
+                   [onChosen] (const juce::FileChooser& finished) { onChosen (finished.getResults()); });
 }
 
 void JuceDialogService::showDialog (std::unique_ptr<juce::Component> content, const DialogRequest& request)
@@ -94,7 +105,15 @@ void JuceDialogService::showDialog (std::unique_ptr<juce::Component> content, co
     options.componentToCentreAround = request.centreAround;
 
     dialogs.removeAllInstancesOf (nullptr);
-    dialogs.add (options.launchAsync());
+    auto* window = options.launchAsync();
+    dialogs.add (window);
+
+    if (request.onClosed != nullptr)
+        juce::ModalComponentManager::getInstance()->attachCallback (window, juce::ModalCallbackFunction::create (
+                                                                                [guard = alive, onClosed = request.onClosed] (int result) {
+                                                                                    if (*guard)
+                                                                                        onClosed (result);
+                                                                                }));
 }
 
 bool JuceDialogService::openUrl (const juce::URL& address)

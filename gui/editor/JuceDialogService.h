@@ -19,6 +19,7 @@ public:
     void askOkCancel (Icon icon, const juce::String& title, const juce::String& text, const juce::String& okText,
                       const juce::String& cancelText, std::function<void (bool)> onAnswer) override;
     void chooseFile (const FileRequest& request, std::function<void (const juce::File&)> onChosen) override;
+    void chooseFiles (const FileRequest& request, std::function<void (const juce::Array<juce::File>&)> onChosen) override;
     void showDialog (std::unique_ptr<juce::Component> content, const DialogRequest& request) override;
     bool openUrl (const juce::URL& address) override;
     /** Without a display (a host checking the plug-in headless) a task runs at once, windowless. */
@@ -31,6 +32,8 @@ public:
 
 private:
     class TaskWindow;
+
+    void launchChooser (const FileRequest& request, int flags, std::function<void (const juce::FileChooser&)> onFinished);
 
     std::unique_ptr<juce::FileChooser> chooser;
     juce::OwnedArray<TaskWindow> tasks;

@@ -1,6 +1,7 @@
 #include "gui/editor/keys/TwinKeyboardComponent.h"
 
 #include "framework/lib/parameters/ParameterTypes.h"
+#include "gui/browser/VendrilMainComponent.h"
 #include "gui/editor/keys/LoopActions.h"
 #include "gui/editor/keys/LoopMapping.h"
 #include "gui/editor/look/Palette.h"
@@ -51,13 +52,6 @@ int numSlicesOf (const VendrilLoop& loop)
     return boundaries != nullptr ? boundaries->size() - 1 : 0;
 }
 
-juce::Array<int> keysFrom (int first, int count)
-{
-    juce::Array<int> filled;
-    for (int keyIndex = juce::jmax (0, first); keyIndex < first + count && keyIndex < TwinKeyboardComponent::numKeys; ++keyIndex)
-        filled.add (keyIndex);
-    return filled;
-}
 } // namespace
 
 //==================================================================================================
@@ -250,6 +244,8 @@ TwinKeyboardComponent::TwinKeyboardComponent() : mappingMode (hrbControllableLib
 
 TwinKeyboardComponent::~TwinKeyboardComponent()
 {
+    if (instance != nullptr && instance->getCommandManager().getFirstCommandTarget (0) == this)
+        instance->getCommandManager().setFirstCommandTarget (nullptr);
     if (editLoopIndexParameter != nullptr)
         editLoopIndexParameter->removeListener (this, false);
     if (triggerPlayMode != nullptr)
@@ -261,6 +257,7 @@ void TwinKeyboardComponent::connect (VendrilPlayerInstance& playerInstance)
     jassert (instance == nullptr);
     instance = &playerInstance;
     auto& engine = instance->getEngine();
+    instance->getCommandManager().registerAllCommandsForTarget (this);
 
     editLoopIndexParameter = engine.getEditLoopIndexParameter();
     editLoopIndex.rebind (*editLoopIndexParameter->getValue());
@@ -291,8 +288,8 @@ bool TwinKeyboardComponent::keyClicked (int keyIndex, const juce::MouseEvent& ev
         editLoopIndex.set (keyIndex);
         if (! isKeySelected (keyIndex))
             selectSingleKey (keyIndex);
-        if (onOpenInLoopView != nullptr)
-            onOpenInLoopView();
+        if (auto* main = findParentMainComponentForKeyboard (this))
+            main->switchToScreen (main->getSpoolviewScreen(), 0);
         return true;
     }
 
@@ -323,6 +320,14 @@ bool TwinKeyboardComponent::keyClicked (int keyIndex, const juce::MouseEvent& ev
     }
 
     return false;
+}
+
+juce::Array<int> TwinKeyboardComponent::keysFrom (int first, int count)
+{
+    juce::Array<int> filled;
+    for (int keyIndex = juce::jmax (0, first); keyIndex < first + count && keyIndex < numKeys; ++keyIndex)
+        filled.add (keyIndex);
+    return filled;
 }
 
 bool TwinKeyboardComponent::isBlackKeySlot (int keyIndex)
@@ -464,6 +469,26 @@ void TwinKeyboardComponent::parameterChanged (hrbControllableAPI::ParameterPtr p
     if (parameter == triggerPlayMode && triggerPlayMode->getValue()->getAsBool())
         for (const int keyIndex : selection)
             instance->getEngine().getLoop (keyIndex)->setEnvelopeTriggerState (1, 1.0f);
+}
+
+juce::ApplicationCommandTarget* TwinKeyboardComponent::getNextCommandTarget()
+{
+    return findFirstTargetParentComponent();
+}
+
+void TwinKeyboardComponent::getAllCommands (juce::Array<juce::CommandID>& commandIds)
+{
+    KeyCommands::getAllCommands (commandIds);
+}
+
+void TwinKeyboardComponent::getCommandInfo (juce::CommandID commandId, juce::ApplicationCommandInfo& result)
+{
+    commands.getCommandInfo (commandId, result);
+}
+
+bool TwinKeyboardComponent::perform (const InvocationInfo& info)
+{
+    return commands.perform (info.commandID);
 }
 
 //==================================================================================================

@@ -39,6 +39,11 @@ ScriptedDialogService::~ScriptedDialogService()
     *alive = false;
 }
 
+void ScriptedDialogService::script (Answer answer)
+{
+    answers.push_back (std::move (answer));
+}
+
 std::vector<ScriptedDialogService::Request> ScriptedDialogService::getRequests (const juce::String& kind) const
 {
     std::vector<Request> found;
@@ -72,31 +77,44 @@ void ScriptedDialogService::showMessage (Icon, const juce::String& title, const 
         });
 }
 
+template <typename T, typename Callback>
+void ScriptedDialogService::answerLater (Request request, T whenUnscripted, Callback callback)
+{
+    requests.push_back (std::move (request));
+    auto answer = takeAnswer (requests.back(), whenUnscripted);
+    juce::MessageManager::callAsync ([guard = alive, callback = std::move (callback), answer] {
+        if (*guard)
+            callback (answer);
+    });
+}
+
 void ScriptedDialogService::askOkCancel (Icon, const juce::String& title, const juce::String& text, const juce::String& okText,
                                          const juce::String& cancelText, std::function<void (bool)> onAnswer)
 {
-    requests.push_back ({ "question", title, text, { okText, cancelText } });
-    const bool ok = takeAnswer (requests.back(), false);
-    juce::MessageManager::callAsync ([guard = alive, onAnswer, ok] {
-        if (*guard)
-            onAnswer (ok);
-    });
+    answerLater ({ "question", title, text, { okText, cancelText } }, false, std::move (onAnswer));
 }
 
 void ScriptedDialogService::chooseFile (const FileRequest& request, std::function<void (const juce::File&)> onChosen)
 {
-    requests.push_back ({ "chooser", request.title, request.folder.getFullPathName() + " " + request.patterns, {} });
-    const auto file = takeAnswer (requests.back(), juce::File());
-    juce::MessageManager::callAsync ([guard = alive, onChosen, file] {
-        if (*guard)
-            onChosen (file);
-    });
+    answerLater ({ "chooser", request.title, request.folder.getFullPathName() + " " + request.patterns, {} }, juce::File(), std::move (onChosen));
+}
+
+void ScriptedDialogService::chooseFiles (const FileRequest& request, std::function<void (const juce::Array<juce::File>&)> onChosen)
+{
+    answerLater ({ "chooser", request.title, request.folder.getFullPathName() + " " + request.patterns, {} }, std::vector<juce::File>(),
+                 [onChosen = std::move (onChosen)] (const std::vector<juce::File>& files) {
+                     onChosen (juce::Array<juce::File> (files.data(), (int) files.size()));
+                 });
 }
 
 void ScriptedDialogService::showDialog (std::unique_ptr<juce::Component> content, const DialogRequest& request)
 {
-    requests.push_back ({ "dialog", request.title, content->getName(), {} });
+    Request logged { "dialog", request.title, content->getName(), {} };
     dialogs.push_back (std::move (content));
+    if (request.onClosed == nullptr)
+        requests.push_back (std::move (logged));
+    else
+        answerLater (std::move (logged), 0, request.onClosed);
 }
 
 bool ScriptedDialogService::openUrl (const juce::URL& address)

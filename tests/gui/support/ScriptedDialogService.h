@@ -25,13 +25,14 @@ public:
     };
 
     /** An answer: true or false for a question (the first or second button) or a browser start,
-        a file for a chooser (a default File cancels it). */
-    using Answer = std::variant<bool, juce::File>;
+        a file for a chooser (a default File cancels it), files for a chooser of several (none
+        cancels it), the result a dialog with a close callback closes with. */
+    using Answer = std::variant<bool, juce::File, std::vector<juce::File>, int>;
 
     ScriptedDialogService();
     ~ScriptedDialogService() override;
 
-    void script (Answer answer) { answers.push_back (std::move (answer)); }
+    void script (Answer answer);
     size_t getNumUnusedAnswers() const noexcept { return answers.size(); }
 
     const std::vector<Request>& getRequests() const noexcept { return requests; }
@@ -39,7 +40,8 @@ public:
     /** The requests of one kind, in order. */
     std::vector<Request> getRequests (const juce::String& kind) const;
 
-    /** The content of the dialogs asked for, in order. */
+    /** The content of the dialogs asked for, in order. A dialog with a close callback is closed
+        at once with the next scripted result, and its content is kept all the same. */
     const std::vector<std::unique_ptr<juce::Component>>& getDialogs() const noexcept { return dialogs; }
 
     /** Tasks whose completion has run. */
@@ -49,6 +51,7 @@ public:
     void askOkCancel (Icon icon, const juce::String& title, const juce::String& text, const juce::String& okText,
                       const juce::String& cancelText, std::function<void (bool)> onAnswer) override;
     void chooseFile (const FileRequest& request, std::function<void (const juce::File&)> onChosen) override;
+    void chooseFiles (const FileRequest& request, std::function<void (const juce::Array<juce::File>&)> onChosen) override;
     void showDialog (std::unique_ptr<juce::Component> content, const DialogRequest& request) override;
     bool openUrl (const juce::URL& address) override;
     void runTask (ProgressTask task) override;
@@ -60,6 +63,10 @@ private:
 
     template <typename T>
     T takeAnswer (const Request& request, T whenUnscripted);
+
+    /** Logs the request and hands its scripted answer to the callback on the message thread. */
+    template <typename T, typename Callback>
+    void answerLater (Request request, T whenUnscripted, Callback callback);
 
     std::deque<Answer> answers;
     std::vector<Request> requests;

@@ -1,8 +1,7 @@
 #include "gui/editor/keys/TwinKeyboardComponent.h"
 
-#include "player/instance/VendrilPlayerInstance.h"
-#include "tests/gui/support/MainComponentRelease.h"
-#include "tests/library/support/EmptySampleLibrary.h"
+#include "tests/gui/support/InProcessProduct.h"
+#include "tests/gui/support/ScriptedDialogService.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/ScopedHome.h"
 
@@ -12,38 +11,52 @@ namespace
 {
 using namespace vendril::test;
 
-/** A keyboard in a window of its own over an instance without soundbanks; keys 5, 6, 7 and 9 hold
-    samples and key 5 is selected. */
+/** The product with its editor on screen over an empty library, showing the browser; keys 5, 6,
+    7 and 9 hold samples and key 5 is selected. */
 class KeysOnScreen : public ::testing::Test
 {
 protected:
-    KeysOnScreen()
+    void SetUp() override
     {
-        keyboard.connect (*instance);
-        keyboard.setSize (1000, 81);
-        keyboard.setTopLeftPosition (30, 30);
-        keyboard.addToDesktop (juce::ComponentPeer::windowIsTemporary);
-        keyboard.setVisible (true);
-        keyboard.onOpenInLoopView = [this] { ++loopViewsOpened; };
+        product = std::make_unique<InProcessProduct> ([] {
+            auto dialogs = std::make_unique<ScriptedDialogService>();
+            dialogs->script (false);
+            return dialogs;
+        });
+        instance().setDemoSoundbankLocator ([] { return juce::File(); });
+        product->openEditor();
+        ASSERT_TRUE (pumpMessagesUntil ([this] { return instance().haveFirstStartActionsRun() && ! instance().getLibraryDatabase().isUpdatingTables(); },
+                                        20000));
 
         for (const int slot : { 5, 6, 7, 9 })
             value (slot, "totalLength").setFromInt (1000);
-        keyboard.selectSingleKey (5);
+        keyboard().selectSingleKey (5);
+        main().switchToScreen (main().getBrowserScreen(), 0);
+        // The window settles (its size, the pointer's first position) before the first event.
+        pumpPendingMessages (100);
 
-        output.prepareToPlay (512, VendrilEngine::engineSampleRate);
+        output().prepareToPlay (512, VendrilEngine::engineSampleRate);
     }
 
-    ~KeysOnScreen() override { output.releaseResources(); }
+    void TearDown() override { output().releaseResources(); }
+
+    VendrilPlayerInstance& instance() const { return product->getProcessor().getPlayerInstance(); }
+    VendrilMainComponent& main() const { return product->getMainComponent(); }
+    TwinKeyboardComponent& keyboard() const { return main().getKeyAssignmentArea().getKeyboard(); }
+    bool loopViewShown() const { return ! main().isBrowserScreenShown(); }
+
+    /** The centre of the key in the window. */
+    juce::Point<float> centreOf (int slot) const
+    {
+        auto& key = *keyboard().getKey (slot);
+        return key.getPeer()->getComponent().getLocalPoint (&key, key.getLocalBounds().getCentre().toFloat());
+    }
 
     /** A press of the button on one key, a move in steps to the other key and a release there,
         fed to the window as the windowing system delivers them. */
     void dragKeyTo (int fromSlot, int toSlot, juce::ModifierKeys::Flags button)
     {
-        auto centreOf = [this] (int slot) {
-            auto& key = *keyboard.getKey (slot);
-            return keyboard.getLocalPoint (&key, key.getLocalBounds().getCentre()).toFloat();
-        };
-        auto* peer = keyboard.getPeer();
+        auto* peer = keyboard().getPeer();
         const auto source = juce::MouseInputSource::InputSourceType::mouse;
         const auto from = centreOf (fromSlot), to = centreOf (toSlot);
         peer->handleMouseEvent (source, from, {}, 0.0f, 0.0f, time += 10);
@@ -60,24 +73,22 @@ protected:
 
     hrbControllableAPI::ParameterValue& value (int slot, const char* name) const
     {
-        return *instance->getEngine().getLoop (slot)->getControllable()->getParameter (name)->getValue();
+        return *instance().getEngine().getLoop (slot)->getControllable()->getParameter (name)->getValue();
     }
 
     /** Sends a press or a release on the key's centre to the window, as the windowing system does:
         the buttons held afterwards, with the keyboard modifiers. */
     void sendToKey (int slot, juce::ModifierKeys held)
     {
-        auto& key = *keyboard.getKey (slot);
-        const auto at = keyboard.getLocalPoint (&key, key.getLocalBounds().getCentre()).toFloat();
-        keyboard.getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, held, held.isAnyMouseButtonDown() ? 1.0f : 0.0f,
-                                              0.0f, time += 10);
+        keyboard().getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, centreOf (slot), held, held.isAnyMouseButtonDown() ? 1.0f : 0.0f,
+                                                0.0f, time += 10);
     }
 
     /** A press and a release of the button on the key's centre with the keys held. The X server,
         not the event, says which keyboard modifiers are down, so these go to the key itself. */
     void clickKey (int slot, juce::ModifierKeys::Flags keys, juce::ModifierKeys::Flags button = juce::ModifierKeys::leftButtonModifier)
     {
-        auto& key = *keyboard.getKey (slot);
+        auto& key = *keyboard().getKey (slot);
         const auto centre = key.getLocalBounds().getCentre().toFloat();
         const auto now = juce::Time::getCurrentTime();
         const juce::MouseEvent event (juce::Desktop::getInstance().getMainMouseSource(), centre, juce::ModifierKeys (keys | button), 1.0f, 0.0f, 0.0f,
@@ -90,21 +101,15 @@ protected:
     void renderBlock()
     {
         juce::AudioBuffer<float> block (VendrilEngine::numOutputChannels, 512);
-        output.getNextAudioBlock ({ &block, 0, 512 });
+        output().getNextAudioBlock ({ &block, 0, 512 });
     }
 
-    std::vector<int> selected() const { return { keyboard.getSelectedKeys().begin(), keyboard.getSelectedKeys().end() }; }
-    int editLoopIndex() const { return keyboard.getEditLoopIndexParameter()->getValue()->getAsInt(); }
+    std::vector<int> selected() const { return { keyboard().getSelectedKeys().begin(), keyboard().getSelectedKeys().end() }; }
+    int editLoopIndex() const { return keyboard().getEditLoopIndexParameter()->getValue()->getAsInt(); }
 
     ScopedHome home;
-    VendrilPlayerInstance::Ptr instance { new VendrilPlayerInstance (nullptr, [] { return std::make_unique<EmptySampleLibrary>(); }) };
-    MainComponentRelease mainComponentRelease { *instance };
-    juce::AudioSource& output { *instance->getEngine().getAudioSource() };
-    struct DraggableKeyboard final : TwinKeyboardComponent, juce::DragAndDropContainer
-    {
-    };
-    DraggableKeyboard keyboard;
-    int loopViewsOpened = 0;
+    std::unique_ptr<InProcessProduct> product;
+    juce::AudioSource& output() const { return *instance().getEngine().getAudioSource(); }
     juce::int64 time = juce::Time::currentTimeMillis();
 };
 
@@ -134,7 +139,7 @@ TEST_P (ClickOnKey, SelectsAndOpensAsTheModifiersSay)
 
     EXPECT_EQ (selected(), c.selection);
     EXPECT_EQ (editLoopIndex(), c.editLoop);
-    EXPECT_EQ (loopViewsOpened, c.opensLoopView ? 1 : 0);
+    EXPECT_EQ (loopViewShown(), c.opensLoopView);
 }
 
 constexpr auto none = juce::ModifierKeys::noModifiers, left = juce::ModifierKeys::leftButtonModifier;
@@ -152,8 +157,8 @@ INSTANTIATE_TEST_SUITE_P (
 
 TEST_F (KeysOnScreen, CtrlOnOneOfSeveralSelectedKeysTakesItOut)
 {
-    keyboard.addToSelection (6);
-    keyboard.addToSelection (7);
+    keyboard().addToSelection (6);
+    keyboard().addToSelection (7);
     clickKey (6, juce::ModifierKeys::ctrlModifier);
     EXPECT_EQ (selected(), (std::vector<int> { 5, 7 }));
     EXPECT_EQ (editLoopIndex(), 5);
@@ -170,7 +175,7 @@ TEST_F (KeysOnScreen, AKeySoundsWhileHeldUnlessTriggerPlayModeKeepsItOn)
     renderBlock();
     EXPECT_FALSE (trigger.getAsBool()) << "released";
 
-    instance->getEngine().getDispatcher().getParameter ("master.triggerPlayMode")->getValue()->setFromBool (true);
+    instance().getEngine().getDispatcher().getParameter ("master.triggerPlayMode")->getValue()->setFromBool (true);
     clickKey (6, none);
     renderBlock();
     EXPECT_TRUE (trigger.getAsBool()) << "a click switches it on";
@@ -183,7 +188,7 @@ TEST_F (KeysOnScreen, AMiddleDragCopiesTheKeyOntoAnother)
     value (5, "gain.xyMode").setFromDouble (0.25);
     dragKeyTo (5, 9, juce::ModifierKeys::middleButtonModifier);
 
-    EXPECT_EQ (instance->getUndoManager().getUndoDescription(), "Copy loop from F1 to A1");
+    EXPECT_EQ (instance().getUndoManager().getUndoDescription(), "Copy loop from F1 to A1");
     EXPECT_DOUBLE_EQ (value (9, "gain.xyMode").getAsDouble(), 0.25);
     EXPECT_EQ (selected(), (std::vector<int> { 9 }));
 }
@@ -191,6 +196,6 @@ TEST_F (KeysOnScreen, AMiddleDragCopiesTheKeyOntoAnother)
 TEST_F (KeysOnScreen, APlainDragMovesNoKey)
 {
     dragKeyTo (5, 9, juce::ModifierKeys::leftButtonModifier);
-    EXPECT_FALSE (instance->getUndoManager().canUndo());
+    EXPECT_FALSE (instance().getUndoManager().canUndo());
 }
 } // namespace
