@@ -1,4 +1,3 @@
-#include "gui/editor/keys/TwinKeyboardComponent.h"
 #include "gui/editor/spoolview/SpoolviewScreen.h"
 
 #include "gui/editor/look/Palette.h"
@@ -43,27 +42,38 @@ int hostLengthIndex (int slot)
 constexpr int editLoop = 5;
 const int otherSelected[] = { 7, 9 };
 
-/** The product's processor, and beside it on the desktop a loop view with a keyboard whose
-    selection is three loaded keys (7, 9 and the edit loop 5) of four slices each. */
-class SpoolviewOnScreen : public ::testing::Test
+/** The product with its editor open on the loop view screen. */
+class SpoolviewInProduct : public ::testing::Test
+{
+protected:
+    SpoolviewInProduct()
+    {
+        // The first start asks for the introduction once the editor shows: "No".
+        dynamic_cast<ScriptedDialogService&> (product.getGui().getDialogService()).script (false);
+        product.openEditor().getPeer()->grabFocus();
+    }
+
+    SpoolviewScreen& screen() const { return product.getMainComponent().getSpoolviewScreen(); }
+    SpoolviewComponent& view() const { return screen().getSpoolviewComponent(); }
+    hrbControllableAPI::Parameter& path (const juce::String& name) const
+    {
+        return *product.getProcessor().getEngine().getDispatcher().getParameter (name);
+    }
+
+    ScopedHome home;
+    InProcessProduct product { [] { return std::make_unique<ScriptedDialogService>(); } };
+};
+
+/** The product's loop view with three loaded keys of four slices each selected on its keyboard:
+    7, 9 and the edit loop 5. */
+class SpoolviewOnScreen : public SpoolviewInProduct
 {
 protected:
     SpoolviewOnScreen()
     {
-        auto& instance = processor().getPlayerInstance();
-        keyboard.connect (instance);
-        holder.addAndMakeVisible (view);
-        holder.addAndMakeVisible (keyboard);
-        holder.setSize (500, 600);
-        view.setBounds (0, 0, 500, 500);
-        keyboard.setBounds (0, 500, 500, 100);
-        holder.setTopLeftPosition (20, 20);
-        holder.addToDesktop (juce::ComponentPeer::windowIsTemporary);
-        holder.setVisible (true);
-        view.connect (*connector, engine());
-
         for (const int slot : { otherSelected[0], otherSelected[1], editLoop })
             EngineFixture::playConstantSample (engine(), slot, 0.5f, 11025);
+        auto& keyboard = product.getMainComponent().getKeyAssignmentArea().getKeyboard();
         keyboard.selectSingleKey (otherSelected[0]);
         keyboard.addToSelection (otherSelected[1]);
         keyboard.addToSelection (editLoop);
@@ -78,18 +88,16 @@ protected:
     {
         processor().removeListener (&gestures);
         processor().releaseResources();
-        connector->disconnectAll();
     }
 
     VendrilPluginProcessor& processor() const { return product.getProcessor(); }
     VendrilEngine& engine() const { return processor().getEngine(); }
-    hrbControllableAPI::Parameter& path (const juce::String& name) const { return *engine().getDispatcher().getParameter (name); }
     double number (const juce::String& name) const { return path (name).getValue()->getAsDouble(); }
 
     /** The point of the view at the loop fraction and the proportion of the marker ring's radius. */
-    juce::Point<int> pointAt (double fraction, float ofRadius)
+    juce::Point<int> pointAt (double fraction, float ofRadius) const
     {
-        const auto ring = view.getBeginMarker().getBounds().toFloat();
+        const auto ring = view().getBeginMarker().getBounds().toFloat();
         return ring.getCentre().getPointOnCircumference (ofRadius * ring.getWidth() / 2.0f, juce::MathConstants<float>::twoPi * (float) fraction).roundToInt();
     }
 
@@ -108,14 +116,6 @@ protected:
         return false;
     }
 
-    ScopedHome home;
-    InProcessProduct product { [] { return std::make_unique<ScriptedDialogService>(); } };
-    juce::ReferenceCountedObjectPtr<hrbControllableToolbox::ControllableComponentConnector> connector {
-        new hrbControllableToolbox::ControllableComponentConnector()
-    };
-    juce::Component holder;
-    SpoolviewComponent view;
-    TwinKeyboardComponent keyboard;
     GestureRecorder gestures;
 };
 
@@ -157,7 +157,7 @@ TEST_P (SpoolviewGesture, WritesTheRangeOfEverySelectedKeyWithOneHostGesturePerP
     juce::Array<juce::Point<int>> points;
     for (const auto& [fraction, ofRadius] : c.path)
         points.add (pointAt (fraction, ofRadius));
-    dragAlongThroughPeer (view, points);
+    dragAlongThroughPeer (view(), points);
 
     const double expectedEnd = std::fmod (c.expectedBegin + c.expectedLength, 1.0);
     EXPECT_DOUBLE_EQ (number ("editLoop.nextBeginLoop"), c.expectedBegin);
@@ -193,27 +193,6 @@ INSTANTIATE_TEST_SUITE_P (
     [] (const auto& tested) { return std::string (tested.param.name); });
 
 //==================================================================================================
-
-/** The product with its editor open on the loop view screen. */
-class SpoolviewInProduct : public ::testing::Test
-{
-protected:
-    SpoolviewInProduct()
-    {
-        product.openEditor().getPeer()->grabFocus();
-        product.getMainComponent().showTutorial (false);
-    }
-
-    SpoolviewScreen& screen() const { return product.getMainComponent().getSpoolviewScreen(); }
-    SpoolviewComponent& view() const { return screen().getSpoolviewComponent(); }
-    hrbControllableAPI::Parameter& path (const juce::String& name) const
-    {
-        return *product.getProcessor().getEngine().getDispatcher().getParameter (name);
-    }
-
-    ScopedHome home;
-    InProcessProduct product { [] { return std::make_unique<ScriptedDialogService>(); } };
-};
 
 TEST_F (SpoolviewInProduct, TheTriggerSwitchTogglesOnEveryClick)
 {
@@ -333,4 +312,54 @@ TEST_F (SpoolviewInProduct, ShowsAPlayingLoopsWaveformRangeGridAndCursor)
 
     const double time = path ("editLoop.currentTime").getValue()->getAsDouble();
     EXPECT_GT (brightestNear (image, at (time, 0.2f)), 0.95f) << "cursor at " << time;
+}
+
+namespace
+{
+template <typename ComponentType>
+ComponentType* findChild (juce::Component& parent, const std::function<bool (ComponentType&)>& matches)
+{
+    for (auto* child : parent.getChildren())
+        if (auto* typed = dynamic_cast<ComponentType*> (child); typed != nullptr && matches (*typed))
+            return typed;
+    return nullptr;
+}
+
+/** Chooses the item of that text, as a click in the box's menu does; whether the box had one. */
+bool chooseItem (juce::ComboBox& box, const juce::String& text)
+{
+    for (int i = 0; i < box.getNumItems(); ++i)
+        if (box.getItemText (i) == text)
+        {
+            box.setSelectedItemIndex (i, juce::sendNotificationSync);
+            return true;
+        }
+    return false;
+}
+} // namespace
+
+// The key area's snap box is the loop view's selector: on the loop view screen it sets the edit
+// loop's snap mode and grid, on the browser screen the trigger synchronisation's snap, and its
+// label names which.
+TEST_F (SpoolviewInProduct, TheKeyAreasSnapBoxSetsTheEditLoopsGridOrTheTriggerSyncSnap)
+{
+    auto& area = product.getMainComponent().getKeyAssignmentArea();
+    auto* box = findChild<juce::ComboBox> (area, [] (auto& c) { return c.getName() == "snapCombo"; });
+    auto* label = findChild<juce::Label> (area, [] (auto& c) { return c.getText() == "Spoolview Snap"; });
+    ASSERT_NE (box, nullptr);
+    ASSERT_NE (label, nullptr);
+    pumpPendingMessages (100);
+
+    ASSERT_TRUE (chooseItem (*box, "1/16"));
+    EXPECT_EQ (path ("editLoop.loopSnapMode").getValue()->getAsInt(), 16);
+    EXPECT_EQ (path ("editLoop.loopSnapTimes").getValueList()->size(), 17);
+    EXPECT_EQ (label->getText(), "Spoolview Snap");
+
+    product.getMainComponent().switchToScreen (product.getMainComponent().getBrowserScreen(), 0);
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return label->getText() == "Trigger Sync"; }, 2000));
+    NotificationCounter editLoopSnap (path ("editLoop.loopSnapMode")), editLoopGrid (path ("editLoop.loopSnapTimes"));
+    ASSERT_TRUE (chooseItem (*box, "1/2"));
+    EXPECT_EQ (product.getProcessor().getEngine().getMasterChain().getTriggerSync().getSnapModeParameter().getValue()->getAsInt(), 2);
+    EXPECT_EQ (path ("editLoop.loopSnapMode").getValue()->getAsInt(), 16);
+    EXPECT_EQ (editLoopSnap.count + editLoopGrid.count, 0);
 }
