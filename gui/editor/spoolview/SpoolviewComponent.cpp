@@ -185,6 +185,29 @@ void SpoolviewComponent::markAdjusting() const
         selectionWriter->markAdjusting();
 }
 
+void SpoolviewComponent::resetLoopRange() const
+{
+    if (engine == nullptr)
+        return;
+
+    // The length, not the end: the engine derives the end from begin and length.
+    nextBeginLoop->getValue()->setFromDouble (0.0);
+    nextLoopLength->getValue()->setFromDouble (1.0);
+    applyToSelectedKeys (*nextBeginLoop);
+    applyToSelectedKeys (*nextLoopLength);
+}
+
+void SpoolviewComponent::resetActiveParameter() const
+{
+    resetLoopRange();
+}
+
+void SpoolviewComponent::resetAllParameters() const
+{
+    resetLoopRange();
+    markAdjusting();
+}
+
 Parameter& SpoolviewComponent::getSnapTarget() const
 {
     auto* main = findParentMainComponent (this);

@@ -57,6 +57,14 @@ public:
     void setChoiceOnSelection (hrbControllableAPI::Parameter& parameter, int choiceIndex) const;
     void markAdjusting() const;
 
+    /** The "RESET PAR" action while no parameter editor is open: the pending range of the edit
+        loop and of every other selected key becomes the whole sample (begin 0, length 1). */
+    void resetActiveParameter() const;
+
+    /** The "RESET ALL" action: the whole sample as the pending range of every selected key, and
+        every selected key prepares its sample again. */
+    void resetAllParameters() const;
+
     /** The snapped loop position at a point of this component: the grid entry of
         "editLoop.loopSnapTimes" nearest to the point's fraction (SpoolviewGeometry::snapToGrid). */
     double positionAt (juce::Point<float> point) const;
@@ -84,6 +92,7 @@ private:
     hrbControllableAPI::Parameter& getSnapTarget() const;
     /** One step of a drag of the marker or the range; release marks the last step of a click. */
     void dragStep (juce::Point<float> point, bool release);
+    void resetLoopRange() const;
     void beginGesture (hrbControllableAPI::Parameter& parameter) const;
     void endGesture (hrbControllableAPI::Parameter& parameter) const;
     void paintWaveform (juce::Graphics& g, float radius) const;

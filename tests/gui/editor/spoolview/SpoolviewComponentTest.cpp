@@ -245,3 +245,54 @@ TEST_F (SpoolviewOffScreen, TheCursorRepaintsOnlyItsWedgeUnlessTheViewWaitsForAF
     EXPECT_EQ (cursor.getLastRepaintArea(), cursor.getLocalArea (&view, view.getLocalBounds()));
 }
 } // namespace
+
+namespace
+{
+struct ResetCase
+{
+    const char* name;
+    void (SpoolviewComponent::*reset)() const;
+    bool adjusts;
+};
+
+void PrintTo (const ResetCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class SpoolviewReset : public SpoolviewOffScreen, public ::testing::WithParamInterface<ResetCase>
+{
+};
+
+// Both resets give every selected key the whole sample as its pending range and leave the keys
+// outside the selection alone; "reset all" also has every selected key prepare its sample again.
+TEST_P (SpoolviewReset, GivesEverySelectedKeyTheWholeSample)
+{
+    const auto& c = GetParam();
+    for (const int slot : { 2, 3, 4 })
+    {
+        loopParameter (slot, "nextBeginLoop").getValue()->setFromDouble (0.25);
+        loopParameter (slot, "nextLoopLength").getValue()->setFromDouble (0.5);
+    }
+    keyboard.selectSingleKey (2);
+    keyboard.addToSelection (3);
+    NotificationCounter adjustingSecond (loopParameter (2, "adjusting")), adjustingThird (loopParameter (3, "adjusting"));
+
+    (view.*c.reset)();
+
+    for (const int slot : { 2, 3 })
+    {
+        EXPECT_EQ (loopParameter (slot, "nextBeginLoop").getValue()->getAsDouble(), 0.0) << slot;
+        EXPECT_EQ (loopParameter (slot, "nextLoopLength").getValue()->getAsDouble(), 1.0) << slot;
+    }
+    EXPECT_EQ (loopParameter (4, "nextBeginLoop").getValue()->getAsDouble(), 0.25);
+    EXPECT_EQ (loopParameter (4, "nextLoopLength").getValue()->getAsDouble(), 0.5);
+    EXPECT_EQ (adjustingSecond.count > 0, c.adjusts);
+    EXPECT_EQ (adjustingThird.count > 0, c.adjusts);
+}
+
+INSTANTIATE_TEST_SUITE_P (Resets, SpoolviewReset,
+                          ::testing::Values (ResetCase { "ActiveParameter", &SpoolviewComponent::resetActiveParameter, false },
+                                             ResetCase { "AllParameters", &SpoolviewComponent::resetAllParameters, true }),
+                          [] (const auto& tested) { return std::string (tested.param.name); });
+} // namespace
