@@ -2,6 +2,7 @@
 
 #include "gui/browser/BrowserScreen.h"
 #include "gui/editor/keys/KeyAssignmentArea.h"
+#include "gui/editor/spoolview/SpoolviewComponent.h"
 #include "gui/editor/topbar/MenuAreaComponent.h"
 #include "gui/editor/topbar/SmallBrowser.h"
 #include "gui/editor/topbar/TopBarComponent.h"
@@ -50,6 +51,11 @@ bool VendrilComponentConnector::connectComponent (juce::Component& component, hr
     if (auto* prelistenArea = dynamic_cast<BrowserPrelistenArea*> (&component))
     {
         prelistenArea->connect (playerInstance);
+        return true;
+    }
+    if (auto* spoolview = dynamic_cast<SpoolviewComponent*> (&component))
+    {
+        spoolview->connect (*this, playerInstance.getEngine());
         return true;
     }
     if (auto* topBar = dynamic_cast<TopBarComponent*> (&component))
