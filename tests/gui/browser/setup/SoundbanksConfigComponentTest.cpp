@@ -359,6 +359,39 @@ TEST_F (SoundbankPage, RemoveAsksAndThenRemovesEveryRow)
     EXPECT_TRUE (dialogs().getRequests ("message").empty());
 }
 
+// Export WAV asks for a folder and writes the selected soundbank below it; what could not be
+// written is reported, and nothing is shown when all was.
+TEST_F (SoundbankPage, ExportWritesTheSelectedSoundbankBelowTheChosenFolder)
+{
+    addDirectly (writeBank ("Alpha", "a.vendril"));
+    page->getTable().updateContent();
+    clickThroughPeer (page->getTable(), cellCentre (0, SoundbankTableModel::nameColumn));
+
+    const auto folder = home.getChildFile ("export");
+    folder.createDirectory();
+    dialogs().script (folder);
+    click (button ("exportButton"));
+    finish();
+
+    const auto choosers = dialogs().getRequests ("chooser");
+    ASSERT_EQ (choosers.size(), 1u);
+    EXPECT_EQ (choosers[0].title, "Select target location for exporting soundbank 'Alpha'");
+    EXPECT_EQ (choosers[0].text, juce::File::getSpecialLocation (juce::File::userDesktopDirectory).getFullPathName() + " ");
+    EXPECT_EQ (taskTitles().joinIntoString ("|"), "Exporting Soundbank\n'Alpha'");
+    EXPECT_TRUE (folder.getChildFile ("Alpha/Drums/kick.wav").existsAsFile());
+    EXPECT_TRUE (dialogs().getRequests ("message").empty());
+
+    const auto blocked = home.getChildFile ("blocked");
+    blocked.getChildFile ("Alpha").create();
+    dialogs().script (blocked);
+    click (button ("exportButton"));
+    finish();
+    const auto messages = dialogs().getRequests ("message");
+    ASSERT_EQ (messages.size(), 1u);
+    EXPECT_EQ (messages[0].title, "Export incomplete");
+    EXPECT_TRUE (messages[0].text.startsWith ("0 of 1 samples exported\n\nvendril:Alpha/Drums/kick.wav: ")) << messages[0].text;
+}
+
 // A removal the database refuses is reported with its reason, and the list stays.
 TEST_F (SoundbankPage, FailedRemovalIsReportedAndKeepsTheList)
 {
