@@ -111,10 +111,10 @@ void ScriptedDialogService::showDialog (std::unique_ptr<juce::Component> content
 {
     Request logged { "dialog", request.title, content->getName(), {} };
     dialogs.push_back (std::move (content));
-    if (request.onClosed == nullptr)
-        requests.push_back (std::move (logged));
-    else
+    if (request.onClosed != nullptr && ! answers.empty() && std::holds_alternative<int> (answers.front()))
         answerLater (std::move (logged), 0, request.onClosed);
+    else
+        requests.push_back (std::move (logged));
 }
 
 bool ScriptedDialogService::openUrl (const juce::URL& address)

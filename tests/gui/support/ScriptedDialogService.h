@@ -41,7 +41,8 @@ public:
     std::vector<Request> getRequests (const juce::String& kind) const;
 
     /** The content of the dialogs asked for, in order. A dialog with a close callback is closed
-        at once with the next scripted result, and its content is kept all the same. */
+        at once when the next scripted answer is a result (an int), its content kept all the
+        same; otherwise it stays open. */
     const std::vector<std::unique_ptr<juce::Component>>& getDialogs() const noexcept { return dialogs; }
 
     /** Tasks whose completion has run. */
