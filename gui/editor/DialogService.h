@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 /** Every window the screens open to ask, tell or wait: message boxes, OK/cancel questions, file
     choosers, dialog windows, progress tasks and web pages. Nothing here waits for the user: each
@@ -63,6 +64,21 @@ public:
 
     /** A dialog window that owns the content and deletes it when it closes. */
     virtual void showDialog (std::unique_ptr<juce::Component> content, const DialogRequest& request) = 0;
+
+    /** A question with a text field named fieldName that holds initialText, and the buttons
+        "Ok" and "Cancel"; onAnswer gets whether "Ok" was pressed and the field's text. */
+    virtual void askText (const juce::String& title, const juce::String& message, const juce::String& fieldName,
+                          const juce::String& initialText, std::function<void (bool ok, const juce::String& text)> onAnswer) = 0;
+
+    struct MenuEntry
+    {
+        int id;
+        juce::String text;
+    };
+
+    /** A popup menu at the mouse with one enabled entry per (id, text); onChosen gets the chosen
+        id, or 0 when the menu was dismissed. */
+    virtual void showMenu (const std::vector<MenuEntry>& entries, std::function<void (int id)> onChosen) = 0;
 
     /** Asks the default web browser to open the address; false when it could not be started. */
     virtual bool openUrl (const juce::URL& address) = 0;

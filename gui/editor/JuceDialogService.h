@@ -21,6 +21,9 @@ public:
     void chooseFile (const FileRequest& request, std::function<void (const juce::File&)> onChosen) override;
     void chooseFiles (const FileRequest& request, std::function<void (const juce::Array<juce::File>&)> onChosen) override;
     void showDialog (std::unique_ptr<juce::Component> content, const DialogRequest& request) override;
+    void askText (const juce::String& title, const juce::String& message, const juce::String& fieldName, const juce::String& initialText,
+                  std::function<void (bool, const juce::String&)> onAnswer) override;
+    void showMenu (const std::vector<MenuEntry>& entries, std::function<void (int)> onChosen) override;
     bool openUrl (const juce::URL& address) override;
     /** Without a display (a host checking the plug-in headless) a task runs at once, windowless. */
     void runTask (ProgressTask task) override;

@@ -117,6 +117,29 @@ void ScriptedDialogService::showDialog (std::unique_ptr<juce::Component> content
         requests.push_back (std::move (logged));
 }
 
+void ScriptedDialogService::askText (const juce::String& title, const juce::String& message, const juce::String& fieldName,
+                                     const juce::String& initialText, std::function<void (bool, const juce::String&)> onAnswer)
+{
+    Request request { "text", title, message, { fieldName, initialText } };
+    if (! answers.empty() && std::holds_alternative<bool> (answers.front()))
+        answerLater (std::move (request), false, [onAnswer] (bool) { onAnswer (false, {}); });
+    else
+        answerLater (std::move (request), juce::String(), [onAnswer] (const juce::String& text) { onAnswer (true, text); });
+}
+
+void ScriptedDialogService::showMenu (const std::vector<MenuEntry>& entries, std::function<void (int)> onChosen)
+{
+    Request request { "menu", {}, {}, {} };
+    juce::StringArray ids;
+    for (const auto& entry : entries)
+    {
+        ids.add (juce::String (entry.id));
+        request.buttons.add (entry.text);
+    }
+    request.text = ids.joinIntoString (" ");
+    answerLater (std::move (request), 0, std::move (onChosen));
+}
+
 bool ScriptedDialogService::openUrl (const juce::URL& address)
 {
     requests.push_back ({ "browser", {}, address.toString (true), {} });

@@ -18,16 +18,18 @@ class ScriptedDialogService final : public DialogService
 public:
     struct Request
     {
-        juce::String kind; // "message", "question", "chooser", "dialog", "task" or "browser"
+        juce::String kind; // "message", "question", "text", "menu", "chooser", "dialog", "task" or "browser"
         juce::String title;
         juce::String text;
-        juce::StringArray buttons;
+        juce::StringArray buttons; // of a text question: its field's name and initial text
     };
 
     /** An answer: true or false for a question (the first or second button) or a browser start,
         a file for a chooser (a default File cancels it), files for a chooser of several (none
-        cancels it), the result a dialog with a close callback closes with. */
-    using Answer = std::variant<bool, juce::File, std::vector<juce::File>, int>;
+        cancels it), the result a dialog with a close callback closes with, the id a menu
+        chooses (0 dismisses it), the text typed into a text question and then "Ok" (false
+        cancels it). */
+    using Answer = std::variant<bool, juce::File, std::vector<juce::File>, int, juce::String>;
 
     ScriptedDialogService();
     ~ScriptedDialogService() override;
@@ -54,6 +56,11 @@ public:
     void chooseFile (const FileRequest& request, std::function<void (const juce::File&)> onChosen) override;
     void chooseFiles (const FileRequest& request, std::function<void (const juce::Array<juce::File>&)> onChosen) override;
     void showDialog (std::unique_ptr<juce::Component> content, const DialogRequest& request) override;
+    void askText (const juce::String& title, const juce::String& message, const juce::String& fieldName, const juce::String& initialText,
+                  std::function<void (bool, const juce::String&)> onAnswer) override;
+
+    /** Logs the menu with its entries' texts as the buttons and their ids as the text. */
+    void showMenu (const std::vector<MenuEntry>& entries, std::function<void (int)> onChosen) override;
     bool openUrl (const juce::URL& address) override;
     void runTask (ProgressTask task) override;
     bool runsTasksInTheBackground() const override { return true; }
