@@ -247,6 +247,10 @@ TEST_F (UserbankArea, DragDescriptionsSkipFolders)
 // The area in its colours: the title band in the panel colour above the black browser.
 TEST_F (UserbankArea, ShowsItsTitleBand)
 {
+    ASSERT_EQ (library().getUserbankRoot()->createFolder ("Drums"), "");
+    ASSERT_EQ (library().getUserbankRoot()->createUserbank ("Set 1", instance().getEngine().getDispatcher()), "");
+    container().openItem (container().getRootItem());
+    pumpPendingMessages (400);
     const auto shot = area.createComponentSnapshot (area.getLocalBounds());
     keepScreenshot (shot, "userbanks");
     const int band = area.getWidth() / 28;
