@@ -501,10 +501,8 @@ int CKelvaneProCore::getLatency() const
 
 int CKelvaneProCore::getMaxFramesNeeded()
 {
-    // Sized for the longest priming, whatever hops are in use.
     const float length = static_cast<float> (inputHop);
-    const float longestPrime = static_cast<float> (splitSize / 2 + frameSize / 2 + splitHop);
-    const float frames = (longestPrime + static_cast<float> (outputHop)) / (length * minFactor) + 1.0f;
+    const float frames = static_cast<float> (getPrimeFrames() + outputHop) / (length * minFactor) + 1.0f;
     return static_cast<int> (length * frames);
 }
 
