@@ -282,7 +282,10 @@ class CKelvaneProV3StreamStart : public ::testing::TestWithParam<StreamStartCase
 // The first 20 ms of output carry the level of the input they stretch. Stretched, the frames
 // that follow the opening onset are not held at the silence before the stream (that left the
 // first hit 4-6 dB soft); compressed, the opening onset frame is not amplified on top of a
-// normalisation that lacks the frames before it (that left it 2-5 dB loud).
+// normalisation that lacks the frames before it (that left it 2-5 dB loud). Where Pro's inner
+// vocoder hops by less than its splitter (time factors above 2.2), its first synthesised frame is
+// the one centred on the stream's first sample (one centred earlier cannot place the opening hit,
+// which left it 0.8-1.5 dB soft).
 TEST_P (CKelvaneProV3StreamStart, FirstHitKeepsItsLevel)
 {
     const auto& param = GetParam();
@@ -296,15 +299,18 @@ TEST_P (CKelvaneProV3StreamStart, FirstHitKeepsItsLevel)
 }
 
 // At stretch 0.25 the kept attack of the kick alone lifts the first 20 ms by about a decibel
-// against the input's first 80 ms.
+// against the input's first 80 ms. Pro at stretch 4 starts within 0.35 dB.
 constexpr float sevenSemitonesDown = 0.66742f;
+constexpr float sevenSemitonesUp = 1.49831f;
 INSTANTIATE_TEST_SUITE_P (
     Types, CKelvaneProV3StreamStart,
-    ::testing::Values (StreamStartCase { v3EngineEfficientV3, 4.0f, 1.0f, 1.0 }, StreamStartCase { v3EngineProV3, 4.0f, 1.0f, 1.0 },
+    ::testing::Values (StreamStartCase { v3EngineEfficientV3, 4.0f, 1.0f, 1.0 }, StreamStartCase { v3EngineProV3, 4.0f, 1.0f, 0.5 },
                        StreamStartCase { v3EngineEfficientV3, 0.5f, 1.0f, 1.0 }, StreamStartCase { v3EngineProV3, 0.5f, 1.0f, 1.0 },
                        StreamStartCase { v3EngineEfficientV3, 1.0f, sevenSemitonesDown, 1.0 },
                        StreamStartCase { v3EngineProV3, 1.0f, sevenSemitonesDown, 1.0 },
-                       StreamStartCase { v3EngineEfficientV3, 0.25f, 1.0f, 1.5 }, StreamStartCase { v3EngineProV3, 0.25f, 1.0f, 1.5 }));
+                       StreamStartCase { v3EngineEfficientV3, 0.25f, 1.0f, 1.5 }, StreamStartCase { v3EngineProV3, 0.25f, 1.0f, 1.5 },
+                       StreamStartCase { v3EngineEfficientV3, 2.0f, sevenSemitonesUp, 1.0 },
+                       StreamStartCase { v3EngineProV3, 2.0f, sevenSemitonesUp, 1.0 }));
 
 TEST (CKelvaneProV3, MaxFramesNeededIgnoresItsArguments)
 {
