@@ -1,5 +1,6 @@
 # Shell functions for the Standalone's checks, sourced by them: start the Standalone on the
-# current X display, wait for its windows, answer the first start's question, quit cleanly. The
+# current X display, wait for its windows, answer the first start's question and close the setup
+# window it opens, quit cleanly. The
 # sourcing script sets "log" (where the Standalone writes) and starts the binary itself, setting
 # "pid".
 
@@ -31,6 +32,13 @@ answer_with_escape() {
     done
     xdotool search --onlyvisible --name "^$2\$" >/dev/null 2>&1 && fail "the escape key did not answer \"$2\""
     return 0
+}
+
+# Declines the first start's offer of the introduction with the escape key, then closes the setup
+# window that declining opens (on its audio tab in the Standalone) with the escape key as well.
+decline_first_start() {
+    answer_with_escape "$(wait_for_window "First startup")" "First startup"
+    answer_with_escape "$(wait_for_window "Setup")" "Setup"
 }
 
 # Quits through SIGINT, which JUCE's message loop turns into the application's quit request,
