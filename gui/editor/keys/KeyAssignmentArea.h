@@ -84,8 +84,9 @@ private:
     VendrilPlayerInstance* instance = nullptr;
     std::unique_ptr<SelectionWriter> selectionWriter;
     hrbControllableAPI::ParameterPtr triggerPlayMode, triggerPlayModeAvailable, clipping;
-    const hrbControllableAPI::ParameterPtr realtimeStretching;
+    // The settings stay while the area follows one of their parameters.
     const VendrilSettings::Ptr settings;
+    const hrbControllableAPI::ParameterPtr realtimeStretching;
     std::unique_ptr<MasterGainLabelListener> gainLabelListener;
 
     // Declared before the children, the look outlives every child that uses it.
