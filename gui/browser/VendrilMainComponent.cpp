@@ -38,7 +38,9 @@ VendrilMainComponent::VendrilMainComponent (DialogService& dialogService) : dial
     addAndMakeVisible (productLogo);
     keyArea.setName ("KAA");
     addAndMakeVisible (keyArea);
+    menuArea.setName ("menuArea");
     addAndMakeVisible (menuArea);
+    topBar.setName ("topBar");
     addAndMakeVisible (topBar);
     addAndMakeVisible (iconButton);
     loopInfo.setName ("loopInfo");
@@ -133,6 +135,7 @@ void VendrilMainComponent::switchToScreen (juce::Component& screen, int directio
 
     currentScreen = &screen;
     keyArea.renotifyEditLoopIndex();
+    topBar.repaintScreenButtons();
 
     // Leaving the browser stops its prelisten; coming back does not start it again.
     if (&screen == &spoolviewScreen)

@@ -27,8 +27,12 @@ public:
     juce::Component* getMainComponent() const override { return mainComponent; }
     juce::Component* getBrowserScreen() const override { return &mainComponent->getBrowserScreen(); }
     juce::Component* getSpoolviewScreen() const override { return &mainComponent->getSpoolviewScreen(); }
-    juce::PopupMenu buildKeyContextMenu (juce::ApplicationCommandManager&) override { return {}; }
-    void applyColourTag (int) override {}
+    /** The keyboard's key menu; the keyboard of the main component becomes the commands' first
+        target, so that the items follow its selection. */
+    juce::PopupMenu buildKeyContextMenu (juce::ApplicationCommandManager& commands) override;
+
+    /** Tags the selected keys of the main component's keyboard. */
+    void applyColourTag (int menuItemId) override;
     juce::ReferenceCountedObjectPtr<hrbControllableToolbox::ControllableComponentConnector>
     makeComponentConnector (VendrilPlayerInstance& instance) override;
     ProgressTaskRunner& getProgressTaskRunner() override { return *dialogs; }

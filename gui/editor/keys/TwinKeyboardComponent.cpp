@@ -2,6 +2,7 @@
 
 #include "framework/lib/parameters/ParameterTypes.h"
 #include "gui/browser/VendrilMainComponent.h"
+#include "gui/editor/keys/KeyContextMenu.h"
 #include "gui/editor/keys/LoopActions.h"
 #include "gui/editor/keys/LoopMapping.h"
 #include "gui/editor/look/Palette.h"
@@ -54,13 +55,6 @@ int numSlicesOf (const VendrilLoop& loop)
     return boundaries != nullptr ? boundaries->size() - 1 : 0;
 }
 
-juce::Array<int> keysFrom (int first, int count)
-{
-    juce::Array<int> filled;
-    for (int keyIndex = juce::jmax (0, first); keyIndex < first + count && keyIndex < TwinKeyboardComponent::numKeys; ++keyIndex)
-        filled.add (keyIndex);
-    return filled;
-}
 } // namespace
 
 //==================================================================================================
@@ -257,6 +251,8 @@ TwinKeyboardComponent::TwinKeyboardComponent() : mappingMode (hrbControllableLib
 
 TwinKeyboardComponent::~TwinKeyboardComponent()
 {
+    if (instance != nullptr && instance->getCommandManager().getFirstCommandTarget (0) == this)
+        instance->getCommandManager().setFirstCommandTarget (nullptr);
     if (editLoopIndexParameter != nullptr)
         editLoopIndexParameter->removeListener (this, false);
     if (triggerPlayMode != nullptr)
@@ -268,6 +264,7 @@ void TwinKeyboardComponent::connect (VendrilPlayerInstance& playerInstance)
     jassert (instance == nullptr);
     instance = &playerInstance;
     auto& engine = instance->getEngine();
+    instance->getCommandManager().registerAllCommandsForTarget (this);
 
     editLoopIndexParameter = engine.getEditLoopIndexParameter();
     editLoopIndex.rebind (*editLoopIndexParameter->getValue());
@@ -293,6 +290,14 @@ bool TwinKeyboardComponent::keyClicked (int keyIndex, const juce::MouseEvent& ev
         return false;
 
     const auto& mods = event.mods;
+    if (mods.isRightButtonDown())
+    {
+        if (! isKeySelected (keyIndex))
+            selectSingleKey (keyIndex);
+        showKeyMenu();
+        return true;
+    }
+
     if ((mods.isAltDown() || mods.isMiddleButtonDown()) && ! event.mouseWasDraggedSinceMouseDown())
     {
         editLoopIndex.set (keyIndex);
@@ -330,6 +335,14 @@ bool TwinKeyboardComponent::keyClicked (int keyIndex, const juce::MouseEvent& ev
     }
 
     return false;
+}
+
+juce::Array<int> TwinKeyboardComponent::keysFrom (int first, int count)
+{
+    juce::Array<int> filled;
+    for (int keyIndex = juce::jmax (0, first); keyIndex < first + count && keyIndex < numKeys; ++keyIndex)
+        filled.add (keyIndex);
+    return filled;
 }
 
 bool TwinKeyboardComponent::isBlackKeySlot (int keyIndex)
@@ -477,6 +490,54 @@ void TwinKeyboardComponent::parameterChanged (hrbControllableAPI::ParameterPtr p
     if (parameter == triggerPlayMode && triggerPlayMode->getValue()->getAsBool())
         for (const int keyIndex : selection)
             instance->getEngine().getLoop (keyIndex)->setEnvelopeTriggerState (1, 1.0f);
+}
+
+void TwinKeyboardComponent::showKeyMenu()
+{
+    auto* main = findParentMainComponentForKeyboard (this);
+    if (main == nullptr)
+        return;
+
+    auto& commandManager = instance->getCommandManager();
+    commandManager.setFirstCommandTarget (this);
+    juce::PopupMenu menu;
+    buildKeyContextMenu (menu, commandManager);
+
+    // The keyboard may be gone by the time the menu closes.
+    main->getDialogService().showMenu (menu, juce::PopupMenu::Options(), [keyboard = juce::Component::SafePointer<TwinKeyboardComponent> (this)] (int itemId) {
+        if (keyboard != nullptr)
+            keyboard->applyColourTag (itemId);
+    });
+}
+
+void TwinKeyboardComponent::applyColourTag (int menuItemId)
+{
+    const auto code = colourCodeForMenuItem (menuItemId);
+    if (code.isEmpty() || instance == nullptr)
+        return;
+
+    for (const int keyIndex : selection)
+        instance->getEngine().getLoop (keyIndex)->getControllable()->getParameter ("colourCode")->getValue()->setFromString (code);
+}
+
+juce::ApplicationCommandTarget* TwinKeyboardComponent::getNextCommandTarget()
+{
+    return findFirstTargetParentComponent();
+}
+
+void TwinKeyboardComponent::getAllCommands (juce::Array<juce::CommandID>& commandIds)
+{
+    KeyCommands::getAllCommands (commandIds);
+}
+
+void TwinKeyboardComponent::getCommandInfo (juce::CommandID commandId, juce::ApplicationCommandInfo& result)
+{
+    commands.getCommandInfo (commandId, result);
+}
+
+bool TwinKeyboardComponent::perform (const InvocationInfo& info)
+{
+    return commands.perform (info.commandID);
 }
 
 //==================================================================================================
