@@ -19,6 +19,7 @@ class KeysOnScreen : public ::testing::Test
 protected:
     void SetUp() override
     {
+        parkPointerAwayFromWindows();
         product = std::make_unique<InProcessProduct> (decliningDialogs());
         ASSERT_TRUE (product->openEditorWithoutDemo());
 
@@ -26,9 +27,7 @@ protected:
             value (slot, "totalLength").setFromInt (1000);
         keyboard().selectSingleKey (5);
         main().switchToScreen (main().getBrowserScreen(), 0);
-        // The X pointer waits in a corner away from the window, whose events come from the test
-        // alone; the window settles before the first of them.
-        juce::Desktop::getInstance().getMainMouseSource().setScreenPosition ({ 1599.0f, 999.0f });
+        // The window settles before the first event.
         pumpPendingMessages (100);
 
         output().prepareToPlay (512, VendrilEngine::engineSampleRate);
