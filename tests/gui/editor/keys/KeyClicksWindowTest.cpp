@@ -357,6 +357,73 @@ TEST_F (KeysOnScreen, TheGuiHolderSelectsAKeyAloneOnTheKeyboard)
     EXPECT_EQ (editLoopIndex(), 5);
 }
 
+struct BoxChoice
+{
+    const char* box;
+    const char* loopParameter;
+    int item;
+};
+
+std::ostream& operator<< (std::ostream& out, const BoxChoice& c)
+{
+    return out << c.box;
+}
+
+class ChooseInBox : public KeysOnScreen, public ::testing::WithParamInterface<BoxChoice>
+{
+protected:
+    /** The window of the box's open menu: any window on the desktop other than the editor. */
+    juce::Component* findMenuWindow() const
+    {
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* window = desktop.getComponent (i); window != product->getEditor() && window->isShowing())
+                return window;
+        return nullptr;
+    }
+};
+
+TEST_P (ChooseInBox, AnItemChosenThroughTheWindowReachesEverySelectedKey)
+{
+    const auto& c = GetParam();
+    VendrilSettings::getInstance()->getEnableMasterRealtimeStretchingParameter()->getValue()->setFromBool (false);
+    keyboard().addToSelection (6);
+    keyboard().addToSelection (7);
+    pumpPendingMessages (60);
+
+    juce::ComboBox* box = nullptr;
+    for (auto* child : main().getKeyAssignmentArea().getChildren())
+        if (child->getName() == c.box)
+            box = dynamic_cast<juce::ComboBox*> (child);
+    ASSERT_NE (box, nullptr);
+    ASSERT_TRUE (box->isShowing());
+
+    // The right end of the box, its arrow, opens the menu also where the text can be edited;
+    // the menu's keys then walk from the item shown to the one wanted.
+    clickThroughPeer (*box, { box->getWidth() - 4, box->getHeight() / 2 });
+    juce::Component* menu = nullptr;
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return (menu = findMenuWindow()) != nullptr; }, 2000)) << "the box opens its menu";
+    pumpPendingMessages (100);
+    for (int item = box->getSelectedItemIndex(); item < c.item; ++item)
+    {
+        menu->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::downKey));
+        pumpPendingMessages (30);
+    }
+    menu->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return findMenuWindow() == nullptr; }, 2000)) << "the menu closes";
+    pumpPendingMessages (60);
+
+    auto& dispatcher = instance().getEngine().getDispatcher();
+    const auto chosen = dispatcher.getParameter ("loop7." + juce::String (c.loopParameter))->getChoices()->get (c.item)->getAsDouble();
+    for (const int slot : { 5, 6, 7 })
+        EXPECT_DOUBLE_EQ (dispatcher.getParameter ("loop" + juce::String (slot) + "." + c.loopParameter)->getValue()->getAsDouble(), chosen) << slot;
+    EXPECT_NE (dispatcher.getParameter ("loop8." + juce::String (c.loopParameter))->getValue()->getAsDouble(), chosen) << "a key not selected";
+}
+
+INSTANTIATE_TEST_SUITE_P (KeyAreaBoxes, ChooseInBox,
+                          ::testing::Values (BoxChoice { "editLoop.audibleBpm", "relativeBpm", 6 }, BoxChoice { "editLoop.outputBus", "outputBus", 3 }),
+                          [] (const auto& testCase) { return std::string (testCase.param.loopParameter); });
+
 TEST_F (KeysOnScreen, APlainDragMovesNoKey)
 {
     dragKeyTo (5, 9, juce::ModifierKeys::leftButtonModifier);
