@@ -191,7 +191,9 @@ INSTANTIATE_TEST_SUITE_P (
                        ClickCase { "ShiftAddsTheLoadedKeysUpToIt", 9, juce::ModifierKeys::shiftModifier, left, { 5, 6, 7, 9 }, 9, false },
                        ClickCase { "AltOpensTheKey", 7, juce::ModifierKeys::altModifier, left, { 7 }, 7, true },
                        ClickCase { "MiddleOpensTheKey", 7, none, juce::ModifierKeys::middleButtonModifier, { 7 }, 7, true },
-                       ClickCase { "AltOnAnEmptyKey", 3, juce::ModifierKeys::altModifier, left, { 5 }, 5, false }));
+                       ClickCase { "AltOnAnEmptyKey", 3, juce::ModifierKeys::altModifier, left, { 5 }, 5, false },
+                       ClickCase { "MiddleOnAnEmptyKey", 3, none, juce::ModifierKeys::middleButtonModifier, { 5 }, 5, false },
+                       ClickCase { "RightOnAnEmptyKey", 3, none, juce::ModifierKeys::rightButtonModifier, { 5 }, 5, false }));
 
 TEST_F (KeysOnScreen, CtrlOnOneOfSeveralSelectedKeysTakesItOut)
 {
