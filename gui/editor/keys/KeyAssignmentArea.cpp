@@ -62,7 +62,7 @@ void MasterGainLabelListener::mouseDown (const juce::MouseEvent&)
 
 //==================================================================================================
 KeyAssignmentArea::KeyAssignmentArea()
-    : realtimeStretching (VendrilSettings::getInstance()->getEnableMasterRealtimeStretchingParameter()), settings (VendrilSettings::getInstance())
+    : settings (VendrilSettings::getInstance()), realtimeStretching (settings->getEnableMasterRealtimeStretchingParameter())
 {
     setUpLabel (bpmLabel, juce::Justification::centredRight);
     addAndMakeVisible (bpmLabel);

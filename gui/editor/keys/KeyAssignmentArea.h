@@ -88,8 +88,9 @@ private:
     /** The loop view of the same main component, whose snap selector the snap box shows. */
     juce::Component::SafePointer<SpoolviewComponent> spoolview;
     hrbControllableAPI::ParameterPtr snapMode;
-    const hrbControllableAPI::ParameterPtr realtimeStretching;
+    // The settings stay while the area follows one of their parameters.
     const VendrilSettings::Ptr settings;
+    const hrbControllableAPI::ParameterPtr realtimeStretching;
     std::unique_ptr<MasterGainLabelListener> gainLabelListener;
 
     // Declared before the children, the look outlives every child that uses it.

@@ -29,6 +29,14 @@ inline void dragThroughPeer (juce::Component& component, juce::Point<int> from, 
     dragAlongThroughPeer (component, { from, to });
 }
 
+/** Moves the X pointer into the far corner of the test display (1600 × 1000), away from the
+    windows the tests open, so that those windows get pointer events from the test alone; call it
+    before the window opens. */
+inline void parkPointerAwayFromWindows()
+{
+    juce::Desktop::getInstance().getMainMouseSource().setScreenPosition ({ 1599.0f, 999.0f });
+}
+
 /** A click of the left button at the point of the component. */
 inline void clickThroughPeer (juce::Component& component, juce::Point<int> at)
 {

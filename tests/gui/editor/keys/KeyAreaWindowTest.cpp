@@ -2,6 +2,7 @@
 
 #include "gui/editor/look/Palette.h"
 #include "tests/gui/support/InProcessProduct.h"
+#include "tests/gui/support/MouseGestures.h"
 #include "tests/gui/support/WindowProbes.h"
 #include "tests/library/support/TestSoundbanks.h"
 #include "tests/support/MessagePump.h"
@@ -37,6 +38,7 @@ class KeyAreaOnScreen : public ::testing::Test
 protected:
     void SetUp() override
     {
+        parkPointerAwayFromWindows();
         product = std::make_unique<InProcessProduct> (decliningDialogs());
         ASSERT_TRUE (product->openEditorWithoutDemo());
         auto& editor = *product->getEditor();
@@ -50,9 +52,7 @@ protected:
         source.setBounds (2, 2, 24, 16);
         editor.addAndMakeVisible (source);
 
-        // The X pointer waits in a corner away from the window, whose events come from the test
-        // alone; the window settles before the first of them.
-        juce::Desktop::getInstance().getMainMouseSource().setScreenPosition ({ 1599.0f, 999.0f });
+        // The window settles before the first event.
         pumpPendingMessages (100);
     }
 

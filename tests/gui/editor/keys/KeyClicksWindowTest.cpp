@@ -19,6 +19,7 @@ class KeysOnScreen : public ::testing::Test
 protected:
     void SetUp() override
     {
+        parkPointerAwayFromWindows();
         product = std::make_unique<InProcessProduct> (decliningDialogs());
         ASSERT_TRUE (product->openEditorWithoutDemo());
 
@@ -26,9 +27,7 @@ protected:
             value (slot, "totalLength").setFromInt (1000);
         keyboard().selectSingleKey (5);
         main().switchToScreen (main().getBrowserScreen(), 0);
-        // The X pointer waits in a corner away from the window, whose events come from the test
-        // alone; the window settles before the first of them.
-        juce::Desktop::getInstance().getMainMouseSource().setScreenPosition ({ 1599.0f, 999.0f });
+        // The window settles before the first event.
         pumpPendingMessages (100);
 
         output().prepareToPlay (512, VendrilEngine::engineSampleRate);
@@ -192,7 +191,9 @@ INSTANTIATE_TEST_SUITE_P (
                        ClickCase { "ShiftAddsTheLoadedKeysUpToIt", 9, juce::ModifierKeys::shiftModifier, left, { 5, 6, 7, 9 }, 9, false },
                        ClickCase { "AltOpensTheKey", 7, juce::ModifierKeys::altModifier, left, { 7 }, 7, true },
                        ClickCase { "MiddleOpensTheKey", 7, none, juce::ModifierKeys::middleButtonModifier, { 7 }, 7, true },
-                       ClickCase { "AltOnAnEmptyKey", 3, juce::ModifierKeys::altModifier, left, { 5 }, 5, false }));
+                       ClickCase { "AltOnAnEmptyKey", 3, juce::ModifierKeys::altModifier, left, { 5 }, 5, false },
+                       ClickCase { "MiddleOnAnEmptyKey", 3, none, juce::ModifierKeys::middleButtonModifier, { 5 }, 5, false },
+                       ClickCase { "RightOnAnEmptyKey", 3, none, juce::ModifierKeys::rightButtonModifier, { 5 }, 5, false }));
 
 TEST_F (KeysOnScreen, CtrlOnOneOfSeveralSelectedKeysTakesItOut)
 {
@@ -357,6 +358,73 @@ TEST_F (KeysOnScreen, TheGuiHolderSelectsAKeyAloneOnTheKeyboard)
     EXPECT_EQ (selected(), (std::vector<int> { 5 }));
     EXPECT_EQ (editLoopIndex(), 5);
 }
+
+struct BoxChoice
+{
+    const char* box;
+    const char* loopParameter;
+    int item;
+};
+
+std::ostream& operator<< (std::ostream& out, const BoxChoice& c)
+{
+    return out << c.box;
+}
+
+class ChooseInBox : public KeysOnScreen, public ::testing::WithParamInterface<BoxChoice>
+{
+protected:
+    /** The window of the box's open menu: any window on the desktop other than the editor. */
+    juce::Component* findMenuWindow() const
+    {
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* window = desktop.getComponent (i); window != product->getEditor() && window->isShowing())
+                return window;
+        return nullptr;
+    }
+};
+
+TEST_P (ChooseInBox, AnItemChosenThroughTheWindowReachesEverySelectedKey)
+{
+    const auto& c = GetParam();
+    VendrilSettings::getInstance()->getEnableMasterRealtimeStretchingParameter()->getValue()->setFromBool (false);
+    keyboard().addToSelection (6);
+    keyboard().addToSelection (7);
+    pumpPendingMessages (60);
+
+    juce::ComboBox* box = nullptr;
+    for (auto* child : main().getKeyAssignmentArea().getChildren())
+        if (child->getName() == c.box)
+            box = dynamic_cast<juce::ComboBox*> (child);
+    ASSERT_NE (box, nullptr);
+    ASSERT_TRUE (box->isShowing());
+
+    // The right end of the box, its arrow, opens the menu also where the text can be edited;
+    // the menu's keys then walk from the item shown to the one wanted.
+    clickThroughPeer (*box, { box->getWidth() - 4, box->getHeight() / 2 });
+    juce::Component* menu = nullptr;
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return (menu = findMenuWindow()) != nullptr; }, 2000)) << "the box opens its menu";
+    pumpPendingMessages (100);
+    for (int item = box->getSelectedItemIndex(); item < c.item; ++item)
+    {
+        menu->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::downKey));
+        pumpPendingMessages (30);
+    }
+    menu->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return findMenuWindow() == nullptr; }, 2000)) << "the menu closes";
+    pumpPendingMessages (60);
+
+    auto& dispatcher = instance().getEngine().getDispatcher();
+    const auto chosen = dispatcher.getParameter ("loop7." + juce::String (c.loopParameter))->getChoices()->get (c.item)->getAsDouble();
+    for (const int slot : { 5, 6, 7 })
+        EXPECT_DOUBLE_EQ (dispatcher.getParameter ("loop" + juce::String (slot) + "." + c.loopParameter)->getValue()->getAsDouble(), chosen) << slot;
+    EXPECT_NE (dispatcher.getParameter ("loop8." + juce::String (c.loopParameter))->getValue()->getAsDouble(), chosen) << "a key not selected";
+}
+
+INSTANTIATE_TEST_SUITE_P (KeyAreaBoxes, ChooseInBox,
+                          ::testing::Values (BoxChoice { "editLoop.audibleBpm", "relativeBpm", 6 }, BoxChoice { "editLoop.outputBus", "outputBus", 3 }),
+                          [] (const auto& testCase) { return std::string (testCase.param.loopParameter); });
 
 TEST_F (KeysOnScreen, APlainDragMovesNoKey)
 {
