@@ -27,7 +27,7 @@ public:
     /** An answer: true or false for a question (the first or second button) or a browser start,
         a file for a chooser (a default File cancels it), files for a chooser of several (none
         cancels it), the result a dialog with a close callback closes with, the item id a menu
-        answers (0 dismisses it). */
+        answers (0 dismisses it; a command item's command is not performed). */
     using Answer = std::variant<bool, juce::File, std::vector<juce::File>, int>;
 
     ScriptedDialogService();
