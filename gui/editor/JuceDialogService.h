@@ -21,6 +21,8 @@ public:
     void chooseFile (const FileRequest& request, std::function<void (const juce::File&)> onChosen) override;
     void chooseFiles (const FileRequest& request, std::function<void (const juce::Array<juce::File>&)> onChosen) override;
     void showDialog (std::unique_ptr<juce::Component> content, const DialogRequest& request) override;
+    void askText (const juce::String& title, const juce::String& message, const juce::String& fieldName, const juce::String& initialText,
+                  std::function<void (bool, const juce::String&)> onAnswer) override;
     void showMenu (const juce::PopupMenu& menu, const juce::PopupMenu::Options& options, std::function<void (int)> onResult) override;
     void revealFile (const juce::File& file) override;
     bool openUrl (const juce::URL& address) override;

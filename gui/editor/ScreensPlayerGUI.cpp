@@ -37,6 +37,11 @@ ScreensPlayerGUI::makeComponentConnector (VendrilPlayerInstance& instance)
     return new VendrilComponentConnector (instance);
 }
 
+void ScreensPlayerGUI::selectSingleKey (VendrilEngine&, int key)
+{
+    mainComponent->getKeyAssignmentArea().getKeyboard().selectSingleKey (key);
+}
+
 juce::PopupMenu ScreensPlayerGUI::buildKeyContextMenu (juce::ApplicationCommandManager& commands)
 {
     // A keyboard that is not connected yet knows no keys to act on.

@@ -41,11 +41,14 @@ public:
         audio tab in the Standalone) through the command manager. */
     void offerIntroduction (juce::ApplicationCommandManager& commands, bool standalone) override;
 
+    /** The keyboard of the key assignment area selects the key alone. */
+    void selectSingleKey (VendrilEngine& engine, int key) override;
+
     VendrilMainComponent& getVendrilMainComponent() const noexcept { return *mainComponent; }
     DialogService& getDialogService() const noexcept { return *dialogs; }
 
     /** The userbank actions' warnings, shown as message boxes of the dialog service. */
-    UserbankWarnings& getUserbankWarnings() noexcept { return warnings; }
+    UserbankWarnings& getUserbankWarnings() override { return warnings; }
 
 private:
     class DialogWarnings final : public UserbankWarnings

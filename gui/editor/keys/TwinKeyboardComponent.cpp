@@ -7,6 +7,7 @@
 #include "gui/editor/keys/LoopMapping.h"
 #include "gui/editor/look/Palette.h"
 #include "player/instance/VendrilPlayerInstance.h"
+#include "player/userbank/UserbankActions.h"
 
 namespace
 {
@@ -40,6 +41,7 @@ const char* const mappingModes[] = { "Copy", "Move", "Chromatic", "Slices" };
 
 const char* const sampleScheme = "vendril:";
 const char* const usersampleScheme = "usersample:";
+const char* const userbankScheme = "userbank:";
 
 /** The source as a key of the keyboard, or null for any other source. */
 const AbstractKey* sourceKeyOf (const juce::DragAndDropTarget::SourceDetails& details)
@@ -182,11 +184,13 @@ void AbstractKey::mouseDrag (const juce::MouseEvent& event)
 
 void AbstractKey::mouseEnter (const juce::MouseEvent&)
 {
+    keyboard.showInLoopInfo (loop.get());
     repaint();
 }
 
 void AbstractKey::mouseExit (const juce::MouseEvent&)
 {
+    keyboard.showInLoopInfo (nullptr);
     repaint();
 }
 
@@ -197,12 +201,14 @@ bool AbstractKey::isInterestedInDragSource (const SourceDetails& details)
 
 void AbstractKey::itemDragEnter (const SourceDetails& details)
 {
+    keyboard.showInLoopInfo (loop.get());
     for (const int keyIndex : keyboard.getKeysFilledByDrop (index, details))
         keyboard.getKey (keyIndex)->setDropHighlight (true);
 }
 
 void AbstractKey::itemDragExit (const SourceDetails& details)
 {
+    keyboard.showInLoopInfo (nullptr);
     for (const int keyIndex : keyboard.getKeysFilledByDrop (index, details))
         keyboard.getKey (keyIndex)->setDropHighlight (false);
 }
@@ -459,6 +465,12 @@ VendrilLoop* TwinKeyboardComponent::findFirstEmptyLoop() const
     return nullptr;
 }
 
+void TwinKeyboardComponent::showInLoopInfo (VendrilLoop* loop)
+{
+    if (auto* main = findParentMainComponentForKeyboard (this))
+        main->getLoopInfo().setLoop (loop);
+}
+
 hrbControllableAPI::ParameterPtr TwinKeyboardComponent::getEditLoopIndexParameter() const
 {
     return editLoopIndexParameter;
@@ -535,7 +547,7 @@ bool TwinKeyboardComponent::isKeyDrop (const juce::DragAndDropTarget::SourceDeta
         return true;
 
     const auto text = details.description.toString();
-    return text.startsWith (sampleScheme) || text.startsWith (usersampleScheme);
+    return text.startsWith (sampleScheme) || text.startsWith (usersampleScheme) || text.startsWith (userbankScheme);
 }
 
 juce::Array<int> TwinKeyboardComponent::getKeysFilledByDrop (int targetKey, const juce::DragAndDropTarget::SourceDetails& details) const
@@ -557,6 +569,8 @@ juce::Array<int> TwinKeyboardComponent::getKeysFilledByDrop (int targetKey, cons
 
     if (! isKeyDrop (details))
         return {};
+    if (details.description.toString().startsWith (userbankScheme))
+        return keysFrom (0, numKeys);
 
     return keysFrom (targetKey, juce::StringArray::fromTokens (details.description.toString(), "|", {}).size());
 }
@@ -571,6 +585,7 @@ void TwinKeyboardComponent::dropOnKey (int targetKey, const juce::DragAndDropTar
     else
         dropUrls (targetKey, details.description.toString());
 
+    showInLoopInfo (nullptr);
     sendChangeMessage();
 }
 
@@ -586,6 +601,18 @@ void TwinKeyboardComponent::dropUrls (int targetKey, const juce::String& text)
                                                          : "Load Sample '" + text.fromLastOccurrenceOf ("/", false, false).upToLastOccurrenceOf (".", false, false) + "'");
         for (int i = 0; i < urls.size() && targetKey + i < numKeys; ++i)
             undoManager.perform (new LoadSampleFromFileAction (engine, targetKey + i, *editLoopIndexParameter, urls[i]), {});
+        return;
+    }
+
+    if (text.startsWith (userbankScheme))
+    {
+        if (const auto* database = instance->getLibraryDatabase().getUserbankDatabase())
+        {
+            // Named without its folders and, for one at the top of the tree, without the scheme.
+            const auto name = text.fromFirstOccurrenceOf (":", false, false).fromLastOccurrenceOf ("/", false, false);
+            undoManager.beginNewTransaction ("Load Userbank '" + name + "'");
+            undoManager.perform (new LoadUserbankDbAction (engine, *database, text, instance->getGuiHolder().getUserbankWarnings()), {});
+        }
         return;
     }
 

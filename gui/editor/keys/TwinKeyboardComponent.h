@@ -154,6 +154,9 @@ public:
         set. */
     void dropOnKey (int targetKey, const juce::DragAndDropTarget::SourceDetails& details);
 
+    /** Names the loop (null: none) in the main component's loop information line. */
+    void showInLoopInfo (VendrilLoop* loop);
+
     /** The key of the slot, or null before connect and outside 0 … 71. */
     AbstractKey* getKey (int keyIndex) const noexcept { return keys[keyIndex]; }
 

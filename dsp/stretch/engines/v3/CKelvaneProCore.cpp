@@ -151,7 +151,7 @@ void CKelvaneProCore::reset()
     innerCore->setCrossoverFrequency (crossoverFrequency);
     frameSteps = outerStages;
     stretchFactor = 1.0f;
-    bandFrames = bandOffset = 0;
+    bandFrames = bandOffset = primedFrames = 0;
     innerFrameStart = firstInnerStep;
     vocoderInputExhausted = false;
     refreshFromInner();
@@ -374,11 +374,16 @@ void CKelvaneProCore::analyseOnly (float* const* in)
     synthesis->process (frames > 0 ? band : nullptr, frames, band);
     if (frames > 0)
         vocoderSource.setInput (fullBand.data(), frames);
-    // `in` was split already: it serves as scratch for the inner analysis hops.
-    while (vocoderSource.getHeldFrames() + vocoderSource.getPendingFrames() >= analysisHop)
+    // `in` was split already: it serves as scratch for the inner analysis hops. The inner
+    // vocoder's frames start half a frame before the band, which runs a split hop behind the
+    // input: priming stops one hop before the frame centred on the stream's first sample, so the
+    // first synthesised frame is that one and a hit there keeps its place and level.
+    while (vocoderSource.getHeldFrames() + vocoderSource.getPendingFrames() >= analysisHop
+           && primedFrames + 2 * analysisHop <= frameSize / 2 + splitHop)
     {
         vocoderSource.read (in, analysisHop);
         innerCore->analyseOnly (in);
+        primedFrames += analysisHop;
     }
     vocoderSource.absorbInput();
 }
@@ -475,16 +480,23 @@ int CKelvaneProCore::getAnalyseRepeats() const
     return innerCore->getAnalyseRepeats();
 }
 
+int CKelvaneProCore::getPrimeFrames() const
+{
+    // Priming takes the inner vocoder up to one inner hop before its frame centred on the first
+    // sample: half a frame plus a split hop of band (the split delays by one), less that hop.
+    // Whole outer steps of half a split frame plus half a frame reach it when the inner hop is
+    // the split hop; a shorter inner hop needs one step more.
+    const int prime = splitSize / 2 + frameSize / 2;
+    return analysisHop < splitHop ? prime + splitHop : prime;
+}
+
 int CKelvaneProCore::getLatency() const
 {
-    // The vocoder's half frame, plus the band input the priming leaves unanalysed: the split
-    // delays by one split hop, and the priming's whole outer steps take back one inner hop of it.
-    // That input reaches the output at the time factor.
+    // The vocoder's half frame: its first frame is centred on the stream's first sample.
     const double halfFrame = frameSize / 2;
-    const double held = static_cast<double> (splitHop - analysisHop) * timeFactor;
     if (targetPosition == actualPosition)
-        return static_cast<int> ((halfFrame + held) * inversePitch) + 2;
-    return static_cast<int> (halfFrame + held) + 2;
+        return static_cast<int> (halfFrame * inversePitch) + 2;
+    return static_cast<int> (halfFrame) + 2;
 }
 
 int CKelvaneProCore::getMaxFramesNeeded()

@@ -74,7 +74,10 @@ public:
     int setEnvelopeOrder (int order) override;
     int getEnvelopeOrder() const override;
     void scaleHops (float scale) override;
-    int getPrimeFrames() const override { return splitSize / 2 + frameSize / 2; }
+    /** Half a split frame and half a vocoder frame; one split hop more when the inner analysis hop
+        is shorter than the split hop, so that the inner vocoder's first output frame is centred
+        on the stream's first sample (see analyseOnly). */
+    int getPrimeFrames() const override;
     int getStepInputLength() const override { return stepConsumesInput (0) ? inputHop : 0; }
     int getRepeatPhase() const override;
     int getRepeatCount() const override;
@@ -124,6 +127,7 @@ private:
     int maxFramesNeeded = 0;
     int bandFrames = 0;
     int bandOffset = 0;
+    int primedFrames = 0; // band frames the inner vocoder analysed while priming
     int innerStepsPerFrame = 0;
     int innerStepCount = 0;
     int innerFrameStart = 0;
