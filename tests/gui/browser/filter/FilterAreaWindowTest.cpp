@@ -46,9 +46,15 @@ protected:
         editor = &product->openEditor();
         editor->getPeer()->grabFocus();
         ASSERT_TRUE (pumpMessagesUntil ([this] { return instance().haveFirstStartActionsRun() && ! library().isUpdatingTables(); }, 20000));
-        // The first start asks nothing of this test; a question it leaves open would take the clicks.
-        if (auto* open = juce::Component::getCurrentlyModalComponent())
-            open->exitModalState (0);
+        // The first start's question ("No") and the setup window it then opens would take the
+        // clicks: both are closed.
+        ASSERT_TRUE (pumpMessagesUntil ([] { return findAlertWindow ("First startup") != nullptr; }));
+        findAlertWindow ("First startup")->exitModalState (0);
+        ASSERT_TRUE (pumpMessagesUntil ([] { return juce::Component::getCurrentlyModalComponent() != nullptr; }));
+        juce::Component::getCurrentlyModalComponent()->exitModalState (0);
+        ASSERT_TRUE (pumpMessagesUntil ([] { return juce::Component::getCurrentlyModalComponent() == nullptr; }));
+        pumpPendingMessages (100);
+        editor->getPeer()->grabFocus();
 
         TestSoundbank alpha ("Alpha", "9001-TEST");
         for (const auto* path : { "Loops/01syn120_C_1.wav", "Loops/02bse120_a_1.wav", "Loops/03drm120_a_1.wav", "Loops/04syn90_C_1.wav" })
