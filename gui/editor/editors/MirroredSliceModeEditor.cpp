@@ -2,8 +2,8 @@
 
 #include "framework/toolbox/components/ControllableComponentConnector.h"
 #include "gui/editor/editors/EditorOwner.h"
+#include "gui/editor/editors/PreparationColour.h"
 #include "gui/editor/keys/SelectionWriter.h"
-#include "gui/editor/look/Palette.h"
 #include "player/engine/VendrilEngine.h"
 
 MirroredSliceModeEditor::MirroredSliceModeEditor (EditorOwner& editorOwner, const juce::String& parameterPath)
@@ -50,8 +50,7 @@ void MirroredSliceModeEditor::parameterChanged (hrbControllableAPI::ParameterPtr
 
 juce::Colour MirroredSliceModeEditor::getBarColour() const
 {
-    const auto isOn = [] (const hrbControllableAPI::ParameterPtr& flag) { return flag != nullptr && flag->getValue()->getAsBool(); };
-    return isOn (adjusting) || isOn (rendering) || isMouseButtonDown() ? Palette::highlightDimColour : Palette::highlightColour;
+    return preparationColour (adjusting, rendering, isMouseButtonDown());
 }
 
 bool MirroredSliceModeEditor::isMirrored() const

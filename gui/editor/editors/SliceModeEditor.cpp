@@ -11,11 +11,6 @@
 
 namespace
 {
-/** The dark disc behind the pie, of the editor's height. */
-constexpr float discInset = 0.04f;
-constexpr float discSide = 0.92f;
-constexpr float discAlpha = 0.75f;
-
 /** Wedges inside the loop range stand out against those outside it. */
 constexpr float insideAlpha = 0.5f;
 constexpr float outsideAlpha = 0.15f;
@@ -23,9 +18,6 @@ constexpr float outsideAlpha = 0.15f;
 /** The bubble's text sits this far inside its rounded box, which ends this far above the anchor. */
 constexpr float bubblePadding = 3.0f;
 constexpr float bubbleLift = 5.0f;
-
-/** The bubble's font follows the editor's size. */
-constexpr float fontHeightOfSide = 1.0f / 30.0f;
 
 /** A wedge of the pie between two angles (clockwise from 12 o'clock) and two radii. */
 juce::Path wedge (juce::Point<float> centre, float outer, float inner, float from, float to)
@@ -144,8 +136,8 @@ void SliceModeEditor::paint (juce::Graphics& g)
 {
     const auto w = (float) getWidth();
     const auto h = (float) getHeight();
-    g.setColour (juce::Colours::black.withAlpha (discAlpha));
-    g.fillEllipse (discInset * h, discInset * h, discSide * h, discSide * h);
+    g.setColour (juce::Colours::black.withAlpha (EditorGeometry::discAlpha));
+    g.fillEllipse (EditorGeometry::disc (h));
 
     const int n = sliceCount();
     const auto range = owner.getCurrentLoopRange();
@@ -189,7 +181,7 @@ void SliceModeEditor::paint (juce::Graphics& g)
 
 void SliceModeEditor::resized()
 {
-    font.setHeight ((float) getHeight() * fontHeightOfSide);
+    font.setHeight ((float) getHeight() * EditorGeometry::fontHeightOfSide);
     repaint();
 }
 
