@@ -1,7 +1,7 @@
 #include "gui/browser/MainApplicationCommandTarget.h"
 
 #include "gui/browser/AboutBoxContent.h"
-#include "gui/browser/setup/SoundbanksConfigComponent.h"
+#include "gui/browser/setup/SetupDialogComponent.h"
 #include "gui/editor/look/Palette.h"
 #include "player/settings/VendrilSettings.h"
 #include "player/userbank/UserbankActions.h"
@@ -158,6 +158,10 @@ bool MainApplicationCommandTarget::perform (const InvocationInfo& info)
             return true;
         case manageSoundbanks:
             showSoundbanks();
+            return true;
+        case setup:
+        case setupAudioTab:
+            showSetupWindow (instance, gui.getDialogService(), gui.getVendrilMainComponent(), deviceManager, info.commandID == setupAudioTab);
             return true;
         case getDemoSoundbanks:
         case buySoundbanks:

@@ -3,12 +3,12 @@
 #include "gui/browser/BrowserScreen.h"
 #include "gui/browser/ImagePainter.h"
 #include "gui/editor/DialogService.h"
-#include "gui/editor/SpoolviewScreen.h"
-#include "gui/editor/TutorialOverlay.h"
 #include "gui/editor/keys/KeyAssignmentArea.h"
 #include "gui/editor/keys/LoopInfoComponent.h"
+#include "gui/editor/spoolview/SpoolviewScreen.h"
 #include "gui/editor/topbar/MenuAreaComponent.h"
 #include "gui/editor/topbar/TopBarComponent.h"
+#include "gui/editor/topbar/TutorialOverlay.h"
 
 #include <memory>
 

@@ -116,6 +116,36 @@ void JuceDialogService::showDialog (std::unique_ptr<juce::Component> content, co
                                                                                 }));
 }
 
+void JuceDialogService::askText (const juce::String& title, const juce::String& message, const juce::String& fieldName,
+                                 const juce::String& initialText, std::function<void (bool, const juce::String&)> onAnswer)
+{
+    auto* window = new juce::AlertWindow (title, message, juce::MessageBoxIconType::QuestionIcon);
+    window->addTextEditor (fieldName, initialText);
+    window->getTextEditor (fieldName)->setColour (juce::TextEditor::textColourId, juce::Colours::black);
+    window->addButton ("Ok", 1);
+    window->addButton ("Cancel", 0);
+
+    // The window still exists when its modal state ends: it is deleted after the callback.
+    window->enterModalState (true, juce::ModalCallbackFunction::create ([guard = alive, window, fieldName, onAnswer] (int result) {
+                                 if (*guard)
+                                     onAnswer (result == 1, window->getTextEditorContents (fieldName));
+                             }),
+                             true);
+}
+
+void JuceDialogService::showMenu (const juce::PopupMenu& menu, const juce::PopupMenu::Options& options, std::function<void (int)> onResult)
+{
+    juce::PopupMenu (menu).showMenuAsync (options, [guard = alive, onResult] (int itemId) {
+        if (*guard)
+            onResult (itemId);
+    });
+}
+
+void JuceDialogService::revealFile (const juce::File& file)
+{
+    file.revealToUser();
+}
+
 bool JuceDialogService::openUrl (const juce::URL& address)
 {
     return address.launchInDefaultBrowser();

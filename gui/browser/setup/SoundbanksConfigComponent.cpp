@@ -1,5 +1,6 @@
 #include "gui/browser/setup/SoundbanksConfigComponent.h"
 
+#include "gui/browser/setup/ExportSoundbankTask.h"
 #include "gui/browser/setup/LicenseAgreementComponent.h"
 #include "gui/browser/setup/SoundbankTasks.h"
 #include "gui/editor/look/Palette.h"
@@ -95,6 +96,8 @@ void SoundbanksConfigComponent::buttonClicked (juce::Button* button)
         chooseSoundbanksToAdd();
     else if (button == &removeButton)
         removeSelectedSoundbanks();
+    else if (button == &exportButton)
+        exportSelectedSoundbank();
 }
 
 std::function<void()> SoundbanksConfigComponent::makeRefresh()
@@ -196,4 +199,32 @@ void SoundbanksConfigComponent::removeSelectedSoundbanks()
                                        refresh();
                                    }));
                                });
+}
+
+void SoundbanksConfigComponent::exportSelectedSoundbank()
+{
+    if (table.getNumSelectedRows() != 1)
+        return;
+
+    const auto soundbank = library->getSoundbank (table.getSelectedRow());
+    if (soundbank == nullptr || ! soundbank->fileExists())
+        return;
+
+    DialogService::FileRequest request;
+    request.title = "Select target location for exporting soundbank '" + soundbank->getTitle() + "'";
+    request.folder = juce::File::getSpecialLocation (juce::File::userDesktopDirectory);
+    request.choosesFolder = true;
+
+    auto& sampleLibrary = *library;
+    auto& dialogService = *dialogs;
+    dialogService.chooseFile (request, [&sampleLibrary, &dialogService, soundbank] (const juce::File& folder) {
+        if (folder == juce::File())
+            return;
+
+        dialogService.runTask (ExportSoundbankTask::makeTask (soundbank, folder, sampleLibrary, [&dialogService] (const ExportSoundbankTask::Report& report) {
+            const auto shortfall = report.describeShortfall();
+            if (shortfall.isNotEmpty())
+                dialogService.showMessage (juce::MessageBoxIconType::WarningIcon, "Export incomplete", shortfall);
+        }));
+    });
 }

@@ -41,6 +41,7 @@ private:
     void chooseSoundbanksToAdd();
     void addSoundbanks (const juce::Array<juce::File>& files, bool optimizeWhenNoneAccepted);
     void removeSelectedSoundbanks();
+    void exportSelectedSoundbank();
 
     /** Updates the table after an operation, when the page still exists. */
     std::function<void()> makeRefresh();

@@ -1,6 +1,7 @@
 #include "gui/editor/keys/KeyAssignmentArea.h"
 
 #include "framework/toolbox/components/ControllableComponentConnector.h"
+#include "gui/browser/VendrilMainComponent.h"
 #include "gui/editor/keys/LoopActions.h"
 #include "gui/editor/look/Palette.h"
 #include "player/instance/VendrilPlayerInstance.h"
@@ -133,7 +134,7 @@ KeyAssignmentArea::~KeyAssignmentArea()
         instance->getUndoManager().removeChangeListener (this);
     keyboard.removeChangeListener (this);
     realtimeStretching->removeListener (this, false);
-    for (auto& parameter : { triggerPlayMode, triggerPlayModeAvailable, clipping })
+    for (auto& parameter : { triggerPlayMode, triggerPlayModeAvailable, clipping, snapMode })
         if (parameter != nullptr)
             parameter->removeListener (this, false);
     if (gainLabelListener != nullptr)
@@ -164,6 +165,15 @@ void KeyAssignmentArea::connect (hrbControllableToolbox::ControllableComponentCo
     look.setThumbParameter (clipping.get());
     clipping->addListener (this, false);
     connector.addConnection (this, nullptr, clipping.get(), this, false, nullptr);
+
+    // The snap box shows the loop view's snap selector, and the label its caption.
+    if (auto* main = findParentMainComponent (this))
+    {
+        spoolview = &main->getSpoolviewScreen().getSpoolviewComponent();
+        snapMode = &spoolview->getActiveSnapModeParameter();
+        connector.connect (snapCombo, snapMode.get(), -1);
+        snapMode->addListener (this, false);
+    }
 
     changeListenerCallback (nullptr);
 
@@ -257,6 +267,9 @@ void KeyAssignmentArea::changeListenerCallback (juce::ChangeBroadcaster*)
 
     playButton.setEnabled (triggerPlayModeAvailable->getValue()->getAsBool());
     playButton.setToggleState (triggerPlayMode->getValue()->getAsBool(), juce::dontSendNotification);
+
+    if (spoolview != nullptr)
+        snapLabel.setText (spoolview->getSnapModeLabel(), juce::dontSendNotification);
 }
 
 void KeyAssignmentArea::parameterChanged (hrbControllableAPI::ParameterPtr parameter)

@@ -16,6 +16,7 @@ namespace hrbControllableToolbox
 {
 class ControllableComponentConnector;
 }
+class SpoolviewComponent;
 class VendrilPlayerInstance;
 
 /** A click on the master gain label puts "master.gainDb" back to its default. */
@@ -84,6 +85,9 @@ private:
     VendrilPlayerInstance* instance = nullptr;
     std::unique_ptr<SelectionWriter> selectionWriter;
     hrbControllableAPI::ParameterPtr triggerPlayMode, triggerPlayModeAvailable, clipping;
+    /** The loop view of the same main component, whose snap selector the snap box shows. */
+    juce::Component::SafePointer<SpoolviewComponent> spoolview;
+    hrbControllableAPI::ParameterPtr snapMode;
     const hrbControllableAPI::ParameterPtr realtimeStretching;
     const VendrilSettings::Ptr settings;
     std::unique_ptr<MasterGainLabelListener> gainLabelListener;

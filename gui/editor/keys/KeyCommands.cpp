@@ -1,6 +1,8 @@
 #include "gui/editor/keys/KeyCommands.h"
 
 #include "gui/browser/VendrilMainComponent.h"
+#include "gui/editor/export/ExportOriginalSampleTask.h"
+#include "gui/editor/export/ExportRenderedSampleTask.h"
 #include "gui/editor/keys/TwinKeyboardComponent.h"
 #include "player/instance/VendrilPlayerInstance.h"
 
@@ -92,6 +94,19 @@ bool KeyCommands::perform (juce::CommandID command)
         case clearAllKeys:
             clearKeys ("Clear All Keys", TwinKeyboardComponent::keysFrom (0, TwinKeyboardComponent::numKeys));
             return true;
+
+        case exportOriginal:
+        case exportModified:
+        {
+            auto* main = findParentMainComponentForKeyboard (&keyboard);
+            if (main == nullptr)
+                return false;
+            if (command == exportOriginal)
+                ExportOriginalSampleTask::start (engine, selection, instance->getLibraryDatabase(), main->getDialogService());
+            else
+                ExportRenderedSampleTask::start (engine, selection, main->getDialogService());
+            return true;
+        }
 
         case sampleInBrowser:
             if (auto* main = findParentMainComponentForKeyboard (&keyboard))

@@ -38,7 +38,8 @@ public:
     void getCommandInfo (juce::CommandID command, juce::ApplicationCommandInfo& result) const;
 
     /** Runs the command on the instance the keyboard is connected to; false for a command that is
-        none of these or before the keyboard is connected. */
+        none of these or before the keyboard is connected. The exports run as progress tasks of the
+        main component's dialog service (false outside a main component) and return at once. */
     bool perform (juce::CommandID command);
 
     bool hasCopiedSettings() const noexcept { return copiedSettings != nullptr; }

@@ -116,10 +116,15 @@ public:
     /** The instance given to connect, null before. */
     VendrilPlayerInstance* getPlayerInstance() const noexcept { return instance; }
 
-    /** A click with a modifier on a loaded key: alt (or the middle button) opens the key in the
-        loop view, ctrl adds the key to the selection or takes it out, shift adds the loaded keys
-        from the last selected one up to this one. Returns true when the click was used up. */
+    /** A click with a modifier on a loaded key: the right button selects the key (alone, unless it
+        is selected) and shows the key menu, alt (or the middle button) opens the key in the loop
+        view, ctrl adds the key to the selection or takes it out, shift adds the loaded keys from
+        the last selected one up to this one. Returns true when the click was used up. */
     virtual bool keyClicked (int keyIndex, const juce::MouseEvent& event);
+
+    /** Tags every selected key with the colour of the key menu's colour item (colourCodeForMenuItem);
+        any other item changes nothing. */
+    void applyColourTag (int menuItemId);
 
     /** The key alone is selected and becomes the edit loop; a negative index clears the
         selection. */
@@ -149,6 +154,9 @@ public:
         set. */
     void dropOnKey (int targetKey, const juce::DragAndDropTarget::SourceDetails& details);
 
+    /** Names the loop (null: none) in the main component's loop information line. */
+    void showInLoopInfo (VendrilLoop* loop);
+
     /** The key of the slot, or null before connect and outside 0 … 71. */
     AbstractKey* getKey (int keyIndex) const noexcept { return keys[keyIndex]; }
 
@@ -171,6 +179,10 @@ public:
 
 private:
     void repaintKeys (const juce::Array<int>& keyIndexes);
+
+    /** The key menu through the main component's dialog service, with this keyboard as the first
+        target of the commands; the chosen colour goes to the selected keys. */
+    void showKeyMenu();
     void dropUrls (int targetKey, const juce::String& text);
     void dropKey (int targetKey, int sourceKey);
 

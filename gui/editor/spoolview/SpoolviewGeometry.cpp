@@ -55,9 +55,9 @@ double wrapBegin (double begin)
     return begin;
 }
 
-DragTarget chooseTarget (int beginDistance, int endDistance, int grabRadius, bool release)
+DragTarget chooseTarget (int beginDistance, int endDistance, float grabRadius, bool release)
 {
-    if (release || beginDistance < grabRadius || endDistance < grabRadius)
+    if (release || (float) beginDistance < grabRadius || (float) endDistance < grabRadius)
         return beginDistance < endDistance ? DragTarget::beginMarker : DragTarget::endMarker;
     return DragTarget::range;
 }

@@ -49,7 +49,7 @@ enum class DragTarget
 /** The target a gesture takes at its first step: with the release flag (a plain click) or when
     either handle is nearer than the grab radius, the nearer marker (the end marker on a tie);
     else the range. Distances in whole pixels. */
-DragTarget chooseTarget (int beginDistance, int endDistance, int grabRadius, bool release);
+DragTarget chooseTarget (int beginDistance, int endDistance, float grabRadius, bool release);
 
 /** The writes of one drag step; a value is written only when its flag is set. */
 struct DragWrites

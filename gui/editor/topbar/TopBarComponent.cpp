@@ -21,6 +21,7 @@ void fillDarkBox (juce::Graphics& g, int left, int right, int top, int height)
 
 TopBarComponent::TopBarComponent()
 {
+    smallBrowser.setName ("smallBrowser");
     addAndMakeVisible (smallBrowser);
 
     tempoBox.setTooltip ("common tempo for all loops");

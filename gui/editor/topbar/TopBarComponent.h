@@ -3,6 +3,7 @@
 #include "framework/api/Parameter.h"
 #include "framework/api/ParameterChangeListener.h"
 #include "gui/editor/topbar/ScreenSwitchButton.h"
+#include "gui/editor/topbar/SmallBrowser.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -45,7 +46,7 @@ public:
 private:
     hrbControllableAPI::ParameterPtr outputBpm, masterBpm;
 
-    juce::Component smallBrowser { "smallBrowser" };
+    SmallBrowser smallBrowser;
     juce::TextEditor tempoBox { "master output bpm" };
     juce::TextButton renderButton { "master.renderTrigger" };
     juce::Label tempoLabel { "new label", "BPM" };

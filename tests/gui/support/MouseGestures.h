@@ -39,14 +39,22 @@ private:
     juce::int64 time = juce::Time::currentTimeMillis();
 };
 
-/** A press, a move and a release of the left mouse button fed to the component's window through
-    its peer, as the windowing system delivers them; positions are in the component. */
-inline void dragThroughPeer (juce::Component& component, juce::Point<int> from, juce::Point<int> to)
+/** A press at the first point, a move to each further point and a release at the last, of the
+    left mouse button, fed to the component's window through its peer as the windowing system
+    delivers them; positions are in the component. */
+inline void dragAlongThroughPeer (juce::Component& component, const juce::Array<juce::Point<int>>& path)
 {
     PeerMouse mouse (component);
-    mouse.press (from);
-    mouse.dragTo (to);
-    mouse.release (to);
+    mouse.press (path.getFirst());
+    for (int i = 1; i < path.size(); ++i)
+        mouse.dragTo (path[i]);
+    mouse.release (path.getLast());
+}
+
+/** A press, a move and a release of the left mouse button. */
+inline void dragThroughPeer (juce::Component& component, juce::Point<int> from, juce::Point<int> to)
+{
+    dragAlongThroughPeer (component, { from, to });
 }
 
 /** A click of the left button at the point of the component. */

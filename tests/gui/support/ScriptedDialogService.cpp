@@ -33,6 +33,13 @@ ScriptedDialogService::ScriptedDialogService() : alive (std::make_shared<bool> (
 {
 }
 
+std::unique_ptr<DialogService> ScriptedDialogService::makeAnsweringNo()
+{
+    auto dialogs = std::make_unique<ScriptedDialogService>();
+    dialogs->script (false);
+    return dialogs;
+}
+
 ScriptedDialogService::~ScriptedDialogService()
 {
     tasks.clear();
@@ -111,10 +118,43 @@ void ScriptedDialogService::showDialog (std::unique_ptr<juce::Component> content
 {
     Request logged { "dialog", request.title, content->getName(), {} };
     dialogs.push_back (std::move (content));
-    if (request.onClosed == nullptr)
-        requests.push_back (std::move (logged));
-    else
+    if (request.onClosed != nullptr && ! answers.empty() && std::holds_alternative<int> (answers.front()))
         answerLater (std::move (logged), 0, request.onClosed);
+    else
+        requests.push_back (std::move (logged));
+}
+
+void ScriptedDialogService::askText (const juce::String& title, const juce::String& message, const juce::String& fieldName,
+                                     const juce::String& initialText, std::function<void (bool, const juce::String&)> onAnswer)
+{
+    Request request { "text", title, message, { fieldName, initialText } };
+    if (! answers.empty() && std::holds_alternative<bool> (answers.front()))
+        answerLater (std::move (request), false, [onAnswer] (bool) { onAnswer (false, {}); });
+    else
+        answerLater (std::move (request), juce::String(), [onAnswer] (const juce::String& text) { onAnswer (true, text); });
+}
+
+void ScriptedDialogService::showMenu (const juce::PopupMenu& menu, const juce::PopupMenu::Options& options, std::function<void (int)> onResult)
+{
+    juce::StringArray ids, items;
+    for (juce::PopupMenu::MenuItemIterator item (menu); item.next();)
+    {
+        ids.add (juce::String (item.getItem().itemID));
+        items.add (item.getItem().text);
+    }
+    const auto* target = options.getTargetComponent();
+    requests.push_back ({ "menu", target != nullptr ? target->getName() : juce::String(), ids.joinIntoString (" "), items });
+    lastMenu = menu;
+    const int itemId = takeAnswer (requests.back(), 0);
+    juce::MessageManager::callAsync ([guard = alive, onResult, itemId] {
+        if (*guard)
+            onResult (itemId);
+    });
+}
+
+void ScriptedDialogService::revealFile (const juce::File& file)
+{
+    requests.push_back ({ "reveal", {}, file.getFullPathName(), {} });
 }
 
 bool ScriptedDialogService::openUrl (const juce::URL& address)

@@ -27,14 +27,7 @@ protected:
         window = findWindow();
     }
 
-    static juce::DialogWindow* findWindow()
-    {
-        for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
-            if (auto* dialog = dynamic_cast<juce::DialogWindow*> (juce::TopLevelWindow::getTopLevelWindow (i)))
-                if (dialog->getName() == "License Agreement" && dialog->isShowing())
-                    return dialog;
-        return nullptr;
-    }
+    static juce::DialogWindow* findWindow() { return vendril::test::findDialogWindow ("License Agreement"); }
 
     juce::Component& child (const juce::String& name)
     {

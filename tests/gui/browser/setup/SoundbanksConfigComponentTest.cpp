@@ -1,10 +1,13 @@
 #include "gui/browser/setup/SoundbanksConfigComponent.h"
 
+#include "gui/editor/look/Palette.h"
+
 #include "library/database/VendrilLibraryDatabase.h"
 #include "player/settings/VendrilSettings.h"
 #include "tests/gui/support/InProcessProduct.h"
 #include "tests/gui/support/MouseGestures.h"
 #include "tests/gui/support/ScriptedDialogService.h"
+#include "tests/gui/support/WindowProbes.h"
 #include "tests/library/support/TestDatabase.h"
 #include "tests/library/support/TestSoundbanks.h"
 #include "tests/support/MessagePump.h"
@@ -17,6 +20,7 @@ namespace
 using vendril::test::clickThroughPeer;
 using vendril::test::DatabaseProbe;
 using vendril::test::InProcessProduct;
+using vendril::test::keepScreenshot;
 using vendril::test::pumpMessagesUntil;
 using vendril::test::pumpPendingMessages;
 using vendril::test::ScopedHome;
@@ -146,6 +150,33 @@ TEST_F (SoundbankPage, ManageSoundbanksShowsTheInitialisedPage)
     page->getTable().updateContent();
     EXPECT_EQ (page->getTable().getNumRows(), 1);
     EXPECT_EQ (SoundbankTableModel::getCellText (*library().getSoundbank (0), SoundbankTableModel::statusColumn), "installed");
+}
+
+// A missing soundbank's state reads "missing" in the highlight colour on the panel colour; a
+// present one's does not.
+TEST_F (SoundbankPage, ShowsAMissingSoundbankInTheHighlightColour)
+{
+    addDirectly (writeBank ("Alpha", "a.vendril"));
+    const auto beta = writeBank ("Beta", "b.vendril");
+    addDirectly (beta);
+    beta.deleteFile();
+    page->getTable().updateContent();
+    EXPECT_EQ (SoundbankTableModel::getCellText (*library().getSoundbankByTitle ("Beta"), SoundbankTableModel::statusColumn), "missing");
+
+    const auto shot = page->createComponentSnapshot (page->getLocalBounds());
+    keepScreenshot (shot, "soundbanks");
+    const auto countHighlight = [&] (int row) {
+        const auto cell = page->getLocalArea (&page->getTable(), page->getTable().getCellPosition (SoundbankTableModel::statusColumn, row, true));
+        int count = 0;
+        for (int y = cell.getY(); y < cell.getBottom(); ++y)
+            for (int x = cell.getX(); x < cell.getRight(); ++x)
+                count += shot.getPixelAt (x, y) == Palette::highlightColour ? 1 : 0;
+        return count;
+    };
+    EXPECT_GT (countHighlight (1), 5);
+    EXPECT_EQ (countHighlight (0), 0);
+    const auto background = page->getLocalArea (&page->getTable(), page->getTable().getCellPosition (SoundbankTableModel::nameColumn, 1, true));
+    EXPECT_EQ (shot.getPixelAt (background.getRight() - 3, background.getY() + 2), Palette::panelColour);
 }
 
 struct EnableCase
@@ -357,6 +388,39 @@ TEST_F (SoundbankPage, RemoveAsksAndThenRemovesEveryRow)
         EXPECT_EQ (probe.queryInt ("SELECT count(*) FROM " + juce::String (table) + id), 0) << table;
     EXPECT_EQ (probe.queryInt ("SELECT count(*) FROM Sample"), 2);
     EXPECT_TRUE (dialogs().getRequests ("message").empty());
+}
+
+// Export WAV asks for a folder and writes the selected soundbank below it; what could not be
+// written is reported, and nothing is shown when all was.
+TEST_F (SoundbankPage, ExportWritesTheSelectedSoundbankBelowTheChosenFolder)
+{
+    addDirectly (writeBank ("Alpha", "a.vendril"));
+    page->getTable().updateContent();
+    clickThroughPeer (page->getTable(), cellCentre (0, SoundbankTableModel::nameColumn));
+
+    const auto folder = home.getChildFile ("export");
+    folder.createDirectory();
+    dialogs().script (folder);
+    click (button ("exportButton"));
+    finish();
+
+    const auto choosers = dialogs().getRequests ("chooser");
+    ASSERT_EQ (choosers.size(), 1u);
+    EXPECT_EQ (choosers[0].title, "Select target location for exporting soundbank 'Alpha'");
+    EXPECT_EQ (choosers[0].text, juce::File::getSpecialLocation (juce::File::userDesktopDirectory).getFullPathName() + " ");
+    EXPECT_EQ (taskTitles().joinIntoString ("|"), "Exporting Soundbank\n'Alpha'");
+    EXPECT_TRUE (folder.getChildFile ("Alpha/Drums/kick.wav").existsAsFile());
+    EXPECT_TRUE (dialogs().getRequests ("message").empty());
+
+    const auto blocked = home.getChildFile ("blocked");
+    blocked.getChildFile ("Alpha").create();
+    dialogs().script (blocked);
+    click (button ("exportButton"));
+    finish();
+    const auto messages = dialogs().getRequests ("message");
+    ASSERT_EQ (messages.size(), 1u);
+    EXPECT_EQ (messages[0].title, "Export incomplete");
+    EXPECT_TRUE (messages[0].text.startsWith ("0 of 1 samples exported\n\nvendril:Alpha/Drums/kick.wav: ")) << messages[0].text;
 }
 
 // A removal the database refuses is reported with its reason, and the list stays.

@@ -105,7 +105,7 @@ class ChooseTarget : public ::testing::TestWithParam<TargetCase>
 {
 };
 
-constexpr int grabRadius = 10;
+constexpr float grabRadius = 10.0f;
 
 TEST_P (ChooseTarget, TakesTheNearerHandleOrTheRange)
 {

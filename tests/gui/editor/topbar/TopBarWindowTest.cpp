@@ -23,11 +23,7 @@ protected:
     explicit TopBarWindow (juce::AudioProcessor::WrapperType wrapper = juce::AudioProcessor::wrapperType_VST3)
     {
         juce::PluginHostType::jucePlugInClientCurrentWrapperType = wrapper;
-        product = std::make_unique<InProcessProduct> ([] {
-            auto dialogs = std::make_unique<ScriptedDialogService>();
-            dialogs->script (false);
-            return dialogs;
-        });
+        product = std::make_unique<InProcessProduct> (&ScriptedDialogService::makeAnsweringNo);
         instance().setDemoSoundbankLocator ([] { return juce::File(); });
         VendrilSettings::getInstance()->getEnableMasterRealtimeStretchingParameter()->getValue()->setFromBool (true);
         editor = &product->openEditor();
@@ -110,8 +106,7 @@ protected:
     has left it a few pixels below its top. */
 bool nearHighlight (juce::Colour c)
 {
-    const auto h = Palette::highlightColour;
-    return std::abs (c.getRed() - h.getRed()) <= 12 && std::abs (c.getGreen() - h.getGreen()) <= 12 && std::abs (c.getBlue() - h.getBlue()) <= 12;
+    return isNearColour (c, Palette::highlightColour, 12);
 }
 
 // "R" is lit while the tempos differ; a click renders the loops to the output tempo, which
