@@ -170,6 +170,13 @@ TEST_F (SliceModeEditorWindow, ReverseEditorFlipsTheSliceUnderTheClick)
     expected[3] = 1.0;
     EXPECT_EQ (entries ("editLoop.reverse.slices"), expected);
     EXPECT_GT (owner.directionRedraws, 0);
+
+    // The reversed slice shows a full wedge, a forward one half of it.
+    pumpPendingMessages();
+    const auto lit = [&] (int position, double v) { return pixel (editor, drawnPoint (position, v)).getRed() > 60; };
+    EXPECT_TRUE (lit (3, 0.9));
+    EXPECT_FALSE (lit (4, 0.6));
+    EXPECT_TRUE (lit (4, 0.4));
 }
 } // namespace
 

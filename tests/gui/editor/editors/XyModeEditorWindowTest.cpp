@@ -150,6 +150,28 @@ TEST_F (XyModeEditorWindow, FilterBoxesReachEverySelectedKeyAndResetToDefaults)
     EXPECT_EQ (onSelection ("filterSlope"), three (path ("editLoop.filterSlope").getDefaultValue()->getAsDouble()));
 }
 
+TEST_F (XyModeEditorWindow, FilterBoxListOpensLaterInTheOrangeLook)
+{
+    XyModeEditorCutoffResonance editor (owner);
+    show (editor, side);
+    const auto isOrangeWindow = [&editor] {
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* window = desktop.getComponent (i); window != &editor && dynamic_cast<OrangePopupLookAndFeel*> (&window->getLookAndFeel()) != nullptr)
+                return true;
+        return false;
+    };
+
+    // The type box sits at (131, 50) to (197, 72) of the 400 px editor.
+    PeerMouse mouse (editor);
+    mouse.press ({ 160, 60 });
+    mouse.release ({ 160, 60 });
+    EXPECT_FALSE (isOrangeWindow());
+    EXPECT_TRUE (pumpMessagesUntil (isOrangeWindow));
+    juce::PopupMenu::dismissAllActiveMenus();
+    pumpPendingMessages();
+}
+
 TEST_F (XyModeEditorWindow, PitchFormantResetRestoresFinePitchAndEngineMode)
 {
     XyModeEditorPitchFormant editor (owner);
