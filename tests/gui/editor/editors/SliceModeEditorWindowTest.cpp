@@ -178,7 +178,6 @@ TEST_F (SliceModeEditorWindow, ReverseEditorFlipsTheSliceUnderTheClick)
     EXPECT_FALSE (lit (4, 0.6));
     EXPECT_TRUE (lit (4, 0.4));
 }
-} // namespace
 
 TEST_F (SliceModeEditorWindow, WithoutSlicesShowsTheDiscAndIgnoresTheMouse)
 {
@@ -193,3 +192,32 @@ TEST_F (SliceModeEditorWindow, WithoutSlicesShowsTheDiscAndIgnoresTheMouse)
     EXPECT_TRUE (entries ("editLoop.gain.slices").empty());
     EXPECT_EQ (pixel (editor, { side / 2, side / 4 }), juce::Colours::black.withAlpha (0.75f));
 }
+
+/** A slice editor that spreads the balance (−1 to 1) logarithmically, which no normalizer can. */
+class LogarithmicBalanceEditor final : public SliceModeEditor
+{
+public:
+    explicit LogarithmicBalanceEditor (EditorOwner& editorOwner) : SliceModeEditor (editorOwner, "editLoop.balance") {}
+
+protected:
+    NormalizerChoice getNormalizerChoice() const override { return { NormalizerChoice::Kind::logarithmic, 0.0f }; }
+};
+
+TEST_F (SliceModeEditorWindow, AParameterItsNormalizerCannotMapIsShownAndNeverWritten)
+{
+    path ("editLoop.balance.snapMode").getValue()->setFromInt (slices);
+    pumpPendingMessages();
+    ASSERT_LT (path ("editLoop.balance.slices").getMinimum()->getAsDouble(), 0.0);
+    const auto before = entries ("editLoop.balance.slices");
+    LogarithmicBalanceEditor editor (owner);
+    show (editor, side);
+    EXPECT_FALSE (editor.isWritable());
+
+    dragThroughPeer (editor, piePoint (2, 0.2), piePoint (5, 0.9));
+    pumpPendingMessages();
+
+    EXPECT_EQ (entries ("editLoop.balance.slices"), before);
+    // Nor did a release copy the eight slices to the other keys, which keep their own count.
+    EXPECT_NE (entries (keyPath (2, "balance.slices")).size(), before.size());
+}
+} // namespace
