@@ -21,6 +21,11 @@ constexpr double rayLengthOfWidth = 2.0;
 constexpr float fineHandleProportion = 0.05f;
 } // namespace
 
+juce::Rectangle<float> disc (float height)
+{
+    return { 0.04f * height, 0.04f * height, 0.92f * height, 0.92f * height };
+}
+
 double valueRadius (double width)
 {
     return valueRadiusProportion * width / 2.0;

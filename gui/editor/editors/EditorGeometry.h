@@ -19,6 +19,13 @@ inline constexpr double valueRingProportion = 0.05;
 /** A pointer closer than this (normalized) to a wedge's end shows its value and grabs it. */
 inline constexpr double grabTolerance = 0.02;
 
+/** The dark disc behind every editor: inset 0.04 and side 0.92 of the editor's height. */
+juce::Rectangle<float> disc (float height);
+inline constexpr float discAlpha = 0.75f;
+
+/** The editors' texts are this high, of the editor's height. */
+inline constexpr float fontHeightOfSide = 1.0f / 30.0f;
+
 /** The value radius L = 0.4 w. */
 double valueRadius (double width);
 

@@ -4,23 +4,51 @@
 
 namespace vendril::test
 {
+/** The left mouse button fed to the component's window through its peer, one event at a time, as
+    the windowing system delivers them; positions are in the component. Lets a test look at the
+    state between the press, the moves and the release. */
+class PeerMouse
+{
+public:
+    explicit PeerMouse (juce::Component& target) : component (target), peer (*target.getPeer()) {}
+
+    /** Moves the pointer to the point, then presses the button there. */
+    void press (juce::Point<int> at)
+    {
+        send (at, {}, 0.0f);
+        send (at, pressed, 1.0f);
+    }
+
+    /** Moves the pointer with the button held. */
+    void dragTo (juce::Point<int> to) { send (to, pressed, 1.0f, 20); }
+
+    /** Releases the button at the point. */
+    void release (juce::Point<int> at) { send (at, {}, 0.0f); }
+
+private:
+    void send (juce::Point<int> p, juce::ModifierKeys modifiers, float pressure, int step = 1)
+    {
+        time += step;
+        peer.handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, peer.getComponent().getLocalPoint (&component, p).toFloat(),
+                               modifiers, pressure, 0.0f, time);
+    }
+
+    juce::Component& component;
+    juce::ComponentPeer& peer;
+    const juce::ModifierKeys pressed { juce::ModifierKeys::leftButtonModifier };
+    juce::int64 time = juce::Time::currentTimeMillis();
+};
+
 /** A press at the first point, a move to each further point and a release at the last, of the
     left mouse button, fed to the component's window through its peer as the windowing system
     delivers them; positions are in the component. */
 inline void dragAlongThroughPeer (juce::Component& component, const juce::Array<juce::Point<int>>& path)
 {
-    auto* peer = component.getPeer();
-    const auto inPeer = [&] (juce::Point<int> p) {
-        return peer->getComponent().getLocalPoint (&component, p).toFloat();
-    };
-    const auto source = juce::MouseInputSource::InputSourceType::mouse;
-    const auto pressed = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
-    auto time = juce::Time::currentTimeMillis();
-    peer->handleMouseEvent (source, inPeer (path.getFirst()), {}, 0.0f, 0.0f, time);
-    peer->handleMouseEvent (source, inPeer (path.getFirst()), pressed, 1.0f, 0.0f, ++time);
+    PeerMouse mouse (component);
+    mouse.press (path.getFirst());
     for (int i = 1; i < path.size(); ++i)
-        peer->handleMouseEvent (source, inPeer (path[i]), pressed, 1.0f, 0.0f, time += 20);
-    peer->handleMouseEvent (source, inPeer (path.getLast()), {}, 0.0f, 0.0f, ++time);
+        mouse.dragTo (path[i]);
+    mouse.release (path.getLast());
 }
 
 /** A press, a move and a release of the left mouse button. */
