@@ -22,6 +22,14 @@ inline void dragThroughPeer (juce::Component& component, juce::Point<int> from, 
     peer->handleMouseEvent (source, inPeer (to), {}, 0.0f, 0.0f, ++time);
 }
 
+/** Moves the X server's pointer to the screen's bottom right corner, off the test's windows, so
+    that no window opened or left under it takes it for a hovering user. */
+inline void movePointerAway()
+{
+    if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+        juce::Desktop::setMousePosition (display->totalArea.getBottomRight() - juce::Point<int> (1, 1));
+}
+
 /** A click of the left button at the point of the component. */
 inline void clickThroughPeer (juce::Component& component, juce::Point<int> at)
 {

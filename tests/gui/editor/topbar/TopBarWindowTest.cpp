@@ -33,6 +33,7 @@ protected:
     void SetUp() override
     {
         ASSERT_NE (topBar, nullptr);
+        movePointerAway();
         ASSERT_TRUE (pumpMessagesUntil ([this] { return instance().haveFirstStartActionsRun(); }, 20000));
         master ("masterBpm").setFromDouble (120.0);
         master ("outputBpm").setFromDouble (100.0);
