@@ -1,6 +1,7 @@
 #include "gui/browser/MainApplicationCommandTarget.h"
 
 #include "gui/browser/AboutBoxContent.h"
+#include "gui/browser/setup/SetupDialogComponent.h"
 #include "gui/editor/look/Palette.h"
 #include "player/settings/VendrilSettings.h"
 #include "player/userbank/UserbankActions.h"
@@ -155,6 +156,13 @@ bool MainApplicationCommandTarget::perform (const InvocationInfo& info)
         case saveUserbank:
             chooseUserbankToSave (instance, gui);
             return true;
+        case manageSoundbanks:
+            showSoundbanks();
+            return true;
+        case setup:
+        case setupAudioTab:
+            showSetupWindow (instance, gui.getDialogService(), gui.getVendrilMainComponent(), deviceManager, info.commandID == setupAudioTab);
+            return true;
         case getDemoSoundbanks:
         case buySoundbanks:
         case onlineManual:
@@ -184,6 +192,20 @@ void MainApplicationCommandTarget::showAudioSetup()
     request.title = "Audio Settings";
     request.background = Palette::backgroundColour;
     gui.getDialogService().showDialog (std::move (selector), request);
+}
+
+void MainApplicationCommandTarget::showSoundbanks()
+{
+    auto page = std::make_unique<SoundbanksConfigComponent>();
+    page->initialise (instance.getLibraryDatabase(), gui.getDialogService());
+    page->setSize (650, 300);
+
+    DialogService::DialogRequest request;
+    request.title = "Manage Soundbanks";
+    request.background = Palette::backgroundColour;
+    request.resizable = true;
+    request.resizeCorner = true;
+    gui.getDialogService().showDialog (std::move (page), request);
 }
 
 void MainApplicationCommandTarget::showAbout()

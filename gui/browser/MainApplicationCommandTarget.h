@@ -40,6 +40,7 @@ public:
 
 private:
     void showAudioSetup();
+    void showSoundbanks();
     void showAbout();
 
     VendrilPlayerInstance& instance;

@@ -3,8 +3,9 @@
 #include "gui/browser/BrowserScreen.h"
 #include "gui/browser/ImagePainter.h"
 #include "gui/editor/DialogService.h"
-#include "gui/editor/PanelStandIn.h"
-#include "gui/editor/SpoolviewScreen.h"
+#include "gui/editor/keys/KeyAssignmentArea.h"
+#include "gui/editor/keys/LoopInfoComponent.h"
+#include "gui/editor/spoolview/SpoolviewScreen.h"
 #include "gui/editor/topbar/MenuAreaComponent.h"
 #include "gui/editor/topbar/TopBarComponent.h"
 #include "gui/editor/topbar/TutorialOverlay.h"
@@ -53,6 +54,8 @@ public:
 
     BrowserScreen& getBrowserScreen() noexcept { return browserScreen; }
     SpoolviewScreen& getSpoolviewScreen() noexcept { return spoolviewScreen; }
+    KeyAssignmentArea& getKeyAssignmentArea() noexcept { return keyArea; }
+    LoopInfoComponent& getLoopInfo() noexcept { return loopInfo; }
 
     /** Where the child goes in a component of this size; the screens' places included. */
     static juce::Rectangle<int> getLoopViewBounds (int width, int height);
@@ -70,11 +73,11 @@ private:
     BrowserScreen browserScreen;
     ImagePainter publisherLogo;
     ImagePainter productLogo;
-    PanelStandIn keyArea { "KAA" };
+    KeyAssignmentArea keyArea;
     MenuAreaComponent menuArea;
     TopBarComponent topBar;
     juce::ImageButton iconButton { "new button" };
-    PanelStandIn loopInfo { "loopInfo" };
+    LoopInfoComponent loopInfo;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VendrilMainComponent)
 };

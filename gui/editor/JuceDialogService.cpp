@@ -68,18 +68,29 @@ void JuceDialogService::askOkCancel (Icon icon, const juce::String& title, const
                                         }));
 }
 
-void JuceDialogService::chooseFile (const FileRequest& request, std::function<void (const juce::File&)> onChosen)
+void JuceDialogService::launchChooser (const FileRequest& request, int flags, std::function<void (const juce::FileChooser&)> onFinished)
 {
     chooser = std::make_unique<juce::FileChooser> (request.title, request.folder, request.patterns);
-    int flags = juce::FileBrowserComponent::canSelectFiles;
     flags |= request.save ? juce::FileBrowserComponent::saveMode : juce::FileBrowserComponent::openMode;
     if (request.warnAboutOverwriting)
         flags |= juce::FileBrowserComponent::warnAboutOverwriting;
 
-    chooser->launchAsync (flags, [guard = alive, onChosen] (const juce::FileChooser& finished) {
+    chooser->launchAsync (flags, [guard = alive, onFinished] (const juce::FileChooser& finished) {
         if (*guard)
-            onChosen (finished.getResult());
+            onFinished (finished);
     });
+}
+
+void JuceDialogService::chooseFile (const FileRequest& request, std::function<void (const juce::File&)> onChosen)
+{
+    launchChooser (request, request.choosesFolder ? juce::FileBrowserComponent::canSelectDirectories : juce::FileBrowserComponent::canSelectFiles,
+                   [onChosen] (const juce::FileChooser& finished) { onChosen (finished.getResult()); });
+}
+
+void JuceDialogService::chooseFiles (const FileRequest& request, std::function<void (const juce::Array<juce::File>&)> onChosen)
+{
+    launchChooser (request, juce::FileBrowserComponent::canSelectFiles | juce::FileBrowserComponent::canSelectMultipleItems,
+                   [onChosen] (const juce::FileChooser& finished) { onChosen (finished.getResults()); });
 }
 
 void JuceDialogService::showDialog (std::unique_ptr<juce::Component> content, const DialogRequest& request)
@@ -94,7 +105,45 @@ void JuceDialogService::showDialog (std::unique_ptr<juce::Component> content, co
     options.componentToCentreAround = request.centreAround;
 
     dialogs.removeAllInstancesOf (nullptr);
-    dialogs.add (options.launchAsync());
+    auto* window = options.launchAsync();
+    dialogs.add (window);
+
+    if (request.onClosed != nullptr)
+        juce::ModalComponentManager::getInstance()->attachCallback (window, juce::ModalCallbackFunction::create (
+                                                                                [guard = alive, onClosed = request.onClosed] (int result) {
+                                                                                    if (*guard)
+                                                                                        onClosed (result);
+                                                                                }));
+}
+
+void JuceDialogService::askText (const juce::String& title, const juce::String& message, const juce::String& fieldName,
+                                 const juce::String& initialText, std::function<void (bool, const juce::String&)> onAnswer)
+{
+    auto* window = new juce::AlertWindow (title, message, juce::MessageBoxIconType::QuestionIcon);
+    window->addTextEditor (fieldName, initialText);
+    window->getTextEditor (fieldName)->setColour (juce::TextEditor::textColourId, juce::Colours::black);
+    window->addButton ("Ok", 1);
+    window->addButton ("Cancel", 0);
+
+    // The window still exists when its modal state ends: it is deleted after the callback.
+    window->enterModalState (true, juce::ModalCallbackFunction::create ([guard = alive, window, fieldName, onAnswer] (int result) {
+                                 if (*guard)
+                                     onAnswer (result == 1, window->getTextEditorContents (fieldName));
+                             }),
+                             true);
+}
+
+void JuceDialogService::showMenu (const juce::PopupMenu& menu, const juce::PopupMenu::Options& options, std::function<void (int)> onResult)
+{
+    juce::PopupMenu (menu).showMenuAsync (options, [guard = alive, onResult] (int itemId) {
+        if (*guard)
+            onResult (itemId);
+    });
+}
+
+void JuceDialogService::revealFile (const juce::File& file)
+{
+    file.revealToUser();
 }
 
 bool JuceDialogService::openUrl (const juce::URL& address)

@@ -5,11 +5,11 @@
 #include <memory>
 
 /** The dialog service on JUCE's asynchronous windows: alert windows in a modal state with a
-    callback, choosers launched asynchronously, dialog windows launched asynchronously and
-    progress windows whose thread completes on the message thread. Dialog windows and progress
-    windows still open when it goes are closed with it (a progress window after its work has
-    stopped). */
-class JuceDialogService final : public DialogService
+    callback, pop-up menus shown asynchronously, choosers launched asynchronously, dialog windows
+    launched asynchronously and progress windows whose thread completes on the message thread.
+    Dialog windows and progress windows still open when it goes are closed with it (a progress
+    window after its work has stopped). */
+class JuceDialogService : public DialogService
 {
 public:
     JuceDialogService();
@@ -19,7 +19,12 @@ public:
     void askOkCancel (Icon icon, const juce::String& title, const juce::String& text, const juce::String& okText,
                       const juce::String& cancelText, std::function<void (bool)> onAnswer) override;
     void chooseFile (const FileRequest& request, std::function<void (const juce::File&)> onChosen) override;
+    void chooseFiles (const FileRequest& request, std::function<void (const juce::Array<juce::File>&)> onChosen) override;
     void showDialog (std::unique_ptr<juce::Component> content, const DialogRequest& request) override;
+    void askText (const juce::String& title, const juce::String& message, const juce::String& fieldName, const juce::String& initialText,
+                  std::function<void (bool, const juce::String&)> onAnswer) override;
+    void showMenu (const juce::PopupMenu& menu, const juce::PopupMenu::Options& options, std::function<void (int)> onResult) override;
+    void revealFile (const juce::File& file) override;
     bool openUrl (const juce::URL& address) override;
     /** Without a display (a host checking the plug-in headless) a task runs at once, windowless. */
     void runTask (ProgressTask task) override;
@@ -31,6 +36,8 @@ public:
 
 private:
     class TaskWindow;
+
+    void launchChooser (const FileRequest& request, int flags, std::function<void (const juce::FileChooser&)> onFinished);
 
     std::unique_ptr<juce::FileChooser> chooser;
     juce::OwnedArray<TaskWindow> tasks;

@@ -85,20 +85,35 @@ ExportResult writeThroughTemporaryFile (const juce::File& target, const std::fun
     return { target, {} };
 }
 
-ExportResult copySampleToFile (const juce::String& url, const juce::File& target, VendrilSampleLibrary& library)
+ExportResult copySampleToFile (const juce::String& url, const juce::File& target, VendrilSampleLibrary& library,
+                               const std::function<bool()>& shouldStop)
 {
     const auto input = library.createInputStream (url);
     if (input == nullptr)
         return { {}, "Could not open " + url };
 
-    return copyStreamToFile (*input, url, target);
+    return copyStreamToFile (*input, url, target, shouldStop);
 }
 
-ExportResult copyStreamToFile (juce::InputStream& input, const juce::String& source, const juce::File& target)
+ExportResult copyStreamToFile (juce::InputStream& input, const juce::String& source, const juce::File& target,
+                               const std::function<bool()>& shouldStop)
 {
     return writeThroughTemporaryFile (target, [&] (juce::OutputStream& output) {
         const auto expected = input.getTotalLength();
-        const auto copied = output.writeFromInputStream (input, -1);
+        juce::HeapBlock<char> chunk (copyChunkBytes);
+        juce::int64 copied = 0;
+
+        while (! input.isExhausted())
+        {
+            if (shouldStop && shouldStop())
+                return juce::String (copyStoppedText);
+
+            const auto read = input.read (chunk, copyChunkBytes);
+            // A failed write shows in the output's status, which the caller checks.
+            if (read <= 0 || ! output.write (chunk, (size_t) read))
+                break;
+            copied += read;
+        }
 
         if (copied != expected || ! input.isExhausted())
             return "Could not read " + source + ": the stream ended after " + juce::String (copied) + " bytes";

@@ -42,12 +42,22 @@ int exportBitsPerSample (std::unique_ptr<juce::InputStream> sample);
     but the audio thread. */
 ExportResult writeThroughTemporaryFile (const juce::File& target, const std::function<juce::String (juce::OutputStream&)>& write);
 
+/** The error text of a copy that shouldStop ended. */
+inline const char* const copyStoppedText = "Cancelled";
+
 /** Copies the stream byte for byte to target, through a temporary file in the target's folder
     that replaces the target only once the whole stream is in it: a stream that ends before its
     length, or a write that fails, leaves an existing target as it was and removes the temporary
-    file. source names the stream in the error text. Any thread but the audio thread. */
-ExportResult copyStreamToFile (juce::InputStream& input, const juce::String& source, const juce::File& target);
+    file. source names the stream in the error text. shouldStop (may be empty) is asked before
+    each chunk of copyChunkBytes; once it says true the copy ends the same way, with
+    copyStoppedText. Any thread but the audio thread. */
+ExportResult copyStreamToFile (juce::InputStream& input, const juce::String& source, const juce::File& target,
+                               const std::function<bool()>& shouldStop = {});
 
 /** copyStreamToFile over the library's stream of the URL; an error when the library cannot open
     it. */
-ExportResult copySampleToFile (const juce::String& url, const juce::File& target, VendrilSampleLibrary& library);
+ExportResult copySampleToFile (const juce::String& url, const juce::File& target, VendrilSampleLibrary& library,
+                               const std::function<bool()>& shouldStop = {});
+
+/** How much a copy moves between two questions to its shouldStop. */
+constexpr int copyChunkBytes = 65536;

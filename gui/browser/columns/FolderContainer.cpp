@@ -282,3 +282,7 @@ void FolderContainer::resized()
 {
     layoutColumns (true);
 }
+
+void FolderContainer::itemMenuRequested (VendrilLibraryItem::Ptr, VendrilLibraryItem::Ptr)
+{
+}

@@ -42,6 +42,10 @@ public:
     virtual int getHeaderHeightFor (int height, int width, int rowHeightForSize) const = 0;
     virtual std::unique_ptr<LibraryItemListBoxModel> createListModel (VendrilLibraryItem::Ptr item) = 0;
 
+    /** A right click in the column of columnItem, on the row of clickedItem (null outside the
+        rows): a container with an item menu shows it. The base has none. */
+    virtual void itemMenuRequested (VendrilLibraryItem::Ptr columnItem, VendrilLibraryItem::Ptr clickedItem);
+
     /** Whether the sample with this URL plays alone in prelisten: its row shows a pause sign. */
     virtual bool isPrelistening (const juce::String& url) const = 0;
 

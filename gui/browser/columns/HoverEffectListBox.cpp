@@ -40,6 +40,17 @@ public:
     void mouseEnter (const juce::MouseEvent& event) override { hover (event); }
     void mouseExit (const juce::MouseEvent&) override { list.getHoverTooltip().setVisible (false); }
 
+    void mouseDown (const juce::MouseEvent& event) override
+    {
+        if (! event.mods.isPopupMenu())
+            return;
+
+        // By the row's component, not the position: selecting the row on this press may already
+        // have narrowed the column.
+        auto& model = list.getItemModel();
+        list.getContainer().itemMenuRequested (model.getColumnItem(), model.getItem (list.getRowNumberOfComponent (event.eventComponent)));
+    }
+
 private:
     void hover (const juce::MouseEvent& event)
     {

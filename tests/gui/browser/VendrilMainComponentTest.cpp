@@ -92,13 +92,13 @@ class MainComponentSwipe : public MainComponentOnScreen, public ::testing::WithP
 {
 };
 
-// A drag on the loop view switches to the browser only beyond 10 pixels, and the loop view then
-// slides out to the side the drag went.
+// A drag on the loop view, outside its circle, switches to the browser only beyond 10 pixels, and
+// the loop view then slides out to the side the drag went.
 TEST_P (MainComponentSwipe, SlidesTheOldScreenOutToTheSideOfTheDrag)
 {
     const auto [distance, switches] = GetParam();
     auto& loopView = main.getSpoolviewScreen();
-    const auto start = loopView.getLocalBounds().getCentre();
+    const juce::Point<int> start { 20, 20 };
 
     vendril::test::dragThroughPeer (loopView, start, start.translated (distance, 0));
 

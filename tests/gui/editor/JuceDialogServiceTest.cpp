@@ -115,4 +115,31 @@ TEST (JuceDialogService, AQuestionAnswersTrueForTheFirstButtonAndFalseForEscape)
         EXPECT_EQ (*answer, clickFirst);
     }
 }
+// A text question hands back the typed text with "Ok", and nothing with "Cancel".
+TEST (JuceDialogService, ATextQuestionAnswersTheTypedTextForOk)
+{
+    JuceDialogService service;
+
+    for (const bool clickOk : { true, false })
+    {
+        std::optional<std::pair<bool, juce::String>> answer;
+        service.askText ("Create Folder", "Please enter a name", "folderName", "New",
+                         [&] (bool ok, const juce::String& text) { answer = std::make_pair (ok, text); });
+
+        ASSERT_TRUE (pumpMessagesUntil ([] { return findAlertWindow ("Create Folder") != nullptr; }));
+        auto* window = findAlertWindow ("Create Folder");
+        ASSERT_EQ (window->getNumButtons(), 2);
+        auto* field = window->getTextEditor ("folderName");
+        ASSERT_NE (field, nullptr);
+        EXPECT_EQ (field->getText(), "New");
+        field->setText ("Drums");
+        for (auto* child : window->getChildren())
+            if (auto* button = dynamic_cast<juce::TextButton*> (child); button != nullptr && button->getButtonText() == (clickOk ? "Ok" : "Cancel"))
+                button->triggerClick();
+
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return answer.has_value(); }));
+        EXPECT_EQ (answer->first, clickOk);
+        EXPECT_EQ (answer->second, "Drums");
+    }
+}
 } // namespace

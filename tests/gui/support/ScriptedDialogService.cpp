@@ -46,6 +46,11 @@ ScriptedDialogService::~ScriptedDialogService()
     *alive = false;
 }
 
+void ScriptedDialogService::script (Answer answer)
+{
+    answers.push_back (std::move (answer));
+}
+
 std::vector<ScriptedDialogService::Request> ScriptedDialogService::getRequests (const juce::String& kind) const
 {
     std::vector<Request> found;
@@ -79,31 +84,77 @@ void ScriptedDialogService::showMessage (Icon, const juce::String& title, const 
         });
 }
 
+template <typename T, typename Callback>
+void ScriptedDialogService::answerLater (Request request, T whenUnscripted, Callback callback)
+{
+    requests.push_back (std::move (request));
+    auto answer = takeAnswer (requests.back(), whenUnscripted);
+    juce::MessageManager::callAsync ([guard = alive, callback = std::move (callback), answer] {
+        if (*guard)
+            callback (answer);
+    });
+}
+
 void ScriptedDialogService::askOkCancel (Icon, const juce::String& title, const juce::String& text, const juce::String& okText,
                                          const juce::String& cancelText, std::function<void (bool)> onAnswer)
 {
-    requests.push_back ({ "question", title, text, { okText, cancelText } });
-    const bool ok = takeAnswer (requests.back(), false);
-    juce::MessageManager::callAsync ([guard = alive, onAnswer, ok] {
-        if (*guard)
-            onAnswer (ok);
-    });
+    answerLater ({ "question", title, text, { okText, cancelText } }, false, std::move (onAnswer));
 }
 
 void ScriptedDialogService::chooseFile (const FileRequest& request, std::function<void (const juce::File&)> onChosen)
 {
-    requests.push_back ({ "chooser", request.title, request.folder.getFullPathName() + " " + request.patterns, {} });
-    const auto file = takeAnswer (requests.back(), juce::File());
-    juce::MessageManager::callAsync ([guard = alive, onChosen, file] {
-        if (*guard)
-            onChosen (file);
-    });
+    answerLater ({ "chooser", request.title, request.folder.getFullPathName() + " " + request.patterns, {} }, juce::File(), std::move (onChosen));
+}
+
+void ScriptedDialogService::chooseFiles (const FileRequest& request, std::function<void (const juce::Array<juce::File>&)> onChosen)
+{
+    answerLater ({ "chooser", request.title, request.folder.getFullPathName() + " " + request.patterns, {} }, std::vector<juce::File>(),
+                 [onChosen = std::move (onChosen)] (const std::vector<juce::File>& files) {
+                     onChosen (juce::Array<juce::File> (files.data(), (int) files.size()));
+                 });
 }
 
 void ScriptedDialogService::showDialog (std::unique_ptr<juce::Component> content, const DialogRequest& request)
 {
-    requests.push_back ({ "dialog", request.title, content->getName(), {} });
+    Request logged { "dialog", request.title, content->getName(), {} };
     dialogs.push_back (std::move (content));
+    if (request.onClosed != nullptr && ! answers.empty() && std::holds_alternative<int> (answers.front()))
+        answerLater (std::move (logged), 0, request.onClosed);
+    else
+        requests.push_back (std::move (logged));
+}
+
+void ScriptedDialogService::askText (const juce::String& title, const juce::String& message, const juce::String& fieldName,
+                                     const juce::String& initialText, std::function<void (bool, const juce::String&)> onAnswer)
+{
+    Request request { "text", title, message, { fieldName, initialText } };
+    if (! answers.empty() && std::holds_alternative<bool> (answers.front()))
+        answerLater (std::move (request), false, [onAnswer] (bool) { onAnswer (false, {}); });
+    else
+        answerLater (std::move (request), juce::String(), [onAnswer] (const juce::String& text) { onAnswer (true, text); });
+}
+
+void ScriptedDialogService::showMenu (const juce::PopupMenu& menu, const juce::PopupMenu::Options& options, std::function<void (int)> onResult)
+{
+    juce::StringArray ids, items;
+    for (juce::PopupMenu::MenuItemIterator item (menu); item.next();)
+    {
+        ids.add (juce::String (item.getItem().itemID));
+        items.add (item.getItem().text);
+    }
+    const auto* target = options.getTargetComponent();
+    requests.push_back ({ "menu", target != nullptr ? target->getName() : juce::String(), ids.joinIntoString (" "), items });
+    lastMenu = menu;
+    const int itemId = takeAnswer (requests.back(), 0);
+    juce::MessageManager::callAsync ([guard = alive, onResult, itemId] {
+        if (*guard)
+            onResult (itemId);
+    });
+}
+
+void ScriptedDialogService::revealFile (const juce::File& file)
+{
+    requests.push_back ({ "reveal", {}, file.getFullPathName(), {} });
 }
 
 bool ScriptedDialogService::openUrl (const juce::URL& address)

@@ -4,15 +4,26 @@
 
 namespace vendril::test
 {
-/** The alert window on screen whose title is this, or null. */
-inline juce::AlertWindow* findAlertWindow (const juce::String& title)
+/** The top-level window of the type on screen whose title is this, or null. */
+template <typename WindowType>
+WindowType* findTopLevelWindow (const juce::String& title)
 {
     for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
-        if (auto* alert = dynamic_cast<juce::AlertWindow*> (juce::TopLevelWindow::getTopLevelWindow (i)))
-            if (alert->getName() == title && alert->isShowing())
-                return alert;
+        if (auto* window = dynamic_cast<WindowType*> (juce::TopLevelWindow::getTopLevelWindow (i)))
+            if (window->getName() == title && window->isShowing())
+                return window;
 
     return nullptr;
+}
+
+inline juce::AlertWindow* findAlertWindow (const juce::String& title)
+{
+    return findTopLevelWindow<juce::AlertWindow> (title);
+}
+
+inline juce::DialogWindow* findDialogWindow (const juce::String& title)
+{
+    return findTopLevelWindow<juce::DialogWindow> (title);
 }
 
 /** The value a progress bar shows (from 0 to 1), as it tells assistive technology. */

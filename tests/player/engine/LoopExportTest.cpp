@@ -176,6 +176,29 @@ TEST_F (SampleExport, AStreamEndingHalfWayLeavesTheOldTargetAndNoTemporaryFile)
     EXPECT_EQ (contentOf (target), bank.getBytes ("Loops/y.wav"));
 }
 
+// A copy asked to stop between two chunks ends at once as stopped, and leaves the old target and
+// no temporary file behind; asked about once per chunk until then.
+TEST_F (SampleExport, AStoppedCopyLeavesTheOldTargetAndNoTemporaryFile)
+{
+    const auto target = exportFolder.getChildFile ("z.wav");
+    target.replaceWithText ("old");
+
+    juce::MemoryBlock bytes ((size_t) copyChunkBytes * 3, true);
+    juce::MemoryInputStream input (bytes, false);
+    int asked = 0;
+    const auto result = copyStreamToFile (input, "memory", target, [&asked] { return ++asked == 2; });
+
+    EXPECT_EQ (result.error, copyStoppedText);
+    EXPECT_EQ (asked, 2);
+    EXPECT_EQ (input.getPosition(), copyChunkBytes);
+    EXPECT_EQ (target.loadFileAsString(), "old");
+    EXPECT_EQ (exportFolder.findChildFiles (juce::File::findFilesAndDirectories, false).size(), 1);
+
+    input.setPosition (0);
+    ASSERT_TRUE (copyStreamToFile (input, "memory", target, [] { return false; }).succeeded());
+    EXPECT_EQ (target.getSize(), (juce::int64) bytes.getSize());
+}
+
 TEST_F (SampleExport, ATargetThatCannotBeWrittenOrAUrlThatCannotBeOpenedIsAnError)
 {
     // A folder in the target's place: the copy is made but cannot replace it.
