@@ -78,6 +78,7 @@ protected:
     juce::MenuBarComponent& bar() { return *dynamic_cast<juce::MenuBarComponent*> (area.getChildComponent (0)); }
 
     ScopedHome home;
+    ScopedPointerAway pointerAway;
     VendrilPlayerInstance::Ptr instance { new VendrilPlayerInstance ([] { return std::make_unique<KeyMenuHolder>(); },
                                                                      [] { return std::make_unique<EmptySampleLibrary>(); }) };
     MainComponentRelease mainComponentRelease { *instance };

@@ -25,7 +25,6 @@ protected:
 
     void SetUp() override
     {
-        movePointerAway();
         product = std::make_unique<InProcessProduct> (&ScriptedDialogService::makeAnsweringNo);
         instance().setDemoSoundbankLocator ([] { return juce::File(); });
         editor = &product->openEditor();
@@ -68,6 +67,7 @@ protected:
     }
 
     ScopedHome home;
+    ScopedPointerAway pointerAway;
     std::unique_ptr<InProcessProduct> product;
     VendrilPluginEditor* editor = nullptr;
     SmallBrowser* browser = nullptr;

@@ -33,7 +33,6 @@ protected:
     void SetUp() override
     {
         ASSERT_NE (topBar, nullptr);
-        movePointerAway();
         ASSERT_TRUE (pumpMessagesUntil ([this] { return instance().haveFirstStartActionsRun(); }, 20000));
         master ("masterBpm").setFromDouble (120.0);
         master ("outputBpm").setFromDouble (100.0);
@@ -98,6 +97,7 @@ protected:
     }
 
     ScopedHome home;
+    ScopedPointerAway pointerAway;
     std::unique_ptr<InProcessProduct> product;
     VendrilPluginEditor* editor = nullptr;
     TopBarComponent* topBar = nullptr;
