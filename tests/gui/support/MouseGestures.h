@@ -57,13 +57,26 @@ inline void dragThroughPeer (juce::Component& component, juce::Point<int> from, 
     dragAlongThroughPeer (component, { from, to });
 }
 
-/** Moves the X pointer into the far corner of the test display (1600 × 1000), away from the
-    windows the tests open, so that those windows get pointer events from the test alone; call it
-    before the window opens. */
-inline void parkPointerAwayFromWindows()
+/** While it lives the X server's pointer starts at the screen's bottom right corner, off the
+    test's windows, so that no window opened or left under it takes it for a hovering user; then
+    it goes back where it was, for the tests that follow on the same display. */
+class ScopedPointerAway
 {
-    juce::Desktop::getInstance().getMainMouseSource().setScreenPosition ({ 1599.0f, 999.0f });
-}
+public:
+    ScopedPointerAway()
+    {
+        if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+            juce::Desktop::setMousePosition (display->totalArea.getBottomRight() - juce::Point<int> (1, 1));
+    }
+
+    ~ScopedPointerAway() { juce::Desktop::setMousePosition (start); }
+
+    ScopedPointerAway (const ScopedPointerAway&) = delete;
+    ScopedPointerAway& operator= (const ScopedPointerAway&) = delete;
+
+private:
+    const juce::Point<int> start = juce::Desktop::getMousePosition();
+};
 
 /** A click of the left button at the point of the component. */
 inline void clickThroughPeer (juce::Component& component, juce::Point<int> at)

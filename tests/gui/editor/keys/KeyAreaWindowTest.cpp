@@ -36,9 +36,10 @@ public:
 class KeyAreaOnScreen : public ::testing::Test
 {
 protected:
+    ScopedPointerAway pointerAway;
+
     void SetUp() override
     {
-        parkPointerAwayFromWindows();
         product = std::make_unique<InProcessProduct> (decliningDialogs());
         ASSERT_TRUE (product->openEditorWithoutDemo());
         auto& editor = *product->getEditor();

@@ -17,9 +17,10 @@ using namespace vendril::test;
 class KeysOnScreen : public ::testing::Test
 {
 protected:
+    ScopedPointerAway pointerAway;
+
     void SetUp() override
     {
-        parkPointerAwayFromWindows();
         product = std::make_unique<InProcessProduct> (decliningDialogs());
         ASSERT_TRUE (product->openEditorWithoutDemo());
 

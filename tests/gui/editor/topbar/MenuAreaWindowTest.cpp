@@ -1,8 +1,11 @@
 #include "gui/editor/topbar/MenuAreaComponent.h"
 
 #include "player/instance/VendrilPlayerInstance.h"
+#include "tests/gui/support/InProcessProduct.h"
 #include "tests/gui/support/MainComponentRelease.h"
 #include "tests/gui/support/MouseGestures.h"
+#include "tests/gui/support/ScriptedDialogService.h"
+#include "tests/gui/support/WindowProbes.h"
 #include "tests/library/support/EmptySampleLibrary.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/ScopedHome.h"
@@ -78,6 +81,7 @@ protected:
     juce::MenuBarComponent& bar() { return *dynamic_cast<juce::MenuBarComponent*> (area.getChildComponent (0)); }
 
     ScopedHome home;
+    ScopedPointerAway pointerAway;
     VendrilPlayerInstance::Ptr instance { new VendrilPlayerInstance ([] { return std::make_unique<KeyMenuHolder>(); },
                                                                      [] { return std::make_unique<EmptySampleLibrary>(); }) };
     MainComponentRelease mainComponentRelease { *instance };
@@ -117,5 +121,30 @@ TEST_F (MenuAreaWindow, EditOpensTheKeyMenuAndItsChoiceReachesTheHolder)
     ASSERT_TRUE (pumpMessagesUntil ([this] { return ! holder().appliedTags.empty(); }));
     EXPECT_EQ (holder().appliedTags, std::vector<int> { VendrilPlayerGUI::firstColourTagItemId + 2 });
     EXPECT_EQ (findOpenMenu(), nullptr);
+}
+
+// On the product the menu area is the main component's, and "Edit" lists the keys' commands.
+TEST (MenuAreaOnTheProduct, EditListsTheKeyCommands)
+{
+    ScopedHome home;
+    ScopedPointerAway pointerAway;
+    InProcessProduct product (&ScriptedDialogService::makeAnsweringNo);
+    product.getProcessor().getPlayerInstance().setDemoSoundbankLocator ([] { return juce::File(); });
+    auto& editor = product.openEditor();
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return product.getProcessor().getPlayerInstance().haveFirstStartActionsRun(); }, 20000));
+
+    auto* area = findDescendant<MenuAreaComponent> (product.getMainComponent());
+    ASSERT_NE (area, nullptr);
+    auto* bar = findDescendant<juce::MenuBarComponent> (*area);
+    ASSERT_NE (bar, nullptr);
+    EXPECT_EQ (childTitles (*bar), juce::StringArray ({ "Vendril", "Edit", "Help" }));
+
+    auto* edit = bar->getChildComponent (1);
+    juce::Desktop::setMousePosition (edit->getScreenBounds().getCentre());
+    editor.getPeer()->grabFocus();
+    clickThroughPeer (*edit, edit->getLocalBounds().getCentre());
+    ASSERT_TRUE (pumpMessagesUntil ([] { return findOpenMenu() != nullptr; }));
+    EXPECT_EQ (childTitles (*findOpenMenu()), juce::StringArray ({ "Clear...", "Export...", "Color Tag...", "Show...", "Key Settings" }));
+    juce::PopupMenu::dismissAllActiveMenus();
 }
 } // namespace

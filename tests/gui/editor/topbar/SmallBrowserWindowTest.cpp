@@ -41,6 +41,11 @@ protected:
         ASSERT_NE (browser, nullptr);
         instance().getEngine().getDispatcher().getParameter ("editLoop.fileName")->getValue()->setFromString (sampleUrl);
         ASSERT_TRUE (pumpMessagesUntil ([this] { return browser->getNumButtons() == 3; }));
+        // The loop tells of its file name again once its sample is loaded, which opens the last
+        // level again: that happens before the tests move the pointer.
+        auto& loaded = *instance().getEngine().getDispatcher().getParameter ("editLoop.totalLength")->getValue();
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return loaded.getAsInt() > 0; }, 60000));
+        pumpPendingMessages (100);
         // The levels' first move, from the right edge, ends.
         ASSERT_TRUE (pumpMessagesUntil ([this] { return level (2).getRight() == browser->getWidth() && level (0).getX() == 0; }));
     }
@@ -62,6 +67,7 @@ protected:
     }
 
     ScopedHome home;
+    ScopedPointerAway pointerAway;
     std::unique_ptr<InProcessProduct> product;
     VendrilPluginEditor* editor = nullptr;
     SmallBrowser* browser = nullptr;
@@ -87,7 +93,8 @@ TEST_F (SmallBrowserWindow, TheHoveredLevelOpensOnceTheAnimationEnds)
     const int preferred = level (0).getPreferredWidth();
     ASSERT_NE (share, preferred);
 
-    movePointerTo (level (0), level (0).getLocalBounds().getCentre());
+    // Near the left edge, which the level keeps while it narrows.
+    movePointerTo (level (0), { 5, level (0).getHeight() / 2 });
     EXPECT_EQ (browser->getHoveredIndex(), 0);
     EXPECT_EQ (level (0).getWidth(), share) << "the move has only begun";
     ASSERT_TRUE (pumpMessagesUntil ([&] { return level (0).getWidth() == preferred; }, 2000));

@@ -97,6 +97,7 @@ protected:
     }
 
     ScopedHome home;
+    ScopedPointerAway pointerAway;
     std::unique_ptr<InProcessProduct> product;
     VendrilPluginEditor* editor = nullptr;
     TopBarComponent* topBar = nullptr;
