@@ -27,8 +27,8 @@ public:
     /** An answer: true or false for a question (the first or second button) or a browser start,
         a file for a chooser (a default File cancels it), files for a chooser of several (none
         cancels it), the result a dialog with a close callback closes with, the id a menu
-        chooses (0 dismisses it), the text typed into a text question and then "Ok" (false
-        cancels it). */
+        chooses (0 dismisses it), the text typed into a text question and then "Ok" (true
+        presses "Ok" on the text as it stands, false "Cancel"). */
     using Answer = std::variant<bool, juce::File, std::vector<juce::File>, int, juce::String>;
 
     ScriptedDialogService();
