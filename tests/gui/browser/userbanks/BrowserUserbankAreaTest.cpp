@@ -106,10 +106,18 @@ protected:
 };
 
 // Folders are made and renamed through text questions; the keyboard becomes a userbank holding
-// the keys' samples; the menu offers what the clicked row and the keys allow.
+// the keys' samples, whose prepared audio goes to the render cache; the menu offers what the
+// clicked row and the keys allow.
 TEST_F (UserbankArea, MenusFollowTheRowsAndCreateRenameAndStore)
 {
     ASSERT_GT (instance().getEngine().countLoadedLoops(), 0);
+    // Prepared, the processor's keys prepare their samples, which only storing a userbank puts
+    // into the render cache.
+    auto& samples = instance().getEngine().getSampleManager();
+    product.getProcessor().prepareToPlay (44100.0, 512);
+    ASSERT_TRUE (pumpMessagesUntil ([&samples] { return samples.getNumListedSamples() > 0; }, 10000));
+    const auto cache = samples.getCacheFolder();
+    const auto cacheFiles = [&cache] { return cache.findChildFiles (juce::File::findFiles, true).size(); };
     const auto key0 = keyFileName (0);
     ASSERT_TRUE (key0.startsWith ("vendril:Vendril 2 Demo/"));
 
@@ -131,6 +139,7 @@ TEST_F (UserbankArea, MenusFollowTheRowsAndCreateRenameAndStore)
 
     click (0, 0);
     ASSERT_EQ (container().getNumColumns(), 2);
+    EXPECT_EQ (cacheFiles(), 0);
     dialogs().script (103);
     dialogs().script (juce::String ("Set 1"));
     EXPECT_EQ (rightClick (1, -1), "103 100");
@@ -139,6 +148,8 @@ TEST_F (UserbankArea, MenusFollowTheRowsAndCreateRenameAndStore)
     EXPECT_EQ (rows ("SELECT name FROM Userbank").joinIntoString ("|"), "Set 1");
     const auto state = rows ("SELECT stateXml FROM Userbank").joinIntoString ("");
     EXPECT_TRUE (state.contains (key0)) << state;
+
+    EXPECT_TRUE (pumpMessagesUntil ([&cacheFiles] { return cacheFiles() > 0; }, 20000)) << cache.getFullPathName();
 
     // A folder with children can be renamed but not deleted.
     dialogs().script (0);
