@@ -2,6 +2,7 @@
 
 #include "gui/browser/BrowserListArea.h"
 #include "gui/browser/BrowserPrelistenArea.h"
+#include "gui/browser/filter/LibraryFilterArea.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -16,7 +17,7 @@ public:
 
     BrowserListArea& getListArea() noexcept { return listArea; }
     BrowserPrelistenArea& getPrelistenArea() noexcept { return prelistenArea; }
-    juce::Component& getFilterArea() noexcept { return filterArea; }
+    LibraryFilterArea& getFilterArea() noexcept { return filterArea; }
     juce::Component& getUserbankArea() noexcept { return userbankArea; }
 
     void paint (juce::Graphics& g) override;
@@ -28,7 +29,7 @@ private:
     juce::Component userbankArea { "userbankArea" };
     BrowserPrelistenArea prelistenArea;
     BrowserListArea listArea;
-    juce::Component filterArea { "filterArea" };
+    LibraryFilterArea filterArea;
 };
 
 /** The first ancestor of the component (never the component itself) that is a browser screen,

@@ -1,18 +1,76 @@
 #include "gui/browser/VendrilComponentConnector.h"
 
 #include "gui/browser/BrowserScreen.h"
+#include "gui/editor/keys/KeyAssignmentArea.h"
+#include "gui/editor/spoolview/SpoolviewComponent.h"
+#include "gui/editor/topbar/MenuAreaComponent.h"
+#include "gui/editor/topbar/SmallBrowser.h"
+#include "gui/editor/topbar/TopBarComponent.h"
 
-bool VendrilComponentConnector::connectComponent (juce::Component& component, hrbControllableAPI::Controllable&,
+bool VendrilComponentConnector::connectComponent (juce::Component& component, hrbControllableAPI::Controllable& controllable,
                                                   const juce::String&, hrbControllableAPI::Parameter*)
 {
+    // The filter area and its buttons belong to the walk over the library's filter options; the
+    // walk over the engine passes them by.
+    auto* options = dynamic_cast<LibraryFilterOptions*> (&controllable);
+    if (auto* button = dynamic_cast<LibraryFilterButton*> (&component))
+    {
+        if (options != nullptr)
+            button->connect (*options);
+        return true;
+    }
+    if (auto* filterArea = dynamic_cast<LibraryFilterArea*> (&component))
+    {
+        if (options != nullptr)
+            filterArea->connect (*this, *options);
+        return true;
+    }
+    if (options != nullptr)
+        return false;
+
     if (auto* listArea = dynamic_cast<BrowserListArea*> (&component))
     {
         listArea->connect (playerInstance);
         return true;
     }
+    if (auto* keyboard = dynamic_cast<TwinKeyboardComponent*> (&component))
+    {
+        keyboard->connect (playerInstance);
+        return true;
+    }
+    if (auto* keyArea = dynamic_cast<KeyAssignmentArea*> (&component))
+    {
+        keyArea->connect (*this, playerInstance);
+        return true;
+    }
+    if (auto* progressBar = dynamic_cast<JobQueueProgressBar*> (&component))
+    {
+        progressBar->connect (*this, playerInstance);
+        return true;
+    }
     if (auto* prelistenArea = dynamic_cast<BrowserPrelistenArea*> (&component))
     {
         prelistenArea->connect (playerInstance);
+        return true;
+    }
+    if (auto* spoolview = dynamic_cast<SpoolviewComponent*> (&component))
+    {
+        spoolview->connect (*this, playerInstance.getEngine());
+        return true;
+    }
+    if (auto* topBar = dynamic_cast<TopBarComponent*> (&component))
+    {
+        topBar->connect (*this, playerInstance);
+        return true;
+    }
+    if (auto* smallBrowser = dynamic_cast<SmallBrowser*> (&component))
+    {
+        smallBrowser->connect (*this, playerInstance);
+        return true;
+    }
+    if (auto* menuArea = dynamic_cast<MenuAreaComponent*> (&component))
+    {
+        menuArea->connect (playerInstance);
         return true;
     }
     return false;

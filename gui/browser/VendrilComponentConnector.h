@@ -5,7 +5,9 @@
 
 /** The connector of the player's screens: the framework connector, bound to one player instance,
     whose composite components (the screens' own classes) take what they need from it when they
-    are connected. Plain widgets are bound by the framework by their paths. Message thread. */
+    are connected. Plain widgets are bound by the framework by their paths. The library's filter
+    area and its buttons are connected by a walk whose root is the library's filter options; a
+    walk over the engine connects the other composite components. Message thread. */
 class VendrilComponentConnector final : public hrbControllableToolbox::ControllableComponentConnector
 {
 public:

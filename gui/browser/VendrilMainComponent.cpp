@@ -36,10 +36,14 @@ VendrilMainComponent::VendrilMainComponent (DialogService& dialogService) : dial
     addAndMakeVisible (publisherLogo);
     productLogo.setName ("logo");
     addAndMakeVisible (productLogo);
+    keyArea.setName ("KAA");
     addAndMakeVisible (keyArea);
+    menuArea.setName ("menuArea");
     addAndMakeVisible (menuArea);
+    topBar.setName ("topBar");
     addAndMakeVisible (topBar);
     addAndMakeVisible (iconButton);
+    loopInfo.setName ("loopInfo");
     addChildComponent (loopInfo);
 
     browserScreen.setVisible (false);
@@ -130,6 +134,8 @@ void VendrilMainComponent::switchToScreen (juce::Component& screen, int directio
         other.setVisible (false);
 
     currentScreen = &screen;
+    keyArea.renotifyEditLoopIndex();
+    topBar.repaintScreenButtons();
 
     // Leaving the browser stops its prelisten; coming back does not start it again.
     if (&screen == &spoolviewScreen)

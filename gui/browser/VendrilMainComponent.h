@@ -3,9 +3,12 @@
 #include "gui/browser/BrowserScreen.h"
 #include "gui/browser/ImagePainter.h"
 #include "gui/editor/DialogService.h"
-#include "gui/editor/PanelStandIn.h"
-#include "gui/editor/SpoolviewScreen.h"
-#include "gui/editor/TutorialOverlay.h"
+#include "gui/editor/keys/KeyAssignmentArea.h"
+#include "gui/editor/keys/LoopInfoComponent.h"
+#include "gui/editor/spoolview/SpoolviewScreen.h"
+#include "gui/editor/topbar/MenuAreaComponent.h"
+#include "gui/editor/topbar/TopBarComponent.h"
+#include "gui/editor/topbar/TutorialOverlay.h"
 
 #include <memory>
 
@@ -36,7 +39,7 @@ public:
 
     /** Makes the screen the current one. direction > 0 slides the old screen out to the right,
         < 0 to the left, 0 hides it at once. Nothing happens when the screen is shown already
-        or while a slide runs. */
+        or while a slide runs. After a switch the top bar's switch buttons show the new screen. */
     void switchToScreen (juce::Component& screen, int direction);
 
     /** For a drag on one of the screens: beyond the swipe threshold, switches to the other
@@ -51,6 +54,8 @@ public:
 
     BrowserScreen& getBrowserScreen() noexcept { return browserScreen; }
     SpoolviewScreen& getSpoolviewScreen() noexcept { return spoolviewScreen; }
+    KeyAssignmentArea& getKeyAssignmentArea() noexcept { return keyArea; }
+    LoopInfoComponent& getLoopInfo() noexcept { return loopInfo; }
 
     /** Where the child goes in a component of this size; the screens' places included. */
     static juce::Rectangle<int> getLoopViewBounds (int width, int height);
@@ -68,11 +73,11 @@ private:
     BrowserScreen browserScreen;
     ImagePainter publisherLogo;
     ImagePainter productLogo;
-    PanelStandIn keyArea { "KAA" };
-    PanelStandIn menuArea { "menuArea", juce::Colours::transparentBlack };
-    PanelStandIn topBar { "topBar", juce::Colours::transparentBlack };
+    KeyAssignmentArea keyArea;
+    MenuAreaComponent menuArea;
+    TopBarComponent topBar;
     juce::ImageButton iconButton { "new button" };
-    PanelStandIn loopInfo { "loopInfo" };
+    LoopInfoComponent loopInfo;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VendrilMainComponent)
 };

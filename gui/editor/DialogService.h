@@ -70,15 +70,13 @@ public:
     virtual void askText (const juce::String& title, const juce::String& message, const juce::String& fieldName,
                           const juce::String& initialText, std::function<void (bool ok, const juce::String& text)> onAnswer) = 0;
 
-    struct MenuEntry
-    {
-        int id;
-        juce::String text;
-    };
+    /** Shows the pop-up menu (below the options' target component, as a button's menu, when they
+        name one); onResult gets the chosen item's id, or 0 when the menu was dismissed. Command
+        items are performed by their command manager as well. */
+    virtual void showMenu (const juce::PopupMenu& menu, const juce::PopupMenu::Options& options, std::function<void (int itemId)> onResult) = 0;
 
-    /** A popup menu at the mouse with one enabled entry per (id, text); onChosen gets the chosen
-        id, or 0 when the menu was dismissed. */
-    virtual void showMenu (const std::vector<MenuEntry>& entries, std::function<void (int id)> onChosen) = 0;
+    /** Shows the file in the system's file browser. */
+    virtual void revealFile (const juce::File& file) = 0;
 
     /** Asks the default web browser to open the address; false when it could not be started. */
     virtual bool openUrl (const juce::URL& address) = 0;

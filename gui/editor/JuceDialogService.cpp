@@ -133,16 +133,17 @@ void JuceDialogService::askText (const juce::String& title, const juce::String& 
                              true);
 }
 
-void JuceDialogService::showMenu (const std::vector<MenuEntry>& entries, std::function<void (int)> onChosen)
+void JuceDialogService::showMenu (const juce::PopupMenu& menu, const juce::PopupMenu::Options& options, std::function<void (int)> onResult)
 {
-    juce::PopupMenu menu;
-    for (const auto& entry : entries)
-        menu.addItem (entry.id, entry.text);
-
-    menu.showMenuAsync (juce::PopupMenu::Options(), [guard = alive, onChosen] (int chosen) {
+    juce::PopupMenu (menu).showMenuAsync (options, [guard = alive, onResult] (int itemId) {
         if (*guard)
-            onChosen (chosen);
+            onResult (itemId);
     });
+}
+
+void JuceDialogService::revealFile (const juce::File& file)
+{
+    file.revealToUser();
 }
 
 bool JuceDialogService::openUrl (const juce::URL& address)

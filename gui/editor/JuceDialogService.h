@@ -5,11 +5,11 @@
 #include <memory>
 
 /** The dialog service on JUCE's asynchronous windows: alert windows in a modal state with a
-    callback, choosers launched asynchronously, dialog windows launched asynchronously and
-    progress windows whose thread completes on the message thread. Dialog windows and progress
-    windows still open when it goes are closed with it (a progress window after its work has
-    stopped). */
-class JuceDialogService final : public DialogService
+    callback, pop-up menus shown asynchronously, choosers launched asynchronously, dialog windows
+    launched asynchronously and progress windows whose thread completes on the message thread.
+    Dialog windows and progress windows still open when it goes are closed with it (a progress
+    window after its work has stopped). */
+class JuceDialogService : public DialogService
 {
 public:
     JuceDialogService();
@@ -23,7 +23,8 @@ public:
     void showDialog (std::unique_ptr<juce::Component> content, const DialogRequest& request) override;
     void askText (const juce::String& title, const juce::String& message, const juce::String& fieldName, const juce::String& initialText,
                   std::function<void (bool, const juce::String&)> onAnswer) override;
-    void showMenu (const std::vector<MenuEntry>& entries, std::function<void (int)> onChosen) override;
+    void showMenu (const juce::PopupMenu& menu, const juce::PopupMenu::Options& options, std::function<void (int)> onResult) override;
+    void revealFile (const juce::File& file) override;
     bool openUrl (const juce::URL& address) override;
     /** Without a display (a host checking the plug-in headless) a task runs at once, windowless. */
     void runTask (ProgressTask task) override;

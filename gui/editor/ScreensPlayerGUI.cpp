@@ -3,6 +3,7 @@
 #include "gui/browser/MainApplicationCommandTarget.h"
 #include "gui/browser/VendrilComponentConnector.h"
 #include "gui/editor/JuceDialogService.h"
+#include "gui/editor/keys/KeyContextMenu.h"
 #include "gui/editor/look/VendrilLookAndFeel.h"
 #include "player/settings/VendrilSettings.h"
 
@@ -34,6 +35,27 @@ juce::ReferenceCountedObjectPtr<hrbControllableToolbox::ControllableComponentCon
 ScreensPlayerGUI::makeComponentConnector (VendrilPlayerInstance& instance)
 {
     return new VendrilComponentConnector (instance);
+}
+
+void ScreensPlayerGUI::selectSingleKey (VendrilEngine&, int key)
+{
+    mainComponent->getKeyAssignmentArea().getKeyboard().selectSingleKey (key);
+}
+
+juce::PopupMenu ScreensPlayerGUI::buildKeyContextMenu (juce::ApplicationCommandManager& commands)
+{
+    // A keyboard that is not connected yet knows no keys to act on.
+    if (auto& keyboard = mainComponent->getKeyAssignmentArea().getKeyboard(); keyboard.getPlayerInstance() != nullptr)
+        commands.setFirstCommandTarget (&keyboard);
+
+    juce::PopupMenu menu;
+    ::buildKeyContextMenu (menu, commands);
+    return menu;
+}
+
+void ScreensPlayerGUI::applyColourTag (int menuItemId)
+{
+    mainComponent->getKeyAssignmentArea().getKeyboard().applyColourTag (menuItemId);
 }
 
 void ScreensPlayerGUI::offerIntroduction (juce::ApplicationCommandManager& commands, bool standalone)

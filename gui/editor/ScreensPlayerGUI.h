@@ -27,8 +27,12 @@ public:
     juce::Component* getMainComponent() const override { return mainComponent; }
     juce::Component* getBrowserScreen() const override { return &mainComponent->getBrowserScreen(); }
     juce::Component* getSpoolviewScreen() const override { return &mainComponent->getSpoolviewScreen(); }
-    juce::PopupMenu buildKeyContextMenu (juce::ApplicationCommandManager&) override { return {}; }
-    void applyColourTag (int) override {}
+    /** The keyboard's key menu; the keyboard of the main component becomes the commands' first
+        target, so that the items follow its selection. */
+    juce::PopupMenu buildKeyContextMenu (juce::ApplicationCommandManager& commands) override;
+
+    /** Tags the selected keys of the main component's keyboard. */
+    void applyColourTag (int menuItemId) override;
     juce::ReferenceCountedObjectPtr<hrbControllableToolbox::ControllableComponentConnector>
     makeComponentConnector (VendrilPlayerInstance& instance) override;
     ProgressTaskRunner& getProgressTaskRunner() override { return *dialogs; }
@@ -37,11 +41,14 @@ public:
         audio tab in the Standalone) through the command manager. */
     void offerIntroduction (juce::ApplicationCommandManager& commands, bool standalone) override;
 
+    /** The keyboard of the key assignment area selects the key alone. */
+    void selectSingleKey (VendrilEngine& engine, int key) override;
+
     VendrilMainComponent& getVendrilMainComponent() const noexcept { return *mainComponent; }
     DialogService& getDialogService() const noexcept { return *dialogs; }
 
     /** The userbank actions' warnings, shown as message boxes of the dialog service. */
-    UserbankWarnings& getUserbankWarnings() noexcept { return warnings; }
+    UserbankWarnings& getUserbankWarnings() override { return warnings; }
 
 private:
     class DialogWarnings final : public UserbankWarnings

@@ -35,6 +35,7 @@ public:
     static juce::File getDefaultDataFolder();
 
     const SQLiteDatabase& getDatabase() const noexcept { return database; }
+    const SQLiteDatabase* getUserbankDatabase() const override { return &database; }
 
     bool isUpdatingTables() const override { return updatingTables.load(); }
 

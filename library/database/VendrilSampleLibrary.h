@@ -94,6 +94,10 @@ public:
         zeros. Any thread. */
     virtual juce::String resolveUserbankUrl (const juce::StringArray& urls, juce::Array<int>& slots) = 0;
 
+    /** The database whose Userbank rows hold the saved userbank states, for the actions that load
+        a userbank by its URL; null for a library without one. */
+    virtual const SQLiteDatabase* getUserbankDatabase() const { return nullptr; }
+
     virtual int getNumSoundbanks() = 0;
     virtual VendrilSoundbank::Ptr getSoundbank (int index) = 0;
     virtual VendrilSoundbank::Ptr getSoundbankById (juce::int64 id) = 0;

@@ -156,14 +156,14 @@ ExportResult RenderedLoopExport::render (const std::function<bool()>& stopReques
 class LoopExporter::Job final : public juce::ThreadPoolJob
 {
 public:
-    Job (LoopExporter& owner, RenderedLoopExport& job, Completion whenDone)
-        : juce::ThreadPoolJob ("Loop export"), exporter (&owner), work (job), completion (std::move (whenDone))
+    Job (LoopExporter& owner, RenderedLoopExport& job, Completion whenDone, std::function<bool()> stopRequested)
+        : juce::ThreadPoolJob ("Loop export"), exporter (&owner), work (job), completion (std::move (whenDone)), stop (std::move (stopRequested))
     {
     }
 
     JobStatus runJob() override
     {
-        const auto result = work.run ([this] { return shouldExit(); });
+        const auto result = work.run ([this] { return shouldExit() || (stop != nullptr && stop()); });
 
         juce::MessageManager::callAsync ([owner = exporter, job = &work, result, done = std::move (completion)] {
             if (auto* live = owner.get())
@@ -177,6 +177,7 @@ private:
     juce::WeakReference<LoopExporter> exporter;
     RenderedLoopExport& work;
     Completion completion;
+    const std::function<bool()> stop;
 };
 
 LoopExporter::LoopExporter() = default;
@@ -187,10 +188,10 @@ LoopExporter::~LoopExporter()
     worker.removeAllJobs (true, -1);
 }
 
-void LoopExporter::start (std::unique_ptr<RenderedLoopExport> job, Completion completion)
+void LoopExporter::start (std::unique_ptr<RenderedLoopExport> job, Completion completion, std::function<bool()> stopRequested)
 {
     pending.push_back (std::move (job));
-    worker.addJob (new Job (*this, *pending.back(), std::move (completion)), true);
+    worker.addJob (new Job (*this, *pending.back(), std::move (completion), std::move (stopRequested)), true);
 }
 
 void LoopExporter::finished (RenderedLoopExport* job, const ExportResult& result, const Completion& completion)

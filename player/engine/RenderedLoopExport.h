@@ -102,8 +102,10 @@ public:
     LoopExporter();
     ~LoopExporter() override;
 
-    /** Queues the export; the completion is called once it has ended. */
-    void start (std::unique_ptr<RenderedLoopExport> job, Completion completion);
+    /** Queues the export; the completion is called once it has ended. stopRequested (may be null,
+        called on the worker) ends the export as cancelled when it returns true, as the exporter's
+        own destruction does. */
+    void start (std::unique_ptr<RenderedLoopExport> job, Completion completion, std::function<bool()> stopRequested);
 
 private:
     class Job;

@@ -87,14 +87,14 @@ ExportResult VendrilEngine::exportOriginalSample (const VendrilLoop& loop, Vendr
     return copySampleToFile (url, settings->getExportFolder().getChildFile (exportedSampleFileName (url)), library);
 }
 
-void VendrilEngine::exportRenderedLoop (VendrilLoop& loop, LoopExporter::Completion completion)
+void VendrilEngine::exportRenderedLoop (VendrilLoop& loop, LoopExporter::Completion completion, std::function<bool()> stopRequested)
 {
     RenderedExportSetup setup;
     setup.folder = settings->getExportFolder();
     setup.tempo = master->getOutputBpmParameter().getValue()->getAsDouble();
     setup.hostRate = output->getHostRate();
     setup.memorySize = master->getTimeStretchSource().probeFramesNeeded();
-    exporter->start (std::make_unique<RenderedLoopExport> (*this, loop, std::move (setup)), std::move (completion));
+    exporter->start (std::make_unique<RenderedLoopExport> (*this, loop, std::move (setup)), std::move (completion), std::move (stopRequested));
 }
 
 void VendrilEngine::detachLibraryDatabase()

@@ -94,9 +94,11 @@ public:
     /** Renders the loop as it sounds at the output tempo, once from its begin to its end marker,
         into a WAV file of the export folder at the host's rate (RenderedLoopExport), on the
         engine's export worker; the completion gets the file or the error on the message thread,
-        unless the engine goes first. The loop itself is only read. Message thread; returns at
-        once. */
-    void exportRenderedLoop (VendrilLoop& loop, LoopExporter::Completion completion);
+        unless the engine goes first. stopRequested (may be null; called on the export's thread)
+        is asked while the export waits for its copy and between blocks: true ends it with
+        RenderedLoopExport::cancelledMessage. The loop itself is only read. Message thread;
+        returns at once. */
+    void exportRenderedLoop (VendrilLoop& loop, LoopExporter::Completion completion, std::function<bool()> stopRequested);
 
     /** The sample manager and the prelisten forget the library; called before the library is
         deleted. */

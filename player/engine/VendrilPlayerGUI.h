@@ -2,6 +2,7 @@
 
 #include "framework/toolbox/components/ControllableComponentConnector.h"
 #include "library/database/ProgressTaskRunner.h"
+#include "player/userbank/UserbankWarnings.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -44,6 +45,10 @@ public:
     /** Where the library's long operations run: the windowless runner unless the screens show
         progress windows. Lives as long as the holder. */
     virtual ProgressTaskRunner& getProgressTaskRunner() { return windowlessRunner; }
+
+    /** Where the userbank actions report failures: message boxes unless the screens show them in
+        their own dialogs. */
+    virtual UserbankWarnings& getUserbankWarnings() { return UserbankWarnings::alertBoxes(); }
 
     /** Makes the key the only selected one; without a keyboard, the key the engine edits. */
     virtual void selectSingleKey (VendrilEngine& engine, int key);

@@ -1,15 +1,12 @@
 #include "player/instance/MainMenuModel.h"
 
-namespace
-{
-juce::PopupMenu commandMenu (juce::ApplicationCommandManager& commands, std::initializer_list<int> ids)
+juce::PopupMenu MainMenuModel::makeCommandMenu (juce::ApplicationCommandManager& commands, std::initializer_list<juce::CommandID> ids)
 {
     juce::PopupMenu menu;
     for (const auto id : ids)
         menu.addCommandItem (&commands, id);
     return menu;
 }
-} // namespace
 
 void MainMenuModel::connect (VendrilPlayerInstance& playerInstance)
 {
@@ -30,13 +27,13 @@ juce::PopupMenu MainMenuModel::getMenuForIndex (int, const juce::String& menuNam
     auto& commands = instance->getCommandManager();
 
     if (menuName == "Vendril")
-        return commandMenu (commands, { setupWindow, demoSoundbanks, soundbankShop, aboutBox });
+        return makeCommandMenu (commands, { setupWindow, demoSoundbanks, soundbankShop, aboutBox });
 
     if (menuName == "Edit")
         return instance->getGuiHolder().buildKeyContextMenu (commands);
 
     if (menuName == "Help")
-        return commandMenu (commands, { introduction, onlineManual, videoTutorials });
+        return makeCommandMenu (commands, { introduction, onlineManual, videoTutorials });
 
     return {};
 }

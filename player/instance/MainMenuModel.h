@@ -26,6 +26,9 @@ public:
     /** Keeps the instance and watches its command manager. */
     void connect (VendrilPlayerInstance& playerInstance);
 
+    /** A menu of the command items, in order, each with its command's text and enabled state. */
+    static juce::PopupMenu makeCommandMenu (juce::ApplicationCommandManager& commands, std::initializer_list<juce::CommandID> ids);
+
     juce::StringArray getMenuBarNames() override;
     juce::PopupMenu getMenuForIndex (int topLevelMenuIndex, const juce::String& menuName) override;
     void menuItemSelected (int menuItemID, int topLevelMenuIndex) override;

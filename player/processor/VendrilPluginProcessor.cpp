@@ -30,6 +30,9 @@ VendrilPluginProcessor::VendrilPluginProcessor (std::unique_ptr<EditorFactory> f
     connector->connectTree (*gui.getMainComponent(), dispatcher);
     if (auto* spoolview = gui.getSpoolviewScreen())
         connector->connectTree (*spoolview, dispatcher);
+    // The browser's filter area edits the library's filter options rather than engine parameters.
+    if (auto* browser = gui.getBrowserScreen())
+        connector->connectTree (*browser, instance->getLibraryDatabase().getFilterOptions());
 
     for (int slot = 0; slot < numSlots; ++slot)
         for (const auto& column : getHostParameterColumns())

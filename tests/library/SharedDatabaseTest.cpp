@@ -104,6 +104,13 @@ TEST_F (SharedDatabase, WhileAnotherProcessImportsReadersGoOnAndASecondImportWai
     const auto after = smallBank ("After").write (getArchiveFolder(), "after.vendril");
     const juce::String url ("vendril:Before/Loops/01syn120_C_1.wav");
 
+    // The connection that closes last checkpoints the log into the file under an exclusive lock,
+    // which no reader passes without waiting (the product's readers wait with their busy
+    // timeout). One connection held open here, as any other user of the file would, keeps
+    // every closing connection of either process from being the last.
+    SQLiteConnection heldOpen (library->getDatabase());
+    ASSERT_EQ (SQLiteStatement (heldOpen, "SELECT count(*) FROM Soundbank").stepQuery(), 0);
+
     const auto child = importInChildProcess (library->getDatabase().getPath(), large);
     ASSERT_TRUE (waitUntilSomeoneWrites (child)) << "the import ended before it was seen writing";
 

@@ -118,6 +118,7 @@ void CPhaseVocoderV3::reset()
     halfFrame = frameLength / 2;
     frameCount = peakCount = 0;
     currentStage = previousStage = 0;
+    streamStart = true;
     ratioInUse = 0.0f;
     transientPosition = reducedTransientPosition = shiftPosition = 0;
     releaseOffset = releaseTarget = -halfFrame;
@@ -162,6 +163,7 @@ void CPhaseVocoderV3::reconfigure (int length, int ha, int hs, float ratio)
     if (ratio != 1.0f)
         passThrough = false;
     onsetGain = windows.onsetGain (hs);
+    startOnsetGain = windows.startOnsetGain (hs);
     updateReducedTransientPosition();
     if (frameCount == 0)
         ratioInUse = ratio;
@@ -197,6 +199,8 @@ int CPhaseVocoderV3::step (float* const* in, float* const* sideIn, float* const*
         const int channel = -1 - subStep;
         if (channel < channels)
             pushInput (channel, in[channel]);
+        if (channel == 0 && compressedStart())
+            recordPrimingMagnitudes();
         previousStage = primingStage;
         return outputHop;
     }
@@ -288,6 +292,16 @@ void CPhaseVocoderV3::measurePhases (int channel)
     }
     V3VocoderFrames::setEdgePhases (phase, spec, fftSize);
     std::memcpy (analysisPhase[channel], phase, sizeof (float) * static_cast<size_t> (bins + 1));
+}
+
+void CPhaseVocoderV3::recordPrimingMagnitudes()
+{
+    // The first frames compare their magnitudes with these; with zeros in their place any sound
+    // in the low block two frames in would read as a second onset of the opening hit.
+    analyse (0);
+    V3VocoderFrames::measureMagnitudes (magnitude[0], spectrum[0], fftSize);
+    historyHead = (historyHead + magnitudeHistoryLength - 1) % magnitudeHistoryLength;
+    std::memcpy (magnitudeHistoryRow (0), magnitude[0], sizeof (float) * static_cast<size_t> (fftSize / 2 + 1));
 }
 
 void CPhaseVocoderV3::findPeaks()
@@ -500,6 +514,7 @@ void CPhaseVocoderV3::synthesiseBins (int channel, float shift)
     const int* release = intBuffers[releaseRow];
     const float* transient = transientSpectrum[0];
     const bool marking = channel == 0 && sideInputEnabled;
+    const float gain = compressedStart() ? startOnsetGain : onsetGain;
     int taken = 0;
 
     std::memcpy (synthesis, analysisPhase[channel], sizeof (float) * static_cast<size_t> (bins + 1));
@@ -521,18 +536,20 @@ void CPhaseVocoderV3::synthesiseBins (int channel, float shift)
                 {
                     const float moved = static_cast<float> (i) * rampStep + t;
                     synthesis[i] = moved;
-                    outSpec[2 * i] = mag[i] * std::cos (moved) * onsetGain;
-                    outSpec[2 * i + 1] = mag[i] * std::sin (moved) * onsetGain;
+                    outSpec[2 * i] = mag[i] * std::cos (moved) * gain;
+                    outSpec[2 * i + 1] = mag[i] * std::sin (moved) * gain;
                 }
                 else
                 {
-                    outSpec[2 * i] = (re * rotationCos[g] - im * rotationSin[g]) * onsetGain;
-                    outSpec[2 * i + 1] = (re * rotationSin[g] + im * rotationCos[g]) * onsetGain;
+                    outSpec[2 * i] = (re * rotationCos[g] - im * rotationSin[g]) * gain;
+                    outSpec[2 * i + 1] = (re * rotationSin[g] + im * rotationCos[g]) * gain;
                 }
                 break;
             default: // steady, protect
-                if (previous[i] != State::onset)
-                    held[i] = mag[i];
+                // Refreshed in the frame after an onset too: a region held later must hold the
+                // level of the hit, not the silence before it (that left a hole in a stretched
+                // kick's body two frames after its onset, and then a second onset).
+                held[i] = mag[i];
                 if (releasing && release[i] != 0)
                 {
                     // A transient that its onset frame has already emitted: propagating it would
@@ -576,7 +593,12 @@ void CPhaseVocoderV3::overlapAdd (int channel)
     float* sum = overlap[channel];
     V3VocoderFrames::overlapAddFrame (sum, buffer, windows.synthesis(), frameLength, fftSize);
     if (channel == 0)
+    {
+        if (streamStart && compressedStart())
+            normaliser.addEarlierFrames (windows.product(), synthesisHop);
+        streamStart = false;
         normaliser.advance (windows.product(), synthesisHop);
+    }
     ops.multiply (sum, normaliser.gains(), synthesisHop);
 }
 

@@ -103,6 +103,7 @@ private:
     void pushInput (int channel, const float* in);
     void analyse (int channel);
     void measurePhases (int channel);
+    void recordPrimingMagnitudes();
     void findPeaks();
     void synthesisePhases (int channel);
     void propagatePeakPhases();
@@ -114,6 +115,16 @@ private:
     void fillBinPhaseAdvance();
     void updateReducedTransientPosition() noexcept;
     bool previousCallWasEarlierInFrame() const noexcept { return previousStage < currentStage; }
+
+    /** Compressing, a stream starts as if it had been preceded by synthesised silence: the
+        priming frames' magnitudes are recorded, the overlap-add normalisation holds the weight
+        that frames every hop before the first would have left, and the first frame's onset takes
+        the gain of the window product. Without this the first hit came out 2-5 dB loud: the
+        opening onset frame, amplified to stand for the frames before it, was also divided by a
+        normalisation sum that lacked them. Stretched, the start already sits at the input's level:
+        the frames after the opening onset give back less of the hit (the transient release takes
+        it out of them), and the same start left the first 20 ms 0.5-1.5 dB low. */
+    bool compressedStart() const noexcept { return frameCount <= 1 && ratioInUse < 1.0f; }
     float* magnitudeHistoryRow (int age) noexcept;
 
     /** Buffers, c = channels, S = F / 2. */
@@ -158,12 +169,14 @@ private:
     float ratioInUse = 0.0f;
     float pendingRatio = 0.0f;
     float onsetGain = 1.0f;
+    float startOnsetGain = 1.0f;
     int transientPosition = 0;
     int reducedTransientPosition = 0;
     int shiftPosition = 0;
     bool transientMode = false;
     bool sideInputEnabled = false;
     bool passThrough = true;
+    bool streamStart = true; // no frame synthesised since init or reset
     bool transientRelease = false;
     bool releasing = false; // this frame takes a transient out of its steady regions
     bool releasePlaced = false; // and puts it back at its stretched position

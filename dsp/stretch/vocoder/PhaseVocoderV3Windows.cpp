@@ -64,7 +64,16 @@ bool PhaseVocoderV3Windows::update (float x, float ratioInUse)
 
 float PhaseVocoderV3Windows::onsetGain (int synthesisHop) const
 {
-    const float* window = windows[0];
+    return fallingHalfOverFirstHop (windows[0], synthesisHop);
+}
+
+float PhaseVocoderV3Windows::startOnsetGain (int synthesisHop) const
+{
+    return fallingHalfOverFirstHop (windows[2], synthesisHop);
+}
+
+float PhaseVocoderV3Windows::fallingHalfOverFirstHop (const float* window, int synthesisHop) const
+{
     const int half = frameLength / 2;
     double whole = 0.0, firstHop = 0.0;
     for (int i = half; i < frameLength; ++i)

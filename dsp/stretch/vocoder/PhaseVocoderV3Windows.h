@@ -35,6 +35,11 @@ public:
         energy that the whole falling half of the window would. */
     float onsetGain (int synthesisHop) const;
 
+    /** The same share taken of the window product, which is what the overlap-add normalisation
+        divides by: an onset frame amplified by it, among frames that hold silence before it,
+        comes out at the level of its input over its first synthesis hop. */
+    float startOnsetGain (int synthesisHop) const;
+
     const float* analysis() const noexcept { return windows[0]; }
     const float* synthesis() const noexcept { return windows[1]; }
     const float* product() const noexcept { return windows[2]; }
@@ -44,6 +49,7 @@ public:
     bool synthesisIsAsymmetric() const noexcept { return asymmetricSynthesis; }
 
 private:
+    float fallingHalfOverFirstHop (const float* window, int synthesisHop) const;
     void buildAnalysis (int power);
     void buildAsymmetricSynthesis();
 

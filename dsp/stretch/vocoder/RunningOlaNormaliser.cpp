@@ -26,6 +26,13 @@ void RunningOlaNormaliser::restart (int synthesisHop)
     remaining = synthesisHop + frameLength / 2;
 }
 
+void RunningOlaNormaliser::addEarlierFrames (const float* windowProduct, int hop)
+{
+    const auto& ops = vectorOps();
+    for (int shift = hop; shift < frameLength; shift += hop)
+        ops.add (buffers[1], windowProduct + shift, frameLength - shift);
+}
+
 void RunningOlaNormaliser::advance (const float* windowProduct, int hop)
 {
     if (remaining <= -frameLength / 2)

@@ -23,6 +23,11 @@ public:
         samples and one more frame length of decay. */
     void restart (int synthesisHop);
 
+    /** Adds the window weight that frames synthesised every hop before the current one would have
+        left in the sum, as if the stream had been preceded by synthesised silence: the first frames
+        are then scaled like every later one. Called before the first frame's advance. */
+    void addEarlierFrames (const float* windowProduct, int synthesisHop);
+
     /** Called once per synthesised frame before its output is scaled by gains(). */
     void advance (const float* windowProduct, int synthesisHop);
 

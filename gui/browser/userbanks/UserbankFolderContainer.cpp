@@ -13,28 +13,27 @@ void UserbankFolderContainer::connectUserbanks (VendrilPlayerInstance& playerIns
     dialogs = &dialogService;
 }
 
-std::vector<DialogService::MenuEntry> UserbankFolderContainer::getMenuEntries (VendrilLibraryItem* columnItem, VendrilLibraryItem* clickedItem,
-                                                                               bool keysLoaded)
+juce::PopupMenu UserbankFolderContainer::buildItemMenu (VendrilLibraryItem* columnItem, VendrilLibraryItem* clickedItem, bool keysLoaded)
 {
     const auto kind = clickedItem != nullptr ? clickedItem->getItemType() : 0;
     const bool inFolder = columnItem != nullptr && columnItem->getItemType() == userbankFolderItem;
 
-    std::vector<DialogService::MenuEntry> entries;
+    juce::PopupMenu menu;
     if (kind == userbankFolderItem)
-        entries.push_back ({ renameFolderId, "Rename Folder" });
+        menu.addItem (renameFolderId, "Rename Folder");
     if (kind == userbankFolderItem && clickedItem->getChildren().isEmpty())
-        entries.push_back ({ deleteFolderId, "Delete Folder" });
+        menu.addItem (deleteFolderId, "Delete Folder");
     if (kind == userbankItem && keysLoaded)
-        entries.push_back ({ updateUserbankId, "Update Userbank" });
+        menu.addItem (updateUserbankId, "Update Userbank");
     if (kind == userbankItem)
-        entries.push_back ({ deleteUserbankId, "Delete Userbank" });
+        menu.addItem (deleteUserbankId, "Delete Userbank");
     if (inFolder && keysLoaded)
-        entries.push_back ({ createUserbankId, "Create Userbank" });
+        menu.addItem (createUserbankId, "Create Userbank");
     if (inFolder)
-        entries.push_back ({ createFolderId, "Create Folder" });
+        menu.addItem (createFolderId, "Create Folder");
     if (kind == userbankSampleItem)
-        entries.push_back ({ showInBrowserId, "Show in Browser" });
-    return entries;
+        menu.addItem (showInBrowserId, "Show in Browser");
+    return menu;
 }
 
 void UserbankFolderContainer::openItem (VendrilLibraryItem::Ptr item)
@@ -85,12 +84,12 @@ void UserbankFolderContainer::itemMenuRequested (VendrilLibraryItem::Ptr columnI
     if (dialogs == nullptr || menuShowing)
         return;
 
-    const auto entries = getMenuEntries (columnItem.get(), clickedItem.get(), instance->getEngine().countLoadedLoops() > 0);
-    if (entries.empty())
+    const auto menu = buildItemMenu (columnItem.get(), clickedItem.get(), instance->getEngine().countLoadedLoops() > 0);
+    if (menu.getNumItems() == 0)
         return;
 
     menuShowing = true;
-    dialogs->showMenu (entries, [container = juce::Component::SafePointer<UserbankFolderContainer> (this), columnItem, clickedItem] (int id) {
+    dialogs->showMenu (menu, juce::PopupMenu::Options(), [container = juce::Component::SafePointer<UserbankFolderContainer> (this), columnItem, clickedItem] (int id) {
         if (container == nullptr)
             return;
 

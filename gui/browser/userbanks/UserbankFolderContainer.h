@@ -31,7 +31,7 @@ public:
     /** The menu for a right click in the column of columnItem on clickedItem (null outside the
         rows): entries for the clicked row's kind, then for the column's folder; the entries that
         store the keyboard only while a key holds a sample. */
-    static std::vector<DialogService::MenuEntry> getMenuEntries (VendrilLibraryItem* columnItem, VendrilLibraryItem* clickedItem, bool keysLoaded);
+    static juce::PopupMenu buildItemMenu (VendrilLibraryItem* columnItem, VendrilLibraryItem* clickedItem, bool keysLoaded);
 
     void openItem (VendrilLibraryItem::Ptr item) override;
 

@@ -1,10 +1,13 @@
 #include "gui/editor/keys/TwinKeyboardComponent.h"
 
 #include "framework/lib/parameters/ParameterTypes.h"
+#include "gui/browser/VendrilMainComponent.h"
+#include "gui/editor/keys/KeyContextMenu.h"
 #include "gui/editor/keys/LoopActions.h"
 #include "gui/editor/keys/LoopMapping.h"
 #include "gui/editor/look/Palette.h"
 #include "player/instance/VendrilPlayerInstance.h"
+#include "player/userbank/UserbankActions.h"
 
 namespace
 {
@@ -38,6 +41,7 @@ const char* const mappingModes[] = { "Copy", "Move", "Chromatic", "Slices" };
 
 const char* const sampleScheme = "vendril:";
 const char* const usersampleScheme = "usersample:";
+const char* const userbankScheme = "userbank:";
 
 /** The source as a key of the keyboard, or null for any other source. */
 const AbstractKey* sourceKeyOf (const juce::DragAndDropTarget::SourceDetails& details)
@@ -51,13 +55,6 @@ int numSlicesOf (const VendrilLoop& loop)
     return boundaries != nullptr ? boundaries->size() - 1 : 0;
 }
 
-juce::Array<int> keysFrom (int first, int count)
-{
-    juce::Array<int> filled;
-    for (int keyIndex = juce::jmax (0, first); keyIndex < first + count && keyIndex < TwinKeyboardComponent::numKeys; ++keyIndex)
-        filled.add (keyIndex);
-    return filled;
-}
 } // namespace
 
 //==================================================================================================
@@ -187,11 +184,13 @@ void AbstractKey::mouseDrag (const juce::MouseEvent& event)
 
 void AbstractKey::mouseEnter (const juce::MouseEvent&)
 {
+    keyboard.showInLoopInfo (loop.get());
     repaint();
 }
 
 void AbstractKey::mouseExit (const juce::MouseEvent&)
 {
+    keyboard.showInLoopInfo (nullptr);
     repaint();
 }
 
@@ -202,12 +201,14 @@ bool AbstractKey::isInterestedInDragSource (const SourceDetails& details)
 
 void AbstractKey::itemDragEnter (const SourceDetails& details)
 {
+    keyboard.showInLoopInfo (loop.get());
     for (const int keyIndex : keyboard.getKeysFilledByDrop (index, details))
         keyboard.getKey (keyIndex)->setDropHighlight (true);
 }
 
 void AbstractKey::itemDragExit (const SourceDetails& details)
 {
+    keyboard.showInLoopInfo (nullptr);
     for (const int keyIndex : keyboard.getKeysFilledByDrop (index, details))
         keyboard.getKey (keyIndex)->setDropHighlight (false);
 }
@@ -250,6 +251,8 @@ TwinKeyboardComponent::TwinKeyboardComponent() : mappingMode (hrbControllableLib
 
 TwinKeyboardComponent::~TwinKeyboardComponent()
 {
+    if (instance != nullptr && instance->getCommandManager().getFirstCommandTarget (0) == this)
+        instance->getCommandManager().setFirstCommandTarget (nullptr);
     if (editLoopIndexParameter != nullptr)
         editLoopIndexParameter->removeListener (this, false);
     if (triggerPlayMode != nullptr)
@@ -261,6 +264,7 @@ void TwinKeyboardComponent::connect (VendrilPlayerInstance& playerInstance)
     jassert (instance == nullptr);
     instance = &playerInstance;
     auto& engine = instance->getEngine();
+    instance->getCommandManager().registerAllCommandsForTarget (this);
 
     editLoopIndexParameter = engine.getEditLoopIndexParameter();
     editLoopIndex.rebind (*editLoopIndexParameter->getValue());
@@ -286,13 +290,21 @@ bool TwinKeyboardComponent::keyClicked (int keyIndex, const juce::MouseEvent& ev
         return false;
 
     const auto& mods = event.mods;
+    if (mods.isRightButtonDown())
+    {
+        if (! isKeySelected (keyIndex))
+            selectSingleKey (keyIndex);
+        showKeyMenu();
+        return true;
+    }
+
     if ((mods.isAltDown() || mods.isMiddleButtonDown()) && ! event.mouseWasDraggedSinceMouseDown())
     {
         editLoopIndex.set (keyIndex);
         if (! isKeySelected (keyIndex))
             selectSingleKey (keyIndex);
-        if (onOpenInLoopView != nullptr)
-            onOpenInLoopView();
+        if (auto* main = findParentMainComponentForKeyboard (this))
+            main->switchToScreen (main->getSpoolviewScreen(), 0);
         return true;
     }
 
@@ -323,6 +335,14 @@ bool TwinKeyboardComponent::keyClicked (int keyIndex, const juce::MouseEvent& ev
     }
 
     return false;
+}
+
+juce::Array<int> TwinKeyboardComponent::keysFrom (int first, int count)
+{
+    juce::Array<int> filled;
+    for (int keyIndex = juce::jmax (0, first); keyIndex < first + count && keyIndex < numKeys; ++keyIndex)
+        filled.add (keyIndex);
+    return filled;
 }
 
 bool TwinKeyboardComponent::isBlackKeySlot (int keyIndex)
@@ -445,6 +465,12 @@ VendrilLoop* TwinKeyboardComponent::findFirstEmptyLoop() const
     return nullptr;
 }
 
+void TwinKeyboardComponent::showInLoopInfo (VendrilLoop* loop)
+{
+    if (auto* main = findParentMainComponentForKeyboard (this))
+        main->getLoopInfo().setLoop (loop);
+}
+
 hrbControllableAPI::ParameterPtr TwinKeyboardComponent::getEditLoopIndexParameter() const
 {
     return editLoopIndexParameter;
@@ -466,6 +492,54 @@ void TwinKeyboardComponent::parameterChanged (hrbControllableAPI::ParameterPtr p
             instance->getEngine().getLoop (keyIndex)->setEnvelopeTriggerState (1, 1.0f);
 }
 
+void TwinKeyboardComponent::showKeyMenu()
+{
+    auto* main = findParentMainComponentForKeyboard (this);
+    if (main == nullptr)
+        return;
+
+    auto& commandManager = instance->getCommandManager();
+    commandManager.setFirstCommandTarget (this);
+    juce::PopupMenu menu;
+    buildKeyContextMenu (menu, commandManager);
+
+    // The keyboard may be gone by the time the menu closes.
+    main->getDialogService().showMenu (menu, juce::PopupMenu::Options(), [keyboard = juce::Component::SafePointer<TwinKeyboardComponent> (this)] (int itemId) {
+        if (keyboard != nullptr)
+            keyboard->applyColourTag (itemId);
+    });
+}
+
+void TwinKeyboardComponent::applyColourTag (int menuItemId)
+{
+    const auto code = colourCodeForMenuItem (menuItemId);
+    if (code.isEmpty() || instance == nullptr)
+        return;
+
+    for (const int keyIndex : selection)
+        instance->getEngine().getLoop (keyIndex)->getControllable()->getParameter ("colourCode")->getValue()->setFromString (code);
+}
+
+juce::ApplicationCommandTarget* TwinKeyboardComponent::getNextCommandTarget()
+{
+    return findFirstTargetParentComponent();
+}
+
+void TwinKeyboardComponent::getAllCommands (juce::Array<juce::CommandID>& commandIds)
+{
+    KeyCommands::getAllCommands (commandIds);
+}
+
+void TwinKeyboardComponent::getCommandInfo (juce::CommandID commandId, juce::ApplicationCommandInfo& result)
+{
+    commands.getCommandInfo (commandId, result);
+}
+
+bool TwinKeyboardComponent::perform (const InvocationInfo& info)
+{
+    return commands.perform (info.commandID);
+}
+
 //==================================================================================================
 bool TwinKeyboardComponent::isKeyDrop (const juce::DragAndDropTarget::SourceDetails& details)
 {
@@ -473,7 +547,7 @@ bool TwinKeyboardComponent::isKeyDrop (const juce::DragAndDropTarget::SourceDeta
         return true;
 
     const auto text = details.description.toString();
-    return text.startsWith (sampleScheme) || text.startsWith (usersampleScheme);
+    return text.startsWith (sampleScheme) || text.startsWith (usersampleScheme) || text.startsWith (userbankScheme);
 }
 
 juce::Array<int> TwinKeyboardComponent::getKeysFilledByDrop (int targetKey, const juce::DragAndDropTarget::SourceDetails& details) const
@@ -495,6 +569,8 @@ juce::Array<int> TwinKeyboardComponent::getKeysFilledByDrop (int targetKey, cons
 
     if (! isKeyDrop (details))
         return {};
+    if (details.description.toString().startsWith (userbankScheme))
+        return keysFrom (0, numKeys);
 
     return keysFrom (targetKey, juce::StringArray::fromTokens (details.description.toString(), "|", {}).size());
 }
@@ -509,6 +585,7 @@ void TwinKeyboardComponent::dropOnKey (int targetKey, const juce::DragAndDropTar
     else
         dropUrls (targetKey, details.description.toString());
 
+    showInLoopInfo (nullptr);
     sendChangeMessage();
 }
 
@@ -524,6 +601,18 @@ void TwinKeyboardComponent::dropUrls (int targetKey, const juce::String& text)
                                                          : "Load Sample '" + text.fromLastOccurrenceOf ("/", false, false).upToLastOccurrenceOf (".", false, false) + "'");
         for (int i = 0; i < urls.size() && targetKey + i < numKeys; ++i)
             undoManager.perform (new LoadSampleFromFileAction (engine, targetKey + i, *editLoopIndexParameter, urls[i]), {});
+        return;
+    }
+
+    if (text.startsWith (userbankScheme))
+    {
+        if (const auto* database = instance->getLibraryDatabase().getUserbankDatabase())
+        {
+            // Named without its folders and, for one at the top of the tree, without the scheme.
+            const auto name = text.fromFirstOccurrenceOf (":", false, false).fromLastOccurrenceOf ("/", false, false);
+            undoManager.beginNewTransaction ("Load Userbank '" + name + "'");
+            undoManager.perform (new LoadUserbankDbAction (engine, *database, text, instance->getGuiHolder().getUserbankWarnings()), {});
+        }
         return;
     }
 

@@ -3,10 +3,10 @@
 #include "framework/api/Parameter.h"
 #include "framework/api/ParameterChangeListener.h"
 #include "framework/lib/values/GenericShortcutValue.h"
+#include "gui/editor/keys/KeyCommands.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <functional>
 #include <memory>
 
 class TwinKeyboardComponent;
@@ -95,8 +95,13 @@ public:
     above), the ordered selection of keys, and "mappingMode", which says what dropping a key on a
     key does ("Copy", "Move", "Chromatic", "Slices"). The edit loop follows the selection: the
     last key selected becomes it, and a key made the edit loop elsewhere becomes the selection.
-    Every change of the selection sends a change message. Message thread. */
-class TwinKeyboardComponent : public juce::Component, public hrbControllableAPI::ParameterChangeListener, public juce::ChangeBroadcaster
+    Every change of the selection sends a change message. It is the command target of the key
+    commands (KeyCommands); commands it does not know go to the first parent that is a command
+    target. Message thread. */
+class TwinKeyboardComponent : public juce::Component,
+                              public hrbControllableAPI::ParameterChangeListener,
+                              public juce::ApplicationCommandTarget,
+                              public juce::ChangeBroadcaster
 {
 public:
     static constexpr int numKeys = 72;
@@ -104,16 +109,22 @@ public:
     TwinKeyboardComponent();
     ~TwinKeyboardComponent() override;
 
-    /** Binds the keyboard to the instance's engine and builds the keys; once. */
+    /** Binds the keyboard to the instance's engine, registers the key commands with the
+        instance's command manager and builds the keys; once. */
     void connect (VendrilPlayerInstance& instance);
 
-    /** A click with a modifier on a loaded key: alt (or the middle button) opens the key in the
-        loop view, ctrl adds the key to the selection or takes it out, shift adds the loaded keys
-        from the last selected one up to this one. Returns true when the click was used up. */
+    /** The instance given to connect, null before. */
+    VendrilPlayerInstance* getPlayerInstance() const noexcept { return instance; }
+
+    /** A click with a modifier on a loaded key: the right button selects the key (alone, unless it
+        is selected) and shows the key menu, alt (or the middle button) opens the key in the loop
+        view, ctrl adds the key to the selection or takes it out, shift adds the loaded keys from
+        the last selected one up to this one. Returns true when the click was used up. */
     virtual bool keyClicked (int keyIndex, const juce::MouseEvent& event);
 
-    /** Shows the loop view of the edit loop; set by the screen that holds the keyboard. */
-    std::function<void()> onOpenInLoopView;
+    /** Tags every selected key with the colour of the key menu's colour item (colourCodeForMenuItem);
+        any other item changes nothing. */
+    void applyColourTag (int menuItemId);
 
     /** The key alone is selected and becomes the edit loop; a negative index clears the
         selection. */
@@ -143,6 +154,9 @@ public:
         set. */
     void dropOnKey (int targetKey, const juce::DragAndDropTarget::SourceDetails& details);
 
+    /** Names the loop (null: none) in the main component's loop information line. */
+    void showInLoopInfo (VendrilLoop* loop);
+
     /** The key of the slot, or null before connect and outside 0 … 71. */
     AbstractKey* getKey (int keyIndex) const noexcept { return keys[keyIndex]; }
 
@@ -151,12 +165,24 @@ public:
     static juce::Rectangle<int> getKeyBounds (int keyIndex, int width, int height);
     static bool isBlackKeySlot (int keyIndex);
 
+    /** The slots from first on, count of them, as far as they lie in 0 … 71. */
+    static juce::Array<int> keysFrom (int first, int count);
+
     void resized() override;
     void paint (juce::Graphics& g) override;
     void parameterChanged (hrbControllableAPI::ParameterPtr parameter) override;
 
+    juce::ApplicationCommandTarget* getNextCommandTarget() override;
+    void getAllCommands (juce::Array<juce::CommandID>& commandIds) override;
+    void getCommandInfo (juce::CommandID commandId, juce::ApplicationCommandInfo& result) override;
+    bool perform (const InvocationInfo& info) override;
+
 private:
     void repaintKeys (const juce::Array<int>& keyIndexes);
+
+    /** The key menu through the main component's dialog service, with this keyboard as the first
+        target of the commands; the chosen colour goes to the selected keys. */
+    void showKeyMenu();
     void dropUrls (int targetKey, const juce::String& text);
     void dropKey (int targetKey, int sourceKey);
 
@@ -166,4 +192,5 @@ private:
     juce::OwnedArray<AbstractKey> keys;
     hrbControllableAPI::ParameterPtr mappingMode;
     hrbControllableAPI::ParameterPtr editLoopIndexParameter, triggerPlayMode;
+    KeyCommands commands { *this };
 };

@@ -2,9 +2,7 @@
 #include "gui/editor/look/Palette.h"
 #include "tests/gui/support/InProcessProduct.h"
 #include "tests/gui/support/MouseGestures.h"
-#include "tests/gui/support/ScriptedDialogService.h"
 #include "tests/library/support/TestSoundbanks.h"
-#include "tests/support/BufferPeaks.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/ScopedHome.h"
 
@@ -49,14 +47,9 @@ class BrowserWindow : public ::testing::Test
 protected:
     void SetUp() override
     {
-        product = std::make_unique<InProcessProduct> ([] {
-            auto dialogs = std::make_unique<ScriptedDialogService>();
-            dialogs->script (false);
-            return dialogs;
-        });
-        instance().setDemoSoundbankLocator ([] { return juce::File(); });
-        editor = &product->openEditor();
-        ASSERT_TRUE (pumpMessagesUntil ([this] { return instance().haveFirstStartActionsRun() && ! library().isUpdatingTables(); }, 20000));
+        product = std::make_unique<InProcessProduct> (decliningDialogs());
+        ASSERT_TRUE (product->openEditorWithoutDemo());
+        editor = product->getEditor();
 
         TestSoundbank alpha ("Alpha", "9001-TEST");
         for (const auto* path : { "Loops/01syn120_C_1.wav", "Loops/02bse120_a_1.wav", "Loops/03drm120_a_1.wav" })
@@ -125,23 +118,7 @@ protected:
         return editor->createComponentSnapshot (editor->getLocalBounds()).getPixelAt (at.x, at.y);
     }
 
-    /** Renders blocks until the output's peak passes `above` (or stays at or below it, for
-        `loud` false) in a block, at most `blocks` blocks; whether it did. */
-    bool renderUntil (bool loud, int blocks)
-    {
-        auto& processor = product->getProcessor();
-        juce::AudioBuffer<float> buffer (processor.getTotalNumOutputChannels(), 512);
-        for (int block = 0; block < blocks; ++block)
-        {
-            juce::MidiBuffer midi;
-            processor.processBlock (buffer, midi);
-            if ((peakOf (buffer, 0, buffer.getNumChannels()) > 0.001f) == loud)
-                return true;
-            if (block % 16 == 0)
-                pumpPendingMessages (5);
-        }
-        return false;
-    }
+    bool renderUntil (bool loud, int blocks) { return product->renderUntil (loud, blocks); }
 
     static constexpr const char* goneTitle = "Gone Soundbank With A Title Longer Than Any Column";
 

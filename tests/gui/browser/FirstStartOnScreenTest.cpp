@@ -73,7 +73,8 @@ TEST (FirstStartOnScreen, ANewUserAnswersNoAndFindsAPlayableDemo)
         for (int x = 0; x < w; x += 3)
             colours.add (screenshot.getPixelAt (x, y).getARGB());
     EXPECT_GT (colours.size(), 2);
-    EXPECT_EQ (screenshot.getPixelAt (w / 2, juce::roundToInt (0.05 * h)), juce::Colours::black);
+    // The black band at the top, left of the top bar, which has colours of its own.
+    EXPECT_EQ (screenshot.getPixelAt (1, juce::roundToInt (0.05 * h)), juce::Colours::black);
     EXPECT_EQ (screenshot.getPixelAt (1, h / 2), juce::Colour (13, 13, 13));
     for (auto* logo : { product.getMainComponent().getChildComponent (2), product.getMainComponent().getChildComponent (3) })
         EXPECT_FALSE (isUniform (screenshot, logo->getBounds())) << logo->getName();

@@ -115,12 +115,13 @@ TEST_F (MainCommands, LoadingAUserbankIsOneNamedUndoableStep)
     ASSERT_TRUE (SaveUserbankAction (product.getProcessor().getEngine(), bank).perform());
     reverse().setFromBool (false);
 
+    const auto registered = commands().getNumCommands();
     dialogs().script (bank);
     ASSERT_TRUE (invoke (20003));
     ASSERT_EQ (dialogs().getRequests ("chooser").size(), 1u);
     EXPECT_EQ (dialogs().getRequests ("chooser")[0].title, "Load userbank from XML file");
     EXPECT_TRUE (reverse().getAsBool());
-    EXPECT_EQ (commands().getNumCommands(), 11);
+    EXPECT_EQ (commands().getNumCommands(), registered);
 
     auto& undo = product.getProcessor().getPlayerInstance().getUndoManager();
     EXPECT_EQ (undo.getUndoDescription(), "Load Userbank 'My Bank'");

@@ -9,6 +9,7 @@
 namespace
 {
 using vendril::test::pumpMessagesUntil;
+using vendril::test::pumpPendingMessages;
 using vendril::test::ScriptedDialogService;
 
 struct LayoutCase
@@ -91,13 +92,13 @@ class MainComponentSwipe : public MainComponentOnScreen, public ::testing::WithP
 {
 };
 
-// A drag on the loop view switches to the browser only beyond 10 pixels, and the loop view then
-// slides out to the side the drag went.
+// A drag on the loop view, outside its circle, switches to the browser only beyond 10 pixels, and
+// the loop view then slides out to the side the drag went.
 TEST_P (MainComponentSwipe, SlidesTheOldScreenOutToTheSideOfTheDrag)
 {
     const auto [distance, switches] = GetParam();
     auto& loopView = main.getSpoolviewScreen();
-    const auto start = loopView.getLocalBounds().getCentre();
+    const juce::Point<int> start { 20, 20 };
 
     vendril::test::dragThroughPeer (loopView, start, start.translated (distance, 0));
 
@@ -136,8 +137,9 @@ TEST_F (MainComponentOnScreen, IgnoresASwitchDuringTheSlideAndTakesItAfterwards)
     EXPECT_EQ (loopView.getBounds(), VendrilMainComponent::getLoopViewBounds (main.getWidth(), main.getHeight()));
 }
 
-// The introduction covers the whole component, above everything, and a click on it closes it.
-TEST_F (MainComponentOnScreen, TheIntroductionCoversEverythingAndClosesOnAClick)
+// The introduction covers the whole component, above everything; a click on it closes it only
+// in its close zone at the top right.
+TEST_F (MainComponentOnScreen, TheIntroductionCoversEverythingAndClosesInItsCloseZone)
 {
     main.showTutorial (true);
     ASSERT_TRUE (main.isTutorialShown());
@@ -147,7 +149,11 @@ TEST_F (MainComponentOnScreen, TheIntroductionCoversEverythingAndClosesOnAClick)
     EXPECT_EQ (main.getComponentAt (main.getWidth() / 2, 5), overlay);
 
     vendril::test::clickThroughPeer (main, { main.getWidth() / 2, main.getHeight() / 2 });
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return ! main.isTutorialShown(); }));
+    pumpPendingMessages();
+    EXPECT_TRUE (main.isTutorialShown());
+
+    vendril::test::clickThroughPeer (main, { main.getWidth() - 15, 15 });
+    EXPECT_FALSE (main.isTutorialShown());
     EXPECT_EQ (main.getNumChildComponents(), numParts);
 }
 

@@ -1,5 +1,9 @@
 #include "tests/gui/support/InProcessProduct.h"
 
+#include "tests/gui/support/ScriptedDialogService.h"
+#include "tests/support/BufferPeaks.h"
+#include "tests/support/MessagePump.h"
+
 namespace vendril::test
 {
 InProcessProduct::InProcessProduct (const ScreensPlayerGUI::DialogServiceFactory& makeDialogs, VendrilEditorFactory::DeviceManagerSource devices)
@@ -28,6 +32,38 @@ VendrilPluginEditor& InProcessProduct::openEditor (bool visible)
         editor->setVisible (visible);
     }
     return *editor;
+}
+
+bool InProcessProduct::openEditorWithoutDemo()
+{
+    auto& instance = processor->getPlayerInstance();
+    instance.setDemoSoundbankLocator ([] { return juce::File(); });
+    openEditor();
+    return pumpMessagesUntil ([&instance] { return instance.haveFirstStartActionsRun() && ! instance.getLibraryDatabase().isUpdatingTables(); }, 20000);
+}
+
+ScreensPlayerGUI::DialogServiceFactory decliningDialogs()
+{
+    return [] {
+        auto dialogs = std::make_unique<ScriptedDialogService>();
+        dialogs->script (false);
+        return dialogs;
+    };
+}
+
+bool InProcessProduct::renderUntil (bool loud, int blocks)
+{
+    juce::AudioBuffer<float> buffer (processor->getTotalNumOutputChannels(), 512);
+    for (int block = 0; block < blocks; ++block)
+    {
+        juce::MidiBuffer midi;
+        processor->processBlock (buffer, midi);
+        if ((peakOf (buffer, 0, buffer.getNumChannels()) > 0.001f) == loud)
+            return true;
+        if (block % 16 == 0)
+            pumpPendingMessages (5);
+    }
+    return false;
 }
 
 void InProcessProduct::closeEditor()

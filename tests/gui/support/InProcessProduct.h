@@ -29,10 +29,21 @@ public:
         may keep it hidden at first. */
     VendrilPluginEditor& openEditor (bool visible = true);
     void closeEditor();
+
+    /** Opens the editor with no demo soundbank to find and waits, at most 20 s, until the first
+        start's work is done and the library's tables are up to date; whether they were. */
+    bool openEditorWithoutDemo();
     VendrilPluginEditor* getEditor() const noexcept { return editor.get(); }
+
+    /** Renders blocks of 512 samples through the processor (prepared by the caller) until the
+        main output's peak passes 0.001 in a block (or stays at or below it, for loud false), at
+        most `blocks` blocks, letting the message thread run now and then; whether it did. */
+    bool renderUntil (bool loud, int blocks);
 
 private:
     std::unique_ptr<VendrilPluginProcessor> processor;
     std::unique_ptr<VendrilPluginEditor> editor;
 };
+/** Scripted dialogs whose first answer declines (the introduction that a first start offers). */
+ScreensPlayerGUI::DialogServiceFactory decliningDialogs();
 } // namespace vendril::test

@@ -33,6 +33,13 @@ ScriptedDialogService::ScriptedDialogService() : alive (std::make_shared<bool> (
 {
 }
 
+std::unique_ptr<DialogService> ScriptedDialogService::makeAnsweringNo()
+{
+    auto dialogs = std::make_unique<ScriptedDialogService>();
+    dialogs->script (false);
+    return dialogs;
+}
+
 ScriptedDialogService::~ScriptedDialogService()
 {
     tasks.clear();
@@ -127,17 +134,27 @@ void ScriptedDialogService::askText (const juce::String& title, const juce::Stri
         answerLater (std::move (request), juce::String(), [onAnswer] (const juce::String& text) { onAnswer (true, text); });
 }
 
-void ScriptedDialogService::showMenu (const std::vector<MenuEntry>& entries, std::function<void (int)> onChosen)
+void ScriptedDialogService::showMenu (const juce::PopupMenu& menu, const juce::PopupMenu::Options& options, std::function<void (int)> onResult)
 {
-    Request request { "menu", {}, {}, {} };
-    juce::StringArray ids;
-    for (const auto& entry : entries)
+    juce::StringArray ids, items;
+    for (juce::PopupMenu::MenuItemIterator item (menu); item.next();)
     {
-        ids.add (juce::String (entry.id));
-        request.buttons.add (entry.text);
+        ids.add (juce::String (item.getItem().itemID));
+        items.add (item.getItem().text);
     }
-    request.text = ids.joinIntoString (" ");
-    answerLater (std::move (request), 0, std::move (onChosen));
+    const auto* target = options.getTargetComponent();
+    requests.push_back ({ "menu", target != nullptr ? target->getName() : juce::String(), ids.joinIntoString (" "), items });
+    lastMenu = menu;
+    const int itemId = takeAnswer (requests.back(), 0);
+    juce::MessageManager::callAsync ([guard = alive, onResult, itemId] {
+        if (*guard)
+            onResult (itemId);
+    });
+}
+
+void ScriptedDialogService::revealFile (const juce::File& file)
+{
+    requests.push_back ({ "reveal", {}, file.getFullPathName(), {} });
 }
 
 bool ScriptedDialogService::openUrl (const juce::URL& address)

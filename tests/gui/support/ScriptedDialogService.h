@@ -18,7 +18,7 @@ class ScriptedDialogService final : public DialogService
 public:
     struct Request
     {
-        juce::String kind; // "message", "question", "text", "menu", "chooser", "dialog", "task" or "browser"
+        juce::String kind; // "message", "question", "text", "chooser", "dialog", "menu", "task", "reveal" or "browser"
         juce::String title;
         juce::String text;
         juce::StringArray buttons; // of a text question: its field's name and initial text
@@ -26,8 +26,8 @@ public:
 
     /** An answer: true or false for a question (the first or second button) or a browser start,
         a file for a chooser (a default File cancels it), files for a chooser of several (none
-        cancels it), the result a dialog with a close callback closes with, the id a menu
-        chooses (0 dismisses it), the text typed into a text question and then "Ok" (true
+        cancels it), the result a dialog with a close callback closes with, the item id a menu
+        answers (0 dismisses it), the text typed into a text question and then "Ok" (true
         presses "Ok" on the text as it stands, false "Cancel"). */
     using Answer = std::variant<bool, juce::File, std::vector<juce::File>, int, juce::String>;
 
@@ -35,6 +35,11 @@ public:
     ~ScriptedDialogService() override;
 
     void script (Answer answer);
+
+    /** Makes services whose only scripted answer is "No" to the first question: for the product
+        started afresh, the first start's offer of the introduction. */
+    static std::unique_ptr<DialogService> makeAnsweringNo();
+
     size_t getNumUnusedAnswers() const noexcept { return answers.size(); }
 
     const std::vector<Request>& getRequests() const noexcept { return requests; }
@@ -46,6 +51,9 @@ public:
         at once when the next scripted answer is a result (an int), its content kept all the
         same; otherwise it stays open. */
     const std::vector<std::unique_ptr<juce::Component>>& getDialogs() const noexcept { return dialogs; }
+
+    /** The last menu asked for. */
+    const juce::PopupMenu& getLastMenu() const noexcept { return lastMenu; }
 
     /** Tasks whose completion has run. */
     int getNumCompletedTasks() const noexcept { return completedTasks; }
@@ -59,8 +67,11 @@ public:
     void askText (const juce::String& title, const juce::String& message, const juce::String& fieldName, const juce::String& initialText,
                   std::function<void (bool, const juce::String&)> onAnswer) override;
 
-    /** Logs the menu with its entries' texts as the buttons and their ids as the text. */
-    void showMenu (const std::vector<MenuEntry>& entries, std::function<void (int)> onChosen) override;
+    /** Logged with the options' target component's name as the title, the item ids as the text and
+        the item texts as the buttons. */
+    void showMenu (const juce::PopupMenu& menu, const juce::PopupMenu::Options& options, std::function<void (int)> onResult) override;
+    /** Only logged, with the file's path as text. */
+    void revealFile (const juce::File& file) override;
     bool openUrl (const juce::URL& address) override;
     void runTask (ProgressTask task) override;
     bool runsTasksInTheBackground() const override { return true; }
@@ -79,6 +90,7 @@ private:
     std::deque<Answer> answers;
     std::vector<Request> requests;
     std::vector<std::unique_ptr<juce::Component>> dialogs;
+    juce::PopupMenu lastMenu;
     std::vector<std::unique_ptr<TaskThread>> tasks;
     int completedTasks = 0;
     std::shared_ptr<bool> alive;

@@ -46,6 +46,13 @@ ComponentType* findDescendant (juce::Component& parent)
     }
     return nullptr;
 }
+/** Whether every channel of the two colours differs by at most the given number of steps. */
+inline bool isNearColour (juce::Colour a, juce::Colour b, int steps)
+{
+    return std::abs (a.getRed() - b.getRed()) <= steps && std::abs (a.getGreen() - b.getGreen()) <= steps
+           && std::abs (a.getBlue() - b.getBlue()) <= steps && std::abs (a.getAlpha() - b.getAlpha()) <= steps;
+}
+
 /** Writes the image as a PNG below build/tests/gui/screenshots/ for a person to look at. */
 inline void keepScreenshot (const juce::Image& image, const juce::String& name)
 {

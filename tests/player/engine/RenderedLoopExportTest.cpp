@@ -107,7 +107,8 @@ protected:
     ExportResult exportSlot0() const
     {
         std::optional<ExportResult> result;
-        engine->exportRenderedLoop (*engine->getLoop (0), [&result] (const ExportResult& done) { result = done; });
+        engine->exportRenderedLoop (
+            *engine->getLoop (0), [&result] (const ExportResult& done) { result = done; }, nullptr);
         EXPECT_TRUE (pumpMessagesUntil ([&result] { return result.has_value(); }, 30000));
         return result.value_or (ExportResult { {}, "no completion" });
     }
@@ -240,10 +241,13 @@ TEST_F (RenderedExport, RendersAtTheOutputTempoAndLeavesTheEngineAsItWas)
 
     std::optional<ExportResult> result;
     int ticksAtCompletion = -1;
-    engine->exportRenderedLoop (*engine->getLoop (0), [&] (const ExportResult& done) {
-        result = done;
-        ticksAtCompletion = ticker.ticks;
-    });
+    engine->exportRenderedLoop (
+        *engine->getLoop (0),
+        [&] (const ExportResult& done) {
+            result = done;
+            ticksAtCompletion = ticker.ticks;
+        },
+        nullptr);
     EXPECT_EQ (ticker.ticks, 0) << "the call returns at once";
     ASSERT_TRUE (pumpMessagesUntil ([&result] { return result.has_value(); }, 30000));
     ASSERT_TRUE (result->succeeded()) << result->error;
@@ -283,7 +287,8 @@ TEST_F (RenderedExport, AnEngineDestroyedDuringAnExportCallsNoCompletionAndLeave
     load ("Loops/Beat.wav");
 
     bool called = false;
-    engine->exportRenderedLoop (*engine->getLoop (0), [&called] (const ExportResult&) { called = true; });
+    engine->exportRenderedLoop (
+        *engine->getLoop (0), [&called] (const ExportResult&) { called = true; }, nullptr);
     engine = nullptr;
     pumpPendingMessages (500);
     EXPECT_FALSE (called);
@@ -300,6 +305,8 @@ struct UnpreparedCase
 {
     const char* what;
     bool withSample;
+    /** Asked to stop at once: the export would otherwise wait a minute. */
+    bool stopped;
     const char* error;
 };
 
@@ -325,12 +332,15 @@ TEST_P (UnpreparedExport, EndsWithAnErrorAndWritesNothing)
     TemporaryFolder folder;
     RenderedExportSetup setup;
     setup.folder = folder.get();
-    setup.prepareMilliseconds = 300;
+    setup.prepareMilliseconds = GetParam().stopped ? PlayerLimits::exportPrepareMilliseconds : 300;
 
     std::optional<ExportResult> result;
     {
         LoopExporter exporter;
-        exporter.start (std::make_unique<RenderedLoopExport> (fake, *loop, setup), [&result] (const ExportResult& done) { result = done; });
+        const bool stopped = GetParam().stopped;
+        exporter.start (
+            std::make_unique<RenderedLoopExport> (fake, *loop, setup), [&result] (const ExportResult& done) { result = done; },
+            [stopped] { return stopped; });
         ASSERT_TRUE (pumpMessagesUntil ([&result] { return result.has_value(); }, 10000));
     }
 
@@ -339,8 +349,9 @@ TEST_P (UnpreparedExport, EndsWithAnErrorAndWritesNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P (Cases, UnpreparedExport,
-                          testing::Values (UnpreparedCase { "neverAnswered", true, RenderedLoopExport::timeoutMessage },
-                                           UnpreparedCase { "noSample", false, RenderedLoopExport::noSampleMessage }),
+                          testing::Values (UnpreparedCase { "neverAnswered", true, false, RenderedLoopExport::timeoutMessage },
+                                           UnpreparedCase { "noSample", false, false, RenderedLoopExport::noSampleMessage },
+                                           UnpreparedCase { "stoppedWhileWaiting", true, true, RenderedLoopExport::cancelledMessage }),
                           [] (const auto& test) { return std::string (test.param.what); });
 
 TEST (RenderedExportFrames, FollowTheRangeTheLengthChangingModesAndTheRate)

@@ -270,6 +270,8 @@ std::vector<float> kickAtStart (int frames)
 struct StreamStartCase
 {
     int type;
+    float stretch;
+    float pitch;
     double toleranceDb;
 };
 
@@ -277,24 +279,32 @@ class CKelvaneProV3StreamStart : public ::testing::TestWithParam<StreamStartCase
 {
 };
 
-// The first 20 ms of output carry the level of the input they stretch: the frames that follow
-// the opening onset are not held at the silence before the stream (that left the first hit
-// 4-6 dB soft).
+// The first 20 ms of output carry the level of the input they stretch. Stretched, the frames
+// that follow the opening onset are not held at the silence before the stream (that left the
+// first hit 4-6 dB soft); compressed, the opening onset frame is not amplified on top of a
+// normalisation that lacks the frames before it (that left it 2-5 dB loud).
 TEST_P (CKelvaneProV3StreamStart, FirstHitKeepsItsLevel)
 {
-    constexpr float stretch = 4.0f;
-    auto engine = v3test::makeEngine (GetParam().type, 1, blockFrames, stretch, 1.0f);
+    const auto& param = GetParam();
+    auto engine = v3test::makeEngine (param.type, 1, blockFrames, param.stretch, param.pitch);
     const v3test::Channels input { kickAtStart (44100) };
     const auto run = v3test::runEngine (*engine, input, blockFrames);
     ASSERT_EQ (run.status, 0);
-    const size_t outputWindow = 882, inputWindow = static_cast<size_t> (outputWindow / stretch);
+    const size_t outputWindow = 882, inputWindow = static_cast<size_t> (outputWindow / param.stretch);
     const double level = 20.0 * std::log10 (v3test::rms (run.output[0], 0, outputWindow) / v3test::rms (input[0], 0, inputWindow));
-    EXPECT_NEAR (level, 0.0, GetParam().toleranceDb);
+    EXPECT_NEAR (level, 0.0, param.toleranceDb) << "stretch " << param.stretch << " pitch " << param.pitch;
 }
 
-// "Pro V3" still starts about 2 dB low.
-INSTANTIATE_TEST_SUITE_P (Types, CKelvaneProV3StreamStart,
-                          ::testing::Values (StreamStartCase { v3EngineEfficientV3, 1.0 }, StreamStartCase { v3EngineProV3, 2.5 }));
+// At stretch 0.25 the kept attack of the kick alone lifts the first 20 ms by about a decibel
+// against the input's first 80 ms.
+constexpr float sevenSemitonesDown = 0.66742f;
+INSTANTIATE_TEST_SUITE_P (
+    Types, CKelvaneProV3StreamStart,
+    ::testing::Values (StreamStartCase { v3EngineEfficientV3, 4.0f, 1.0f, 1.0 }, StreamStartCase { v3EngineProV3, 4.0f, 1.0f, 1.0 },
+                       StreamStartCase { v3EngineEfficientV3, 0.5f, 1.0f, 1.0 }, StreamStartCase { v3EngineProV3, 0.5f, 1.0f, 1.0 },
+                       StreamStartCase { v3EngineEfficientV3, 1.0f, sevenSemitonesDown, 1.0 },
+                       StreamStartCase { v3EngineProV3, 1.0f, sevenSemitonesDown, 1.0 },
+                       StreamStartCase { v3EngineEfficientV3, 0.25f, 1.0f, 1.5 }, StreamStartCase { v3EngineProV3, 0.25f, 1.0f, 1.5 }));
 
 TEST (CKelvaneProV3, MaxFramesNeededIgnoresItsArguments)
 {

@@ -1,5 +1,7 @@
 #include "dsp/stretch/vocoder/PhaseVocoderV3Windows.h"
 
+#include "dsp/stretch/vocoder/RunningOlaNormaliser.h"
+
 #include "dsp/kernels/MathConstants.h"
 
 #include <gtest/gtest.h>
@@ -87,4 +89,37 @@ TEST (PhaseVocoderV3Windows, OnsetGainRestoresTheFallingHalfsWeight)
     EXPECT_NEAR (windows.onsetGain (512), whole / firstHop, 1e-4);
     EXPECT_GT (windows.onsetGain (512), 1.0f);
     EXPECT_NEAR (windows.onsetGain (windowLength / 2), 1.0f, 1e-6);
+}
+
+// A stream that starts as if preceded by synthesised frames: the first frame's gains are those
+// that a long run reaches at the same hop, and its onset gain is the falling half's share of the
+// window product (what the normalisation divides by), smaller than the analysis window's.
+TEST (PhaseVocoderV3Windows, StartIsScaledLikeALongRun)
+{
+    constexpr int hop = 256;
+    PhaseVocoderV3Windows windows;
+    windows.init (windowLength);
+    windows.update (0.5f, 0.0f);
+    ASSERT_TRUE (windows.synthesisIsAsymmetric());
+
+    RunningOlaNormaliser primed, longRun;
+    for (auto* normaliser : { &primed, &longRun })
+    {
+        normaliser->init (windowLength);
+        normaliser->restart (hop);
+    }
+    primed.addEarlierFrames (windows.product(), hop);
+    primed.advance (windows.product(), hop);
+    for (int frame = 0; frame <= windowLength / hop; ++frame)
+        longRun.advance (windows.product(), hop);
+    for (int i = 0; i < hop; ++i)
+        EXPECT_NEAR (primed.gains()[i] / longRun.gains()[i], 1.0f, 1e-5f) << "sample " << i;
+
+    double whole = 0.0, firstHop = 0.0;
+    for (int i = windowLength / 2; i < windowLength; ++i)
+        whole += windows.product()[i];
+    for (int i = windowLength / 2; i < windowLength / 2 + hop; ++i)
+        firstHop += windows.product()[i];
+    EXPECT_NEAR (windows.startOnsetGain (hop), whole / firstHop, 1e-4);
+    EXPECT_LT (windows.startOnsetGain (hop), windows.onsetGain (hop));
 }

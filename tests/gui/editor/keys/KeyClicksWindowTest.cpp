@@ -1,8 +1,8 @@
 #include "gui/editor/keys/TwinKeyboardComponent.h"
 
-#include "player/instance/VendrilPlayerInstance.h"
-#include "tests/gui/support/MainComponentRelease.h"
-#include "tests/library/support/EmptySampleLibrary.h"
+#include "tests/gui/support/InProcessProduct.h"
+#include "tests/gui/support/MouseGestures.h"
+#include "tests/gui/support/ServerKeys.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/ScopedHome.h"
 
@@ -12,38 +12,47 @@ namespace
 {
 using namespace vendril::test;
 
-/** A keyboard in a window of its own over an instance without soundbanks; keys 5, 6, 7 and 9 hold
-    samples and key 5 is selected. */
+/** The product with its editor on screen over an empty library, showing the browser; keys 5, 6,
+    7 and 9 hold samples and key 5 is selected. */
 class KeysOnScreen : public ::testing::Test
 {
 protected:
-    KeysOnScreen()
+    void SetUp() override
     {
-        keyboard.connect (*instance);
-        keyboard.setSize (1000, 81);
-        keyboard.setTopLeftPosition (30, 30);
-        keyboard.addToDesktop (juce::ComponentPeer::windowIsTemporary);
-        keyboard.setVisible (true);
-        keyboard.onOpenInLoopView = [this] { ++loopViewsOpened; };
+        product = std::make_unique<InProcessProduct> (decliningDialogs());
+        ASSERT_TRUE (product->openEditorWithoutDemo());
 
         for (const int slot : { 5, 6, 7, 9 })
             value (slot, "totalLength").setFromInt (1000);
-        keyboard.selectSingleKey (5);
+        keyboard().selectSingleKey (5);
+        main().switchToScreen (main().getBrowserScreen(), 0);
+        // The X pointer waits in a corner away from the window, whose events come from the test
+        // alone; the window settles before the first of them.
+        juce::Desktop::getInstance().getMainMouseSource().setScreenPosition ({ 1599.0f, 999.0f });
+        pumpPendingMessages (100);
 
-        output.prepareToPlay (512, VendrilEngine::engineSampleRate);
+        output().prepareToPlay (512, VendrilEngine::engineSampleRate);
     }
 
-    ~KeysOnScreen() override { output.releaseResources(); }
+    void TearDown() override { output().releaseResources(); }
 
-    /** A press of the button on one key, a move in steps to the other key and a release there,
-        fed to the window as the windowing system delivers them. */
-    void dragKeyTo (int fromSlot, int toSlot, juce::ModifierKeys::Flags button)
+    VendrilPlayerInstance& instance() const { return product->getProcessor().getPlayerInstance(); }
+    VendrilMainComponent& main() const { return product->getMainComponent(); }
+    TwinKeyboardComponent& keyboard() const { return main().getKeyAssignmentArea().getKeyboard(); }
+    bool loopViewShown() const { return ! main().isBrowserScreenShown(); }
+
+    /** The centre of the key in the window. */
+    juce::Point<float> centreOf (int slot) const
     {
-        auto centreOf = [this] (int slot) {
-            auto& key = *keyboard.getKey (slot);
-            return keyboard.getLocalPoint (&key, key.getLocalBounds().getCentre()).toFloat();
-        };
-        auto* peer = keyboard.getPeer();
+        auto& key = *keyboard().getKey (slot);
+        return key.getPeer()->getComponent().getLocalPoint (&key, key.getLocalBounds().getCentre().toFloat());
+    }
+
+    /** A press of the button on one key and a move in steps to the other key, with the button
+        held, fed to the window as the windowing system delivers them. */
+    void pressAndMove (int fromSlot, int toSlot, juce::ModifierKeys::Flags button)
+    {
+        auto* peer = keyboard().getPeer();
         const auto source = juce::MouseInputSource::InputSourceType::mouse;
         const auto from = centreOf (fromSlot), to = centreOf (toSlot);
         peer->handleMouseEvent (source, from, {}, 0.0f, 0.0f, time += 10);
@@ -54,57 +63,92 @@ protected:
                                     time += 20);
             pumpPendingMessages (5);
         }
-        peer->handleMouseEvent (source, to, {}, 0.0f, 0.0f, time += 10);
+    }
+
+    /** The release of every button where the pointer is, on the key. */
+    void releaseOn (int slot)
+    {
+        keyboard().getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, centreOf (slot), {}, 0.0f, 0.0f, time += 10);
         pumpPendingMessages (20);
     }
 
+    void dragKeyTo (int fromSlot, int toSlot, juce::ModifierKeys::Flags button)
+    {
+        pressAndMove (fromSlot, toSlot, button);
+        releaseOn (toSlot);
+    }
+
+    /** The pointer moved to the point of the window without a button. */
+    void movePointerTo (juce::Point<float> at)
+    {
+        keyboard().getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, {}, 0.0f, 0.0f, time += 10);
+        pumpPendingMessages (20);
+    }
+
+    LoopInfoComponent& loopInfo() const { return main().getLoopInfo(); }
+    VendrilLoop* loop (int slot) const { return instance().getEngine().getLoop (slot); }
+
     hrbControllableAPI::ParameterValue& value (int slot, const char* name) const
     {
-        return *instance->getEngine().getLoop (slot)->getControllable()->getParameter (name)->getValue();
+        return *instance().getEngine().getLoop (slot)->getControllable()->getParameter (name)->getValue();
     }
 
     /** Sends a press or a release on the key's centre to the window, as the windowing system does:
         the buttons held afterwards, with the keyboard modifiers. */
     void sendToKey (int slot, juce::ModifierKeys held)
     {
-        auto& key = *keyboard.getKey (slot);
-        const auto at = keyboard.getLocalPoint (&key, key.getLocalBounds().getCentre()).toFloat();
-        keyboard.getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, held, held.isAnyMouseButtonDown() ? 1.0f : 0.0f,
-                                              0.0f, time += 10);
+        keyboard().getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, centreOf (slot), held, held.isAnyMouseButtonDown() ? 1.0f : 0.0f,
+                                                0.0f, time += 10);
     }
 
-    /** A press and a release of the button on the key's centre with the keys held. The X server,
-        not the event, says which keyboard modifiers are down, so these go to the key itself. */
+    /** Holds the modifier keys of the flags on the X server while the window has the focus,
+        until the window has heard them all; null when the server cannot hold them. */
+    std::vector<std::unique_ptr<ScopedServerKey>> holdKeys (juce::ModifierKeys::Flags keys)
+    {
+        using Modifier = ScopedServerKey::Modifier;
+        const juce::ModifierKeys wanted (keys);
+        std::vector<std::unique_ptr<ScopedServerKey>> held;
+        keyboard().getPeer()->grabFocus();
+        pumpPendingMessages (20);
+        for (const auto& [flag, modifier] : { std::pair { juce::ModifierKeys::shiftModifier, Modifier::shift },
+                                              std::pair { juce::ModifierKeys::ctrlModifier, Modifier::ctrl },
+                                              std::pair { juce::ModifierKeys::altModifier, Modifier::alt } })
+            if (wanted.testFlags (flag))
+                held.push_back (std::make_unique<ScopedServerKey> (modifier));
+
+        for (const auto& key : held)
+            EXPECT_TRUE (key->isHeld());
+        EXPECT_TRUE (pumpMessagesUntil ([&wanted] { return juce::ModifierKeys::currentModifiers.withoutMouseButtons() == wanted; }, 2000))
+            << "the window hears the keys";
+        return held;
+    }
+
+    /** A press and a release of the button on the key's centre through the window, with the
+        modifier keys held on the keyboard. */
     void clickKey (int slot, juce::ModifierKeys::Flags keys, juce::ModifierKeys::Flags button = juce::ModifierKeys::leftButtonModifier)
     {
-        auto& key = *keyboard.getKey (slot);
-        const auto centre = key.getLocalBounds().getCentre().toFloat();
-        const auto now = juce::Time::getCurrentTime();
-        const juce::MouseEvent event (juce::Desktop::getInstance().getMainMouseSource(), centre, juce::ModifierKeys (keys | button), 1.0f, 0.0f, 0.0f,
-                                      0.0f, 0.0f, &key, &key, now, centre, now, 1, false);
-        key.mouseDown (event);
-        key.mouseUp (event);
+        auto held = holdKeys (keys);
+        sendToKey (slot, juce::ModifierKeys());
+        sendToKey (slot, juce::ModifierKeys (button));
+        sendToKey (slot, juce::ModifierKeys());
+        pumpPendingMessages (20);
+        held.clear();
+        pumpMessagesUntil ([] { return juce::ModifierKeys::currentModifiers.withoutMouseButtons() == juce::ModifierKeys(); }, 2000);
     }
 
     /** One block of the engine, which carries out the keys' trigger requests. */
     void renderBlock()
     {
         juce::AudioBuffer<float> block (VendrilEngine::numOutputChannels, 512);
-        output.getNextAudioBlock ({ &block, 0, 512 });
+        output().getNextAudioBlock ({ &block, 0, 512 });
     }
 
-    std::vector<int> selected() const { return { keyboard.getSelectedKeys().begin(), keyboard.getSelectedKeys().end() }; }
-    int editLoopIndex() const { return keyboard.getEditLoopIndexParameter()->getValue()->getAsInt(); }
+    std::vector<int> selected() const { return { keyboard().getSelectedKeys().begin(), keyboard().getSelectedKeys().end() }; }
+    int editLoopIndex() const { return keyboard().getEditLoopIndexParameter()->getValue()->getAsInt(); }
 
     ScopedHome home;
-    VendrilPlayerInstance::Ptr instance { new VendrilPlayerInstance (nullptr, [] { return std::make_unique<EmptySampleLibrary>(); }) };
-    MainComponentRelease mainComponentRelease { *instance };
-    juce::AudioSource& output { *instance->getEngine().getAudioSource() };
-    struct DraggableKeyboard final : TwinKeyboardComponent, juce::DragAndDropContainer
-    {
-    };
-    DraggableKeyboard keyboard;
-    int loopViewsOpened = 0;
+    std::unique_ptr<InProcessProduct> product;
+    juce::AudioSource& output() const { return *instance().getEngine().getAudioSource(); }
     juce::int64 time = juce::Time::currentTimeMillis();
 };
 
@@ -134,7 +178,7 @@ TEST_P (ClickOnKey, SelectsAndOpensAsTheModifiersSay)
 
     EXPECT_EQ (selected(), c.selection);
     EXPECT_EQ (editLoopIndex(), c.editLoop);
-    EXPECT_EQ (loopViewsOpened, c.opensLoopView ? 1 : 0);
+    EXPECT_EQ (loopViewShown(), c.opensLoopView);
 }
 
 constexpr auto none = juce::ModifierKeys::noModifiers, left = juce::ModifierKeys::leftButtonModifier;
@@ -152,8 +196,8 @@ INSTANTIATE_TEST_SUITE_P (
 
 TEST_F (KeysOnScreen, CtrlOnOneOfSeveralSelectedKeysTakesItOut)
 {
-    keyboard.addToSelection (6);
-    keyboard.addToSelection (7);
+    keyboard().addToSelection (6);
+    keyboard().addToSelection (7);
     clickKey (6, juce::ModifierKeys::ctrlModifier);
     EXPECT_EQ (selected(), (std::vector<int> { 5, 7 }));
     EXPECT_EQ (editLoopIndex(), 5);
@@ -170,7 +214,7 @@ TEST_F (KeysOnScreen, AKeySoundsWhileHeldUnlessTriggerPlayModeKeepsItOn)
     renderBlock();
     EXPECT_FALSE (trigger.getAsBool()) << "released";
 
-    instance->getEngine().getDispatcher().getParameter ("master.triggerPlayMode")->getValue()->setFromBool (true);
+    instance().getEngine().getDispatcher().getParameter ("master.triggerPlayMode")->getValue()->setFromBool (true);
     clickKey (6, none);
     renderBlock();
     EXPECT_TRUE (trigger.getAsBool()) << "a click switches it on";
@@ -181,16 +225,142 @@ TEST_F (KeysOnScreen, AKeySoundsWhileHeldUnlessTriggerPlayModeKeepsItOn)
 TEST_F (KeysOnScreen, AMiddleDragCopiesTheKeyOntoAnother)
 {
     value (5, "gain.xyMode").setFromDouble (0.25);
-    dragKeyTo (5, 9, juce::ModifierKeys::middleButtonModifier);
+    value (9, "fileName").setFromString ("vendril:Bank/Keys/Sub/chord.wav");
+    pressAndMove (5, 9, juce::ModifierKeys::middleButtonModifier);
+    EXPECT_TRUE (keyboard().getKey (9)->isDropHighlighted());
+    EXPECT_EQ (loopInfo().getLoop(), loop (9)) << "the line names the key the drag is over";
+    EXPECT_TRUE (loopInfo().isVisible());
 
-    EXPECT_EQ (instance->getUndoManager().getUndoDescription(), "Copy loop from F1 to A1");
+    releaseOn (9);
+    EXPECT_EQ (instance().getUndoManager().getUndoDescription(), "Copy loop from F1 to A1");
     EXPECT_DOUBLE_EQ (value (9, "gain.xyMode").getAsDouble(), 0.25);
     EXPECT_EQ (selected(), (std::vector<int> { 9 }));
+    EXPECT_FALSE (keyboard().getKey (9)->isDropHighlighted());
+}
+
+/** A key drag as the user makes it: with alt held on the keyboard and the left button, or with
+    the middle button. */
+struct KeyDragGesture
+{
+    const char* name;
+    bool altHeld;
+    juce::ModifierKeys::Flags button;
+};
+
+std::ostream& operator<< (std::ostream& out, const KeyDragGesture& c)
+{
+    return out << c.name;
+}
+
+class KeyDrag : public KeysOnScreen, public ::testing::WithParamInterface<KeyDragGesture>
+{
+};
+
+TEST_P (KeyDrag, CopiesTheSelectionOntoTheKeysFromTheTargetAsOneUndoableTransaction)
+{
+    const auto& c = GetParam();
+    for (const int slot : { 5, 6, 7, 8 })
+        value (slot, "gain.xyMode").setFromDouble (0.125 * slot);
+    keyboard().addToSelection (6);
+    keyboard().addToSelection (7);
+
+    {
+        const auto held = holdKeys (c.altHeld ? juce::ModifierKeys::altModifier : juce::ModifierKeys::noModifiers);
+        dragKeyTo (5, 6, c.button);
+    }
+    pumpPendingMessages (20);
+
+    EXPECT_EQ (instance().getUndoManager().getUndoDescription(), "Copy 3 loops  to F#1-G#1");
+    for (const int slot : { 6, 7, 8 })
+        EXPECT_DOUBLE_EQ (value (slot, "gain.xyMode").getAsDouble(), 0.125 * (slot - 1)) << slot;
+    EXPECT_EQ (selected(), (std::vector<int> { 6, 7, 8 }));
+
+    ASSERT_TRUE (instance().getUndoManager().undo());
+    for (const int slot : { 5, 6, 7, 8 })
+        EXPECT_DOUBLE_EQ (value (slot, "gain.xyMode").getAsDouble(), 0.125 * slot) << slot;
+}
+
+INSTANTIATE_TEST_SUITE_P (KeyDrags, KeyDrag,
+                          ::testing::Values (KeyDragGesture { "AltAndLeftButton", true, juce::ModifierKeys::leftButtonModifier },
+                                             KeyDragGesture { "MiddleButton", false, juce::ModifierKeys::middleButtonModifier }),
+                          [] (const auto& testCase) { return std::string (testCase.param.name); });
+
+TEST_F (KeysOnScreen, TheInformationLineNamesTheTargetOfADragUntilItLeavesOrDrops)
+{
+    const juce::DragAndDropTarget::SourceDetails details (juce::var ("vendril:Bank/Drums/Sub/beat.wav"), nullptr, {});
+    value (4, "fileName").setFromString ("vendril:Bank/Bass/Sub/line.wav");
+    auto& target = *keyboard().getKey (4);
+
+    target.itemDragEnter (details);
+    EXPECT_EQ (loopInfo().getLoop(), loop (4));
+    EXPECT_TRUE (loopInfo().isVisible());
+    target.itemDragExit (details);
+    EXPECT_EQ (loopInfo().getLoop(), nullptr);
+
+    target.itemDragEnter (details);
+    target.itemDropped (details);
+    EXPECT_EQ (loopInfo().getLoop(), nullptr);
+    EXPECT_FALSE (loopInfo().isVisible());
+    EXPECT_EQ (value (4, "fileName").getAsString(), "vendril:Bank/Drums/Sub/beat.wav");
+}
+
+TEST_F (KeysOnScreen, TheInformationLineNamesTheLoadedKeyUnderThePointer)
+{
+    value (6, "fileName").setFromString ("vendril:Bank/Drums/Sub/beat.wav");
+    EXPECT_FALSE (loopInfo().isVisible());
+
+    movePointerTo (centreOf (6));
+    EXPECT_EQ (loopInfo().getLoop(), loop (6));
+    EXPECT_TRUE (loopInfo().isVisible());
+
+    movePointerTo (centreOf (3));
+    EXPECT_EQ (loopInfo().getLoop(), loop (3));
+    EXPECT_FALSE (loopInfo().isVisible()) << "a key without a sample file";
+
+    movePointerTo (centreOf (6));
+    movePointerTo ({ 2.0f, 2.0f });
+    EXPECT_EQ (loopInfo().getLoop(), nullptr);
+    EXPECT_FALSE (loopInfo().isVisible());
+}
+
+TEST_F (KeysOnScreen, AClickOnTheGainLabelRestoresTheMasterVolumeAlsoAfterASecondConnect)
+{
+    auto& gain = *instance().getEngine().getDispatcher().getParameter ("master.gainDb");
+    gain.getValue()->setFromDouble (-12.0);
+    // The output bus box lies over the label while multiple outputs are active.
+    VendrilSettings::getInstance()->getEnableMasterRealtimeStretchingParameter()->getValue()->setFromBool (true);
+    pumpPendingMessages (60);
+    juce::Component* label = nullptr;
+    for (auto* child : main().getKeyAssignmentArea().getChildren())
+        if (dynamic_cast<juce::Label*> (child) != nullptr && child->getName() == "master.gainDb")
+            label = child;
+    ASSERT_NE (label, nullptr);
+
+    clickThroughPeer (*label, label->getLocalBounds().getCentre());
+    pumpPendingMessages (20);
+    EXPECT_DOUBLE_EQ (gain.getValue()->getAsDouble(), gain.getDefaultValue()->getAsDouble());
+    EXPECT_NE (gain.getDefaultValue()->getAsDouble(), -12.0);
+
+    // A new binding replaces the label's click listener; the old one is gone with it.
+    const auto connector = instance().getGuiHolder().makeComponentConnector (instance());
+    main().getKeyAssignmentArea().connect (*connector, instance());
+    gain.getValue()->setFromDouble (-6.0);
+    clickThroughPeer (*label, label->getLocalBounds().getCentre());
+    pumpPendingMessages (20);
+    EXPECT_DOUBLE_EQ (gain.getValue()->getAsDouble(), gain.getDefaultValue()->getAsDouble());
+}
+
+TEST_F (KeysOnScreen, TheGuiHolderSelectsAKeyAloneOnTheKeyboard)
+{
+    keyboard().addToSelection (6);
+    instance().getGuiHolder().selectSingleKey (instance().getEngine(), 5);
+    EXPECT_EQ (selected(), (std::vector<int> { 5 }));
+    EXPECT_EQ (editLoopIndex(), 5);
 }
 
 TEST_F (KeysOnScreen, APlainDragMovesNoKey)
 {
     dragKeyTo (5, 9, juce::ModifierKeys::leftButtonModifier);
-    EXPECT_FALSE (instance->getUndoManager().canUndo());
+    EXPECT_FALSE (instance().getUndoManager().canUndo());
 }
 } // namespace

@@ -59,11 +59,13 @@ public:
     }
 };
 
-/** A keyboard connected to a player instance without soundbanks. */
+/** A keyboard connected to a player instance without soundbanks, over the library the factory
+    makes (null: the library in the user's data folder). */
 class TwinKeyboard : public ::testing::Test
 {
 protected:
-    TwinKeyboard()
+    explicit TwinKeyboard (const VendrilPlayerInstance::LibraryFactory& makeLibrary = [] { return std::make_unique<OneUserbankLibrary>(); })
+        : instance (new VendrilPlayerInstance (nullptr, makeLibrary))
     {
         keyboard.connect (*instance);
         keyboard.setSize (1000, 81);
@@ -110,7 +112,7 @@ protected:
 
     ScopedHome home;
     juce::ScopedJuceInitialiser_GUI gui;
-    VendrilPlayerInstance::Ptr instance { new VendrilPlayerInstance (nullptr, [] { return std::make_unique<OneUserbankLibrary>(); }) };
+    VendrilPlayerInstance::Ptr instance;
     MainComponentRelease mainComponentRelease { *instance };
     TwinKeyboardComponent keyboard;
 };
@@ -283,9 +285,42 @@ TEST_F (TwinKeyboard, UserbankLoopsDroppedOnKeysLoadOnlyTheLoopsTheUserbankHas)
     EXPECT_EQ (value (11, "gain.xyMode").getAsString(), value (12, "gain.xyMode").getAsString()) << "not the userbank's loop 0";
 }
 
+class TwinKeyboardOverALibrary : public TwinKeyboard
+{
+protected:
+    TwinKeyboardOverALibrary() : TwinKeyboard (nullptr) {}
+};
+
+TEST_F (TwinKeyboardOverALibrary, AUserbankDroppedOnAKeyRestoresEveryKeyFromItsRow)
+{
+    auto& library = instance->getLibraryDatabase();
+    value (3, "fileName").setFromString ("vendril:Bank/F/a.wav");
+    value (3, "gain.xyMode").setFromDouble (0.25);
+    value (40, "gain.xyMode").setFromDouble (0.5);
+    const auto root = library.getUserbankRoot();
+    ASSERT_EQ (root->createUserbank ("Mine", engine().getDispatcher()), "");
+    ASSERT_EQ (root->getChildren().size(), 1);
+    const auto url = root->getChildren()[0]->getUrl();
+
+    value (3, "fileName").setFromString ("");
+    value (3, "gain.xyMode").setFromDouble (0.75);
+    value (40, "gain.xyMode").setFromDouble (0.125);
+
+    const auto lit = drop (20, url);
+    EXPECT_EQ (lit.size(), static_cast<size_t> (TwinKeyboardComponent::numKeys)) << "a userbank fills every key";
+    EXPECT_EQ (undoManager().getUndoDescription(), "Load Userbank 'Mine'");
+    EXPECT_EQ (value (3, "fileName").getAsString(), "vendril:Bank/F/a.wav");
+    EXPECT_DOUBLE_EQ (value (3, "gain.xyMode").getAsDouble(), 0.25);
+    EXPECT_DOUBLE_EQ (value (40, "gain.xyMode").getAsDouble(), 0.5);
+
+    ASSERT_TRUE (undoManager().undo());
+    EXPECT_EQ (value (3, "fileName").getAsString(), "");
+    EXPECT_DOUBLE_EQ (value (40, "gain.xyMode").getAsDouble(), 0.125);
+}
+
 TEST_F (TwinKeyboard, OtherTextsAreNoDrops)
 {
-    for (const auto* text : { "", "file:/x.wav", "Loop 5", "userbank:Bank" })
+    for (const auto* text : { "", "file:/x.wav", "Loop 5", "userbanks:Bank" })
         EXPECT_FALSE (keyboard.getKey (0)->isInterestedInDragSource ({ juce::String (text), nullptr, {} })) << text;
 }
 

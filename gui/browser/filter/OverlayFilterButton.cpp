@@ -1,0 +1,13 @@
+#include "gui/browser/filter/OverlayFilterButton.h"
+
+OverlayFilterButton::OverlayFilterButton (const juce::String& name, juce::Component& targetComponent)
+    : LibraryFilterButton (name),
+      target (targetComponent)
+{
+}
+
+void OverlayFilterButton::mouseDown (const juce::MouseEvent&)
+{
+    setVisible (false);
+    target.grabKeyboardFocus();
+}

@@ -1,0 +1,429 @@
+#include "gui/editor/spoolview/SpoolviewComponent.h"
+
+#include "framework/lib/parameters/ParameterTypes.h"
+#include "gui/browser/VendrilMainComponent.h"
+#include "gui/editor/keys/TwinKeyboardComponent.h"
+#include "gui/editor/look/Palette.h"
+#include "player/engine/VendrilEngine.h"
+#include "player/settings/SnapModeValueConverter.h"
+
+namespace
+{
+using hrbControllableAPI::Parameter;
+using namespace SpoolviewGeometry;
+
+// Proportions of D.
+constexpr float triggerSwitchSide = 0.042f;
+constexpr float dimRingRadius = 0.415f;
+constexpr float dimRingThickness = 0.49f * 0.013f;
+constexpr float ringRadius = markerSquareSide / 2.0f;
+
+// The background's edge steps in to this proportion of its radius at two notches; the outline
+// goes clockwise from 12 o'clock over these arcs (degrees), outer and inner by turns.
+constexpr float notchRadius = 0.875f;
+constexpr float outlineArcs[] = { 113.31f, 9.63f, 114.12f, 9.63f, 113.31f };
+
+constexpr float thinLine = 1.2f;
+
+// A drag grabs a marker whose handle is nearer than this part of the component's width.
+constexpr float grabDivisor = 48.0f;
+
+/** The entries of the parameter's value list, read as the type; entries that vanish while the
+    list is read (a loop still loading) are left out. */
+template <typename Value>
+juce::Array<Value> entriesOf (const Parameter& parameter, Value (hrbControllableAPI::ParameterValue::*read)() const)
+{
+    juce::Array<Value> values;
+    if (const auto* list = parameter.getValueList())
+        for (int i = 0; i < list->size(); ++i)
+            if (const auto entry = list->get (i))
+                values.add ((entry.get()->*read)());
+    return values;
+}
+
+juce::Array<double> doublesOf (const Parameter& parameter)
+{
+    return entriesOf (parameter, &hrbControllableAPI::ParameterValue::getAsDouble);
+}
+
+TwinKeyboardComponent* findKeyboard (juce::Component& parent)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (auto* keyboard = dynamic_cast<TwinKeyboardComponent*> (child))
+            return keyboard;
+        if (auto* keyboard = findKeyboard (*child))
+            return keyboard;
+    }
+    return nullptr;
+}
+} // namespace
+
+SpoolviewComponent::SpoolviewComponent()
+    : activeSnapMode (hrbControllableLib::ParameterTypes::intType().createParameter ("activeSnapMode"))
+{
+    activeSnapMode->setExcludedFromState (true);
+
+    addAndMakeVisible (cursor);
+    addAndMakeVisible (endMarker);
+    addAndMakeVisible (beginMarker);
+    addAndMakeVisible (range);
+    addAndMakeVisible (triggerSwitch);
+
+    setBufferedToImage (true);
+    setOpaque (false);
+    activeSnapMode->addListener (this, true);
+    resized();
+}
+
+SpoolviewComponent::~SpoolviewComponent()
+{
+    activeSnapMode->removeListener (this, true);
+
+    if (engine == nullptr)
+        return;
+
+    editLoopIndex->removeListener (&cursor, false);
+    for (auto* observed : { editLoopIndex.get(), loopSnapTimes.get(), loopSnapMode.get(), globalReverse.get(), reverseSnapTimes.get(),
+                            adjusting.get(), rendering.get() })
+        observed->removeListener (this, false);
+}
+
+void SpoolviewComponent::connect (hrbControllableToolbox::ControllableComponentConnector& connector, VendrilEngine& engineToShow)
+{
+    if (engine != nullptr)
+        return;
+    engine = &engineToShow;
+
+    auto& dispatcher = engine->getDispatcher();
+    editLoopIndex = engine->getEditLoopIndexParameter();
+    editLoopIndex->addListener (&cursor, false);
+    connector.addConnection (&cursor, nullptr, editLoopIndex.get(), &cursor, false, nullptr);
+    editLoopIndex->addListener (this, false);
+    connector.addConnection (this, nullptr, editLoopIndex.get(), this, false, nullptr);
+
+    loopSnapTimes = dispatcher.getParameter ("editLoop.loopSnapTimes");
+    loopSnapMode = dispatcher.getParameter ("editLoop.loopSnapMode");
+    nextBeginLoop = dispatcher.getParameter ("editLoop.nextBeginLoop");
+    nextEndLoop = dispatcher.getParameter ("editLoop.nextEndLoop");
+    nextLoopLength = dispatcher.getParameter ("editLoop.nextLoopLength");
+    beginLoopFraction = dispatcher.getParameter ("editLoop.beginLoopFraction");
+    endLoopFraction = dispatcher.getParameter ("editLoop.endLoopFraction");
+    reverseSnapTimes = dispatcher.getParameter ("editLoop.reverse.snapTimes");
+    reverseSlices = dispatcher.getParameter ("editLoop.reverse.slices");
+    globalReverse = dispatcher.getParameter ("editLoop.globalReverse");
+    adjusting = dispatcher.getParameter ("editLoop.adjusting");
+    rendering = dispatcher.getParameter ("editLoop.rendering");
+
+    for (auto* observed : { loopSnapTimes.get(), loopSnapMode.get(), globalReverse.get(), reverseSnapTimes.get(), rendering.get() })
+    {
+        observed->addListener (this, false);
+        connector.addConnection (this, nullptr, observed, this, false, nullptr);
+    }
+    // "adjusting" stays out of the recorded bindings: the view hears it until it goes itself.
+    adjusting->addListener (this, false);
+
+    cursor.connect (connector, *engine);
+    range.connect (connector, *engine);
+    beginMarker.connect (connector, *engine);
+    endMarker.connect (connector, *engine);
+
+    activeSnapMode->getChoices()->assignFrom (*loopSnapMode->getChoices());
+    activeSnapMode->getValue()->copyFrom (*loopSnapMode->getValue());
+    activeSnapMode->setValueConverter (new SnapModeValueConverter());
+
+    triggerSwitch.connect (*engine);
+
+    if (auto* top = getTopLevelComponent())
+        keyboard = findKeyboard (*top);
+    selectionWriter = std::make_unique<SelectionWriter> (*engine, [this] { return keyboard != nullptr ? keyboard->getSelectedKeys() : juce::Array<int>(); });
+
+    fullRepaintPending = true;
+    repaint();
+}
+
+juce::String SpoolviewComponent::getSnapModeLabel() const
+{
+    auto* main = findParentMainComponent (this);
+    return main != nullptr && main->isBrowserScreenShown() ? "Trigger Sync" : "Spoolview Snap";
+}
+
+std::pair<double, double> SpoolviewComponent::getCurrentLoopRange() const
+{
+    if (engine == nullptr)
+        return {};
+    return { beginLoopFraction->getValue()->getAsDouble(), endLoopFraction->getValue()->getAsDouble() };
+}
+
+void SpoolviewComponent::applyToSelectedKeys (Parameter& parameter) const
+{
+    if (selectionWriter != nullptr)
+        selectionWriter->applyToSelectedKeys (parameter);
+}
+
+void SpoolviewComponent::setDoubleOnSelection (Parameter& parameter, double value) const
+{
+    if (selectionWriter != nullptr)
+        selectionWriter->setDoubleOnSelection (parameter, value);
+}
+
+void SpoolviewComponent::setBoolOnSelection (Parameter& parameter, bool value) const
+{
+    if (selectionWriter != nullptr)
+        selectionWriter->setBoolOnSelection (parameter, value);
+}
+
+void SpoolviewComponent::setChoiceOnSelection (Parameter& parameter, int choiceIndex) const
+{
+    if (selectionWriter != nullptr)
+        selectionWriter->setChoiceOnSelection (parameter, choiceIndex);
+}
+
+void SpoolviewComponent::markAdjusting() const
+{
+    if (selectionWriter != nullptr)
+        selectionWriter->markAdjusting();
+}
+
+void SpoolviewComponent::resetLoopRange() const
+{
+    if (engine == nullptr)
+        return;
+
+    // The length, not the end: the engine derives the end from begin and length.
+    nextBeginLoop->getValue()->setFromDouble (0.0);
+    nextLoopLength->getValue()->setFromDouble (1.0);
+    applyToSelectedKeys (*nextBeginLoop);
+    applyToSelectedKeys (*nextLoopLength);
+}
+
+void SpoolviewComponent::resetActiveParameter() const
+{
+    resetLoopRange();
+}
+
+void SpoolviewComponent::resetAllParameters() const
+{
+    resetLoopRange();
+    markAdjusting();
+}
+
+Parameter& SpoolviewComponent::getSnapTarget() const
+{
+    auto* main = findParentMainComponent (this);
+    if (main != nullptr && main->isBrowserScreenShown())
+        return engine->getMasterChain().getTriggerSync().getSnapModeParameter();
+    return *loopSnapMode;
+}
+
+double SpoolviewComponent::positionAt (juce::Point<float> point) const
+{
+    const double f = fractionAt (point, beginMarker.getBounds().toFloat().getCentre());
+    return snapToGrid (f, loopSnapTimes != nullptr ? doublesOf (*loopSnapTimes) : juce::Array<double>());
+}
+
+bool SpoolviewComponent::hitTest (int x, int y)
+{
+    const auto centre = getLocalBounds().toFloat().getCentre();
+    return (float) (int) centre.getDistanceFrom ({ (float) x, (float) y }) < hitRadius * getDiameter();
+}
+
+void SpoolviewComponent::resized()
+{
+    const float d = getDiameter();
+    const auto centre = getLocalBounds().toFloat().getCentre();
+    const auto square = [&] (float side) { return juce::Rectangle<float> (side * d, side * d).withCentre (centre).toNearestInt(); };
+
+    for (juce::Component* child : { (juce::Component*) &cursor, (juce::Component*) &range, (juce::Component*) &beginMarker, (juce::Component*) &endMarker })
+        child->setBounds (square (markerSquareSide));
+    triggerSwitch.setBounds (square (triggerSwitchSide));
+
+    const float outer = hitRadius * d;
+    const float inner = notchRadius * outer;
+    backgroundShape.clear();
+    float from = 0.0f;
+    for (size_t i = 0; i < std::size (outlineArcs); ++i)
+    {
+        const float radius = i % 2 == 0 ? outer : inner;
+        const float to = from + juce::degreesToRadians (outlineArcs[i]);
+        backgroundShape.addCentredArc (centre.x, centre.y, radius, radius, 0.0f, from, to, i == 0);
+        from = to;
+    }
+    backgroundShape.closeSubPath();
+
+    repaint();
+}
+
+void SpoolviewComponent::paint (juce::Graphics& g)
+{
+    if (fullRepaintPending && g.getClipBounds() == getLocalBounds())
+        fullRepaintPending = false;
+
+    const float d = getDiameter();
+    const auto centre = getLocalBounds().toFloat().getCentre();
+    const float radius = ringRadius * d;
+
+    g.setColour (juce::Colours::black);
+    g.fillPath (backgroundShape);
+    g.setColour (Palette::panelColour);
+    g.strokePath (backgroundShape, juce::PathStrokeType (thinLine));
+
+    const float dimRadius = dimRingRadius * d;
+    g.setColour (Palette::highlightDimColour);
+    g.drawEllipse (juce::Rectangle<float> (2.0f * dimRadius, 2.0f * dimRadius).withCentre (centre), dimRingThickness * d);
+    g.setColour (Palette::highlightColour);
+    g.drawEllipse (juce::Rectangle<float> (2.0f * radius, 2.0f * radius).withCentre (centre), thinLine);
+
+    if (engine == nullptr)
+        return;
+
+    const auto grid = doublesOf (*loopSnapTimes);
+    if (grid.size() != offGridEntries)
+    {
+        for (const double t : grid)
+        {
+            const float angle = juce::MathConstants<float>::twoPi * (float) t;
+            g.drawLine ({ centre.getPointOnCircumference (ringInner * radius, angle), centre.getPointOnCircumference (radius, angle) }, thinLine);
+        }
+    }
+
+    paintWaveform (g, radius);
+}
+
+void SpoolviewComponent::paintWaveform (juce::Graphics& g, float radius) const
+{
+    auto* loop = engine->getEditLoop();
+    if (loop == nullptr)
+        return;
+    // Held only while painting: the loop may drop the sample at any time after.
+    const auto sample = loop->getSampleSource().getPreparedSample();
+    if (sample == nullptr)
+        return;
+
+    const SliceReverse slices { doublesOf (*reverseSnapTimes), entriesOf (*reverseSlices, &hrbControllableAPI::ParameterValue::getAsBool) };
+    const bool reversed = globalReverse->getValue()->getAsBool();
+    const auto centre = getLocalBounds().toFloat().getCentre();
+
+    juce::Path waveform;
+    for (const bool upper : { false, true })
+    {
+        const auto points = waveformTrace (sample->getForwardOverview(), sample->getReversedOverview(), slices, reversed, upper, centre,
+                                           waveformRadius * radius);
+        for (int i = 0; i < points.size(); ++i)
+        {
+            if (i == 0)
+                waveform.startNewSubPath (points.getUnchecked (i));
+            else
+                waveform.lineTo (points.getUnchecked (i));
+        }
+        waveform.closeSubPath();
+    }
+
+    waveform.setUsingNonZeroWinding (false);
+    g.setColour (Palette::highlightColour);
+    g.fillPath (waveform);
+}
+
+void SpoolviewComponent::beginGesture (Parameter& parameter) const
+{
+    if (auto* handle = parameter.getAutomationHandle())
+        handle->beginGesture();
+}
+
+void SpoolviewComponent::endGesture (Parameter& parameter) const
+{
+    if (auto* handle = parameter.getAutomationHandle())
+        handle->endGesture();
+}
+
+void SpoolviewComponent::dragStep (juce::Point<float> point, bool release)
+{
+    if (dragTarget == DragTarget::none)
+    {
+        // Handle points and distances in whole pixels, as the markers are drawn.
+        const auto inMarker = beginMarker.getLocalPoint (this, point);
+        const auto distanceTo = [&] (const LoopBeginMarker& marker) {
+            return (int) inMarker.getDistanceFrom (marker.getHandlePoint().roundToInt().toFloat());
+        };
+        dragTarget = chooseTarget (distanceTo (beginMarker), distanceTo (endMarker), (float) getWidth() / grabDivisor, release);
+
+        if (dragTarget != DragTarget::endMarker)
+            beginGesture (*nextBeginLoop);
+        if (dragTarget != DragTarget::range)
+            beginGesture (*nextLoopLength);
+    }
+
+    const double p = positionAt (point);
+    const auto writes = SpoolviewGeometry::dragStep (dragTarget, p, dragStart, nextBeginLoop->getValue()->getAsDouble(),
+                                                     nextEndLoop->getValue()->getAsDouble(), release);
+    if (writes.writeLength)
+        setDoubleOnSelection (*nextLoopLength, writes.length);
+    if (writes.writeBegin)
+        setDoubleOnSelection (*nextBeginLoop, writes.begin);
+    dragStart = p;
+}
+
+void SpoolviewComponent::mouseDown (const juce::MouseEvent& event)
+{
+    if (engine != nullptr && dragStart == -1.0)
+        dragStart = positionAt (event.position);
+}
+
+void SpoolviewComponent::mouseDrag (const juce::MouseEvent& event)
+{
+    const auto markerCentre = beginMarker.getBounds().toFloat().getCentre();
+    if (engine != nullptr && event.position.getDistanceFrom (markerCentre) < (float) beginMarker.getWidth() / 2.0f)
+        dragStep (event.position, false);
+}
+
+void SpoolviewComponent::mouseUp (const juce::MouseEvent& event)
+{
+    if (engine == nullptr)
+        return;
+
+    const float r = (float) beginMarker.getWidth() / 2.0f;
+    const float d = event.position.getDistanceFrom (beginMarker.getBounds().toFloat().getCentre());
+    if (dragTarget != DragTarget::range && d >= ringInner * r && d < r)
+        dragStep (event.position, true);
+
+    if (dragTarget == DragTarget::beginMarker || dragTarget == DragTarget::endMarker)
+    {
+        if (dragTarget == DragTarget::beginMarker)
+            endGesture (*nextBeginLoop);
+        endGesture (*nextLoopLength);
+    }
+    else if (dragTarget == DragTarget::range)
+    {
+        endGesture (*nextBeginLoop);
+        beginMarker.repaint();
+        endMarker.repaint();
+    }
+    dragTarget = DragTarget::none;
+    dragStart = -1.0;
+}
+
+void SpoolviewComponent::parameterChanged (hrbControllableAPI::ParameterPtr parameter)
+{
+    if (engine != nullptr)
+    {
+        auto& target = getSnapTarget();
+
+        // Another loop to show: the selector takes its snap setting, and writes nothing back since
+        // its text then equals the target's.
+        if (parameter == editLoopIndex)
+        {
+            activeSnapMode->getValue()->copyFrom (*target.getValue());
+            activeSnapMode->getChoices()->assignFrom (*target.getChoices());
+        }
+
+        if (parameter.get() == activeSnapMode.get())
+        {
+            const auto text = activeSnapMode->getValue()->getAsString();
+            if (text.isNotEmpty() && text != target.getValue()->getAsString())
+                target.getValue()->copyFrom (*activeSnapMode->getValue());
+        }
+    }
+
+    fullRepaintPending = true;
+    repaint();
+}

@@ -1,0 +1,85 @@
+#include "gui/editor/topbar/ScreenSwitchButton.h"
+
+#include "gui/browser/VendrilMainComponent.h"
+#include "gui/editor/look/Palette.h"
+
+ScreenSwitchButton::ScreenSwitchButton() : juce::Component ("new component")
+{
+    setWantsKeyboardFocus (true);
+}
+
+VendrilMainComponent* ScreenSwitchButton::findMainComponent()
+{
+    if (mainComponent == nullptr)
+        mainComponent = findParentMainComponent (this);
+    return mainComponent;
+}
+
+bool ScreenSwitchButton::isTargetShown()
+{
+    auto* main = findMainComponent();
+    return main != nullptr && main->isBrowserScreenShown() != spoolviewTarget;
+}
+
+juce::String ScreenSwitchButton::getTooltip()
+{
+    return spoolviewTarget ? "switch to spoolview screen" : "switch to browser screen";
+}
+
+void ScreenSwitchButton::mouseDown (const juce::MouseEvent&)
+{
+    if (auto* main = findMainComponent())
+        main->switchToScreen (spoolviewTarget ? static_cast<juce::Component&> (main->getSpoolviewScreen()) : main->getBrowserScreen(), 0);
+    repaint();
+}
+
+void ScreenSwitchButton::mouseEnter (const juce::MouseEvent&)
+{
+    repaint();
+}
+
+void ScreenSwitchButton::mouseExit (const juce::MouseEvent&)
+{
+    repaint();
+}
+
+void ScreenSwitchButton::paint (juce::Graphics& g)
+{
+    const int s = juce::jmin (getWidth(), getHeight());
+    const juce::Rectangle<int> square (0, 0, s, s);
+    const bool shown = isTargetShown();
+    const bool hovered = isMouseOver();
+
+    g.fillAll (Palette::panelColour);
+
+    const auto mark = shown ? Palette::greyColour : hovered ? Palette::greyColour.withAlpha (0.5f)
+                                                            : Palette::backgroundColour;
+
+    // A dark inner frame sets the light outer one off the panel.
+    if (shown || hovered)
+    {
+        g.setColour (Palette::backgroundColour);
+        g.drawRect (square.reduced (1), 1);
+    }
+    g.setColour (mark);
+    g.drawRect (square, 1);
+
+    const auto inner = square.reduced (s / 9).toFloat();
+    const auto sign = inner.reduced (1.0f);
+
+    if (spoolviewTarget)
+    {
+        // A disc with a dark rim of one pixel.
+        g.setColour (Palette::backgroundColour);
+        g.fillEllipse (inner);
+        g.setColour (mark);
+        g.fillEllipse (sign);
+    }
+    else
+    {
+        // Three columns, with gaps of a tenth of the sign's width between them.
+        const float bar = (sign.getWidth() - 0.2f * sign.getWidth()) / 3.0f;
+        for (int i = 0; i < 3; ++i)
+            g.fillRect (sign.getX() + static_cast<float> (i) * (bar + 0.1f * sign.getWidth()), sign.getY(), bar, sign.getHeight());
+    }
+}

@@ -1,0 +1,298 @@
+#include "gui/editor/spoolview/SpoolviewComponent.h"
+
+#include "gui/editor/keys/TwinKeyboardComponent.h"
+#include "gui/editor/look/Palette.h"
+#include "player/instance/VendrilPlayerInstance.h"
+#include "tests/gui/support/MainComponentRelease.h"
+#include "tests/library/support/EmptySampleLibrary.h"
+#include "tests/player/engine/EngineFixture.h"
+#include "tests/support/MessagePump.h"
+#include "tests/support/ScopedHome.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using namespace vendril::test;
+
+constexpr int side = 401;
+
+/** A loop view beside a keyboard, both connected to a player instance, as the main component
+    holds them; no window. */
+class SpoolviewOffScreen : public ::testing::Test
+{
+protected:
+    SpoolviewOffScreen()
+    {
+        keyboard.connect (*instance);
+        holder.addAndMakeVisible (keyboard);
+        holder.addAndMakeVisible (view);
+        view.setSize (side, side);
+        view.connect (*connector, engine());
+    }
+
+    ~SpoolviewOffScreen() override { connector->disconnectAll(); }
+
+    VendrilEngine& engine() const { return instance->getEngine(); }
+
+    hrbControllableAPI::Parameter& path (const juce::String& name) const { return *engine().getDispatcher().getParameter (name); }
+
+    hrbControllableAPI::Parameter& loopParameter (int slot, const char* name) const
+    {
+        return *engine().getLoop (slot)->getControllable()->getParameter (name);
+    }
+
+    /** The snap selector's text once the asynchronous deliveries have reached the view. */
+    juce::String settledSnapText (const juce::String& expected) const
+    {
+        pumpMessagesUntil ([&] { return view.getActiveSnapModeParameter().getValue()->getAsString() == expected; }, 2000);
+        return view.getActiveSnapModeParameter().getValue()->getAsString();
+    }
+
+    ScopedHome home;
+    juce::ScopedJuceInitialiser_GUI gui;
+    VendrilPlayerInstance::Ptr instance { new VendrilPlayerInstance (nullptr, [] { return std::make_unique<EmptySampleLibrary>(); }) };
+    MainComponentRelease mainComponentRelease { *instance };
+    juce::ReferenceCountedObjectPtr<hrbControllableToolbox::ControllableComponentConnector> connector {
+        new hrbControllableToolbox::ControllableComponentConnector()
+    };
+    juce::Component holder;
+    TwinKeyboardComponent keyboard;
+    SpoolviewComponent view;
+};
+
+juce::StringArray choiceTexts (const hrbControllableAPI::Parameter& parameter)
+{
+    juce::StringArray texts;
+    for (const auto& choice : parameter.getChoices()->getArray())
+        texts.add (choice->getAsString());
+    return texts;
+}
+
+// The selector follows the loop shown: its value and choices come from the new edit loop's snap
+// mode, and no loop's snap mode is written in return.
+TEST_F (SpoolviewOffScreen, ShowingAnotherLoopCopiesItsSnapModeAndWritesNothingBack)
+{
+    loopParameter (3, "loopSnapMode").getValue()->setFromInt (8);
+    loopParameter (5, "loopSnapMode").getValue()->setFromInt (32);
+    NotificationCounter third (loopParameter (3, "loopSnapMode")), fifth (loopParameter (5, "loopSnapMode")),
+        sync (engine().getMasterChain().getTriggerSync().getSnapModeParameter());
+
+    keyboard.selectSingleKey (5);
+    EXPECT_EQ (settledSnapText ("1/32"), "1/32");
+    EXPECT_EQ (choiceTexts (view.getActiveSnapModeParameter()), choiceTexts (loopParameter (5, "loopSnapMode")));
+    EXPECT_TRUE (choiceTexts (view.getActiveSnapModeParameter()).contains ("Off"));
+
+    keyboard.selectSingleKey (3);
+    EXPECT_EQ (settledSnapText ("1/8"), "1/8");
+
+    pumpPendingMessages (100);
+    EXPECT_EQ (third.count + fifth.count + sync.count, 0);
+    EXPECT_EQ (loopParameter (3, "loopSnapMode").getValue()->getAsInt(), 8);
+    EXPECT_EQ (loopParameter (5, "loopSnapMode").getValue()->getAsInt(), 32);
+}
+
+struct SnapChoiceCase
+{
+    const char* text;
+    int mode, gridEntries;
+};
+
+void PrintTo (const SnapChoiceCase& c, std::ostream* os)
+{
+    *os << c.text;
+}
+
+class SnapChoice : public SpoolviewOffScreen, public ::testing::WithParamInterface<SnapChoiceCase>
+{
+};
+
+// A choice written into the selector as the key area's combo box writes it (its text) sets the
+// edit loop's snap mode, and with it the grid that markers snap to; the other keys keep theirs.
+TEST_P (SnapChoice, SetsTheEditLoopsSnapModeAndGrid)
+{
+    const auto& c = GetParam();
+    keyboard.selectSingleKey (6);
+    settledSnapText ("1/16");
+
+    view.getActiveSnapModeParameter().getValue()->setFromString (c.text);
+
+    EXPECT_EQ (loopParameter (6, "loopSnapMode").getValue()->getAsInt(), c.mode);
+    EXPECT_EQ (loopParameter (6, "loopSnapTimes").getValueList()->size(), c.gridEntries);
+    EXPECT_EQ (loopParameter (7, "loopSnapMode").getValue()->getAsInt(), 16);
+    EXPECT_EQ (engine().getMasterChain().getTriggerSync().getSnapModeParameter().getValue()->getAsInt(), 4);
+    EXPECT_EQ (view.getSnapModeLabel(), "Spoolview Snap");
+}
+
+INSTANTIATE_TEST_SUITE_P (Choices, SnapChoice,
+                          ::testing::Values (SnapChoiceCase { "1/4", 4, 5 }, SnapChoiceCase { "1/64", 64, 65 }, SnapChoiceCase { "Off", 1024, 1025 }),
+                          [] (const auto& tested) { return tested.param.mode == 1024 ? std::string ("Off") : "Mode" + std::to_string (tested.param.mode); });
+
+//==================================================================================================
+
+/** Distances from the centre, of D; angles as fractions of the loop. */
+juce::Colour pixelAt (const juce::Image& image, double fraction, float radius)
+{
+    const juce::Point<float> centre { side / 2.0f, side / 2.0f };
+    const auto point = centre.getPointOnCircumference (radius * side, juce::MathConstants<float>::twoPi * (float) fraction);
+    return image.getPixelAt ((int) point.x, (int) point.y);
+}
+
+/** The reddest pixel on the radius at the angle between the two distances (of D): a thin ring
+    drawn there covers no pixel fully. */
+juce::Colour reddestBetween (const juce::Image& image, double fraction, float from, float to)
+{
+    juce::Colour reddest;
+    for (float radius = from; radius <= to; radius += 0.5f / side)
+        if (const auto colour = pixelAt (image, fraction, radius); colour.getRed() > reddest.getRed())
+            reddest = colour;
+    return reddest;
+}
+
+bool isHighlight (juce::Colour colour)
+{
+    return colour.getRed() > 240 && std::abs (colour.getGreen() - 0x5c) < 12 && colour.getBlue() < 12;
+}
+
+bool isDark (juce::Colour colour)
+{
+    return colour.getBrightness() < 0.1f;
+}
+
+struct PaintCase
+{
+    const char* name;
+    bool loaded;
+};
+
+void PrintTo (const PaintCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class SpoolviewPainting : public SpoolviewOffScreen, public ::testing::WithParamInterface<PaintCase>
+{
+};
+
+// With the pending range over the first half and a quarter grid: the ticks outside the band show
+// in full orange, the band in half-transparent orange, the end flag in full orange on the band;
+// a full-scale sample fills the ring between half and full waveform radius, an empty key leaves it
+// black. R = 0.4 D: the ticks run from 0.368 D to 0.4 D; the waveform's full radius is 0.36 D.
+TEST_P (SpoolviewPainting, ShowsRingsGridMarkersRangeAndTheWaveformOfALoadedLoop)
+{
+    const auto& c = GetParam();
+    keyboard.selectSingleKey (2);
+    if (c.loaded)
+        EngineFixture::playConstantSample (engine(), 2, 1.0f, 4410);
+    path ("editLoop.loopSnapMode").getValue()->setFromInt (4);
+    path ("editLoop.nextBeginLoop").getValue()->setFromDouble (0.0);
+    path ("editLoop.nextLoopLength").getValue()->setFromDouble (0.5);
+    pumpPendingMessages (100);
+
+    const auto image = view.createComponentSnapshot (view.getLocalBounds());
+
+    EXPECT_TRUE (isHighlight (pixelAt (image, 0.75, 0.385f))) << "tick at 9 o'clock";
+    EXPECT_TRUE (isDark (pixelAt (image, 0.625, 0.385f))) << "ring between ticks outside the range";
+    const auto band = pixelAt (image, 0.375, 0.385f);
+    EXPECT_NEAR (band.getRed(), 0x80, 8) << "pending range band";
+    EXPECT_NEAR (band.getGreen(), 0x2e, 8) << "pending range band";
+    EXPECT_TRUE (isHighlight (pixelAt (image, 0.5 - 0.005, 0.38f))) << "end marker flag";
+    EXPECT_GT (reddestBetween (image, 0.625, 0.39f, 0.41f).getRed(), 150) << "ring at R";
+    const auto dimRing = pixelAt (image, 0.625, 0.415f);
+    EXPECT_NEAR (dimRing.getRed(), 0xb6, 8) << "ring at 0.415 D";
+    EXPECT_NEAR (dimRing.getGreen(), 0x41, 8) << "ring at 0.415 D";
+    EXPECT_EQ (isHighlight (pixelAt (image, 0.3, 0.3f)), c.loaded) << "waveform";
+    EXPECT_EQ (isHighlight (pixelAt (image, 0.8, 0.3f)), c.loaded) << "waveform outside the range";
+    EXPECT_TRUE (isDark (pixelAt (image, 0.3, 0.1f))) << "inside the waveform";
+}
+
+INSTANTIATE_TEST_SUITE_P (Keys, SpoolviewPainting, ::testing::Values (PaintCase { "EmptyKey", false }, PaintCase { "LoadedKey", true }),
+                          [] (const auto& tested) { return std::string (tested.param.name); });
+} // namespace
+
+namespace
+{
+// The cursor follows the play position: its line points at it, and a move repaints only the thin
+// wedges around the old and the new line, unless the view waits for a full repaint after a change
+// it observed; then the whole view.
+TEST_F (SpoolviewOffScreen, TheCursorRepaintsOnlyItsWedgeUnlessTheViewWaitsForAFullRepaint)
+{
+    auto& cursor = view.getCursor();
+    auto& time = path ("editLoop.currentTime");
+    pumpPendingMessages (100);
+    view.createComponentSnapshot (view.getLocalBounds());
+    ASSERT_FALSE (view.isFullRepaintPending());
+
+    time.getValue()->setFromDouble (0.25);
+    cursor.update();
+    const auto square = cursor.getLocalBounds().toFloat();
+    EXPECT_LT (cursor.getCursorLine().getEnd().getDistanceFrom ({ square.getRight(), square.getCentreY() }), 0.01f);
+    view.createComponentSnapshot (view.getLocalBounds());
+
+    // A step of 0.01 of the loop: the wedges left and entered lie at 3 o'clock.
+    time.getValue()->setFromDouble (0.26);
+    cursor.update();
+    const auto area = cursor.getLastRepaintArea();
+    EXPECT_TRUE (area.contains (cursor.getCursorLine().getEnd().roundToInt()));
+    EXPECT_TRUE (area.contains (square.getCentre().roundToInt()));
+    EXPECT_LT (area.getHeight(), cursor.getHeight() / 4) << area.toString();
+    EXPECT_GT (area.getWidth(), cursor.getWidth() / 2 - 4) << area.toString();
+
+    path ("editLoop.loopSnapMode").getValue()->setFromInt (8);
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return view.isFullRepaintPending(); }, 2000));
+    time.getValue()->setFromDouble (0.5);
+    cursor.update();
+    EXPECT_EQ (cursor.getLastRepaintArea(), cursor.getLocalArea (&view, view.getLocalBounds()));
+}
+} // namespace
+
+namespace
+{
+struct ResetCase
+{
+    const char* name;
+    void (SpoolviewComponent::*reset)() const;
+    bool adjusts;
+};
+
+void PrintTo (const ResetCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class SpoolviewReset : public SpoolviewOffScreen, public ::testing::WithParamInterface<ResetCase>
+{
+};
+
+// Both resets give every selected key the whole sample as its pending range and leave the keys
+// outside the selection alone; "reset all" also has every selected key prepare its sample again.
+TEST_P (SpoolviewReset, GivesEverySelectedKeyTheWholeSample)
+{
+    const auto& c = GetParam();
+    for (const int slot : { 2, 3, 4 })
+    {
+        loopParameter (slot, "nextBeginLoop").getValue()->setFromDouble (0.25);
+        loopParameter (slot, "nextLoopLength").getValue()->setFromDouble (0.5);
+    }
+    keyboard.selectSingleKey (2);
+    keyboard.addToSelection (3);
+    NotificationCounter adjustingSecond (loopParameter (2, "adjusting")), adjustingThird (loopParameter (3, "adjusting"));
+
+    (view.*c.reset)();
+
+    for (const int slot : { 2, 3 })
+    {
+        EXPECT_EQ (loopParameter (slot, "nextBeginLoop").getValue()->getAsDouble(), 0.0) << slot;
+        EXPECT_EQ (loopParameter (slot, "nextLoopLength").getValue()->getAsDouble(), 1.0) << slot;
+    }
+    EXPECT_EQ (loopParameter (4, "nextBeginLoop").getValue()->getAsDouble(), 0.25);
+    EXPECT_EQ (loopParameter (4, "nextLoopLength").getValue()->getAsDouble(), 0.5);
+    EXPECT_EQ (adjustingSecond.count > 0, c.adjusts);
+    EXPECT_EQ (adjustingThird.count > 0, c.adjusts);
+}
+
+INSTANTIATE_TEST_SUITE_P (Resets, SpoolviewReset,
+                          ::testing::Values (ResetCase { "ActiveParameter", &SpoolviewComponent::resetActiveParameter, false },
+                                             ResetCase { "AllParameters", &SpoolviewComponent::resetAllParameters, true }),
+                          [] (const auto& tested) { return std::string (tested.param.name); });
+} // namespace
