@@ -47,20 +47,20 @@ protected:
         },
                            20000);
 
+        // The browser screen's own area, connected with the screens and shown by its toggle.
         auto& screen = product.getMainComponent().getBrowserScreen();
-        screen.addAndMakeVisible (area);
-        area.setBounds (0, screen.getHeight() / 2, screen.getWidth(), screen.getHeight() / 2);
         product.getMainComponent().switchToScreen (screen, 0);
-        area.connect (instance(), dialogs());
+        pumpPendingMessages (300);
+        auto& toggle = screen.getPrelistenArea().getUserbankToggle();
+        clickThroughPeer (toggle, toggle.getLocalBounds().getCentre());
         pumpPendingMessages();
     }
-
-    ~UserbankArea() override { product.getMainComponent().getBrowserScreen().removeChildComponent (&area); }
 
     ScriptedDialogService& dialogs() { return dynamic_cast<ScriptedDialogService&> (product.getGui().getDialogService()); }
     VendrilPlayerInstance& instance() { return product.getProcessor().getPlayerInstance(); }
     VendrilLibraryDatabase& library() { return dynamic_cast<VendrilLibraryDatabase&> (instance().getLibraryDatabase()); }
-    UserbankFolderContainer& container() { return area.getContainer(); }
+    BrowserUserbankArea& area() { return product.getMainComponent().getBrowserScreen().getUserbankArea(); }
+    UserbankFolderContainer& container() { return area().getContainer(); }
 
     /** A right click in a column, on a row or (row −1) below the rows; returns the menu's ids. */
     juce::String rightClick (int column, int row)
@@ -102,7 +102,6 @@ protected:
 
     ScopedHome home;
     InProcessProduct product { [] { return std::make_unique<ScriptedDialogService>(); } };
-    BrowserUserbankArea area;
 };
 
 // Folders are made and renamed through text questions; the keyboard becomes a userbank holding
@@ -258,14 +257,16 @@ TEST_F (UserbankArea, DragDescriptionsSkipFolders)
 // The area in its colours: the title band in the panel colour above the black browser.
 TEST_F (UserbankArea, ShowsItsTitleBand)
 {
+    EXPECT_TRUE (area().isShowing());
+    EXPECT_TRUE (product.getMainComponent().getBrowserScreen().getPrelistenArea().getUserbankToggle().getToggleState());
     ASSERT_EQ (library().getUserbankRoot()->createFolder ("Drums"), "");
     ASSERT_EQ (library().getUserbankRoot()->createUserbank ("Set 1", instance().getEngine().getDispatcher()), "");
     container().openItem (container().getRootItem());
     pumpPendingMessages (400);
-    const auto shot = area.createComponentSnapshot (area.getLocalBounds());
+    const auto shot = area().createComponentSnapshot (area().getLocalBounds());
     keepScreenshot (shot, "userbanks");
-    const int band = area.getWidth() / 28;
-    EXPECT_EQ (shot.getPixelAt (area.getWidth() - 10, band / 2), Palette::panelColour);
+    const int band = area().getWidth() / 28;
+    EXPECT_EQ (shot.getPixelAt (area().getWidth() - 10, band / 2), Palette::panelColour);
     EXPECT_EQ (shot.getPixelAt (0, band / 2), Palette::greyColour);
 }
 } // namespace
