@@ -42,10 +42,7 @@ protected:
         instance().setDemoSoundbankLocator ([demo] { return demo; });
         dialogs().script (false);
         product.openEditor();
-        pumpMessagesUntil ([this] {
-            return instance().haveFirstStartActionsRun() && dialogs().getNumCompletedTasks() == (int) dialogs().getRequests ("task").size();
-        },
-                           20000);
+        pumpMessagesUntil ([this] { return instance().haveFirstStartActionsRun() && instance().getEngine().countLoadedLoops() > 0; }, 20000);
 
         // The browser screen's own area, connected with the screens and shown by its toggle.
         auto& screen = product.getMainComponent().getBrowserScreen();
