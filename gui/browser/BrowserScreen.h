@@ -3,6 +3,7 @@
 #include "gui/browser/BrowserListArea.h"
 #include "gui/browser/BrowserPrelistenArea.h"
 #include "gui/browser/filter/LibraryFilterArea.h"
+#include "gui/browser/userbanks/BrowserUserbankArea.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -18,7 +19,7 @@ public:
     BrowserListArea& getListArea() noexcept { return listArea; }
     BrowserPrelistenArea& getPrelistenArea() noexcept { return prelistenArea; }
     LibraryFilterArea& getFilterArea() noexcept { return filterArea; }
-    juce::Component& getUserbankArea() noexcept { return userbankArea; }
+    BrowserUserbankArea& getUserbankArea() noexcept { return userbankArea; }
 
     void paint (juce::Graphics& g) override;
     void resized() override;
@@ -26,7 +27,7 @@ public:
 
 private:
     // Declared so that the list area, which listens to the prelisten area, goes first.
-    juce::Component userbankArea { "userbankArea" };
+    BrowserUserbankArea userbankArea;
     BrowserPrelistenArea prelistenArea;
     BrowserListArea listArea;
     LibraryFilterArea filterArea;

@@ -1,6 +1,7 @@
 #include "gui/browser/VendrilComponentConnector.h"
 
 #include "gui/browser/BrowserScreen.h"
+#include "gui/browser/VendrilMainComponent.h"
 #include "gui/editor/keys/KeyAssignmentArea.h"
 #include "gui/editor/spoolview/SpoolviewComponent.h"
 #include "gui/editor/topbar/MenuAreaComponent.h"
@@ -46,6 +47,12 @@ bool VendrilComponentConnector::connectComponent (juce::Component& component, hr
     if (auto* progressBar = dynamic_cast<JobQueueProgressBar*> (&component))
     {
         progressBar->connect (*this, playerInstance);
+        return true;
+    }
+    if (auto* userbankArea = dynamic_cast<BrowserUserbankArea*> (&component))
+    {
+        if (auto* main = findParentMainComponent (userbankArea))
+            userbankArea->connect (playerInstance, main->getDialogService());
         return true;
     }
     if (auto* prelistenArea = dynamic_cast<BrowserPrelistenArea*> (&component))

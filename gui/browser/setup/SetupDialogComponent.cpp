@@ -24,6 +24,18 @@ SetupDialogComponent::SetupDialogComponent (juce::AudioDeviceManager* devices)
     setSize (600, 600);
 }
 
+SetupDialogComponent::~SetupDialogComponent()
+{
+    if (bindings != nullptr)
+        bindings->disconnectAll();
+}
+
+void SetupDialogComponent::connectPreferences (hrbControllableToolbox::ControllableComponentConnector& connector, VendrilPlayerInstance& instance)
+{
+    bindings = &connector;
+    preferencesPage->connect (connector, instance);
+}
+
 void SetupDialogComponent::paint (juce::Graphics& g)
 {
     g.fillAll (Palette::panelColour);
@@ -44,14 +56,12 @@ void showSetupWindow (VendrilPlayerInstance& instance, DialogService& dialogs, j
     content->getSoundbankPage().initialise (instance.getLibraryDatabase(), dialogs);
     if (focusAudioTab && devices != nullptr)
         content->getTabs().setCurrentTabIndex (content->getTabs().getNumTabs() - 1, true);
-    content->getPreferencesPage().connect (*connector, instance);
+    content->connectPreferences (*connector, instance);
 
     DialogService::DialogRequest request;
     request.title = "Setup";
     request.background = juce::Colours::black;
     request.resizable = true;
     request.centreAround = &mainComponent;
-    // The window deletes its content after this, so no binding outlives a control.
-    request.onClosed = [connector] (int) { connector->disconnectAll(); };
     dialogs.showDialog (std::move (content), request);
 }

@@ -3,7 +3,7 @@
 #include "gui/editor/look/DrawFittedTextAsPath.h"
 #include "gui/editor/look/Palette.h"
 
-BrowserUserbankArea::BrowserUserbankArea()
+BrowserUserbankArea::BrowserUserbankArea() : juce::Component ("userbankArea")
 {
     setOpaque (true);
     addAndMakeVisible (container);

@@ -129,7 +129,7 @@ void ScriptedDialogService::askText (const juce::String& title, const juce::Stri
 {
     Request request { "text", title, message, { fieldName, initialText } };
     if (! answers.empty() && std::holds_alternative<bool> (answers.front()))
-        answerLater (std::move (request), false, [onAnswer] (bool) { onAnswer (false, {}); });
+        answerLater (std::move (request), false, [onAnswer, initialText] (bool ok) { onAnswer (ok, ok ? initialText : juce::String()); });
     else
         answerLater (std::move (request), juce::String(), [onAnswer] (const juce::String& text) { onAnswer (true, text); });
 }

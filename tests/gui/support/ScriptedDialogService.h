@@ -28,7 +28,7 @@ public:
         a file for a chooser (a default File cancels it), files for a chooser of several (none
         cancels it), the result a dialog with a close callback closes with, the item id a menu
         answers (0 dismisses it; a command item's command is not performed), the text typed into a
-        text question and then "Ok" (false cancels it). */
+        text question and then "Ok" (true presses "Ok" on the text as it stands, false "Cancel"). */
     using Answer = std::variant<bool, juce::File, std::vector<juce::File>, int, juce::String>;
 
     ScriptedDialogService();

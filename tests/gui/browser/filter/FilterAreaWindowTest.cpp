@@ -1,4 +1,5 @@
 #include "gui/editor/look/Palette.h"
+#include "player/settings/VendrilSettings.h"
 #include "tests/gui/editor/look/ButtonProbes.h"
 #include "tests/gui/support/InProcessProduct.h"
 #include "tests/gui/support/MouseGestures.h"
@@ -41,20 +42,13 @@ class FilterAreaWindow : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // An earlier start: no question and no setup window opens to take the clicks.
+        VendrilSettings::getInstance()->getPropertiesFile().setValue (VendrilPlayerInstance::firstStartKey, true);
         product = std::make_unique<InProcessProduct>();
         instance().setDemoSoundbankLocator ([] { return juce::File(); });
         editor = &product->openEditor();
         editor->getPeer()->grabFocus();
         ASSERT_TRUE (pumpMessagesUntil ([this] { return instance().haveFirstStartActionsRun() && ! library().isUpdatingTables(); }, 20000));
-        // The first start's question ("No") and the setup window it then opens would take the
-        // clicks: both are closed.
-        ASSERT_TRUE (pumpMessagesUntil ([] { return findAlertWindow ("First startup") != nullptr; }));
-        findAlertWindow ("First startup")->exitModalState (0);
-        ASSERT_TRUE (pumpMessagesUntil ([] { return juce::Component::getCurrentlyModalComponent() != nullptr; }));
-        juce::Component::getCurrentlyModalComponent()->exitModalState (0);
-        ASSERT_TRUE (pumpMessagesUntil ([] { return juce::Component::getCurrentlyModalComponent() == nullptr; }));
-        pumpPendingMessages (100);
-        editor->getPeer()->grabFocus();
 
         TestSoundbank alpha ("Alpha", "9001-TEST");
         for (const auto* path : { "Loops/01syn120_C_1.wav", "Loops/02bse120_a_1.wav", "Loops/03drm120_a_1.wav", "Loops/04syn90_C_1.wav" })

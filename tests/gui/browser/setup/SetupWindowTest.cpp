@@ -216,6 +216,29 @@ TEST_F (SetupWindow, ClosingUndoesTheBindings)
     EXPECT_TRUE (realtime()->getValue()->getAsBool());
 }
 
+// A window still open when the product goes takes its bindings with it.
+TEST (SetupWindowTeardown, AWindowOpenAtTheEndLeavesNoBinding)
+{
+    ScopedHome home;
+    recordEarlierStart();
+    // The settings the window was bound to outlive the product here.
+    const auto settings = VendrilSettings::getInstance();
+    {
+        InProcessProduct product;
+        product.openEditor();
+        product.getEditor()->perform (juce::ApplicationCommandTarget::InvocationInfo (MainApplicationCommandTarget::setup));
+        ASSERT_TRUE (pumpMessagesUntil ([] { return vendril::test::findDialogWindow ("Setup") != nullptr; }));
+    }
+    pumpPendingMessages();
+    EXPECT_EQ (vendril::test::findDialogWindow ("Setup"), nullptr);
+
+    settings->getEnableMasterRealtimeStretchingParameter()->getValue()->setFromBool (true);
+    settings->getRenderCacheMaxSizeGbParameter()->getValue()->setFromString ("5");
+    pumpPendingMessages (200);
+    settings->getEnableMasterRealtimeStretchingParameter()->getValue()->setFromBool (false);
+    pumpPendingMessages (100);
+}
+
 // The preferences tab in the palette: the panel colour around its controls.
 TEST_F (SetupWindow, PreferencesTabShowsThePanelColour)
 {

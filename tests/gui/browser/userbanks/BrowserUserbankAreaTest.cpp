@@ -42,25 +42,22 @@ protected:
         instance().setDemoSoundbankLocator ([demo] { return demo; });
         dialogs().script (false);
         product.openEditor();
-        pumpMessagesUntil ([this] {
-            return instance().haveFirstStartActionsRun() && dialogs().getNumCompletedTasks() == (int) dialogs().getRequests ("task").size();
-        },
-                           20000);
+        pumpMessagesUntil ([this] { return instance().haveFirstStartActionsRun() && instance().getEngine().countLoadedLoops() > 0; }, 20000);
 
+        // The browser screen's own area, connected with the screens and shown by its toggle.
         auto& screen = product.getMainComponent().getBrowserScreen();
-        screen.addAndMakeVisible (area);
-        area.setBounds (0, screen.getHeight() / 2, screen.getWidth(), screen.getHeight() / 2);
         product.getMainComponent().switchToScreen (screen, 0);
-        area.connect (instance(), dialogs());
+        pumpPendingMessages (300);
+        auto& toggle = screen.getPrelistenArea().getUserbankToggle();
+        clickThroughPeer (toggle, toggle.getLocalBounds().getCentre());
         pumpPendingMessages();
     }
-
-    ~UserbankArea() override { product.getMainComponent().getBrowserScreen().removeChildComponent (&area); }
 
     ScriptedDialogService& dialogs() { return dynamic_cast<ScriptedDialogService&> (product.getGui().getDialogService()); }
     VendrilPlayerInstance& instance() { return product.getProcessor().getPlayerInstance(); }
     VendrilLibraryDatabase& library() { return dynamic_cast<VendrilLibraryDatabase&> (instance().getLibraryDatabase()); }
-    UserbankFolderContainer& container() { return area.getContainer(); }
+    BrowserUserbankArea& area() { return product.getMainComponent().getBrowserScreen().getUserbankArea(); }
+    UserbankFolderContainer& container() { return area().getContainer(); }
 
     /** A right click in a column, on a row or (row −1) below the rows; returns the menu's ids. */
     juce::String rightClick (int column, int row)
@@ -102,14 +99,21 @@ protected:
 
     ScopedHome home;
     InProcessProduct product { [] { return std::make_unique<ScriptedDialogService>(); } };
-    BrowserUserbankArea area;
 };
 
 // Folders are made and renamed through text questions; the keyboard becomes a userbank holding
-// the keys' samples; the menu offers what the clicked row and the keys allow.
+// the keys' samples, whose prepared audio goes to the render cache; the menu offers what the
+// clicked row and the keys allow.
 TEST_F (UserbankArea, MenusFollowTheRowsAndCreateRenameAndStore)
 {
     ASSERT_GT (instance().getEngine().countLoadedLoops(), 0);
+    // Prepared, the processor's keys prepare their samples, which only storing a userbank puts
+    // into the render cache.
+    auto& samples = instance().getEngine().getSampleManager();
+    product.getProcessor().prepareToPlay (44100.0, 512);
+    ASSERT_TRUE (pumpMessagesUntil ([&samples] { return samples.getNumListedSamples() > 0; }, 10000));
+    const auto cache = samples.getCacheFolder();
+    const auto cacheFiles = [&cache] { return cache.findChildFiles (juce::File::findFiles, true).size(); };
     const auto key0 = keyFileName (0);
     ASSERT_TRUE (key0.startsWith ("vendril:Vendril 2 Demo/"));
 
@@ -131,6 +135,7 @@ TEST_F (UserbankArea, MenusFollowTheRowsAndCreateRenameAndStore)
 
     click (0, 0);
     ASSERT_EQ (container().getNumColumns(), 2);
+    EXPECT_EQ (cacheFiles(), 0);
     dialogs().script (103);
     dialogs().script (juce::String ("Set 1"));
     EXPECT_EQ (rightClick (1, -1), "103 100");
@@ -139,6 +144,8 @@ TEST_F (UserbankArea, MenusFollowTheRowsAndCreateRenameAndStore)
     EXPECT_EQ (rows ("SELECT name FROM Userbank").joinIntoString ("|"), "Set 1");
     const auto state = rows ("SELECT stateXml FROM Userbank").joinIntoString ("");
     EXPECT_TRUE (state.contains (key0)) << state;
+
+    EXPECT_TRUE (pumpMessagesUntil ([&cacheFiles] { return cacheFiles() > 0; }, 20000)) << cache.getFullPathName();
 
     // A folder with children can be renamed but not deleted.
     dialogs().script (0);
@@ -247,14 +254,16 @@ TEST_F (UserbankArea, DragDescriptionsSkipFolders)
 // The area in its colours: the title band in the panel colour above the black browser.
 TEST_F (UserbankArea, ShowsItsTitleBand)
 {
+    EXPECT_TRUE (area().isShowing());
+    EXPECT_TRUE (product.getMainComponent().getBrowserScreen().getPrelistenArea().getUserbankToggle().getToggleState());
     ASSERT_EQ (library().getUserbankRoot()->createFolder ("Drums"), "");
     ASSERT_EQ (library().getUserbankRoot()->createUserbank ("Set 1", instance().getEngine().getDispatcher()), "");
     container().openItem (container().getRootItem());
     pumpPendingMessages (400);
-    const auto shot = area.createComponentSnapshot (area.getLocalBounds());
+    const auto shot = area().createComponentSnapshot (area().getLocalBounds());
     keepScreenshot (shot, "userbanks");
-    const int band = area.getWidth() / 28;
-    EXPECT_EQ (shot.getPixelAt (area.getWidth() - 10, band / 2), Palette::panelColour);
+    const int band = area().getWidth() / 28;
+    EXPECT_EQ (shot.getPixelAt (area().getWidth() - 10, band / 2), Palette::panelColour);
     EXPECT_EQ (shot.getPixelAt (0, band / 2), Palette::greyColour);
 }
 } // namespace
