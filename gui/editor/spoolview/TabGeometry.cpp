@@ -41,4 +41,25 @@ juce::AffineTransform linePlacement (float labelWidth, juce::Rectangle<float> lo
                                                (mode ? modeBaselineProportion : actionBaselineProportion) * height)
         .rotated (mode ? angle : angle + juce::MathConstants<float>::pi, halfSide, halfSide);
 }
+
+juce::Path bentLabel (const juce::String& text, const juce::Font& face, juce::Rectangle<float> localBounds, float angle, TabKind kind)
+{
+    const auto font = face.withHeight (fontHeightProportion * localBounds.getHeight());
+    juce::GlyphArrangement line;
+    line.addLineOfText (font, text, 0.0f, 0.0f);
+    const float labelWidth = font.getStringWidthFloat (text);
+    const float halfSide = localBounds.getWidth() / 2.0f;
+    const auto placement = linePlacement (labelWidth, localBounds, angle, kind);
+
+    juce::Path label;
+    for (int i = 0; i < line.getNumGlyphs(); ++i)
+    {
+        const auto& glyph = line.getGlyph (i);
+        juce::Path outline;
+        glyph.createPath (outline);
+        const float centre = (glyph.getLeft() + glyph.getRight()) / 2.0f;
+        label.addPath (outline, glyphBend (centre, glyph.getBaselineY(), labelWidth, halfSide, kind).followedBy (placement));
+    }
+    return label;
+}
 } // namespace TabGeometry

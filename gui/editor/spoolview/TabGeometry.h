@@ -8,10 +8,13 @@
     thread. */
 namespace TabGeometry
 {
-/** The segment's angular width: π/8 less 5 % that stays free as a gap between neighbours. */
+/** The segment's angular width, π/8 less 5 %: the action tabs, π/8 apart, keep a small gap between
+    them, while the mode tabs, π/16 apart, overlap their neighbours. */
 inline constexpr float segmentWidth = juce::MathConstants<float>::pi / 8.0f * 0.95f;
 /** The segment's inner edge, of the radius. */
 inline constexpr float innerProportion = 0.9f;
+/** The label font's height, of the tab's height. */
+inline constexpr float fontHeightProportion = 0.03125f;
 /** The hit test flattens the outline's arcs into lines no further than this from the curve. */
 inline constexpr float hitTolerance = 1.0f;
 
@@ -41,4 +44,10 @@ juce::AffineTransform glyphBend (float glyphCentre, float baseline, float labelW
     the top edge (a mode tab's baseline 0.037 × height down, an action tab's 0.983 × height down)
     and turned about the centre by the tab's angle, an action tab's by a further half turn. */
 juce::AffineTransform linePlacement (float labelWidth, juce::Rectangle<float> localBounds, float angle, TabKind kind);
+
+/** The label's glyph outlines laid out as one line in the face at the label height (the tab's
+    height × fontHeightProportion), each glyph bent onto the circle
+    (glyphBend about its horizontal centre and its baseline) and the line placed on the tab
+    (linePlacement), all in one path in the tab's coordinates. Allocates. */
+juce::Path bentLabel (const juce::String& text, const juce::Font& face, juce::Rectangle<float> localBounds, float angle, TabKind kind);
 } // namespace TabGeometry

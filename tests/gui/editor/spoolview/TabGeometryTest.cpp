@@ -1,5 +1,7 @@
 #include "gui/editor/spoolview/TabGeometry.h"
 
+#include "gui/editor/look/EmbeddedTypefaces.h"
+
 #include "tests/support/NamedCases.h"
 
 #include <gtest/gtest.h>
@@ -170,4 +172,84 @@ INSTANTIATE_TEST_SUITE_P (Table, LinePlacement,
                                              PlacementCase { "ActionAtTwelve", TabKind::action, 0.0f, { 200.0f, 6.8f } },
                                              PlacementCase { "ActionAtSix", TabKind::action, pi, { 200.0f, 393.2f } }),
                           caseName<PlacementCase>);
+
+//==================================================================================================
+
+struct RingLabelCase
+{
+    const char* name;
+    const char* text;
+    int angleSteps; // of π/16
+    TabKind kind;
+};
+
+class BentLabel : public ::testing::TestWithParam<RingLabelCase>
+{
+};
+
+/** Every label of the ring, laid out in the bold face at 0.03125 × 400 = 12.5 px, lies in its
+    tab's band between 90 % and 100 % of the radius, centred on the tab's angle. */
+TEST_P (BentLabel, LiesInItsBandCentredOnTheTab)
+{
+    const auto& c = GetParam();
+    const float angle = (float) c.angleSteps * pi / 16.0f;
+    const auto label = bentLabel (c.text, juce::Font (getBoldTypeface()), tabBounds, angle, c.kind);
+
+    int points = 0;
+    float nearest = 1000.0f, farthest = 0.0f;
+    float mostAnticlockwise = 0.0f, mostClockwise = 0.0f; // angles from the tab's angle
+    for (juce::PathFlatteningIterator it (label); it.next();)
+    {
+        const juce::Point<float> point (it.x2, it.y2);
+        nearest = juce::jmin (nearest, point.getDistanceFrom (centre));
+        farthest = juce::jmax (farthest, point.getDistanceFrom (centre));
+        const float offset = std::remainder (std::atan2 (point.x - centre.x, centre.y - point.y) - angle, 2.0f * pi);
+        mostAnticlockwise = juce::jmin (mostAnticlockwise, offset);
+        mostClockwise = juce::jmax (mostClockwise, offset);
+        ++points;
+    }
+    ASSERT_GT (points, 10);
+    EXPECT_GT (nearest, innerProportion * 199.0f);
+    EXPECT_LT (farthest, 199.0f);
+    EXPECT_NEAR (mostClockwise + mostAnticlockwise, 0.0f, 0.02f) << "the label's ends lie equally far either side";
+}
+
+/** The glyphs of a long label follow the circle: without the bend its ends would stand
+    (L/2)² / 2r ≈ 3.6 px further out than its middle. */
+TEST (BentLabel, EndsOfALongLabelStayOnTheCircle)
+{
+    const juce::Font font (juce::Font (getBoldTypeface()).withHeight (12.5f));
+    const auto label = bentLabel ("RESONANCE", juce::Font (getBoldTypeface()), tabBounds, 0.0f, TabKind::mode);
+    juce::GlyphArrangement straight;
+    straight.addLineOfText (font, "RESONANCE", 0.0f, 0.0f);
+    juce::Path unbent;
+    straight.createPath (unbent);
+    unbent.applyTransform (linePlacement (font.getStringWidthFloat ("RESONANCE"), tabBounds, 0.0f, TabKind::mode));
+
+    const auto farthestOf = [] (const juce::Path& path) {
+        float farthest = 0.0f;
+        for (juce::PathFlatteningIterator it (path); it.next();)
+            farthest = juce::jmax (farthest, juce::Point<float> (it.x2, it.y2).getDistanceFrom (centre));
+        return farthest;
+    };
+    EXPECT_LT (farthestOf (label) + 2.0f, farthestOf (unbent));
+}
+
+INSTANTIATE_TEST_SUITE_P (Ring, BentLabel,
+                          ::testing::Values (RingLabelCase { "Envelope", "ENVELOPE", 23, TabKind::mode },
+                                             RingLabelCase { "Time", "TIME", 24, TabKind::mode },
+                                             RingLabelCase { "Pitch", "PITCH", 25, TabKind::mode },
+                                             RingLabelCase { "Formant", "FORMANT", 26, TabKind::mode },
+                                             RingLabelCase { "Volume", "VOLUME", 27, TabKind::mode },
+                                             RingLabelCase { "Panorama", "PANORAMA", 28, TabKind::mode },
+                                             RingLabelCase { "Cutoff", "CUTOFF", 29, TabKind::mode },
+                                             RingLabelCase { "Resonance", "RESONANCE", 30, TabKind::mode },
+                                             RingLabelCase { "Reverse", "REVERSE", 31, TabKind::mode },
+                                             RingLabelCase { "Single", "SINGLE", 32, TabKind::mode },
+                                             RingLabelCase { "ResetPar", "RESET PAR", 35, TabKind::action },
+                                             RingLabelCase { "Sequence", "SEQUENCE", 37, TabKind::action },
+                                             RingLabelCase { "Spoolview", "SPOOLVIEW", 39, TabKind::action },
+                                             RingLabelCase { "Edit", "EDIT", 41, TabKind::action },
+                                             RingLabelCase { "ResetAll", "RESET ALL", 43, TabKind::action }),
+                          caseName<RingLabelCase>);
 } // namespace
