@@ -1,5 +1,7 @@
 #include "gui/editor/spoolview/SpoolviewGeometry.h"
 
+#include "tests/support/NamedCases.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -11,18 +13,8 @@ using namespace SpoolviewGeometry;
 
 const juce::Point<float> centre { 200.0f, 150.0f };
 
-/** Every table case has a name, which names its test and prints it. */
-template <typename Case>
-std::string caseName (const ::testing::TestParamInfo<Case>& tested)
-{
-    return tested.param.name;
-}
-
-template <typename Case, typename = decltype (std::declval<const Case&>().name)>
-std::ostream& operator<< (std::ostream& out, const Case& c)
-{
-    return out << c.name;
-}
+using vendril::test::caseName;
+using vendril::test::operator<<;
 
 juce::Array<double> gridOf (int n)
 {

@@ -1,0 +1,65 @@
+#include "gui/editor/spoolview/TabGeometry.h"
+
+#include <cmath>
+
+namespace TabGeometry
+{
+namespace
+{
+/** The baselines of the two kinds of label line, of the tab's height, before the line is turned. */
+constexpr float modeBaselineProportion = 0.037f;
+constexpr float actionBaselineProportion = 0.983f;
+} // namespace
+
+juce::Path outline (juce::Rectangle<float> localBounds, float angle)
+{
+    juce::Path segment;
+    segment.addPieSegment (localBounds.reduced (1.0f), angle - segmentWidth / 2.0f, angle + segmentWidth / 2.0f, innerProportion);
+    return segment;
+}
+
+bool hits (const juce::Path& outline, juce::Point<float> point)
+{
+    return outline.contains (point, hitTolerance);
+}
+
+juce::AffineTransform glyphBend (float glyphCentre, float baseline, float labelWidth, float halfSide, TabKind kind)
+{
+    const float p = (glyphCentre - labelWidth / 2.0f) / halfSide;
+    const float u = halfSide - halfSide * std::cos (p);
+    if (kind == TabKind::mode)
+        return juce::AffineTransform::rotation (p, glyphCentre, baseline).translated (0.0f, u);
+    return juce::AffineTransform::rotation (-p, glyphCentre, baseline).translated (0.0f, -u);
+}
+
+juce::AffineTransform linePlacement (float labelWidth, juce::Rectangle<float> localBounds, float angle, TabKind kind)
+{
+    const float halfSide = localBounds.getWidth() / 2.0f;
+    const float height = localBounds.getHeight();
+    const bool mode = kind == TabKind::mode;
+    return juce::AffineTransform::translation (halfSide - labelWidth / 2.0f,
+                                               (mode ? modeBaselineProportion : actionBaselineProportion) * height)
+        .rotated (mode ? angle : angle + juce::MathConstants<float>::pi, halfSide, halfSide);
+}
+
+juce::Path bentLabel (const juce::String& text, const juce::Font& face, juce::Rectangle<float> localBounds, float angle, TabKind kind)
+{
+    const auto font = face.withHeight (fontHeightProportion * localBounds.getHeight());
+    juce::GlyphArrangement line;
+    line.addLineOfText (font, text, 0.0f, 0.0f);
+    const float labelWidth = font.getStringWidthFloat (text);
+    const float halfSide = localBounds.getWidth() / 2.0f;
+    const auto placement = linePlacement (labelWidth, localBounds, angle, kind);
+
+    juce::Path label;
+    for (int i = 0; i < line.getNumGlyphs(); ++i)
+    {
+        const auto& glyph = line.getGlyph (i);
+        juce::Path outline;
+        glyph.createPath (outline);
+        const float centre = (glyph.getLeft() + glyph.getRight()) / 2.0f;
+        label.addPath (outline, glyphBend (centre, glyph.getBaselineY(), labelWidth, halfSide, kind).followedBy (placement));
+    }
+    return label;
+}
+} // namespace TabGeometry
