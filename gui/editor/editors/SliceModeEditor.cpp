@@ -121,6 +121,19 @@ bool SliceModeEditor::refreshCache()
     return true;
 }
 
+bool SliceModeEditor::holdsOnlyDefaults() const
+{
+    const auto* list = slices != nullptr ? slices->getValueList() : nullptr;
+    if (list == nullptr)
+        return true;
+
+    const double standard = slices->getDefaultValue()->getAsDouble();
+    for (int i = 0; i < list->size(); ++i)
+        if (const auto entry = list->get (i); entry != nullptr && entry->getAsDouble() != standard)
+            return false;
+    return true;
+}
+
 void SliceModeEditor::parameterChanged (hrbControllableAPI::ParameterPtr)
 {
     if (slices != nullptr && refreshCache())

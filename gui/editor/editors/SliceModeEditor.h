@@ -39,6 +39,13 @@ public:
         slice list (recorded with the connector) and shows it. Once only: later calls do nothing. */
     virtual void connect (hrbControllableToolbox::ControllableComponentConnector& connector, VendrilEngine& engine);
 
+    /** The slice list and the slice count that cuts the loop into slices; null before connect. */
+    hrbControllableAPI::Parameter* getSlicesParameter() const noexcept { return slices.get(); }
+    hrbControllableAPI::Parameter* getSnapModeParameter() const noexcept { return snapMode.get(); }
+
+    /** Whether every slice holds the parameter's default (also with no slices). */
+    bool holdsOnlyDefaults() const;
+
     /** Whether the parameter is connected and its normalizer maps its range. */
     bool isWritable() const noexcept { return writable; }
 

@@ -7,5 +7,5 @@ class SliceModeEditorResonance final : public SliceModeEditorCutoff
 {
 public:
     /** Edits "editLoop.filterQ". Starts hidden. */
-    explicit SliceModeEditorResonance (EditorOwner& owner) : SliceModeEditorCutoff (owner, "editLoop.filterQ") {}
+    explicit SliceModeEditorResonance (EditorOwner& editorOwner) : SliceModeEditorCutoff (editorOwner, "editLoop.filterQ") {}
 };

@@ -45,6 +45,10 @@ public:
         has none. */
     virtual void resetExtras() {}
 
+    /** The axes' parameters; null before connect, Y null for a pad of one axis. */
+    hrbControllableAPI::Parameter* getXParameter() const noexcept { return xParameter.get(); }
+    hrbControllableAPI::Parameter* getYParameter() const noexcept { return yParameter.get(); }
+
     void parameterChanged (hrbControllableAPI::ParameterPtr parameter) override;
 
     void paint (juce::Graphics& g) override;

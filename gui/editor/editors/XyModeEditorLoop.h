@@ -7,8 +7,8 @@
 class XyModeEditorLoop final : public XyModeEditor
 {
 public:
-    explicit XyModeEditorLoop (EditorOwner& owner)
-        : XyModeEditor (owner, { "Looping", "editLoop.loopingEnabled", { NormalizerChoice::Kind::boolean, 0.0f } }, {})
+    explicit XyModeEditorLoop (EditorOwner& editorOwner)
+        : XyModeEditor (editorOwner, { "Looping", "editLoop.loopingEnabled", { NormalizerChoice::Kind::boolean, 0.0f } }, {})
     {
     }
 };

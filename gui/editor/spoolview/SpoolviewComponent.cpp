@@ -2,6 +2,18 @@
 
 #include "framework/lib/parameters/ParameterTypes.h"
 #include "gui/browser/VendrilMainComponent.h"
+#include "gui/editor/editors/SliceModeEditorCutoff.h"
+#include "gui/editor/editors/SliceModeEditorFormant.h"
+#include "gui/editor/editors/SliceModeEditorPitch.h"
+#include "gui/editor/editors/SliceModeEditorResampling.h"
+#include "gui/editor/editors/SliceModeEditorResonance.h"
+#include "gui/editor/editors/SliceModeEditorReverse.h"
+#include "gui/editor/editors/XyModeEditorCutoffResonance.h"
+#include "gui/editor/editors/XyModeEditorEnvelope.h"
+#include "gui/editor/editors/XyModeEditorLoop.h"
+#include "gui/editor/editors/XyModeEditorPitchFormant.h"
+#include "gui/editor/editors/XyModeEditorReverse.h"
+#include "gui/editor/editors/XyModeEditorVolumePan.h"
 #include "gui/editor/keys/TwinKeyboardComponent.h"
 #include "gui/editor/look/Palette.h"
 #include "player/engine/VendrilEngine.h"
@@ -57,6 +69,13 @@ TwinKeyboardComponent* findKeyboard (juce::Component& parent)
     }
     return nullptr;
 }
+
+/** Pitch and formant changes need the sample prepared again. */
+bool changesPreparation (const Parameter& parameter)
+{
+    const auto name = parameter.getName();
+    return name.startsWith ("editLoop.pitch") || name.startsWith ("editLoop.formant");
+}
 } // namespace
 
 SpoolviewComponent::SpoolviewComponent()
@@ -69,6 +88,27 @@ SpoolviewComponent::SpoolviewComponent()
     addAndMakeVisible (beginMarker);
     addAndMakeVisible (range);
     addAndMakeVisible (triggerSwitch);
+
+    xyEditors.add (new XyModeEditorEnvelope (*this));
+    xyEditors.add (new XyModeEditorPitchFormant (*this));
+    defaultXyEditor = xyEditors.add (new XyModeEditorVolumePan (*this));
+    xyEditors.add (new XyModeEditorCutoffResonance (*this));
+    xyEditors.add (new XyModeEditorReverse (*this));
+    xyEditors.add (new XyModeEditorLoop (*this));
+
+    sliceEditors.add (new SliceModeEditorResampling (*this));
+    sliceEditors.add (new SliceModeEditorPitch (*this));
+    sliceEditors.add (new SliceModeEditorFormant (*this));
+    defaultSliceEditor = sliceEditors.add (new SliceModeEditor (*this, "editLoop.gain"));
+    sliceEditors.add (new SliceModeEditor (*this, "editLoop.balance"));
+    sliceEditors.add (new SliceModeEditorCutoff (*this));
+    sliceEditors.add (new SliceModeEditorResonance (*this));
+    sliceEditors.add (new SliceModeEditorReverse (*this));
+
+    for (auto* editor : xyEditors)
+        addChildComponent (editor);
+    for (auto* editor : sliceEditors)
+        addChildComponent (editor);
 
     setBufferedToImage (true);
     setOpaque (false);
@@ -94,6 +134,8 @@ void SpoolviewComponent::connect (hrbControllableToolbox::ControllableComponentC
     if (engine != nullptr)
         return;
     engine = &engineToShow;
+    // The editors connected below write through it; the keyboard it asks is found at the end.
+    selectionWriter = std::make_unique<SelectionWriter> (*engine, [this] { return keyboard != nullptr ? keyboard->getSelectedKeys() : juce::Array<int>(); });
 
     auto& dispatcher = engine->getDispatcher();
     editLoopIndex = engine->getEditLoopIndexParameter();
@@ -127,6 +169,10 @@ void SpoolviewComponent::connect (hrbControllableToolbox::ControllableComponentC
     range.connect (connector, *engine);
     beginMarker.connect (connector, *engine);
     endMarker.connect (connector, *engine);
+    for (auto* editor : xyEditors)
+        editor->connect (connector, *engine);
+    for (auto* editor : sliceEditors)
+        editor->connect (connector, *engine);
 
     activeSnapMode->getChoices()->assignFrom (*loopSnapMode->getChoices());
     activeSnapMode->getValue()->copyFrom (*loopSnapMode->getValue());
@@ -136,7 +182,6 @@ void SpoolviewComponent::connect (hrbControllableToolbox::ControllableComponentC
 
     if (auto* top = getTopLevelComponent())
         keyboard = findKeyboard (*top);
-    selectionWriter = std::make_unique<SelectionWriter> (*engine, [this] { return keyboard != nullptr ? keyboard->getSelectedKeys() : juce::Array<int>(); });
 
     fullRepaintPending = true;
     repaint();
@@ -145,10 +190,64 @@ void SpoolviewComponent::connect (hrbControllableToolbox::ControllableComponentC
 juce::String SpoolviewComponent::getSnapModeLabel() const
 {
     auto* main = findParentMainComponent (this);
-    return main != nullptr && main->isBrowserScreenShown() ? "Trigger Sync" : "Spoolview Snap";
+    if (main != nullptr && main->isBrowserScreenShown())
+        return "Trigger Sync";
+    if (sliceMode && activeSliceEditor != nullptr)
+        return sliceEditorNames[sliceEditors.indexOf (activeSliceEditor)] + " Snap";
+    return "Spoolview Snap";
 }
 
-std::pair<double, double> SpoolviewComponent::getCurrentLoopRange() const
+void SpoolviewComponent::sliceDirectionsChanged()
+{
+    fullRepaintPending = true;
+    repaint();
+}
+
+juce::Component* SpoolviewComponent::getActiveEditor() const noexcept
+{
+    if (sliceMode && activeSliceEditor != nullptr)
+        return activeSliceEditor;
+    return activeXyEditor;
+}
+
+void SpoolviewComponent::setActiveEditors (XyModeEditor* xyEditor, SliceModeEditor* sliceEditor)
+{
+    activeXyEditor = xyEditor;
+    activeSliceEditor = sliceEditor;
+    if (sliceMode && sliceEditor == nullptr && xyEditor != nullptr)
+        sliceMode = false;
+
+    for (auto* editor : xyEditors)
+        editor->setVisible (editor == xyEditor && (! sliceMode || sliceEditor == nullptr));
+    for (auto* editor : sliceEditors)
+        editor->setVisible (editor == sliceEditor && (sliceMode || xyEditor == nullptr));
+
+    followSnapTarget();
+}
+
+void SpoolviewComponent::setSliceMode (bool on)
+{
+    sliceMode = on;
+    setActiveEditors (activeXyEditor, activeSliceEditor);
+    repaint();
+}
+
+void SpoolviewComponent::showDefaultEditors()
+{
+    setActiveEditors (defaultXyEditor, defaultSliceEditor);
+}
+
+void SpoolviewComponent::followSnapTarget()
+{
+    if (engine == nullptr)
+        return;
+
+    auto& target = getSnapTarget();
+    activeSnapMode->getValue()->copyFrom (*target.getValue());
+    activeSnapMode->getChoices()->assignFrom (*target.getChoices());
+}
+
+juce::Point<double> SpoolviewComponent::getCurrentLoopRange() const
 {
     if (engine == nullptr)
         return {};
@@ -197,13 +296,61 @@ void SpoolviewComponent::resetLoopRange() const
     applyToSelectedKeys (*nextLoopLength);
 }
 
+void SpoolviewComponent::resetSlices (SliceModeEditor& editor) const
+{
+    auto* slices = editor.getSlicesParameter();
+    if (slices == nullptr)
+        return;
+
+    if (const auto* list = slices->getValueList())
+        for (int i = 0; i < list->size(); ++i)
+            if (const auto entry = list->get (i))
+                entry->copyFrom (*slices->getDefaultValue());
+    editor.parameterChanged (slices);
+    applyToSelectedKeys (*slices);
+}
+
+void SpoolviewComponent::resetPad (XyModeEditor& editor) const
+{
+    editor.resetExtras();
+    for (auto* parameter : { editor.getXParameter(), editor.getYParameter() })
+    {
+        if (parameter == nullptr)
+            continue;
+        parameter->getValue()->copyFrom (*parameter->getDefaultValue());
+        editor.parameterChanged (parameter);
+        applyToSelectedKeys (*parameter);
+    }
+}
+
 void SpoolviewComponent::resetActiveParameter() const
 {
-    resetLoopRange();
+    if (sliceMode && activeSliceEditor != nullptr)
+    {
+        resetSlices (*activeSliceEditor);
+        if (auto* slices = activeSliceEditor->getSlicesParameter(); slices != nullptr && changesPreparation (*slices))
+            markAdjusting();
+    }
+    else if (activeXyEditor == nullptr)
+    {
+        resetLoopRange();
+    }
+    else
+    {
+        resetPad (*activeXyEditor);
+        auto* x = activeXyEditor->getXParameter();
+        auto* y = activeXyEditor->getYParameter();
+        if (x != nullptr && y != nullptr && (changesPreparation (*x) || changesPreparation (*y)))
+            markAdjusting();
+    }
 }
 
 void SpoolviewComponent::resetAllParameters() const
 {
+    for (auto* editor : xyEditors)
+        resetPad (*editor);
+    for (auto* editor : sliceEditors)
+        resetSlices (*editor);
     resetLoopRange();
     markAdjusting();
 }
@@ -213,6 +360,8 @@ Parameter& SpoolviewComponent::getSnapTarget() const
     auto* main = findParentMainComponent (this);
     if (main != nullptr && main->isBrowserScreenShown())
         return engine->getMasterChain().getTriggerSync().getSnapModeParameter();
+    if (sliceMode && activeSliceEditor != nullptr && activeSliceEditor->getSnapModeParameter() != nullptr)
+        return *activeSliceEditor->getSnapModeParameter();
     return *loopSnapMode;
 }
 
@@ -236,6 +385,10 @@ void SpoolviewComponent::resized()
 
     for (juce::Component* child : { (juce::Component*) &cursor, (juce::Component*) &range, (juce::Component*) &beginMarker, (juce::Component*) &endMarker })
         child->setBounds (square (markerSquareSide));
+    for (auto* editor : xyEditors)
+        editor->setBounds (square (markerSquareSide));
+    for (auto* editor : sliceEditors)
+        editor->setBounds (square (markerSquareSide));
     triggerSwitch.setBounds (square (triggerSwitchSide));
 
     const float outer = hitRadius * d;
@@ -420,7 +573,19 @@ void SpoolviewComponent::parameterChanged (hrbControllableAPI::ParameterPtr para
         {
             const auto text = activeSnapMode->getValue()->getAsString();
             if (text.isNotEmpty() && text != target.getValue()->getAsString())
+            {
                 target.getValue()->copyFrom (*activeSnapMode->getValue());
+
+                // Slice editors nobody has edited yet cut their slices like the new choice. Only
+                // a choice made here does: following another loop or editor writes nothing.
+                if (&target != &engine->getMasterChain().getTriggerSync().getSnapModeParameter()
+                    && activeSnapMode->getValue()->getAsInt() != SnapModeValueConverter::off)
+                {
+                    for (auto* editor : sliceEditors)
+                        if (auto* mode = editor->getSnapModeParameter(); mode != nullptr && mode != &target && editor->holdsOnlyDefaults())
+                            mode->getValue()->copyFrom (*activeSnapMode->getValue());
+                }
+            }
         }
     }
 

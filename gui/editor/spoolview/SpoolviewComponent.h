@@ -1,5 +1,8 @@
 #pragma once
 
+#include "gui/editor/editors/EditorOwner.h"
+#include "gui/editor/editors/SliceModeEditor.h"
+#include "gui/editor/editors/XyModeEditor.h"
 #include "gui/editor/keys/SelectionWriter.h"
 #include "gui/editor/spoolview/LoopBeginMarker.h"
 #include "gui/editor/spoolview/LoopRange.h"
@@ -18,13 +21,18 @@ class TwinKeyboardComponent;
     loop and on every other selected key of the keyboard, with the host told through the begin
     and length parameters' automation gestures.
 
+    It holds the parameter editors of the edit loop, hidden until opened: the pads (XY editors)
+    and the per-slice editors, one of each kind active at a time, the slice editor shown while
+    slice mode is on. With no editor open the waveform shows.
+
     It also owns "activeSnapMode", the snap selector of the key assignment area: an int parameter
     of its own (never saved) that mirrors the snap target (the trigger-sync snap mode while the
-    browser screen is shown, else "editLoop.loopSnapMode") and writes a new choice into it.
+    browser screen is shown, else the open slice editor's slice count in slice mode, else
+    "editLoop.loopSnapMode") and writes a new choice into it.
 
     Geometry: D is the smaller side; the circle's centre is the component's centre; sizes are
     proportions of D (SpoolviewGeometry). Buffered to an image. Message thread only. */
-class SpoolviewComponent final : public juce::Component, public hrbControllableAPI::ParameterChangeListener
+class SpoolviewComponent final : public juce::Component, public hrbControllableAPI::ParameterChangeListener, public EditorOwner
 {
 public:
     SpoolviewComponent();
@@ -41,12 +49,34 @@ public:
     hrbControllableAPI::Parameter& getActiveSnapModeParameter() const noexcept { return *activeSnapMode; }
 
     /** The caption of the snap selector: "Trigger Sync" while the browser screen is shown, else
-        "Spoolview Snap". */
+        the open slice editor's name + " Snap" in slice mode, else "Spoolview Snap". */
     juce::String getSnapModeLabel() const;
 
     /** The playing range: "editLoop.beginLoopFraction" and "editLoop.endLoopFraction"; (0, 0)
         before connect. */
-    std::pair<double, double> getCurrentLoopRange() const;
+    juce::Point<double> getCurrentLoopRange() const override;
+
+    const SelectionWriter& getSelectionWriter() const override { return *selectionWriter; }
+
+    /** The waveform follows the slices' directions: drawn again as a whole. */
+    void sliceDirectionsChanged() override;
+
+    /** The editors, in the order of the tabs that open them. */
+    const juce::OwnedArray<XyModeEditor>& getXyEditors() const noexcept { return xyEditors; }
+    const juce::OwnedArray<SliceModeEditor>& getSliceEditors() const noexcept { return sliceEditors; }
+
+    /** The open slice editor in slice mode, else the open XY editor; null with none open. */
+    juce::Component* getActiveEditor() const noexcept;
+
+    /** Opens these editors (either may be null) and hides every other one. Opening a pad with
+        no slice editor ends slice mode; the slice editor shows in slice mode or when no pad is
+        given, the pad otherwise. The snap selector then follows the new snap target. */
+    void setActiveEditors (XyModeEditor* xyEditor, SliceModeEditor* sliceEditor);
+    void setSliceMode (bool on);
+    bool isSliceMode() const noexcept { return sliceMode; }
+
+    /** Opens the volume pad and the per-slice volume editor. */
+    void showDefaultEditors();
 
     /** The writes of every loop editor: to the edit loop's parameter (through its automation
         handle when it has one) and to the same parameter of every other selected key. Nothing
@@ -57,12 +87,15 @@ public:
     void setChoiceOnSelection (hrbControllableAPI::Parameter& parameter, int choiceIndex) const;
     void markAdjusting() const;
 
-    /** The "RESET PAR" action while no parameter editor is open: the pending range of the edit
-        loop and of every other selected key becomes the whole sample (begin 0, length 1). */
+    /** The "RESET PAR" action: the open slice editor's slices (in slice mode) or the open pad's
+        parameters and extra controls take their defaults, or with no pad open the pending range
+        becomes the whole sample (begin 0, length 1); on every selected key. A pitch or formant
+        reset prepares the keys' samples again. */
     void resetActiveParameter() const;
 
-    /** The "RESET ALL" action: the whole sample as the pending range of every selected key, and
-        every selected key prepares its sample again. */
+    /** The "RESET ALL" action: every editor's parameters and slices their defaults, the whole
+        sample as the pending range, on every selected key, and every selected key prepares its
+        sample again. */
     void resetAllParameters() const;
 
     /** The snapped loop position at a point of this component: the grid entry of
@@ -93,10 +126,17 @@ private:
     /** One step of a drag of the marker or the range; release marks the last step of a click. */
     void dragStep (juce::Point<float> point, bool release);
     void resetLoopRange() const;
+    /** Every slice of the editor takes the parameter's default, on every selected key. */
+    void resetSlices (SliceModeEditor& editor) const;
+    /** The pad's extra controls and its parameters take their defaults, on every selected key. */
+    void resetPad (XyModeEditor& editor) const;
     void beginGesture (hrbControllableAPI::Parameter& parameter) const;
     void endGesture (hrbControllableAPI::Parameter& parameter) const;
     void paintWaveform (juce::Graphics& g, float radius) const;
     float getDiameter() const noexcept { return (float) juce::jmin (getWidth(), getHeight()); }
+
+    /** Gives the snap selector the snap target's value and choices. */
+    void followSnapTarget();
 
     juce::Path backgroundShape;
     SpoolviewCursor cursor;
@@ -104,6 +144,16 @@ private:
     LoopBeginMarker beginMarker { true };
     LoopRange range;
     TriggerSwitchButton triggerSwitch;
+
+    juce::OwnedArray<XyModeEditor> xyEditors;
+    juce::OwnedArray<SliceModeEditor> sliceEditors;
+    /** The slice editors' names, parallel to the list, as the snap selector's caption says them. */
+    const juce::StringArray sliceEditorNames { "Time FX", "Pitch", "Formant", "Volume", "Panorama", "Cutoff", "Resonance", "Reverse" };
+    XyModeEditor* activeXyEditor = nullptr;
+    SliceModeEditor* activeSliceEditor = nullptr;
+    bool sliceMode = false;
+    XyModeEditor* defaultXyEditor = nullptr;
+    SliceModeEditor* defaultSliceEditor = nullptr;
 
     juce::Component::SafePointer<TwinKeyboardComponent> keyboard;
     VendrilEngine* engine = nullptr;

@@ -296,3 +296,182 @@ INSTANTIATE_TEST_SUITE_P (Resets, SpoolviewReset,
                                              ResetCase { "AllParameters", &SpoolviewComponent::resetAllParameters, true }),
                           [] (const auto& tested) { return std::string (tested.param.name); });
 } // namespace
+
+namespace
+{
+/** Which editors a case opens: an index into the view's lists, −1 for none. */
+struct OpenCase
+{
+    const char* name;
+    int xy, slice;
+    bool sliceModeBefore;
+    /** What shows afterwards: the XY editor, the slice editor; the slice mode; the active one
+        (0 none, 1 the XY editor, 2 the slice editor). */
+    bool xyShown, sliceShown, sliceModeAfter;
+    int active;
+};
+
+void PrintTo (const OpenCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+// Envelope, PitchFormant, VolumePan, CutoffResonance, Reverse, Loop; Resampling, Pitch, Formant,
+// gain, balance, Cutoff, Resonance, Reverse.
+constexpr int envelopePad = 0, volumePad = 2, gainSlices = 3, pitchSlices = 1;
+
+class SpoolviewEditors : public SpoolviewOffScreen, public ::testing::WithParamInterface<OpenCase>
+{
+protected:
+    int visibleEditors() const
+    {
+        int shown = 0;
+        for (auto* editor : view.getXyEditors())
+            shown += editor->isVisible() ? 1 : 0;
+        for (auto* editor : view.getSliceEditors())
+            shown += editor->isVisible() ? 1 : 0;
+        return shown;
+    }
+};
+
+// One pad and one slice editor at most show, the slice editor in slice mode or without a pad; a
+// pad without a slice editor ends slice mode.
+TEST_P (SpoolviewEditors, OpenOnlyTheEditorsTheModeShows)
+{
+    const auto& c = GetParam();
+    view.showDefaultEditors();
+    view.setSliceMode (c.sliceModeBefore);
+    auto* xy = c.xy >= 0 ? view.getXyEditors()[c.xy] : nullptr;
+    auto* slice = c.slice >= 0 ? view.getSliceEditors()[c.slice] : nullptr;
+
+    view.setActiveEditors (xy, slice);
+
+    EXPECT_EQ (xy != nullptr && xy->isVisible(), c.xyShown);
+    EXPECT_EQ (slice != nullptr && slice->isVisible(), c.sliceShown);
+    EXPECT_EQ (visibleEditors(), (c.xyShown ? 1 : 0) + (c.sliceShown ? 1 : 0));
+    EXPECT_EQ (view.isSliceMode(), c.sliceModeAfter);
+    const juce::Component* active[] = { nullptr, xy, slice };
+    EXPECT_EQ (view.getActiveEditor(), active[c.active]);
+}
+
+INSTANTIATE_TEST_SUITE_P (Cases, SpoolviewEditors,
+                          ::testing::Values (OpenCase { "PadInPadMode", volumePad, gainSlices, false, true, false, false, 1 },
+                                             OpenCase { "SlicesInSliceMode", volumePad, gainSlices, true, false, true, true, 2 },
+                                             OpenCase { "PadWithoutSlicesEndsSliceMode", envelopePad, -1, true, true, false, false, 1 },
+                                             OpenCase { "SlicesWithoutPad", -1, gainSlices, false, false, true, false, 0 },
+                                             OpenCase { "NoneShowsTheWaveform", -1, -1, true, false, false, true, 0 }),
+                          [] (const auto& tested) { return std::string (tested.param.name); });
+
+// In slice mode the selector is the open slice editor's slice count: its caption names the
+// editor, a choice cuts that parameter's slices and leaves the loop's grid alone.
+TEST_F (SpoolviewOffScreen, InSliceModeTheSelectorCutsTheOpenEditorsSlices)
+{
+    keyboard.selectSingleKey (6);
+    settledSnapText ("1/16");
+    loopParameter (6, "gain.snapMode").getValue()->setFromInt (4);
+    view.showDefaultEditors();
+    view.setSliceMode (true);
+
+    EXPECT_EQ (view.getSnapModeLabel(), "Volume Snap");
+    EXPECT_EQ (view.getActiveSnapModeParameter().getValue()->getAsString(), "1/4");
+
+    view.getActiveSnapModeParameter().getValue()->setFromString ("1/8");
+    EXPECT_EQ (loopParameter (6, "gain.snapMode").getValue()->getAsInt(), 8);
+    EXPECT_EQ (loopParameter (6, "loopSnapMode").getValue()->getAsInt(), 16);
+
+    view.setSliceMode (false);
+    EXPECT_EQ (view.getSnapModeLabel(), "Spoolview Snap");
+    EXPECT_EQ (view.getActiveSnapModeParameter().getValue()->getAsString(), "1/16");
+}
+
+// A new loop grid cuts the slices of every slice editor still at its defaults the same way; an
+// edited one keeps its cut, and "Off" cuts none.
+TEST_F (SpoolviewOffScreen, ANewGridCutsTheUneditedSliceEditorsAlike)
+{
+    keyboard.selectSingleKey (6);
+    settledSnapText ("1/16");
+    loopParameter (6, "pitchSemitones.snapMode").getValue()->setFromInt (4);
+    pumpPendingMessages (100);
+    ASSERT_EQ (loopParameter (6, "pitchSemitones.slices").getValueList()->size(), 4);
+    loopParameter (6, "pitchSemitones.slices").getValueList()->get (1)->setFromDouble (3.0);
+
+    view.getActiveSnapModeParameter().getValue()->setFromString ("1/8");
+    EXPECT_EQ (loopParameter (6, "loopSnapMode").getValue()->getAsInt(), 8);
+    for (const char* family : { "gain", "balance", "reverse", "resamplingRatio", "filterQ" })
+        EXPECT_EQ (loopParameter (6, (juce::String (family) + ".snapMode").toRawUTF8()).getValue()->getAsInt(), 8) << family;
+    EXPECT_EQ (loopParameter (6, "pitchSemitones.snapMode").getValue()->getAsInt(), 4);
+
+    view.getActiveSnapModeParameter().getValue()->setFromString ("Off");
+    EXPECT_EQ (loopParameter (6, "loopSnapMode").getValue()->getAsInt(), 1024);
+    EXPECT_EQ (loopParameter (6, "gain.snapMode").getValue()->getAsInt(), 8);
+}
+
+// "RESET PAR" resets what is open: the slices of the open slice editor in slice mode, the pad's
+// parameters otherwise; on every selected key, and the loop range stays.
+TEST_F (SpoolviewOffScreen, ResettingTheActiveParameterResetsTheOpenEditorsValues)
+{
+    keyboard.selectSingleKey (2);
+    keyboard.addToSelection (3);
+    for (const int slot : { 2, 3 })
+    {
+        loopParameter (slot, "pitchSemitones.snapMode").getValue()->setFromInt (4);
+        loopParameter (slot, "gain.xyMode").getValue()->setFromDouble (0.2);
+        loopParameter (slot, "balance.xyMode").getValue()->setFromDouble (0.7);
+        loopParameter (slot, "nextBeginLoop").getValue()->setFromDouble (0.25);
+    }
+    pumpPendingMessages (100);
+    for (const int slot : { 2, 3 })
+        loopParameter (slot, "pitchSemitones.slices").getValueList()->get (2)->setFromDouble (5.0);
+    NotificationCounter adjusting (loopParameter (3, "adjusting"));
+
+    view.setActiveEditors (view.getXyEditors()[1], view.getSliceEditors()[pitchSlices]);
+    view.setSliceMode (true);
+    view.resetActiveParameter();
+
+    const double pitchDefault = loopParameter (2, "pitchSemitones.slices").getDefaultValue()->getAsDouble();
+    for (const int slot : { 2, 3 })
+    {
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ (loopParameter (slot, "pitchSemitones.slices").getValueList()->get (i)->getAsDouble(), pitchDefault) << slot;
+        EXPECT_EQ (loopParameter (slot, "gain.xyMode").getValue()->getAsDouble(), 0.2) << slot;
+    }
+    EXPECT_GT (adjusting.count, 0);
+
+    view.showDefaultEditors();
+    view.setSliceMode (false);
+    view.resetActiveParameter();
+
+    for (const int slot : { 2, 3 })
+    {
+        for (const char* name : { "gain.xyMode", "balance.xyMode" })
+            EXPECT_EQ (loopParameter (slot, name).getValue()->getAsDouble(), loopParameter (slot, name).getDefaultValue()->getAsDouble())
+                << slot << " " << name;
+        EXPECT_EQ (loopParameter (slot, "nextBeginLoop").getValue()->getAsDouble(), 0.25) << slot;
+    }
+}
+
+// "RESET ALL" gives every editor's parameters and slices their defaults besides the range.
+TEST_F (SpoolviewOffScreen, ResettingAllParametersResetsEveryEditorsValues)
+{
+    keyboard.selectSingleKey (2);
+    keyboard.addToSelection (3);
+    for (const int slot : { 2, 3 })
+    {
+        loopParameter (slot, "gain.snapMode").getValue()->setFromInt (4);
+        loopParameter (slot, "balance.xyMode").getValue()->setFromDouble (0.7);
+    }
+    pumpPendingMessages (100);
+    for (const int slot : { 2, 3 })
+        loopParameter (slot, "gain.slices").getValueList()->get (0)->setFromDouble (0.1);
+
+    view.resetAllParameters();
+
+    for (const int slot : { 2, 3 })
+    {
+        const auto& slices = loopParameter (slot, "gain.slices");
+        EXPECT_EQ (slices.getValueList()->get (0)->getAsDouble(), slices.getDefaultValue()->getAsDouble()) << slot;
+        const auto& balance = loopParameter (slot, "balance.xyMode");
+        EXPECT_EQ (balance.getValue()->getAsDouble(), balance.getDefaultValue()->getAsDouble()) << slot;
+    }
+}
+} // namespace

@@ -1,5 +1,6 @@
 #include "gui/editor/spoolview/SpoolviewScreen.h"
 
+#include "gui/editor/editors/SliceModeEditorReverse.h"
 #include "gui/editor/look/Palette.h"
 #include "tests/gui/support/InProcessProduct.h"
 #include "tests/gui/support/MouseGestures.h"
@@ -362,4 +363,63 @@ TEST_F (SpoolviewInProduct, TheKeyAreasSnapBoxSetsTheEditLoopsGridOrTheTriggerSy
     EXPECT_EQ (product.getProcessor().getEngine().getMasterChain().getTriggerSync().getSnapModeParameter().getValue()->getAsInt(), 2);
     EXPECT_EQ (path ("editLoop.loopSnapMode").getValue()->getAsInt(), 16);
     EXPECT_EQ (editLoopSnap.count + editLoopGrid.count, 0);
+}
+
+namespace
+{
+/** A quarter second of a full-scale square wave of 441 Hz, then three quarters of silence. */
+juce::AudioBuffer<float> squareThenSilence()
+{
+    constexpr int length = 44100, square = length / 4, period = 100;
+    juce::AudioBuffer<float> buffer (2, length);
+    buffer.clear();
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < square; ++i)
+            buffer.setSample (channel, i, (i / (period / 2)) % 2 == 0 ? 1.0f : -1.0f);
+    return buffer;
+}
+} // namespace
+
+// The per-slice reverse editor opened in the loop view: a click on the first of two slices
+// reverses it, and the waveform beneath shows that slice mirrored (the square moves from its
+// first to its second half). Probed just outside the editor's full wedge, where only its dark
+// disc lies over the waveform.
+TEST_F (SpoolviewInProduct, AReleaseInTheReverseEditorShowsTheSliceMirrored)
+{
+    path ("editLoopIndex").getValue()->setFromInt (0);
+    EngineFixture::playSample (product.getProcessor().getEngine(), 0, "square then silence", squareThenSilence());
+    path ("editLoop.reverse.snapMode").getValue()->setFromInt (2);
+    pumpPendingMessages (100);
+    ASSERT_EQ (path ("editLoop.reverse.slices").getValueList()->size(), 2);
+
+    SliceModeEditorReverse* editor = nullptr;
+    for (auto* candidate : view().getSliceEditors())
+        if (auto* reverse = dynamic_cast<SliceModeEditorReverse*> (candidate))
+            editor = reverse;
+    ASSERT_NE (editor, nullptr);
+    view().setActiveEditors (nullptr, editor);
+    view().setSliceMode (true);
+    pumpPendingMessages (100);
+    ASSERT_EQ (view().getActiveEditor(), editor);
+    ASSERT_TRUE (editor->isVisible());
+
+    const float d = (float) juce::jmin (view().getWidth(), view().getHeight());
+    const auto centre = view().getLocalBounds().toFloat().getCentre();
+    const auto waveformAt = [&] (double fraction) {
+        const auto image = view().createComponentSnapshot (view().getLocalBounds());
+        const auto point = centre.getPointOnCircumference (0.352f * d, juce::MathConstants<float>::twoPi * (float) fraction).roundToInt();
+        return image.getPixelAt (point.x, point.y).getRed();
+    };
+    EXPECT_GT (waveformAt (0.125), 0x20) << "the square, forward";
+    EXPECT_LT (waveformAt (0.375), 0x08) << "silence, forward";
+
+    const auto editorCentre = editor->getLocalBounds().getCentre().toFloat();
+    clickThroughPeer (*editor, editorCentre.getPointOnCircumference (0.38f * (float) editor->getWidth(), juce::MathConstants<float>::pi / 2.0f).roundToInt());
+    pumpPendingMessages (100);
+
+    EXPECT_TRUE (path ("editLoop.reverse.slices").getValueList()->get (0)->getAsBool());
+    EXPECT_FALSE (path ("editLoop.reverse.slices").getValueList()->get (1)->getAsBool());
+    keepScreenshot (view().createComponentSnapshot (view().getLocalBounds()), "SpoolviewReversedSlice");
+    EXPECT_LT (waveformAt (0.125), 0x08) << "silence, mirrored";
+    EXPECT_GT (waveformAt (0.375), 0x20) << "the square, mirrored";
 }
