@@ -55,6 +55,13 @@ VendrilPluginEditor::~VendrilPluginEditor()
     if (auto* main = dynamic_cast<VendrilMainComponent*> (&mainComponent))
         main->getBrowserScreen().getPrelistenArea().setPlaying (false);
 
+    // A drag image dropped a moment ago still fades out on a window of its own, which the
+    // desktop's animator owns. Left to the animator, that window would be destroyed with the
+    // desktop at the very end of a Standalone's quit, after the connection to the display has
+    // closed, and crash. Running animations end here at their final state instead; other windows
+    // of this plug-in that are sliding or fading just arrive at once.
+    juce::Desktop::getInstance().getAnimator().cancelAllAnimations (true);
+
     // The main component stays with the GUI holder for the next window.
     removeAllChildren();
     if (commands.getFirstCommandTarget (0) == this)
