@@ -8,8 +8,11 @@
 namespace
 {
 // Long enough that a look-up spends nearly all its time walking the list, so that a list swapped
-// in meanwhile frees the one being walked unless the look-up holds on to it.
-constexpr int banksPerList = 500;
+// in meanwhile frees the one being walked unless the look-up holds on to it. A walk over a freed
+// list reads soundbanks that are gone too: it misses the title or crashes often enough that the
+// swaps below catch it without a sanitizer, and a sanitizer reports it at the first swap.
+constexpr int banksPerList = 100;
+constexpr int swaps = 2000;
 
 /** A fresh list of soundbank objects titled "Bank 0" upwards; ids are unique across generations. */
 SoundbankList::Banks makeBanks (int generation)
@@ -43,7 +46,7 @@ TEST (SoundbankList, LookUpsOnAnotherThreadKeepTheirListWhileNewOnesAreSwappedIn
         }
     });
 
-    for (int generation = 1; generation <= 20 || lookUps.load() == 0; ++generation)
+    for (int generation = 1; generation <= swaps || lookUps.load() == 0; ++generation)
         list.set (makeBanks (generation));
 
     stop = true;
