@@ -40,7 +40,10 @@ VendrilSoundbank::Ptr SoundbankList::at (int index) const
 
 VendrilSoundbank::Ptr SoundbankList::findById (juce::int64 id) const
 {
-    for (const auto& bank : *get())
+    // The snapshot is held for the whole walk: a temporary in the loop header would be released
+    // before the first step, and a list swapped in meanwhile would free the one being walked.
+    const auto banks = get();
+    for (const auto& bank : *banks)
         if (bank->getId() == id)
             return bank;
 
@@ -49,7 +52,8 @@ VendrilSoundbank::Ptr SoundbankList::findById (juce::int64 id) const
 
 VendrilSoundbank::Ptr SoundbankList::findByTitle (const juce::String& title) const
 {
-    for (const auto& bank : *get())
+    const auto banks = get();
+    for (const auto& bank : *banks)
         if (bank->getTitle() == title)
             return bank;
 

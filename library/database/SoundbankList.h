@@ -14,6 +14,8 @@ public:
     using Banks = std::vector<VendrilSoundbank::Ptr>;
     using Snapshot = std::shared_ptr<const Banks>;
 
+    /** The current list. Keep the returned pointer in a variable while walking it: the
+        temporary of "for (auto& bank : *get())" is released before the first step. */
     Snapshot get() const;
 
     /** Swaps the list in; a soundbank that is no longer in it releases its folder tree. Called

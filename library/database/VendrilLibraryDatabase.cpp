@@ -79,7 +79,8 @@ VendrilLibraryDatabase::~VendrilLibraryDatabase()
     topItems.clear();
 
     // Soundbanks that somebody still holds go on without their trees.
-    for (const auto& bank : *soundbanks.get())
+    const auto banks = soundbanks.get();
+    for (const auto& bank : *banks)
         bank->releaseRootFolder();
 }
 
@@ -568,7 +569,8 @@ juce::String VendrilLibraryDatabase::addSoundbank (const juce::File& archive, st
     progress = 0.0;
 
     const auto fileName = archive.getFileName();
-    for (const auto& bank : *soundbanks.get())
+    const auto installedBanks = soundbanks.get();
+    for (const auto& bank : *installedBanks)
     {
         const juce::File installed (bank->getFullPathName());
         if (installed.getFileName() != fileName)
