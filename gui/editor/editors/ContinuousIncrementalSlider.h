@@ -56,6 +56,9 @@ public:
     float getProportion() const { return proportion; }
     bool isRastered() const { return rastered; }
 
+    /** The parameter the slider writes; null before one is set. */
+    hrbControllableAPI::Parameter* getParameter() const { return parameter.get(); }
+
     /** The value the active modifier gives at the thumb's proportion. */
     float getModifiedValue() const;
 

@@ -38,8 +38,13 @@ juce::Font OrangePopupLookAndFeel::getPopupMenuFont()
 
 void OrangePopupLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
 {
+    drawLabelText (g, label, label.getLocalBounds().reduced (labelSideMargin, 0));
+}
+
+void OrangePopupLookAndFeel::drawLabelText (juce::Graphics& g, juce::Label& label, juce::Rectangle<int> area)
+{
     const auto colour = label.findColour (juce::Label::textColourId);
     g.setColour (label.isEnabled() ? colour : colour.withMultipliedAlpha (0.5f));
     g.setFont (getLabelFont (label));
-    g.drawFittedText (label.getText(), label.getLocalBounds().reduced (labelSideMargin, 0), label.getJustificationType(), 1);
+    g.drawFittedText (label.getText(), area, label.getJustificationType(), 1);
 }

@@ -46,7 +46,9 @@ float RasteredModifier::toProportion (float value) const
 
 float RasteredModifier::fromProportion (float proportion) const
 {
-    const int index = (int) std::lround (proportion * (float) steps());
-    return juce::isPositiveAndBelow (index, choices.size()) ? (float) choices.getUnchecked (index) : -1.0f;
+    if (choices.isEmpty())
+        return -1.0f;
+    const int index = juce::jlimit (0, choices.size() - 1, (int) std::lround (proportion * (float) steps()));
+    return (float) choices.getUnchecked (index);
 }
 } // namespace SliderModifiers

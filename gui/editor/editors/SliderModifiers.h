@@ -29,7 +29,8 @@ struct LinearModifier
 
 /** A track of evenly spaced choices. With k choices the track is divided into D = k − 1 steps when
     k is odd (the middle choice in the middle, the last choice at the right end) and into D = k
-    steps when k is even (choice k/2 in the middle; the right end holds no choice). */
+    steps when k is even (choice k/2 in the middle; the last step, up to the right end, still
+    gives the last choice, so a drag to the end never leaves the choices). */
 struct RasteredModifier
 {
     juce::Array<double> choices;
@@ -41,7 +42,7 @@ struct RasteredModifier
         single choice, or none, sits in the middle. */
     float toProportion (float value) const;
 
-    /** The choice at index round(proportion × D), −1 when there is no choice there. */
+    /** The choice at index round(proportion × D), clamped to the choices; −1 when there are none. */
     float fromProportion (float proportion) const;
 };
 } // namespace SliderModifiers

@@ -122,12 +122,26 @@ TEST (RasteredGrid, ProportionsRoundToTheNearestStep)
     EXPECT_FLOAT_EQ (modifier.fromProportion (0.0624f), 0.125f);
 }
 
-TEST (RasteredGrid, ProportionsWithoutAChoiceGiveMinusOne)
+/** With an even count the right end of the track is step k, one past the last choice: it still
+    gives the last choice, never a value outside the list. */
+TEST (RasteredGrid, EvenCountRightEndGivesTheLastChoice)
 {
     const RasteredModifier even { fourTempos };
-    EXPECT_EQ (even.fromProportion (1.0f), -1.0f); // index 4 of four choices
+    EXPECT_FLOAT_EQ (even.fromProportion (1.0f), 4.0f); // step 4 of four choices
     EXPECT_FLOAT_EQ (even.fromProportion (0.87f), 4.0f);
+    EXPECT_FLOAT_EQ (even.fromProportion (0.75f), 4.0f);
+    EXPECT_FLOAT_EQ (even.fromProportion (0.62f), 2.0f);
+}
 
+TEST (RasteredGrid, ProportionsOffTheTrackStayOnTheChoices)
+{
+    const RasteredModifier modifier { nineFactors() };
+    EXPECT_FLOAT_EQ (modifier.fromProportion (-0.2f), 0.125f);
+    EXPECT_FLOAT_EQ (modifier.fromProportion (1.3f), 8.0f);
+}
+
+TEST (RasteredGrid, NoChoicesGiveMinusOne)
+{
     const RasteredModifier none {};
     EXPECT_EQ (none.steps(), 0);
     EXPECT_EQ (none.toProportion (1.0f), 0.5f);

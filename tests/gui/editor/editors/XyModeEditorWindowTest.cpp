@@ -1,4 +1,5 @@
 #include "gui/editor/editors/MultiSelectionButtonListener.h"
+#include "gui/editor/editors/MultiSelectionSliderListener.h"
 #include "gui/editor/editors/XyModeEditorCutoffResonance.h"
 #include "gui/editor/editors/XyModeEditorEnvelope.h"
 #include "gui/editor/editors/XyModeEditorPitchFormant.h"
@@ -220,5 +221,37 @@ TEST_F (XyModeEditorWindow, ToggleButtonStateReachesEverySelectedKey)
     clickThroughPeer (button, { 10, 15 });
     EXPECT_EQ (onSelection ("loopingEnabled"), three (before ? 0.0 : 1.0));
     button.removeListener (&listener);
+}
+
+/** A slider 200 × 20 over the tempo: its track runs from x = 8 to 192. Each drag ends at one end
+    of the track, so every selected key must hold that end's value after the release; only the
+    listener that marks adjusting sets the keys' adjusting flags. */
+TEST_F (XyModeEditorWindow, SliderGestureReachesEverySelectedKey)
+{
+    ContinuousIncrementalSlider slider;
+    slider.setBounds (0, 0, 200, 20);
+    slider.setParameter (&path ("editLoop.relativeBpm"));
+    slider.addToDesktop (0);
+    slider.setVisible (true);
+
+    struct Case
+    {
+        bool marksAdjusting;
+        int endX;
+        bool maximum;
+    };
+    for (const auto& c : { Case { false, 195, true }, Case { true, 3, false } })
+    {
+        SCOPED_TRACE (c.marksAdjusting ? "marks adjusting" : "leaves adjusting");
+        MultiSelectionSliderListener listener (owner, c.marksAdjusting);
+        slider.addListener (&listener);
+
+        dragThroughPeer (slider, { 100, 10 }, { c.endX, 10 });
+        pumpPendingMessages();
+
+        EXPECT_EQ (onSelection ("relativeBpm"), three (limit ("relativeBpm", c.maximum)));
+        for (const int key : SelectedKeysOwner::selected)
+            EXPECT_EQ (path (keyPath (key, "adjusting")).getValue()->getAsBool(), c.marksAdjusting) << "key " << key;
+    }
 }
 } // namespace
