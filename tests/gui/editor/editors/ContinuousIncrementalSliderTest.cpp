@@ -1,4 +1,5 @@
 #include "gui/editor/editors/ContinuousIncrementalSlider.h"
+#include "gui/editor/editors/ResampleFactorParameter.h"
 
 #include "framework/api/ParameterValue.h"
 #include "framework/api/ParameterValueList.h"
@@ -46,12 +47,6 @@ class SliderFixture : public ::testing::Test
 protected:
     SliderFixture()
     {
-        factor->getMinimum()->setFromDouble (0.125);
-        factor->getMaximum()->setFromDouble (8.0);
-        factor->getDefaultValue()->setFromDouble (1.0);
-        factor->getValue()->setFromDouble (1.0);
-        for (const double choice : { 0.125, 0.25, 0.5, 0.6666666865348816, 1.0, 1.5, 2.0, 4.0, 8.0 })
-            factor->getChoices()->addDouble (choice);
         slider.setBounds (0, 0, 200, 20);
         slider.setParameter (factor.get());
         slider.addChangeListener (&counter);
@@ -76,7 +71,7 @@ protected:
                  juce::Time::getCurrentTime(), at, juce::Time::getCurrentTime(), clicks, false };
     }
 
-    ParameterDefPtr factor = ParameterTypes::floatType().createParameter ("factor");
+    ParameterDefPtr factor = ResampleFactorParameter::create();
     ContinuousIncrementalSlider slider;
     ChangeCounter counter;
     NotificationCounter notified;
