@@ -79,7 +79,6 @@ XyModeEditorTime::~XyModeEditorTime()
     {
         slider->removeChangeListener (this);
         slider->removeMouseListener (this);
-        slider->setParameter (nullptr);
     }
     setLookAndFeel (nullptr);
 }
