@@ -69,6 +69,17 @@ protected:
 
     juce::String keyPath (int key, const juce::String& name) const { return "loop" + juce::String (key) + "." + name; }
 
+    /** The value of every selected key, edit loop first. */
+    std::vector<double> onSelection (const juce::String& name) const
+    {
+        std::vector<double> values;
+        for (const int key : { SelectedKeysOwner::editLoop, 2, 7 })
+            values.push_back (path (keyPath (key, name)).getValue()->getAsDouble());
+        return values;
+    }
+
+    static std::vector<double> three (double v) { return { v, v, v }; }
+
     SelectedKeysOwner owner { *engine };
     const juce::ReferenceCountedObjectPtr<hrbControllableToolbox::ControllableComponentConnector> connector {
         new hrbControllableToolbox::ControllableComponentConnector()

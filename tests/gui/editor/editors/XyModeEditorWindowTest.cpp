@@ -23,15 +23,6 @@ class XyModeEditorWindow : public EditorFixture
 protected:
     double value (int key, const juce::String& name) const { return path (keyPath (key, name)).getValue()->getAsDouble(); }
 
-    /** The value of every selected key, edit loop first. */
-    std::vector<double> onSelection (const juce::String& name) const
-    {
-        std::vector<double> values;
-        for (const int key : { SelectedKeysOwner::editLoop, 2, 7 })
-            values.push_back (value (key, name));
-        return values;
-    }
-
     double limit (const juce::String& name, bool maximum) const
     {
         auto& parameter = path ("editLoop." + name);
@@ -44,8 +35,6 @@ protected:
         const double minimum = limit (name, false);
         return minimum + normalized * normalized * (limit (name, true) - minimum);
     }
-
-    static std::vector<double> three (double v) { return { v, v, v }; }
 };
 
 TEST_F (XyModeEditorWindow, VolumePanClampsToThePadAndSnapsThePanoramaToTheMiddle)
