@@ -2,6 +2,7 @@
 #include "gui/editor/look/Palette.h"
 #include "tests/gui/support/InProcessProduct.h"
 #include "tests/gui/support/MouseGestures.h"
+#include "tests/gui/support/WindowProbes.h"
 #include "tests/library/support/TestSoundbanks.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/ScopedHome.h"
@@ -377,12 +378,7 @@ TEST_F (BrowserWindow, FourColumnsWithAPrelistenedRowShowThePaletteColours)
 
     auto* list = columns().getList (3);
     const auto shot = editor->createComponentSnapshot (editor->getLocalBounds());
-    const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile ("gui/screenshots");
-    folder.createDirectory();
-    juce::FileOutputStream out (folder.getChildFile ("browser-columns.png"));
-    out.setPosition (0);
-    out.truncate();
-    juce::PNGImageFormat().writeImageToStream (shot, out);
+    keepScreenshot (shot, "browser-columns");
 
     const auto at = [&] (juce::Component& component, juce::Point<int> point) {
         const auto inEditor = editor->getLocalPoint (&component, point);

@@ -53,10 +53,17 @@ inline bool isNearColour (juce::Colour a, juce::Colour b, int steps)
            && std::abs (a.getBlue() - b.getBlue()) <= steps && std::abs (a.getAlpha() - b.getAlpha()) <= steps;
 }
 
-/** Writes the image as a PNG below build/tests/gui/screenshots/ for a person to look at. */
+/** The folder for pictures a person looks at: gui/screenshots beside the test executable
+    (build/tests/gui/screenshots), wherever the tests are started from. */
+inline juce::File screenshotFolder()
+{
+    return juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory().getChildFile ("gui/screenshots");
+}
+
+/** Writes the image as a PNG into the screenshot folder for a person to look at. */
 inline void keepScreenshot (const juce::Image& image, const juce::String& name)
 {
-    const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile ("gui/screenshots");
+    const auto folder = screenshotFolder();
     folder.createDirectory();
     const auto file = folder.getChildFile (name + ".png");
     file.deleteFile();

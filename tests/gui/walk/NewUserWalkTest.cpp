@@ -152,11 +152,11 @@ protected:
         return *product->getProcessor().getEngine().getDispatcher().getParameter (name)->getValue();
     }
 
-    static juce::File screenshotFolder() { return juce::File::getCurrentWorkingDirectory().getChildFile ("gui/screenshots/new-user"); }
+    static juce::File walkScreenshotFolder() { return screenshotFolder().getChildFile ("new-user"); }
 
     static void keep (juce::Component& window, const juce::String& step)
     {
-        screenshotFolder().createDirectory();
+        walkScreenshotFolder().createDirectory();
         keepScreenshot (window.createComponentSnapshot (window.getLocalBounds()), "new-user/" + step);
     }
 
@@ -335,7 +335,7 @@ TEST_F (NewUserWalk, FromTheFirstStartToAPlayingKey)
     EXPECT_TRUE (audio.waitFor (false, false)) << "step 6: key 12 goes on after the release";
     EXPECT_FALSE (value ("loop12.playing").getAsBool()) << "step 6";
 
-    const auto wav = screenshotFolder().getChildFile ("main-output.wav");
+    const auto wav = walkScreenshotFolder().getChildFile ("main-output.wav");
     audio.writeMainOutput (wav);
     EXPECT_GT (wav.getSize(), 44) << "the rendered output is saved";
 }
