@@ -1,8 +1,8 @@
 #pragma once
 
 #include "gui/editor/editors/EditorOwner.h"
-#include "gui/editor/editors/SliceModeEditor.h"
-#include "gui/editor/editors/XyModeEditor.h"
+#include "gui/editor/editors/slice/SliceModeEditor.h"
+#include "gui/editor/editors/xy/XyModeEditor.h"
 #include "gui/editor/keys/SelectionWriter.h"
 #include "gui/editor/spoolview/LoopBeginMarker.h"
 #include "gui/editor/spoolview/LoopRange.h"

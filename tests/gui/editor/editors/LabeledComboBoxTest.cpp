@@ -1,4 +1,4 @@
-#include "gui/editor/editors/LabeledComboBox.h"
+#include "gui/editor/editors/time/LabeledComboBox.h"
 
 #include <gtest/gtest.h>
 

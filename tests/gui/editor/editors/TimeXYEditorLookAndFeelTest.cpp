@@ -1,4 +1,4 @@
-#include "gui/editor/editors/TimeXYEditorLookAndFeel.h"
+#include "gui/editor/editors/time/TimeXYEditorLookAndFeel.h"
 
 #include "gui/editor/look/Palette.h"
 #include "tests/support/NamedCases.h"

@@ -1,6 +1,6 @@
 #include "gui/editor/spoolview/SpoolviewScreen.h"
 
-#include "gui/editor/editors/SliceModeEditorReverse.h"
+#include "gui/editor/editors/slice/SliceModeEditorReverse.h"
 #include "gui/editor/look/Palette.h"
 #include "tests/gui/support/InProcessProduct.h"
 #include "tests/gui/support/MouseGestures.h"
