@@ -117,16 +117,19 @@ TEST_F (SharedDatabase, WhileAnotherProcessImportsReadersGoOnAndASecondImportWai
     juce::String secondError ("not finished");
     std::thread second ([&] { secondError = add (after); });
 
-    // Readers that do not wait at all: the default journal shuts them out once the import's
-    // changes outgrow the cache, and while it commits.
-    const vendril::test::DatabaseProbe impatient (SQLiteDatabase (library->getDatabase().getPath(), 0));
+    // Readers that wait a quarter of a second at most: the default journal shuts them out for
+    // seconds, from the moment the import's changes outgrow the cache until it commits. The
+    // write-ahead log keeps them reading; a reader that meets the writer in the middle of
+    // updating the log's shared index is told "busy" for the moment that takes (more than a
+    // scheduler slice on a loaded machine); hence the short wait.
+    const vendril::test::DatabaseProbe quickReader (SQLiteDatabase (library->getDatabase().getPath(), 250));
     int reads = 0, failedReads = 0, failedLookups = 0;
     bool secondSaidItWaits = false;
     juce::StringArray listings;
     int childStatus = 0;
     while (waitpid (child, &childStatus, WNOHANG) != child)
     {
-        failedReads += impatient.queryInt ("SELECT count(*) FROM Sample WHERE url='" + url + "'") == 1 ? 0 : 1;
+        failedReads += quickReader.queryInt ("SELECT count(*) FROM Sample WHERE url='" + url + "'") == 1 ? 0 : 1;
         failedLookups += library->getSampleByUrl (url) == nullptr ? 1 : 0;
         secondSaidItWaits = secondSaidItWaits || progress.load() == importWaitingProgress;
 
