@@ -1,6 +1,6 @@
 #include "tests/library/support/LibraryFixture.h"
 #include "tests/player/engine/EngineFixture.h"
-#include "tests/player/prelisten/PrelistenTestSupport.h"
+#include "tests/player/prelisten/PrelistenChainSupport.h"
 #include "tests/support/MessagePump.h"
 
 using namespace vendril::test;
@@ -33,12 +33,17 @@ protected:
         setting (settings->getEnableMasterRealtimeStretchingParameter(), false);
         engine->getLoopMixer().prepareToPlay (blockSize, VendrilEngine::engineSampleRate);
 
+        // The load has ended when its change message arrives: the source has its length a
+        // moment before the chain knows the sample's tempo.
+        engine->getPrelistenChain().addChangeListener (&loads);
         engine->getPrelistenChain().requestSample ("vendril:Grooves/Loops/Keys_100_x.wav");
-        EXPECT_TRUE (pumpMessagesUntil ([&] { return engine->getPrelistenChain().getPrelistenSource().getTotalLength() == 44100; }));
+        EXPECT_TRUE (pumpMessagesUntil ([&] { return loads.count > 0; }));
+        EXPECT_EQ (engine->getPrelistenChain().getPrelistenSource().getTotalLength(), 44100);
     }
 
     ~PrelistenInTheMixer() override
     {
+        engine->getPrelistenChain().removeChangeListener (&loads);
         engine->getLoopMixer().releaseResources();
         engine->detachLibraryDatabase();
     }
@@ -62,6 +67,7 @@ protected:
 
     ScopedHome home;
     const VendrilSettings::Ptr settings = VendrilSettings::getInstance();
+    LoadCounter loads;
     VendrilEngine::Ptr engine;
 };
 
