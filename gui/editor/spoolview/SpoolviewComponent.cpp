@@ -8,6 +8,7 @@
 #include "gui/editor/editors/slice/SliceModeEditorResampling.h"
 #include "gui/editor/editors/slice/SliceModeEditorResonance.h"
 #include "gui/editor/editors/slice/SliceModeEditorReverse.h"
+#include "gui/editor/editors/time/XyModeEditorTime.h"
 #include "gui/editor/editors/xy/XyModeEditorCutoffResonance.h"
 #include "gui/editor/editors/xy/XyModeEditorEnvelope.h"
 #include "gui/editor/editors/xy/XyModeEditorLoop.h"
@@ -90,6 +91,7 @@ SpoolviewComponent::SpoolviewComponent()
     addAndMakeVisible (triggerSwitch);
 
     xyEditors.add (new XyModeEditorEnvelope (*this));
+    xyEditors.add (new XyModeEditorTime (*this));
     xyEditors.add (new XyModeEditorPitchFormant (*this));
     defaultXyEditor = xyEditors.add (new XyModeEditorVolumePan (*this));
     xyEditors.add (new XyModeEditorCutoffResonance (*this));

@@ -316,9 +316,9 @@ void PrintTo (const OpenCase& c, std::ostream* os)
     *os << c.name;
 }
 
-// Envelope, PitchFormant, VolumePan, CutoffResonance, Reverse, Loop; Resampling, Pitch, Formant,
-// gain, balance, Cutoff, Resonance, Reverse.
-constexpr int envelopePad = 0, volumePad = 2, gainSlices = 3, pitchSlices = 1;
+// Envelope, Time, PitchFormant, VolumePan, CutoffResonance, Reverse, Loop; Resampling, Pitch,
+// Formant, gain, balance, Cutoff, Resonance, Reverse.
+constexpr int envelopePad = 0, pitchFormantPad = 2, volumePad = 3, gainSlices = 3, pitchSlices = 1;
 
 class SpoolviewEditors : public SpoolviewOffScreen, public ::testing::WithParamInterface<OpenCase>
 {
@@ -424,7 +424,7 @@ TEST_F (SpoolviewOffScreen, ResettingTheActiveParameterResetsTheOpenEditorsValue
         loopParameter (slot, "pitchSemitones.slices").getValueList()->get (2)->setFromDouble (5.0);
     NotificationCounter adjusting (loopParameter (3, "adjusting"));
 
-    view.setActiveEditors (view.getXyEditors()[1], view.getSliceEditors()[pitchSlices]);
+    view.setActiveEditors (view.getXyEditors()[pitchFormantPad], view.getSliceEditors()[pitchSlices]);
     view.setSliceMode (true);
     view.resetActiveParameter();
 
@@ -459,6 +459,8 @@ TEST_F (SpoolviewOffScreen, ResettingAllParametersResetsEveryEditorsValues)
     {
         loopParameter (slot, "gain.snapMode").getValue()->setFromInt (4);
         loopParameter (slot, "balance.xyMode").getValue()->setFromDouble (0.7);
+        loopParameter (slot, "resamplingRatio.xyMode").getValue()->setFromDouble (2.0);
+        loopParameter (slot, "relativeBpm").getValue()->setFromDouble (2.0);
     }
     pumpPendingMessages (100);
     for (const int slot : { 2, 3 })
@@ -470,8 +472,10 @@ TEST_F (SpoolviewOffScreen, ResettingAllParametersResetsEveryEditorsValues)
     {
         const auto& slices = loopParameter (slot, "gain.slices");
         EXPECT_EQ (slices.getValueList()->get (0)->getAsDouble(), slices.getDefaultValue()->getAsDouble()) << slot;
-        const auto& balance = loopParameter (slot, "balance.xyMode");
-        EXPECT_EQ (balance.getValue()->getAsDouble(), balance.getDefaultValue()->getAsDouble()) << slot;
+        // The pads' parameters, the time editor's tempo among them.
+        for (const char* name : { "balance.xyMode", "resamplingRatio.xyMode", "relativeBpm" })
+            EXPECT_EQ (loopParameter (slot, name).getValue()->getAsDouble(), loopParameter (slot, name).getDefaultValue()->getAsDouble())
+                << slot << " " << name;
     }
 }
 } // namespace
