@@ -123,8 +123,8 @@ SpoolviewComponent::SpoolviewComponent()
     auto* resonance = sliceEditors.add (new SliceModeEditorResonance (*this));
     auto* reverseSlicesEditor = sliceEditors.add (new SliceModeEditorReverse (*this));
 
-    // Mode tabs read from outside the circle, clockwise over the upper left; action tabs on the
-    // lower half, read from inside.
+    // Mode tabs read from outside the circle, clockwise over the upper left quarter; action tabs
+    // over the upper right, read from inside.
     using TabGeometry::TabKind;
     tabs.add (new SpoolviewTab (*this, "ENVELOPE", sixteenths (23), TabKind::mode, envelope, nullptr));
     tabs.add (new SpoolviewTab (*this, "TIME", sixteenths (24), TabKind::mode, time, resampling));

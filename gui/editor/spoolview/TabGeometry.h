@@ -18,8 +18,8 @@ inline constexpr float fontHeightProportion = 0.03125f;
 /** The hit test flattens the outline's arcs into lines no further than this from the curve. */
 inline constexpr float hitTolerance = 1.0f;
 
-/** How a tab's label is read: a mode tab's from outside the circle, an action tab's (on the lower
-    half) from inside, turned by a further half turn. */
+/** How a tab's label is read: a mode tab's from outside the circle, an action tab's from inside,
+    turned by a further half turn. */
 enum class TabKind
 {
     mode,

@@ -2,8 +2,8 @@
 
 #include "gui/editor/spoolview/tabs/SpoolviewTab.h"
 
-/** The base of the action tabs on the lower half of the ring: no editors of its own, the label
-    read from inside the circle. Message thread. */
+/** The base of the action tabs, on the upper right of the ring: no editors of its own, the label
+    turned a further half turn, read from inside the circle. Message thread. */
 class ParameterEditorTab : public SpoolviewTab
 {
 public:

@@ -1,8 +1,11 @@
 #include "gui/editor/spoolview/tabs/SpoolviewTab.h"
 
 #include "gui/editor/keys/KeyAssignmentArea.h"
+#include "gui/editor/look/EmbeddedTypefaces.h"
+#include "gui/editor/look/Palette.h"
 #include "tests/gui/editor/spoolview/SpoolviewOnScreen.h"
 #include "tests/gui/support/MouseGestures.h"
+#include "tests/gui/support/WindowProbes.h"
 #include "tests/support/NamedCases.h"
 
 #include <gtest/gtest.h>
@@ -251,5 +254,150 @@ TEST_F (SpoolviewTabsOnScreen, TheSnapCaptionFollowsSliceModeWhenTheSnapChoiceSt
     EXPECT_TRUE (pumpMessagesUntil ([&] { return snapCaption->getText() == "Volume Snap"; }, 2000)) << snapCaption->getText();
     click (edit);
     EXPECT_TRUE (pumpMessagesUntil ([&] { return snapCaption->getText() == "Spoolview Snap"; }, 2000)) << snapCaption->getText();
+}
+} // namespace
+
+namespace
+{
+/** The ring as drawn with one mode tab clicked open, kept as a picture for a person to look at,
+    and probed along the tabs' centre angles. */
+class RingPicture : public SpoolviewTabsOnScreen
+{
+protected:
+    /** A picture of the loop view after a click on the tab; kept under the name. */
+    juce::Image pictureWith (Tab opened, const juce::String& name)
+    {
+        click (opened);
+        pumpPendingMessages (100);
+        // Taken from the opaque screen, so that the tabs show over what lies beneath them.
+        auto image = screen().createComponentSnapshot (view().getBounds());
+        keepScreenshot (image, name);
+        return image;
+    }
+
+    /** The outer edge of the tab's segment in the loop view, at its centre angle, and the
+        outward direction there. */
+    std::pair<juce::Point<float>, juce::Point<float>> outerEdge (Tab which) const
+    {
+        const auto& target = tab (which);
+        const auto bounds = target.getBounds().toFloat();
+        const auto centre = bounds.getCentre();
+        const auto edge = centre.getPointOnCircumference ((bounds.getWidth() - 2.0f) / 2.0f, target.getAngle());
+        return { edge, (edge - centre) / edge.getDistanceFrom (centre) };
+    }
+
+    /** The pixels on the line across the tab's outer edge, from 3 px inside to 1 px outside, in
+        quarter-pixel steps (repeats left out). */
+    juce::Array<juce::Colour> acrossOuterEdge (const juce::Image& image, Tab which) const
+    {
+        const auto [edge, outward] = outerEdge (which);
+        juce::Array<juce::Point<int>> seen;
+        juce::Array<juce::Colour> colours;
+        for (float along = -3.0f; along <= 1.0f; along += 0.25f)
+        {
+            const auto pixel = (edge + outward * along).toInt();
+            if (seen.addIfNotAlreadyThere (pixel))
+                colours.add (image.getPixelAt (pixel.x, pixel.y));
+        }
+        return colours;
+    }
+
+    /** How many of the pixels across the outer edge show the colour itself. */
+    int fullPixels (const juce::Image& image, Tab which, juce::Colour colour) const
+    {
+        int count = 0;
+        for (const auto colour2 : acrossOuterEdge (image, which))
+            count += isNearColour (colour2, colour, 6) ? 1 : 0;
+        return count;
+    }
+
+    /** The reddest pixel across the outer edge. */
+    int reddest (const juce::Image& image, Tab which) const
+    {
+        int red = 0;
+        for (const auto colour : acrossOuterEdge (image, which))
+            red = juce::jmax (red, (int) colour.getRed());
+        return red;
+    }
+
+    /** The pixels of the loop view that lie well inside the tab's label glyphs (the pixel's
+        centre and four points 0.6 px around it inside the glyph outlines), with the distance
+        and angle of each from the circle's centre. */
+    struct LabelPixel
+    {
+        juce::Point<int> pixel;
+        float distance, angleOffset;
+    };
+
+    juce::Array<LabelPixel> labelPixels (Tab which) const
+    {
+        const auto& target = tab (which);
+        const auto local = target.getLocalBounds().toFloat();
+        const auto glyphs = TabGeometry::bentLabel (target.getLabel(), juce::Font (getBoldTypeface()), local, target.getAngle(),
+                                                    which <= loop ? TabGeometry::TabKind::mode : TabGeometry::TabKind::action);
+        const auto area = glyphs.getBounds().getSmallestIntegerContainer();
+        const auto inside = [&] (juce::Point<float> p) { return glyphs.contains (p); };
+
+        juce::Array<LabelPixel> pixels;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+            {
+                const juce::Point<float> c { (float) x + 0.5f, (float) y + 0.5f };
+                if (inside (c) && inside (c + juce::Point<float> (0.6f, 0.0f)) && inside (c - juce::Point<float> (0.6f, 0.0f))
+                    && inside (c + juce::Point<float> (0.0f, 0.6f)) && inside (c - juce::Point<float> (0.0f, 0.6f)))
+                    pixels.add ({ juce::Point<int> (x, y) + target.getPosition(), local.getCentre().getDistanceFrom (c),
+                                  TabGeometry::angularOffset (target.getAngle(), local.getCentre().getAngleToPoint (c)) });
+            }
+        return pixels;
+    }
+
+    /** Every label lies inside its segment, away from its neighbours, and is drawn there. */
+    void expectLabelsInsideTheirSegments (const juce::Image& image) const
+    {
+        for (int i = 0; i < view().getTabs().size(); ++i)
+        {
+            const auto which = (Tab) i;
+            const float outer = ((float) tab (which).getWidth() - 2.0f) / 2.0f;
+            const auto pixels = labelPixels (which);
+            EXPECT_GE (pixels.size(), 20) << tab (which).getLabel();
+            int drawn = 0;
+            for (const auto& p : pixels)
+            {
+                EXPECT_GT (p.distance, TabGeometry::innerProportion * outer) << tab (which).getLabel();
+                EXPECT_LT (p.distance, outer) << tab (which).getLabel();
+                EXPECT_LT (std::abs (p.angleOffset), TabGeometry::segmentWidth / 2.0f) << tab (which).getLabel();
+                drawn += image.getPixelAt (p.pixel.x, p.pixel.y).getRed() > 0x50 ? 1 : 0;
+            }
+            EXPECT_GE (drawn, pixels.size() * 9 / 10) << tab (which).getLabel() << ": " << drawn << " of " << pixels.size();
+        }
+    }
+};
+
+// TIME open: its outline is the highlight, 3 px wide (at least two pixels across it in the full
+// colour); an enabled tab that is neither open nor hovered (PITCH) is drawn dim, 1.5 px wide.
+TEST_F (RingPicture, TimeOpenShowsItsThickOutlineInTheHighlight)
+{
+    const auto image = pictureWith (time, "SpoolviewRingTimeOpen");
+
+    EXPECT_GE (fullPixels (image, time, Palette::highlightColour), 2);
+    EXPECT_EQ (fullPixels (image, pitch, Palette::highlightColour), 0);
+    EXPECT_LE (fullPixels (image, pitch, Palette::highlightDimColour), 1);
+    EXPECT_NEAR (reddest (image, pitch), Palette::highlightDimColour.getRed(), 0x10);
+    EXPECT_NEAR (reddest (image, sequence), Palette::highlightDimColour.getRed(), 0x10) << "SEQUENCE takes clicks with TIME open";
+    expectLabelsInsideTheirSegments (image);
+}
+
+// ENVELOPE open: its outline is the highlight, 3 px wide; SEQUENCE, which ignores clicks now, is
+// drawn at half alpha: its reddest pixel about half of an enabled action tab's.
+TEST_F (RingPicture, EnvelopeOpenShowsSequenceAtHalfAlpha)
+{
+    const auto image = pictureWith (envelope, "SpoolviewRingEnvelopeOpen");
+
+    EXPECT_GE (fullPixels (image, envelope, Palette::highlightColour), 2);
+    const int enabled = reddest (image, resetPar);
+    const int disabled = reddest (image, sequence);
+    EXPECT_NEAR (enabled, Palette::highlightDimColour.getRed(), 0x10);
+    EXPECT_NEAR (disabled, enabled / 2, 0x10);
+    expectLabelsInsideTheirSegments (image);
 }
 } // namespace
