@@ -8,6 +8,7 @@
 #include "gui/editor/editors/slice/SliceModeEditorResampling.h"
 #include "gui/editor/editors/slice/SliceModeEditorResonance.h"
 #include "gui/editor/editors/slice/SliceModeEditorReverse.h"
+#include "gui/editor/editors/time/XyModeEditorTime.h"
 #include "gui/editor/editors/xy/XyModeEditorCutoffResonance.h"
 #include "gui/editor/editors/xy/XyModeEditorEnvelope.h"
 #include "gui/editor/editors/xy/XyModeEditorLoop.h"
@@ -16,6 +17,12 @@
 #include "gui/editor/editors/xy/XyModeEditorVolumePan.h"
 #include "gui/editor/keys/TwinKeyboardComponent.h"
 #include "gui/editor/look/Palette.h"
+#include "gui/editor/spoolview/tabs/BackToWaveformTab.h"
+#include "gui/editor/spoolview/tabs/EditTab.h"
+#include "gui/editor/spoolview/tabs/LoopOnOffTab.h"
+#include "gui/editor/spoolview/tabs/ResetActiveParamTab.h"
+#include "gui/editor/spoolview/tabs/ResetAllParamsTab.h"
+#include "gui/editor/spoolview/tabs/SequenceTab.h"
 #include "player/engine/VendrilEngine.h"
 #include "player/settings/SnapModeValueConverter.h"
 
@@ -36,6 +43,15 @@ constexpr float notchRadius = 0.875f;
 constexpr float outlineArcs[] = { 113.31f, 9.63f, 114.12f, 9.63f, 113.31f };
 
 constexpr float thinLine = 1.2f;
+
+// The square every tab covers, centred on the circle.
+constexpr float tabSquareSide = 0.96f;
+
+/** A tab's centre angle: n sixteenths of a half turn, clockwise from 12 o'clock. */
+constexpr float sixteenths (int n)
+{
+    return (float) n * juce::MathConstants<float>::pi / 16.0f;
+}
 
 // A drag grabs a marker whose handle is nearer than this part of the component's width.
 constexpr float grabDivisor = 48.0f;
@@ -89,26 +105,57 @@ SpoolviewComponent::SpoolviewComponent()
     addAndMakeVisible (range);
     addAndMakeVisible (triggerSwitch);
 
-    xyEditors.add (new XyModeEditorEnvelope (*this));
-    xyEditors.add (new XyModeEditorPitchFormant (*this));
+    auto* envelope = xyEditors.add (new XyModeEditorEnvelope (*this));
+    auto* time = xyEditors.add (new XyModeEditorTime (*this));
+    auto* pitchFormant = xyEditors.add (new XyModeEditorPitchFormant (*this));
     defaultXyEditor = xyEditors.add (new XyModeEditorVolumePan (*this));
-    xyEditors.add (new XyModeEditorCutoffResonance (*this));
-    xyEditors.add (new XyModeEditorReverse (*this));
-    xyEditors.add (new XyModeEditorLoop (*this));
+    auto* cutoffResonance = xyEditors.add (new XyModeEditorCutoffResonance (*this));
+    auto* reverse = xyEditors.add (new XyModeEditorReverse (*this));
+    auto* looping = new XyModeEditorLoop (*this);
+    xyEditors.add (looping);
 
-    sliceEditors.add (new SliceModeEditorResampling (*this));
-    sliceEditors.add (new SliceModeEditorPitch (*this));
-    sliceEditors.add (new SliceModeEditorFormant (*this));
+    auto* resampling = sliceEditors.add (new SliceModeEditorResampling (*this));
+    auto* pitch = sliceEditors.add (new SliceModeEditorPitch (*this));
+    auto* formant = sliceEditors.add (new SliceModeEditorFormant (*this));
     defaultSliceEditor = sliceEditors.add (new SliceModeEditor (*this, "editLoop.gain"));
-    sliceEditors.add (new SliceModeEditor (*this, "editLoop.balance"));
-    sliceEditors.add (new SliceModeEditorCutoff (*this));
-    sliceEditors.add (new SliceModeEditorResonance (*this));
-    sliceEditors.add (new SliceModeEditorReverse (*this));
+    auto* balance = sliceEditors.add (new SliceModeEditor (*this, "editLoop.balance"));
+    auto* cutoff = sliceEditors.add (new SliceModeEditorCutoff (*this));
+    auto* resonance = sliceEditors.add (new SliceModeEditorResonance (*this));
+    auto* reverseSlicesEditor = sliceEditors.add (new SliceModeEditorReverse (*this));
+
+    // Mode tabs read from outside the circle, clockwise over the upper left quarter; action tabs
+    // over the upper right, read from inside.
+    using TabGeometry::TabKind;
+    tabs.add (new SpoolviewTab (*this, "ENVELOPE", sixteenths (23), TabKind::mode, envelope, nullptr));
+    tabs.add (new SpoolviewTab (*this, "TIME", sixteenths (24), TabKind::mode, time, resampling));
+    tabs.add (new SpoolviewTab (*this, "PITCH", sixteenths (25), TabKind::mode, pitchFormant, pitch));
+    tabs.add (new SpoolviewTab (*this, "FORMANT", sixteenths (26), TabKind::mode, pitchFormant, formant));
+    tabs.add (new SpoolviewTab (*this, "VOLUME", sixteenths (27), TabKind::mode, defaultXyEditor, defaultSliceEditor));
+    tabs.add (new SpoolviewTab (*this, "PANORAMA", sixteenths (28), TabKind::mode, defaultXyEditor, balance));
+    tabs.add (new SpoolviewTab (*this, "CUTOFF", sixteenths (29), TabKind::mode, cutoffResonance, cutoff));
+    tabs.add (new SpoolviewTab (*this, "RESONANCE", sixteenths (30), TabKind::mode, cutoffResonance, resonance));
+    tabs.add (new SpoolviewTab (*this, "REVERSE", sixteenths (31), TabKind::mode, reverse, reverseSlicesEditor));
+    tabs.add (new LoopOnOffTab (*this, sixteenths (32), *looping));
+    tabs.add (new ResetActiveParamTab (*this, sixteenths (35)));
+    tabs.add (new SequenceTab (*this, sixteenths (37)));
+    tabs.add (new BackToWaveformTab (*this, sixteenths (39)));
+    tabs.add (new EditTab (*this, sixteenths (41)));
+    tabs.add (new ResetAllParamsTab (*this, sixteenths (43)));
 
     for (auto* editor : xyEditors)
         addChildComponent (editor);
     for (auto* editor : sliceEditors)
         addChildComponent (editor);
+
+    // Above the editors, which stay inside the inner edge of the ring.
+    juce::Array<float> angles;
+    for (auto* tab : tabs)
+        angles.add (tab->getAngle());
+    for (int i = 0; i < tabs.size(); ++i)
+    {
+        tabs[i]->setAngularReach (TabGeometry::angularReach (angles, i));
+        addAndMakeVisible (tabs[i]);
+    }
 
     setBufferedToImage (true);
     setOpaque (false);
@@ -221,6 +268,8 @@ void SpoolviewComponent::setActiveEditors (XyModeEditor* xyEditor, SliceModeEdit
         editor->setVisible (editor == xyEditor && (! sliceMode || sliceEditor == nullptr));
     for (auto* editor : sliceEditors)
         editor->setVisible (editor == sliceEditor && (sliceMode || xyEditor == nullptr));
+    for (auto* tab : tabs)
+        tab->refresh();
 
     followSnapTarget();
 }
@@ -390,6 +439,8 @@ void SpoolviewComponent::resized()
     for (auto* editor : sliceEditors)
         editor->setBounds (square (markerSquareSide));
     triggerSwitch.setBounds (square (triggerSwitchSide));
+    for (auto* tab : tabs)
+        tab->setBounds (square (tabSquareSide));
 
     const float outer = hitRadius * d;
     const float inner = notchRadius * outer;

@@ -12,6 +12,7 @@
 
 #include <memory>
 
+class SpoolviewTab;
 class TwinKeyboardComponent;
 
 /** The circular view and editor of the edit loop (the loop "editLoopIndex" chooses): the sample
@@ -23,7 +24,8 @@ class TwinKeyboardComponent;
 
     It holds the parameter editors of the edit loop, hidden until opened: the pads (XY editors)
     and the per-slice editors, one of each kind active at a time, the slice editor shown while
-    slice mode is on. With no editor open the waveform shows.
+    slice mode is on. With no editor open the waveform shows. Around the circle lies the ring of
+    tabs that open them, switch slice mode, reset values and switch looping.
 
     It also owns "activeSnapMode", the snap selector of the key assignment area: an int parameter
     of its own (never saved) that mirrors the snap target (the trigger-sync snap mode while the
@@ -65,12 +67,21 @@ public:
     const juce::OwnedArray<XyModeEditor>& getXyEditors() const noexcept { return xyEditors; }
     const juce::OwnedArray<SliceModeEditor>& getSliceEditors() const noexcept { return sliceEditors; }
 
+    /** The ring of tabs around the circle, in the order they were built: the mode tabs clockwise
+        from ENVELOPE to LOOP, then the action tabs from RESET PAR to RESET ALL. */
+    const juce::OwnedArray<SpoolviewTab>& getTabs() const noexcept { return tabs; }
+
     /** The open slice editor in slice mode, else the open XY editor; null with none open. */
     juce::Component* getActiveEditor() const noexcept;
 
+    /** The editors last opened, whichever of them shows; either may be null. */
+    XyModeEditor* getActiveXyEditor() const noexcept { return activeXyEditor; }
+    SliceModeEditor* getActiveSliceEditor() const noexcept { return activeSliceEditor; }
+
     /** Opens these editors (either may be null) and hides every other one. Opening a pad with
         no slice editor ends slice mode; the slice editor shows in slice mode or when no pad is
-        given, the pad otherwise. The snap selector then follows the new snap target. */
+        given, the pad otherwise. The snap selector then follows the new snap target, and every
+        tab is drawn again. */
     void setActiveEditors (XyModeEditor* xyEditor, SliceModeEditor* sliceEditor);
     void setSliceMode (bool on);
     bool isSliceMode() const noexcept { return sliceMode; }
@@ -147,6 +158,7 @@ private:
 
     juce::OwnedArray<XyModeEditor> xyEditors;
     juce::OwnedArray<SliceModeEditor> sliceEditors;
+    juce::OwnedArray<SpoolviewTab> tabs;
     /** The slice editors' names, parallel to the list, as the snap selector's caption says them. */
     const juce::StringArray sliceEditorNames { "Time FX", "Pitch", "Formant", "Volume", "Panorama", "Cutoff", "Resonance", "Reverse" };
     XyModeEditor* activeXyEditor = nullptr;

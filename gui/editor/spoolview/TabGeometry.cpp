@@ -23,6 +23,27 @@ bool hits (const juce::Path& outline, juce::Point<float> point)
     return outline.contains (point, hitTolerance);
 }
 
+float angularOffset (float from, float to)
+{
+    return std::remainder (to - from, juce::MathConstants<float>::twoPi);
+}
+
+juce::Range<float> angularReach (const juce::Array<float>& angles, int index)
+{
+    float anticlockwise = segmentWidth / 2.0f, clockwise = segmentWidth / 2.0f;
+    for (int i = 0; i < angles.size(); ++i)
+    {
+        if (i == index)
+            continue;
+        const float offset = angularOffset (angles[index], angles[i]);
+        if (offset >= 0.0f)
+            clockwise = juce::jmin (clockwise, offset / 2.0f);
+        else
+            anticlockwise = juce::jmin (anticlockwise, -offset / 2.0f);
+    }
+    return { -anticlockwise, clockwise };
+}
+
 juce::AffineTransform glyphBend (float glyphCentre, float baseline, float labelWidth, float halfSide, TabKind kind)
 {
     const float p = (glyphCentre - labelWidth / 2.0f) / halfSide;

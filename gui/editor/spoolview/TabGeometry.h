@@ -18,8 +18,8 @@ inline constexpr float fontHeightProportion = 0.03125f;
 /** The hit test flattens the outline's arcs into lines no further than this from the curve. */
 inline constexpr float hitTolerance = 1.0f;
 
-/** How a tab's label is read: a mode tab's from outside the circle, an action tab's (on the lower
-    half) from inside, turned by a further half turn. */
+/** How a tab's label is read: a mode tab's from outside the circle, an action tab's from inside,
+    turned by a further half turn. */
 enum class TabKind
 {
     mode,
@@ -32,6 +32,18 @@ juce::Path outline (juce::Rectangle<float> localBounds, float angle);
 
 /** Whether the point lies inside the outline, its curves flattened to within the hit tolerance. */
 bool hits (const juce::Path& outline, juce::Point<float> point);
+
+/** The angle from one direction to another around the circle, the shorter way (radians, any
+    turn): from −π to π, positive clockwise. */
+float angularOffset (float from, float to);
+
+/** The offsets from its centre angle (radians, anticlockwise negative) between which the tab at
+    angles[index] answers a click: half way to the nearest other tab on either side, at most half
+    the segment's width. Neighbouring mode tabs lie π/16 apart with segments π/8 × 0.95 wide, so
+    each covers most of its neighbours' segments; cut at the middle between two centres, every
+    point of the overlap belongs to the tab nearer in angle, every tab keeps a wedge of its own
+    around its centre, and a side without a near neighbour keeps the whole segment. */
+juce::Range<float> angularReach (const juce::Array<float>& angles, int index);
 
 /** The bend of one glyph of a label of width labelWidth on a tab of half side halfSide: with
     P = (glyphCentre − labelWidth/2)/halfSide and U = halfSide × (1 − cos P), a mode tab's glyph

@@ -1,65 +1,11 @@
-#include "gui/editor/spoolview/SpoolviewComponent.h"
-
-#include "gui/editor/keys/TwinKeyboardComponent.h"
 #include "gui/editor/look/Palette.h"
-#include "player/instance/VendrilPlayerInstance.h"
-#include "tests/gui/support/MainComponentRelease.h"
-#include "tests/library/support/EmptySampleLibrary.h"
-#include "tests/player/engine/EngineFixture.h"
-#include "tests/support/MessagePump.h"
-#include "tests/support/ScopedHome.h"
+#include "tests/gui/editor/spoolview/SpoolviewOffScreen.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
 using namespace vendril::test;
-
-constexpr int side = 401;
-
-/** A loop view beside a keyboard, both connected to a player instance, as the main component
-    holds them; no window. */
-class SpoolviewOffScreen : public ::testing::Test
-{
-protected:
-    SpoolviewOffScreen()
-    {
-        keyboard.connect (*instance);
-        holder.addAndMakeVisible (keyboard);
-        holder.addAndMakeVisible (view);
-        view.setSize (side, side);
-        view.connect (*connector, engine());
-    }
-
-    ~SpoolviewOffScreen() override { connector->disconnectAll(); }
-
-    VendrilEngine& engine() const { return instance->getEngine(); }
-
-    hrbControllableAPI::Parameter& path (const juce::String& name) const { return *engine().getDispatcher().getParameter (name); }
-
-    hrbControllableAPI::Parameter& loopParameter (int slot, const char* name) const
-    {
-        return *engine().getLoop (slot)->getControllable()->getParameter (name);
-    }
-
-    /** The snap selector's text once the asynchronous deliveries have reached the view. */
-    juce::String settledSnapText (const juce::String& expected) const
-    {
-        pumpMessagesUntil ([&] { return view.getActiveSnapModeParameter().getValue()->getAsString() == expected; }, 2000);
-        return view.getActiveSnapModeParameter().getValue()->getAsString();
-    }
-
-    ScopedHome home;
-    juce::ScopedJuceInitialiser_GUI gui;
-    VendrilPlayerInstance::Ptr instance { new VendrilPlayerInstance (nullptr, [] { return std::make_unique<EmptySampleLibrary>(); }) };
-    MainComponentRelease mainComponentRelease { *instance };
-    juce::ReferenceCountedObjectPtr<hrbControllableToolbox::ControllableComponentConnector> connector {
-        new hrbControllableToolbox::ControllableComponentConnector()
-    };
-    juce::Component holder;
-    TwinKeyboardComponent keyboard;
-    SpoolviewComponent view;
-};
 
 juce::StringArray choiceTexts (const hrbControllableAPI::Parameter& parameter)
 {
@@ -316,9 +262,9 @@ void PrintTo (const OpenCase& c, std::ostream* os)
     *os << c.name;
 }
 
-// Envelope, PitchFormant, VolumePan, CutoffResonance, Reverse, Loop; Resampling, Pitch, Formant,
-// gain, balance, Cutoff, Resonance, Reverse.
-constexpr int envelopePad = 0, volumePad = 2, gainSlices = 3, pitchSlices = 1;
+// Envelope, Time, PitchFormant, VolumePan, CutoffResonance, Reverse, Loop; Resampling, Pitch,
+// Formant, gain, balance, Cutoff, Resonance, Reverse.
+constexpr int envelopePad = 0, pitchFormantPad = 2, volumePad = 3, gainSlices = 3, pitchSlices = 1;
 
 class SpoolviewEditors : public SpoolviewOffScreen, public ::testing::WithParamInterface<OpenCase>
 {
@@ -424,7 +370,7 @@ TEST_F (SpoolviewOffScreen, ResettingTheActiveParameterResetsTheOpenEditorsValue
         loopParameter (slot, "pitchSemitones.slices").getValueList()->get (2)->setFromDouble (5.0);
     NotificationCounter adjusting (loopParameter (3, "adjusting"));
 
-    view.setActiveEditors (view.getXyEditors()[1], view.getSliceEditors()[pitchSlices]);
+    view.setActiveEditors (view.getXyEditors()[pitchFormantPad], view.getSliceEditors()[pitchSlices]);
     view.setSliceMode (true);
     view.resetActiveParameter();
 
@@ -459,6 +405,8 @@ TEST_F (SpoolviewOffScreen, ResettingAllParametersResetsEveryEditorsValues)
     {
         loopParameter (slot, "gain.snapMode").getValue()->setFromInt (4);
         loopParameter (slot, "balance.xyMode").getValue()->setFromDouble (0.7);
+        loopParameter (slot, "resamplingRatio.xyMode").getValue()->setFromDouble (2.0);
+        loopParameter (slot, "relativeBpm").getValue()->setFromDouble (2.0);
     }
     pumpPendingMessages (100);
     for (const int slot : { 2, 3 })
@@ -470,8 +418,10 @@ TEST_F (SpoolviewOffScreen, ResettingAllParametersResetsEveryEditorsValues)
     {
         const auto& slices = loopParameter (slot, "gain.slices");
         EXPECT_EQ (slices.getValueList()->get (0)->getAsDouble(), slices.getDefaultValue()->getAsDouble()) << slot;
-        const auto& balance = loopParameter (slot, "balance.xyMode");
-        EXPECT_EQ (balance.getValue()->getAsDouble(), balance.getDefaultValue()->getAsDouble()) << slot;
+        // The pads' parameters, the time editor's tempo among them.
+        for (const char* name : { "balance.xyMode", "resamplingRatio.xyMode", "relativeBpm" })
+            EXPECT_EQ (loopParameter (slot, name).getValue()->getAsDouble(), loopParameter (slot, name).getDefaultValue()->getAsDouble())
+                << slot << " " << name;
     }
 }
 } // namespace

@@ -79,6 +79,47 @@ TEST (SegmentHit, NeighbouringActionTabsLeaveAGap)
     EXPECT_TRUE (hits (sequence, polar (190.0f, 36.1f * pi / 16.0f)));
 }
 
+struct ReachCase
+{
+    const char* name;
+    int index;
+    float anticlockwise, clockwise;
+};
+
+class RingReach : public ::testing::TestWithParam<ReachCase>
+{
+};
+
+// The ring's angles, in sixteenths of π: mode tabs π/16 apart, then action tabs π/8 apart.
+TEST_P (RingReach, IsHalfWayToTheNearestNeighbourOnEachSideAtMostHalfTheSegment)
+{
+    const auto& c = GetParam();
+    juce::Array<float> angles;
+    for (const int n : { 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 35, 37, 39, 41, 43 })
+        angles.add ((float) n * pi / 16.0f);
+    const auto reach = angularReach (angles, c.index);
+    EXPECT_NEAR (reach.getStart(), -c.anticlockwise, 1e-5f);
+    EXPECT_NEAR (reach.getEnd(), c.clockwise, 1e-5f);
+}
+
+constexpr float halfStep = pi / 32.0f;
+constexpr float halfSegment = segmentWidth / 2.0f;
+
+INSTANTIATE_TEST_SUITE_P (Ring, RingReach,
+                          ::testing::Values (ReachCase { "FirstModeTab", 0, halfSegment, halfStep }, ReachCase { "ModeTabBetweenTwo", 4, halfStep, halfStep },
+                                             ReachCase { "LastModeTab", 9, halfStep, halfSegment }, ReachCase { "ActionTab", 11, halfSegment, halfSegment },
+                                             ReachCase { "LastActionTabAcrossTwoPi", 14, halfSegment, halfSegment }),
+                          caseName<ReachCase>);
+
+TEST (RingReach, AngularOffsetGoesTheShorterWayAroundTheCircle)
+{
+    EXPECT_NEAR (angularOffset (0.1f, 2.0f * pi - 0.1f), -0.2f, 1e-5f);
+    EXPECT_NEAR (angularOffset (2.0f * pi - 0.1f, 0.1f), 0.2f, 1e-5f);
+    EXPECT_NEAR (angularOffset (43.0f * pi / 16.0f, 11.0f * pi / 16.0f), 0.0f, 1e-5f);
+    EXPECT_NEAR (angularOffset (3.0f, 2.5f), -0.5f, 1e-5f);
+    EXPECT_NEAR (std::abs (angularOffset (pi / 2.0f, -pi / 2.0f)), pi, 1e-5f);
+}
+
 //==================================================================================================
 
 constexpr float labelWidth = 80.0f;

@@ -1,0 +1,18 @@
+#include "gui/editor/spoolview/tabs/EditTab.h"
+
+#include "gui/editor/spoolview/SpoolviewComponent.h"
+
+EditTab::EditTab (SpoolviewComponent& ownerView, float centreAngle) : ParameterEditorTab (ownerView, "EDIT", centreAngle, "edit the chosen sample") {}
+
+bool EditTab::isActive() const
+{
+    return owner.getActiveEditor() != nullptr && ! owner.isSliceMode();
+}
+
+void EditTab::clicked()
+{
+    if (owner.getActiveEditor() == nullptr)
+        owner.showDefaultEditors();
+    owner.setSliceMode (false);
+    resized();
+}
