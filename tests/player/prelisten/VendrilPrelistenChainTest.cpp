@@ -130,10 +130,11 @@ TEST_F (PrelistenChainTest, OfTwoRequestsMadeWhileTheLoaderIsBusyOnlyTheSecondLo
     chain->requestSample (first);
     chain->requestSample (second);
     streams.release();
-    load (second);
+    // No further request: one would load the second sample again.
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return chain->getPrelistenSource().getTotalLength() == 300; }));
 
     EXPECT_EQ (streams.opened(), juce::StringArray (busy, second));
-    EXPECT_EQ (chain->getPrelistenSource().getTotalLength(), 300);
+    EXPECT_EQ (chain->getPrelistenSource().getCurrentUrl(), second);
 }
 
 TEST_F (PrelistenChainTest, TheLastLoadErrorNamesTheSampleAndAGoodLoadClearsIt)
