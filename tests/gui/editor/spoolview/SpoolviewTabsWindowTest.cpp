@@ -495,3 +495,73 @@ TEST_F (TimeEditorInTheLoopView, FactorSliderDragWritesEverySelectedKeyInsideOne
     EXPECT_EQ (host.gestures(), 2) << "no other host parameter's gesture";
 }
 } // namespace
+
+namespace
+{
+// The host moves the edit loop's fine factor: within 0.005 of 1 the loop stays synchronised;
+// beyond, the editor switches free mode on for every selected key and shows coarse × fine.
+TEST_F (TimeEditorInTheLoopView, FineFactorFromTheHostBeyondTheThresholdTurnsFreeModeOnForTheSelection)
+{
+    ASSERT_NE (editor, nullptr);
+    constexpr int finetuningColumn = 8;
+    ASSERT_STREQ (VendrilPluginProcessor::getHostParameterColumns()[finetuningColumn].pathPattern, "loop$.resamplingRatio.fine");
+    auto* finetuning = processor().getParameters()[VendrilPluginProcessor::parametersPerSlot * editLoop + finetuningColumn];
+    path ("editLoop.resamplingRatio.xyMode").getValue()->setFromDouble (2.0);
+    pumpPendingMessages (100);
+
+    const auto fromHost = [&] (const char* text) {
+        finetuning->setValueNotifyingHost (finetuning->getValueForText (text));
+        const double expected = juce::String (text).getDoubleValue();
+        return pumpMessagesUntil ([&] { return std::abs (path ("editLoop.resamplingRatio.fine").getValue()->getAsDouble() - expected) < 1e-4; }, 2000);
+    };
+
+    ASSERT_TRUE (fromHost ("1.004"));
+    pumpPendingMessages (100);
+    EXPECT_EQ (onSelection ("freeMode"), juce::Array<double> ({ 0.0, 0.0, 0.0 }));
+    EXPECT_EQ (editor->getFactor().getValue()->getAsDouble(), 2.0);
+
+    ASSERT_TRUE (fromHost ("1.006"));
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return onSelection ("freeMode") == juce::Array<double> ({ 1.0, 1.0, 1.0 }); }, 2000));
+    const double fine = path ("editLoop.resamplingRatio.fine").getValue()->getAsDouble();
+    EXPECT_NEAR (editor->getFactor().getValue()->getAsDouble(), 2.0 * fine, 1e-6);
+    EXPECT_TRUE (editor->getSyncButton().getToggleState());
+    EXPECT_EQ (path ("editLoop.resamplingRatio.xyMode").getValue()->getAsDouble(), 2.0) << "the coarse factor stays";
+}
+} // namespace
+
+namespace
+{
+// In free mode the FACTOR box takes typed digits: "3" typed key by key through the window (a
+// letter refused on the way) becomes the factor, and 3 / fine the coarse factor of every
+// selected key.
+TEST_F (TimeEditorInTheLoopView, FactorTypedInFreeModeSetsTheCoarseFactorOnTheSelection)
+{
+    ASSERT_NE (editor, nullptr);
+    path ("editLoop.freeMode").getValue()->setFromBool (true);
+    path ("editLoop.resamplingRatio.fine").getValue()->setFromDouble (1.01);
+    auto& box = editor->getFactorBox().getComboBox();
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return box.isTextEditable(); }, 2000));
+
+    auto* label = findDescendant<juce::Label> (box);
+    ASSERT_NE (label, nullptr);
+    clickThroughPeer (*label, label->getLocalBounds().getCentre());
+    auto* typing = label->getCurrentTextEditor();
+    ASSERT_NE (typing, nullptr);
+    auto* peer = box.getPeer();
+    peer->grabFocus();
+    typing->grabKeyboardFocus();
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return typing->hasKeyboardFocus (false); }, 2000));
+
+    peer->handleKeyPress (juce::KeyPress ('a', juce::ModifierKeys::commandModifier, 'a'));
+    for (const auto c : juce::String ("x3"))
+        peer->handleKeyPress (juce::KeyPress (static_cast<int> (c), {}, c));
+    EXPECT_EQ (typing->getText(), "3");
+    peer->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
+    pumpPendingMessages (100);
+
+    EXPECT_EQ (editor->getFactor().getValue()->getAsDouble(), 3.0);
+    for (const double coarse : onSelection ("resamplingRatio.xyMode"))
+        EXPECT_FLOAT_EQ ((float) coarse, (float) (3.0 / 1.01));
+    EXPECT_EQ (onSelection ("freeMode"), juce::Array<double> ({ 1.0, 1.0, 1.0 }));
+}
+} // namespace
