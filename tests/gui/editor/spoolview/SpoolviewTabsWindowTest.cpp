@@ -1,5 +1,6 @@
 #include "gui/editor/spoolview/tabs/SpoolviewTab.h"
 
+#include "gui/editor/editors/time/XyModeEditorTime.h"
 #include "gui/editor/keys/KeyAssignmentArea.h"
 #include "gui/editor/look/EmbeddedTypefaces.h"
 #include "gui/editor/look/Palette.h"
@@ -399,5 +400,168 @@ TEST_F (RingPicture, EnvelopeOpenShowsSequenceAtHalfAlpha)
     EXPECT_NEAR (enabled, Palette::highlightDimColour.getRed(), 0x10);
     EXPECT_NEAR (disabled, enabled / 2, 0x10);
     expectLabelsInsideTheirSegments (image);
+}
+} // namespace
+
+namespace
+{
+/** What the processor's host parameters announce, in order: "b" for a gesture's begin, "v" for a
+    value change, "e" for a gesture's end, per host parameter index. */
+struct HostParameterLog final : juce::AudioProcessorParameter::Listener
+{
+    void parameterValueChanged (int index, float) override { events[index] += "v"; }
+    void parameterGestureChanged (int index, bool starting) override { events[index] += starting ? "b" : "e"; }
+
+    /** Every host parameter's gestures, begins and ends alike. */
+    int gestures() const
+    {
+        int count = 0;
+        for (const auto& [index, log] : events)
+            count += log.removeCharacters ("v").length();
+        return count;
+    }
+
+    std::map<int, juce::String> events;
+};
+
+/** The time editor opened with TIME in the product's loop view, every host parameter of the
+    processor listened to. */
+class TimeEditorInTheLoopView : public SpoolviewTabsOnScreen
+{
+protected:
+    TimeEditorInTheLoopView()
+    {
+        for (auto* parameter : processor().getParameters())
+            parameter->addListener (&host);
+        click (time);
+        editor = dynamic_cast<XyModeEditorTime*> (view().getActiveEditor());
+    }
+
+    ~TimeEditorInTheLoopView() override
+    {
+        for (auto* parameter : processor().getParameters())
+            parameter->removeListener (&host);
+    }
+
+    /** A drag along the slider's track from its middle to beyond the end on that side. */
+    void dragToTheEnd (ContinuousIncrementalSlider& slider, bool right) const
+    {
+        const auto middle = slider.getLocalBounds().getCentre();
+        dragThroughPeer (slider, middle, middle.translated ((right ? 1 : -1) * slider.getWidth(), 0));
+        pumpPendingMessages (100);
+    }
+
+    juce::Array<double> onSelection (const juce::String& name) const
+    {
+        juce::Array<double> values;
+        for (const int slot : selectedKeys)
+            values.add (path (keyPath (slot, name)).getValue()->getAsDouble());
+        return values;
+    }
+
+    HostParameterLog host;
+    XyModeEditorTime* editor = nullptr;
+};
+
+// The tempo is no host parameter: a drag of its slider writes it on every selected key and
+// announces no host gesture at all.
+TEST_F (TimeEditorInTheLoopView, TempoSliderDragWritesEverySelectedKeyWithoutAHostGesture)
+{
+    ASSERT_NE (editor, nullptr);
+    ASSERT_EQ (path ("editLoop.relativeBpm").getAutomationHandle(), nullptr);
+    const double maximum = path ("editLoop.relativeBpm").getMaximum()->getAsDouble();
+
+    dragToTheEnd (editor->getTempoSlider(), true);
+
+    EXPECT_EQ (onSelection ("relativeBpm"), juce::Array<double> ({ maximum, maximum, maximum }));
+    EXPECT_EQ (host.gestures(), 0);
+}
+
+// The factor is the edit loop's "Resampling" host parameter: a drag of its slider writes every
+// selected key, and the edit loop's host parameter changes only inside one gesture.
+TEST_F (TimeEditorInTheLoopView, FactorSliderDragWritesEverySelectedKeyInsideOneHostGesture)
+{
+    ASSERT_NE (editor, nullptr);
+    constexpr int resamplingColumn = 7;
+    const int resampling = VendrilPluginProcessor::parametersPerSlot * editLoop + resamplingColumn;
+    ASSERT_STREQ (VendrilPluginProcessor::getHostParameterColumns()[resamplingColumn].pathPattern, "loop$.resamplingRatio.xyMode");
+
+    dragToTheEnd (editor->getFactorSlider(), false);
+
+    EXPECT_EQ (onSelection ("resamplingRatio.xyMode"), juce::Array<double> ({ 0.125, 0.125, 0.125 }));
+    const auto& events = host.events[resampling];
+    EXPECT_TRUE (events.startsWith ("b") && events.endsWith ("e") && events.contains ("v")) << events;
+    EXPECT_EQ (events.removeCharacters ("v"), "be") << events;
+    EXPECT_EQ (host.gestures(), 2) << "no other host parameter's gesture";
+}
+} // namespace
+
+namespace
+{
+// The host moves the edit loop's fine factor: within 0.005 of 1 the loop stays synchronised;
+// beyond, the editor switches free mode on for every selected key and shows coarse × fine.
+TEST_F (TimeEditorInTheLoopView, FineFactorFromTheHostBeyondTheThresholdTurnsFreeModeOnForTheSelection)
+{
+    ASSERT_NE (editor, nullptr);
+    constexpr int finetuningColumn = 8;
+    ASSERT_STREQ (VendrilPluginProcessor::getHostParameterColumns()[finetuningColumn].pathPattern, "loop$.resamplingRatio.fine");
+    auto* finetuning = processor().getParameters()[VendrilPluginProcessor::parametersPerSlot * editLoop + finetuningColumn];
+    path ("editLoop.resamplingRatio.xyMode").getValue()->setFromDouble (2.0);
+    pumpPendingMessages (100);
+
+    const auto fromHost = [&] (const char* text) {
+        finetuning->setValueNotifyingHost (finetuning->getValueForText (text));
+        const double expected = juce::String (text).getDoubleValue();
+        return pumpMessagesUntil ([&] { return std::abs (path ("editLoop.resamplingRatio.fine").getValue()->getAsDouble() - expected) < 1e-4; }, 2000);
+    };
+
+    ASSERT_TRUE (fromHost ("1.004"));
+    pumpPendingMessages (100);
+    EXPECT_EQ (onSelection ("freeMode"), juce::Array<double> ({ 0.0, 0.0, 0.0 }));
+    EXPECT_EQ (editor->getFactor().getValue()->getAsDouble(), 2.0);
+
+    ASSERT_TRUE (fromHost ("1.006"));
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return onSelection ("freeMode") == juce::Array<double> ({ 1.0, 1.0, 1.0 }); }, 2000));
+    const double fine = path ("editLoop.resamplingRatio.fine").getValue()->getAsDouble();
+    EXPECT_NEAR (editor->getFactor().getValue()->getAsDouble(), 2.0 * fine, 1e-6);
+    EXPECT_TRUE (editor->getSyncButton().getToggleState());
+    EXPECT_EQ (path ("editLoop.resamplingRatio.xyMode").getValue()->getAsDouble(), 2.0) << "the coarse factor stays";
+}
+} // namespace
+
+namespace
+{
+// In free mode the FACTOR box takes typed digits: "3" typed key by key through the window (a
+// letter refused on the way) becomes the factor, and 3 / fine the coarse factor of every
+// selected key.
+TEST_F (TimeEditorInTheLoopView, FactorTypedInFreeModeSetsTheCoarseFactorOnTheSelection)
+{
+    ASSERT_NE (editor, nullptr);
+    path ("editLoop.freeMode").getValue()->setFromBool (true);
+    path ("editLoop.resamplingRatio.fine").getValue()->setFromDouble (1.01);
+    auto& box = editor->getFactorBox().getComboBox();
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return box.isTextEditable(); }, 2000));
+
+    auto* label = findDescendant<juce::Label> (box);
+    ASSERT_NE (label, nullptr);
+    clickThroughPeer (*label, label->getLocalBounds().getCentre());
+    auto* typing = label->getCurrentTextEditor();
+    ASSERT_NE (typing, nullptr);
+    auto* peer = box.getPeer();
+    peer->grabFocus();
+    typing->grabKeyboardFocus();
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return typing->hasKeyboardFocus (false); }, 2000));
+
+    peer->handleKeyPress (juce::KeyPress ('a', juce::ModifierKeys::commandModifier, 'a'));
+    for (const auto c : juce::String ("x3"))
+        peer->handleKeyPress (juce::KeyPress (static_cast<int> (c), {}, c));
+    EXPECT_EQ (typing->getText(), "3");
+    peer->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
+    pumpPendingMessages (100);
+
+    EXPECT_EQ (editor->getFactor().getValue()->getAsDouble(), 3.0);
+    for (const double coarse : onSelection ("resamplingRatio.xyMode"))
+        EXPECT_FLOAT_EQ ((float) coarse, (float) (3.0 / 1.01));
+    EXPECT_EQ (onSelection ("freeMode"), juce::Array<double> ({ 1.0, 1.0, 1.0 }));
 }
 } // namespace
