@@ -16,6 +16,7 @@ constexpr double releaseOnsetShare = 0.4; // share of a frame's energy in onset 
 constexpr int releaseLead = 256; // samples of a released transient before its loudest one (a kick's attack leads its peak)
 constexpr int releaseLength = 96; // samples of a released transient from its loudest one on
 constexpr int releaseFade = 32; // fade at the released transient's end
+constexpr float hitStartShare = 0.1f; // of the loudest sample: where a released transient begins
 
 enum PerBin
 {
@@ -353,7 +354,7 @@ void CPhaseVocoderV3::synthesisePhases (int channel)
     }
     if (releasing)
         isolateTransient (channel);
-    const float shift = static_cast<float> (shiftPosition) - static_cast<float> (shiftPosition) * ratioInUse;
+    const int shift = onsetMove();
 
     if (peakCount == 0)
         vectorOps().zeroFloats (outputSpectrum[0], fftSize);
@@ -397,7 +398,17 @@ void CPhaseVocoderV3::updateRelease()
         ops.maxWithIndex (work[1], &loudest, &index, fftSize);
         releaseOffset = index < halfFrame ? index : index - fftSize;
         // Where this frame puts it: moved to its stretched position only when it was located.
-        releaseTarget = releaseOffset - static_cast<int> (std::lround (static_cast<float> (shiftPosition) * (1.0f - ratioInUse)));
+        releaseTarget = releaseOffset - onsetMove();
+        // Where the hit begins: the first sample of the lead before its loudest one that reaches a
+        // tenth of it (a kick's click and first cycle lead its loudest sample by up to 250).
+        hitLead = 0;
+        const float* frame = work[1];
+        for (int offset = std::max (releaseOffset - releaseLead, -halfFrame); offset < releaseOffset; ++offset)
+            if (frame[offset >= 0 ? offset : fftSize + offset] >= hitStartShare * loudest)
+            {
+                hitLead = releaseOffset - offset;
+                break;
+            }
         // Stretched, the lowest bins (the classifier's low block, below about 170 Hz) keep the
         // transient: there it is the pitched body of a kick, which the following frames stretch
         // on. Compressed, the following frames would put that body before the hit.
@@ -493,7 +504,7 @@ void CPhaseVocoderV3::propagatePeakPhases()
                                          perBin[rotationRow], perBin[rotationCosRow], perBin[rotationSinRow]);
 }
 
-void CPhaseVocoderV3::synthesiseBins (int channel, float shift)
+void CPhaseVocoderV3::synthesiseBins (int channel, int shift)
 {
     using State = HrbTransientState_t;
     const int bins = fftSize / 2;
@@ -532,7 +543,7 @@ void CPhaseVocoderV3::synthesiseBins (int channel, float shift)
                 outSpec[2 * i + 1] = held[i] * std::sin (t);
                 break;
             case State::onset:
-                if (shift != 0.0f)
+                if (shift != 0)
                 {
                     const float moved = static_cast<float> (i) * rampStep + t;
                     synthesis[i] = moved;
@@ -579,8 +590,16 @@ void CPhaseVocoderV3::synthesiseBins (int channel, float shift)
                 break;
         }
     }
+    // DC and Nyquist go with the regions beside them: at an onset they take its gain and its move
+    // (a whole number of samples, which turns the Nyquist bin by pi per sample). Left out, the
+    // onset frame's unscaled DC spread a floor some 35 dB under the hit over the whole frame,
+    // before the hit as well.
     outSpec[0] = 2.0f * mag[0] * std::cos (synthesis[0]);
     outSpec[1] = 2.0f * mag[bins] * std::cos (synthesis[bins]);
+    if (states[regionMap[1]] == State::onset)
+        outSpec[0] *= gain;
+    if (upperBin == bins && states[regionMap[bins - 1]] == State::onset)
+        outSpec[1] *= shift % 2 == 0 ? gain : -gain;
     if (marking)
         sidePath.completeRange (crossoverBin, upperBin, taken);
 }
@@ -590,6 +609,8 @@ void CPhaseVocoderV3::overlapAdd (int channel)
     const auto& ops = vectorOps();
     float* buffer = outputSpectrum[0];
     fft->inverse (buffer, passThrough ? spectrum[channel] : buffer);
+    if (releasing && ratioInUse < 1.0f)
+        silenceAheadOfHit (buffer);
     float* sum = overlap[channel];
     V3VocoderFrames::overlapAddFrame (sum, buffer, windows.synthesis(), frameLength, fftSize);
     if (channel == 0)
@@ -600,6 +621,24 @@ void CPhaseVocoderV3::overlapAdd (int channel)
         normaliser.advance (windows.product(), synthesisHop);
     }
     ops.multiply (sum, normaliser.gains(), synthesisHop);
+}
+
+int CPhaseVocoderV3::onsetMove() const noexcept
+{
+    return static_cast<int> (std::lround (static_cast<float> (shiftPosition) * (1.0f - ratioInUse)));
+}
+
+void CPhaseVocoderV3::silenceAheadOfHit (float* frame) const
+{
+    const int hitStart = std::min (releaseTarget - hitLead, halfFrame);
+    for (int offset = std::max (hitStart - releaseFade, -halfFrame); offset < hitStart; ++offset)
+    {
+        const float fade = 0.5f - 0.5f * std::cos (pi<float> * static_cast<float> (releaseFade - (hitStart - offset)) / releaseFade);
+        frame[offset >= 0 ? offset : fftSize + offset] *= fade;
+    }
+    const int faded = std::max (hitStart - releaseFade, -halfFrame);
+    for (int offset = -halfFrame; offset < faded; ++offset)
+        frame[offset >= 0 ? offset : fftSize + offset] = 0.0f;
 }
 
 void CPhaseVocoderV3::emitOutput (int channel, float* out)

@@ -109,7 +109,14 @@ private:
     void propagatePeakPhases();
     void updateRelease();
     void isolateTransient (int channel);
-    void synthesiseBins (int channel, float shift);
+    void synthesiseBins (int channel, int shift);
+    /** Compressed, the frames after an onset hold the hit's body nearer their start than the
+        onset frame put the hit (by Ha - Hs per frame): whatever they hold ahead of the hit's
+        first sample is silenced, else it came out as a rising ramp up to 5 ms before the hit. */
+    void silenceAheadOfHit (float* frame) const;
+    /** Samples the onset moves within its frame: to where the ratio puts it, whole samples so that
+        DC and Nyquist can follow (a fraction of a sample smeared a click over the frame). */
+    int onsetMove() const noexcept;
     void overlapAdd (int channel);
     void emitOutput (int channel, float* out);
     void fillBinPhaseAdvance();
@@ -183,4 +190,5 @@ private:
     int releaseOffset = 0; // where the transient lies in the frame (samples from its centre)
     int releaseTarget = 0; // its stretched position in the frame
     int releaseMove = 0; // from the one to the other
+    int hitLead = 0; // from the transient's first sample to its loudest one
 };

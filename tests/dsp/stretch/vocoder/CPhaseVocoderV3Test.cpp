@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -27,6 +29,32 @@ double amplitudeAt (const std::vector<float>& x, size_t from, size_t to, double 
         im += x[i] * std::sin (twoPi<double> * f * static_cast<double> (i) / rate);
     }
     return 2.0 * std::hypot (re, im) / static_cast<double> (to - from);
+}
+
+// For hits `period` samples apart: per hit, the energy of the 5 ms that end half a millisecond
+// before its first sample (the first within 20 dB of its peak) against the 5 ms from there on,
+// in dB.
+std::vector<double> leadInDb (const std::vector<float>& x, size_t period)
+{
+    constexpr size_t fiveMs = 220, halfMs = 22;
+    const auto firstAbove = [&x] (size_t from, size_t to) {
+        float peak = 0.0f;
+        for (size_t i = from; i < to; ++i)
+            peak = std::max (peak, std::abs (x[i]));
+        while (from < to && std::abs (x[from]) < 0.1f * peak)
+            ++from;
+        return from;
+    };
+    std::vector<double> leads;
+    for (size_t hit = firstAbove (0, x.size()); hit + period <= x.size(); hit += period)
+    {
+        const size_t first = firstAbove (hit - std::min (hit, period / 4), hit + period / 4);
+        if (first < fiveMs + halfMs)
+            continue;
+        const double before = v3test::rms (x, first - fiveMs - halfMs, first - halfMs), after = v3test::rms (x, first, first + fiveMs);
+        leads.push_back (20.0 * std::log10 (before / after));
+    }
+    return leads;
 }
 } // namespace
 
@@ -144,3 +172,38 @@ TEST_P (CPhaseVocoderV3Release, FramesAfterAnOnsetDoNotEmitItAgain)
 }
 
 INSTANTIATE_TEST_SUITE_P (Ratios, CPhaseVocoderV3Release, ::testing::Values (Hops { 512, 768 }, Hops { 512, 1024 }, Hops { 128, 512 }));
+
+struct CompressedHits
+{
+    Hops hops;
+    bool kicks; // else noise clicks
+    double limitDb;
+};
+
+class CPhaseVocoderV3Compressed : public ::testing::TestWithParam<CompressedHits>
+{
+};
+
+// Hits a quarter second apart, compressed: nothing of a hit comes ahead of it. An onset frame's
+// DC and Nyquist used to miss its gain and move and a move by a fraction of a sample spread the
+// hit over the frame (a floor 35-40 dB under a click); the frames after a kick's onset hold its
+// body Ha - Hs nearer their start per frame than the onset frame put the kick (a ramp up to
+// 30 dB under it in the 5 ms before it).
+TEST_P (CPhaseVocoderV3Compressed, NothingComesAheadOfAHit)
+{
+    const auto& param = GetParam();
+    VocoderRun run (1, param.hops);
+    run.vocoder.setTransientRelease (true);
+    constexpr int period = 11025;
+    const auto input = param.kicks ? v3test::kicks (8 * period, period, period / 2) : v3test::noiseClicks (8 * period, period, period / 2);
+    const auto output = run.run ({ input });
+    const auto leads = leadInDb (output[0], static_cast<size_t> (static_cast<float> (period) * param.hops.ratio()));
+    EXPECT_GE (leads.size(), 6u);
+    for (size_t i = 0; i < leads.size(); ++i)
+        EXPECT_LT (leads[i], param.limitDb) << "hit " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P (Ratios, CPhaseVocoderV3Compressed,
+                          ::testing::Values (CompressedHits { { 512, 171 }, false, -50.0 }, CompressedHits { { 512, 256 }, false, -50.0 },
+                                             CompressedHits { { 512, 384 }, false, -50.0 }, CompressedHits { { 512, 171 }, true, -37.0 },
+                                             CompressedHits { { 512, 256 }, true, -38.0 }));
