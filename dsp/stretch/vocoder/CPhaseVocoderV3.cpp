@@ -17,6 +17,7 @@ constexpr int releaseLead = 256; // samples of a released transient before its l
 constexpr int releaseLength = 96; // samples of a released transient from its loudest one on
 constexpr int releaseFade = 32; // fade at the released transient's end
 constexpr float hitStartShare = 0.1f; // of the loudest sample: where a released transient begins
+constexpr float maxPlacedWeight = 8.0f; // a transient taken from near the frame's edge is not raised further
 
 enum PerBin
 {
@@ -124,7 +125,7 @@ void CPhaseVocoderV3::reset()
     transientPosition = reducedTransientPosition = shiftPosition = 0;
     releaseOffset = releaseTarget = -halfFrame;
     releaseMove = 0;
-    releasing = releasePlaced = false;
+    releasing = releasePlaced = splicing = hitSpliced = false;
     transientMode = false;
     upperBin = crossoverBin = bins;
     historyHead = 0;
@@ -350,7 +351,7 @@ void CPhaseVocoderV3::synthesisePhases (int channel)
         if (transientRelease && previousCallWasEarlierInFrame())
             updateRelease();
         else
-            releasing = false;
+            releasing = splicing = false;
     }
     if (releasing)
         isolateTransient (channel);
@@ -387,7 +388,7 @@ void CPhaseVocoderV3::updateRelease()
         if (state[0][regionMap[i]] == HrbTransientState_t::onset)
             onsetEnergy += binEnergy;
     }
-    releasing = false;
+    releasing = splicing = false;
     if (onsetEnergy > releaseOnsetShare * energy)
     {
         // A new transient: its loudest sample in channel 0's windowed frame (zero-phase order).
@@ -412,6 +413,7 @@ void CPhaseVocoderV3::updateRelease()
         // Stretched, the lowest bins (the classifier's low block, below about 170 Hz) keep the
         // transient: there it is the pitched body of a kick, which the following frames stretch
         // on. Compressed, the following frames would put that body before the hit.
+        splicing = hitSpliced = ratioInUse < 1.0f && frameCount > 1;
         const int lowest = ratioInUse > 1.0f ? std::max (fftSize / 256, 1) : 1;
         for (int i = 1; i < upperBin; ++i)
             release[i] = i >= lowest && state[0][regionMap[i]] == HrbTransientState_t::onset ? 1 : 0;
@@ -523,9 +525,11 @@ void CPhaseVocoderV3::synthesiseBins (int channel, int shift)
     const float rampStep = static_cast<float> (shift * twoPi<double> / frameLength); // the onset moves by `shift` samples
     const float releaseStep = static_cast<float> (-releaseMove * twoPi<double> / fftSize); // moves by releaseMove samples
     const int* release = intBuffers[releaseRow];
+    const float placedWeight = releasing && releasePlaced && hitSpliced ? placedTransientWeight() : 1.0f;
     const float* transient = transientSpectrum[0];
     const bool marking = channel == 0 && sideInputEnabled;
-    const float gain = compressedStart() ? startOnsetGain : onsetGain;
+    const float gain = splicing ? 1.0f : compressedStart() ? startOnsetGain
+                                                           : onsetGain;
     int taken = 0;
 
     std::memcpy (synthesis, analysisPhase[channel], sizeof (float) * static_cast<size_t> (bins + 1));
@@ -574,8 +578,8 @@ void CPhaseVocoderV3::synthesiseBins (int channel, int shift)
                     if (releasePlaced)
                     {
                         const float c = std::cos (static_cast<float> (i) * releaseStep), sn = std::sin (static_cast<float> (i) * releaseStep);
-                        outSpec[2 * i] += tre * c - tim * sn;
-                        outSpec[2 * i + 1] += tre * sn + tim * c;
+                        outSpec[2 * i] += (tre * c - tim * sn) * placedWeight;
+                        outSpec[2 * i + 1] += (tre * sn + tim * c) * placedWeight;
                     }
                     break;
                 }
@@ -612,6 +616,8 @@ void CPhaseVocoderV3::overlapAdd (int channel)
     if (releasing && ratioInUse < 1.0f)
         silenceAheadOfHit (buffer);
     float* sum = overlap[channel];
+    if (splicing)
+        spliceAtHit (channel);
     V3VocoderFrames::overlapAddFrame (sum, buffer, windows.synthesis(), frameLength, fftSize);
     if (channel == 0)
     {
@@ -639,6 +645,22 @@ void CPhaseVocoderV3::silenceAheadOfHit (float* frame) const
     const int faded = std::max (hitStart - releaseFade, -halfFrame);
     for (int offset = -halfFrame; offset < faded; ++offset)
         frame[offset >= 0 ? offset : fftSize + offset] = 0.0f;
+}
+
+float CPhaseVocoderV3::placedTransientWeight() const noexcept
+{
+    const float* window = windows.analysis();
+    return std::min (window[halfFrame + releaseTarget] / window[halfFrame + releaseOffset], maxPlacedWeight);
+}
+
+void CPhaseVocoderV3::spliceAtHit (int channel)
+{
+    const int hitStart = halfFrame + releaseTarget - hitLead;
+    float* sum = overlap[channel];
+    for (int i = std::max (hitStart - releaseFade, 0); i < frameLength; ++i)
+        sum[i] *= i >= hitStart ? 0.0f : static_cast<float> (hitStart - i) / releaseFade;
+    if (channel == 0)
+        normaliser.fadeOutFrom (hitStart, releaseFade);
 }
 
 void CPhaseVocoderV3::emitOutput (int channel, float* out)

@@ -15,6 +15,8 @@ constexpr double globalHoldFactor = 0.75;
 constexpr float protectRatio = 0.5f; // strong compression protects its regions
 constexpr double centroidLow = -0.2, centroidHigh = 0.1; // centroid thresholds per eighth-frame hop
 constexpr double transientModeLow = -0.5, transientModeHigh = 0.5;
+constexpr int attackReach = 256; // samples before the loudest one searched for the start of a hit
+constexpr float attackShare = 0.7f; // of the loudest sample: where a hit's first strong cycle begins
 } // namespace
 
 void V3TransientClassifier::init (int fftSize)
@@ -176,6 +178,25 @@ int V3TransientClassifier::findShift (const Frame& frame)
     float peak = 0.0f;
     int index = 0;
     ops.maxWithIndex (frame.windowedFrame, &peak, &index, length);
+    // The onset is placed by the hit's first strong cycle, not by its loudest sample: a kick's
+    // body swells over its first cycles, and the window weights the frame towards its centre, so
+    // the loudest sample trails the hit by up to 250 samples when the hit lies ahead of the
+    // centre. Placed by it, such a kick landed up to 5 ms early when compressed and late when
+    // stretched. With the hops of time factors above 2.2 (shorter than an eighth of the frame) the
+    // loudest sample stays: there the walk moved a stream's opening kick 2-3 ms early.
+    if (frame.analysisHop * 8 >= length)
+    {
+        const int loudest = index <= length / 2 ? index : index - length;
+        for (int offset = std::max (loudest - attackReach, -length / 2); offset < loudest; ++offset)
+        {
+            const int at = offset >= 0 ? offset : length + offset;
+            if (frame.windowedFrame[at] >= attackShare * peak)
+            {
+                index = at;
+                break;
+            }
+        }
+    }
     if (index <= frame.analysisHop)
         return index;
     if (index > length - frame.analysisHop)
