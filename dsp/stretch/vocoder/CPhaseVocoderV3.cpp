@@ -16,6 +16,8 @@ constexpr double releaseOnsetShare = 0.4; // share of a frame's energy in onset 
 constexpr int releaseLead = 256; // samples of a released transient before its loudest one (a kick's attack leads its peak)
 constexpr int releaseLength = 96; // samples of a released transient from its loudest one on
 constexpr int releaseFade = 32; // fade at the released transient's end
+constexpr float hitStartShare = 0.1f; // of the loudest sample: where a released transient begins
+constexpr float maxPlacedWeight = 8.0f; // a transient taken from near the frame's edge is not raised further
 
 enum PerBin
 {
@@ -123,7 +125,7 @@ void CPhaseVocoderV3::reset()
     transientPosition = reducedTransientPosition = shiftPosition = 0;
     releaseOffset = releaseTarget = -halfFrame;
     releaseMove = 0;
-    releasing = releasePlaced = false;
+    releasing = releasePlaced = splicing = hitSpliced = false;
     transientMode = false;
     upperBin = crossoverBin = bins;
     historyHead = 0;
@@ -349,11 +351,11 @@ void CPhaseVocoderV3::synthesisePhases (int channel)
         if (transientRelease && previousCallWasEarlierInFrame())
             updateRelease();
         else
-            releasing = false;
+            releasing = splicing = false;
     }
     if (releasing)
         isolateTransient (channel);
-    const float shift = static_cast<float> (shiftPosition) - static_cast<float> (shiftPosition) * ratioInUse;
+    const int shift = onsetMove();
 
     if (peakCount == 0)
         vectorOps().zeroFloats (outputSpectrum[0], fftSize);
@@ -386,7 +388,7 @@ void CPhaseVocoderV3::updateRelease()
         if (state[0][regionMap[i]] == HrbTransientState_t::onset)
             onsetEnergy += binEnergy;
     }
-    releasing = false;
+    releasing = splicing = false;
     if (onsetEnergy > releaseOnsetShare * energy)
     {
         // A new transient: its loudest sample in channel 0's windowed frame (zero-phase order).
@@ -397,10 +399,21 @@ void CPhaseVocoderV3::updateRelease()
         ops.maxWithIndex (work[1], &loudest, &index, fftSize);
         releaseOffset = index < halfFrame ? index : index - fftSize;
         // Where this frame puts it: moved to its stretched position only when it was located.
-        releaseTarget = releaseOffset - static_cast<int> (std::lround (static_cast<float> (shiftPosition) * (1.0f - ratioInUse)));
+        releaseTarget = releaseOffset - onsetMove();
+        // Where the hit begins: the first sample of the lead before its loudest one that reaches a
+        // tenth of it (a kick's click and first cycle lead its loudest sample by up to 250).
+        hitLead = 0;
+        const float* frame = work[1];
+        for (int offset = std::max (releaseOffset - releaseLead, -halfFrame); offset < releaseOffset; ++offset)
+            if (frame[offset >= 0 ? offset : fftSize + offset] >= hitStartShare * loudest)
+            {
+                hitLead = releaseOffset - offset;
+                break;
+            }
         // Stretched, the lowest bins (the classifier's low block, below about 170 Hz) keep the
         // transient: there it is the pitched body of a kick, which the following frames stretch
         // on. Compressed, the following frames would put that body before the hit.
+        splicing = hitSpliced = ratioInUse < 1.0f && frameCount > 1;
         const int lowest = ratioInUse > 1.0f ? std::max (fftSize / 256, 1) : 1;
         for (int i = 1; i < upperBin; ++i)
             release[i] = i >= lowest && state[0][regionMap[i]] == HrbTransientState_t::onset ? 1 : 0;
@@ -493,7 +506,7 @@ void CPhaseVocoderV3::propagatePeakPhases()
                                          perBin[rotationRow], perBin[rotationCosRow], perBin[rotationSinRow]);
 }
 
-void CPhaseVocoderV3::synthesiseBins (int channel, float shift)
+void CPhaseVocoderV3::synthesiseBins (int channel, int shift)
 {
     using State = HrbTransientState_t;
     const int bins = fftSize / 2;
@@ -512,9 +525,11 @@ void CPhaseVocoderV3::synthesiseBins (int channel, float shift)
     const float rampStep = static_cast<float> (shift * twoPi<double> / frameLength); // the onset moves by `shift` samples
     const float releaseStep = static_cast<float> (-releaseMove * twoPi<double> / fftSize); // moves by releaseMove samples
     const int* release = intBuffers[releaseRow];
+    const float placedWeight = releasing && releasePlaced && hitSpliced ? placedTransientWeight() : 1.0f;
     const float* transient = transientSpectrum[0];
     const bool marking = channel == 0 && sideInputEnabled;
-    const float gain = compressedStart() ? startOnsetGain : onsetGain;
+    const float gain = splicing ? 1.0f : compressedStart() ? startOnsetGain
+                                                           : onsetGain;
     int taken = 0;
 
     std::memcpy (synthesis, analysisPhase[channel], sizeof (float) * static_cast<size_t> (bins + 1));
@@ -532,7 +547,7 @@ void CPhaseVocoderV3::synthesiseBins (int channel, float shift)
                 outSpec[2 * i + 1] = held[i] * std::sin (t);
                 break;
             case State::onset:
-                if (shift != 0.0f)
+                if (shift != 0)
                 {
                     const float moved = static_cast<float> (i) * rampStep + t;
                     synthesis[i] = moved;
@@ -563,8 +578,8 @@ void CPhaseVocoderV3::synthesiseBins (int channel, float shift)
                     if (releasePlaced)
                     {
                         const float c = std::cos (static_cast<float> (i) * releaseStep), sn = std::sin (static_cast<float> (i) * releaseStep);
-                        outSpec[2 * i] += tre * c - tim * sn;
-                        outSpec[2 * i + 1] += tre * sn + tim * c;
+                        outSpec[2 * i] += (tre * c - tim * sn) * placedWeight;
+                        outSpec[2 * i + 1] += (tre * sn + tim * c) * placedWeight;
                     }
                     break;
                 }
@@ -579,8 +594,16 @@ void CPhaseVocoderV3::synthesiseBins (int channel, float shift)
                 break;
         }
     }
+    // DC and Nyquist go with the regions beside them: at an onset they take its gain and its move
+    // (a whole number of samples, which turns the Nyquist bin by pi per sample). Left out, the
+    // onset frame's unscaled DC spread a floor some 35 dB under the hit over the whole frame,
+    // before the hit as well.
     outSpec[0] = 2.0f * mag[0] * std::cos (synthesis[0]);
     outSpec[1] = 2.0f * mag[bins] * std::cos (synthesis[bins]);
+    if (states[regionMap[1]] == State::onset)
+        outSpec[0] *= gain;
+    if (upperBin == bins && states[regionMap[bins - 1]] == State::onset)
+        outSpec[1] *= shift % 2 == 0 ? gain : -gain;
     if (marking)
         sidePath.completeRange (crossoverBin, upperBin, taken);
 }
@@ -590,7 +613,11 @@ void CPhaseVocoderV3::overlapAdd (int channel)
     const auto& ops = vectorOps();
     float* buffer = outputSpectrum[0];
     fft->inverse (buffer, passThrough ? spectrum[channel] : buffer);
+    if (releasing && ratioInUse < 1.0f)
+        silenceAheadOfHit (buffer);
     float* sum = overlap[channel];
+    if (splicing)
+        spliceAtHit (channel);
     V3VocoderFrames::overlapAddFrame (sum, buffer, windows.synthesis(), frameLength, fftSize);
     if (channel == 0)
     {
@@ -600,6 +627,40 @@ void CPhaseVocoderV3::overlapAdd (int channel)
         normaliser.advance (windows.product(), synthesisHop);
     }
     ops.multiply (sum, normaliser.gains(), synthesisHop);
+}
+
+int CPhaseVocoderV3::onsetMove() const noexcept
+{
+    return static_cast<int> (std::lround (static_cast<float> (shiftPosition) * (1.0f - ratioInUse)));
+}
+
+void CPhaseVocoderV3::silenceAheadOfHit (float* frame) const
+{
+    const int hitStart = std::min (releaseTarget - hitLead, halfFrame);
+    for (int offset = std::max (hitStart - releaseFade, -halfFrame); offset < hitStart; ++offset)
+    {
+        const float fade = 0.5f - 0.5f * std::cos (pi<float> * static_cast<float> (releaseFade - (hitStart - offset)) / releaseFade);
+        frame[offset >= 0 ? offset : fftSize + offset] *= fade;
+    }
+    const int faded = std::max (hitStart - releaseFade, -halfFrame);
+    for (int offset = -halfFrame; offset < faded; ++offset)
+        frame[offset >= 0 ? offset : fftSize + offset] = 0.0f;
+}
+
+float CPhaseVocoderV3::placedTransientWeight() const noexcept
+{
+    const float* window = windows.analysis();
+    return std::min (window[halfFrame + releaseTarget] / window[halfFrame + releaseOffset], maxPlacedWeight);
+}
+
+void CPhaseVocoderV3::spliceAtHit (int channel)
+{
+    const int hitStart = halfFrame + releaseTarget - hitLead;
+    float* sum = overlap[channel];
+    for (int i = std::max (hitStart - releaseFade, 0); i < frameLength; ++i)
+        sum[i] *= i >= hitStart ? 0.0f : static_cast<float> (hitStart - i) / releaseFade;
+    if (channel == 0)
+        normaliser.fadeOutFrom (hitStart, releaseFade);
 }
 
 void CPhaseVocoderV3::emitOutput (int channel, float* out)

@@ -109,7 +109,26 @@ private:
     void propagatePeakPhases();
     void updateRelease();
     void isolateTransient (int channel);
-    void synthesiseBins (int channel, float shift);
+    void synthesiseBins (int channel, int shift);
+    /** Compressed, the frames after an onset hold the hit's body nearer their start than the
+        onset frame put the hit (by Ha - Hs per frame): whatever they hold ahead of the hit's
+        first sample is silenced, else it came out as a rising ramp up to 5 ms before the hit. */
+    void silenceAheadOfHit (float* frame) const;
+    /** Compressed, an onset frame after the first one takes over the output from the hit's first
+        sample on: what the frames before it left there (the sound before the hit, and the window
+        weight that held the hit's first cycles 2-3 dB down under the onset gain) is faded out, and
+        the onset bins keep their level. A hit placed ahead of its frame's centre, where the
+        compressed synthesis window rises, came out with its first cycle weak; the stretching
+        that follows (the player's round trip, a later factor change) then placed it late. */
+    void spliceAtHit (int channel);
+    /** After a spliced onset, the frames that put its transient back at its stretched position
+        weight it by the analysis window there rather than where they took it from: the
+        normalisation divides by the weight of the new position, and the onset frame no longer
+        makes up for the difference (a compressed click came out 1.5-2 dB soft). */
+    float placedTransientWeight() const noexcept;
+    /** Samples the onset moves within its frame: to where the ratio puts it, whole samples so that
+        DC and Nyquist can follow (a fraction of a sample smeared a click over the frame). */
+    int onsetMove() const noexcept;
     void overlapAdd (int channel);
     void emitOutput (int channel, float* out);
     void fillBinPhaseAdvance();
@@ -183,4 +202,7 @@ private:
     int releaseOffset = 0; // where the transient lies in the frame (samples from its centre)
     int releaseTarget = 0; // its stretched position in the frame
     int releaseMove = 0; // from the one to the other
+    int hitLead = 0; // from the transient's first sample to its loudest one
+    bool splicing = false; // this compressed frame takes over the output from its hit on
+    bool hitSpliced = false; // the transient being released was spliced in
 };

@@ -47,3 +47,14 @@ void RunningOlaNormaliser::advance (const float* windowProduct, int hop)
     ops.zeroFloats (sum + frameLength - hop, hop);
     remaining -= hop;
 }
+
+void RunningOlaNormaliser::fadeOutFrom (int index, int fadeLength)
+{
+    float* sum = buffers[1];
+    for (int i = std::max (index - fadeLength, 0); i < frameLength; ++i)
+    {
+        const float kept = i >= index ? 0.0f : static_cast<float> (index - i) / static_cast<float> (fadeLength);
+        sum[i] = std::max (sum[i] * kept, FLT_MIN);
+    }
+    remaining = std::max (remaining, frameLength / 2);
+}

@@ -28,6 +28,11 @@ public:
         are then scaled like every later one. Called before the first frame's advance. */
     void addEarlierFrames (const float* windowProduct, int synthesisHop);
 
+    /** Removes the weight of the frames so far from `index` on, fading it out over the fadeLength
+        samples before, and follows the sum for another frame length. Called before the frame that
+        takes over from there advances. */
+    void fadeOutFrom (int index, int fadeLength);
+
     /** Called once per synthesised frame before its output is scaled by gains(). */
     void advance (const float* windowProduct, int synthesisHop);
 

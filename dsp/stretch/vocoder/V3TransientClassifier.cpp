@@ -15,6 +15,10 @@ constexpr double globalHoldFactor = 0.75;
 constexpr float protectRatio = 0.5f; // strong compression protects its regions
 constexpr double centroidLow = -0.2, centroidHigh = 0.1; // centroid thresholds per eighth-frame hop
 constexpr double transientModeLow = -0.5, transientModeHigh = 0.5;
+constexpr int attackReach = 256; // samples before the loudest one searched for the start of a hit
+constexpr float attackShare = 0.7f; // of the loudest sample: where a hit's first strong cycle begins
+constexpr float quietShare = 0.1f; // of the loudest sample: the quiet a hit rises from
+constexpr int quietLength = 48; // samples of it (a millisecond; longer than a kick's zero crossings)
 } // namespace
 
 void V3TransientClassifier::init (int fftSize)
@@ -176,6 +180,36 @@ int V3TransientClassifier::findShift (const Frame& frame)
     float peak = 0.0f;
     int index = 0;
     ops.maxWithIndex (frame.windowedFrame, &peak, &index, length);
+    // The onset is placed by the hit's first strong cycle, not by its loudest sample: a kick's
+    // body swells over its first cycles, and the window weights the frame towards its centre, so
+    // the loudest sample trails the hit by up to 250 samples when the hit lies ahead of the
+    // centre. Placed by it, such a kick landed up to 5 ms early when compressed and late when
+    // stretched. Only a hit that rises out of quiet within the reach is walked back: in a sound
+    // that swells slowly (a ramp) the walk found a sample almost as loud hundreds of samples
+    // earlier and moved the whole frame. With the hops of time factors above 2.2 (shorter than an
+    // eighth of the frame) the loudest sample stays: there the walk moved a stream's opening
+    // kick 2-3 ms early.
+    if (frame.analysisHop * 8 >= length)
+    {
+        const int loudest = index <= length / 2 ? index : index - length;
+        int attack = loudest;
+        int quietRun = 0;
+        bool quiet = false;
+        for (int offset = std::max (loudest - attackReach - quietLength, -length / 2); offset < loudest; ++offset)
+        {
+            const float level = frame.windowedFrame[offset >= 0 ? offset : length + offset];
+            quietRun = level < quietShare * peak ? quietRun + 1 : 0;
+            if (quietRun >= quietLength)
+            {
+                quiet = true;
+                attack = loudest;
+            }
+            else if (quiet && attack == loudest && level >= attackShare * peak)
+                attack = offset;
+        }
+        if (quiet)
+            index = attack >= 0 ? attack : length + attack;
+    }
     if (index <= frame.analysisHop)
         return index;
     if (index > length - frame.analysisHop)

@@ -52,6 +52,25 @@ std::vector<float> noiseClicks (int frames, int period, int first)
     return x;
 }
 
+std::vector<float> kicks (int frames, int period, int first)
+{
+    constexpr double rate = 44100.0;
+    const auto noise = whiteNoise (frames, 5);
+    std::vector<float> x (static_cast<size_t> (frames), 0.0f);
+    for (int start = first; start < frames; start += period)
+    {
+        double phase = 0.0;
+        for (int i = start; i < std::min (start + period, frames); ++i)
+        {
+            const double t = (i - start) / rate;
+            phase += twoPi<double> * (50.0 + 100.0 * std::exp (-t / 0.03)) / rate;
+            x[static_cast<size_t> (i)] = static_cast<float> (0.9 * std::exp (-t / 0.04) * std::sin (phase)
+                                                             + 0.3 * noise[static_cast<size_t> (i)] * std::exp (-t / 0.001));
+        }
+    }
+    return x;
+}
+
 std::vector<double> clickSpreadDb (const std::vector<float>& x, std::size_t period, Around side)
 {
     constexpr std::size_t millisecond = 44;

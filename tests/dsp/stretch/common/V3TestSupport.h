@@ -19,6 +19,9 @@ std::vector<float> clickTrain (int frames, int period, int first, int width = 8)
 /** Noise bursts of 1.5 ms at 44.1 kHz decaying by e every 0.5 ms, every `period` samples, the
     first at `first`. */
 std::vector<float> noiseClicks (int frames, int period, int first);
+/** Kicks every `period` samples, the first at `first`: a pitched body gliding from 150 to 50 Hz
+    and decaying by e every 40 ms under a noise burst decaying every 1 ms (44.1 kHz). */
+std::vector<float> kicks (int frames, int period, int first);
 
 double rms (const std::vector<float>& x, std::size_t from, std::size_t to);
 /** 10 log10 of signal power over error power, comparing x[from + offset ..) with reference[from ..). */

@@ -252,21 +252,6 @@ TEST (CKelvaneProV3, ClickTrainKeepsItsOnsetsWhenStretched)
         EXPECT_NEAR (static_cast<double> (found[i]), 2.0 * static_cast<double> (expected[i]), 512.0) << "onset " << i;
 }
 
-// A stream that starts with a kick: a pitched body decaying over 40 ms under a 1 ms noise burst.
-std::vector<float> kickAtStart (int frames)
-{
-    std::vector<float> x (static_cast<size_t> (frames), 0.0f);
-    const auto noise = v3test::whiteNoise (frames, 5);
-    double phase = 0.0;
-    for (int i = 0; i < frames; ++i)
-    {
-        const double t = i / static_cast<double> (rate);
-        phase += 2.0 * M_PI * (50.0 + 100.0 * std::exp (-t / 0.03)) / static_cast<double> (rate);
-        x[static_cast<size_t> (i)] = static_cast<float> (0.9 * std::exp (-t / 0.04) * std::sin (phase) + 0.3 * noise[static_cast<size_t> (i)] * std::exp (-t / 0.001));
-    }
-    return x;
-}
-
 struct StreamStartCase
 {
     int type;
@@ -290,7 +275,7 @@ TEST_P (CKelvaneProV3StreamStart, FirstHitKeepsItsLevel)
 {
     const auto& param = GetParam();
     auto engine = v3test::makeEngine (param.type, 1, blockFrames, param.stretch, param.pitch);
-    const v3test::Channels input { kickAtStart (44100) };
+    const v3test::Channels input { v3test::kicks (44100, 44100, 0) }; // one kick at the stream's start
     const auto run = v3test::runEngine (*engine, input, blockFrames);
     ASSERT_EQ (run.status, 0);
     const size_t outputWindow = 882, inputWindow = static_cast<size_t> (outputWindow / param.stretch);

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -27,6 +29,50 @@ double amplitudeAt (const std::vector<float>& x, size_t from, size_t to, double 
         im += x[i] * std::sin (twoPi<double> * f * static_cast<double> (i) / rate);
     }
     return 2.0 * std::hypot (re, im) / static_cast<double> (to - from);
+}
+
+constexpr int hitPeriod = 11025; // hits a quarter second apart
+
+// Channel 0 of the output, the transient release on, for `input` on every channel.
+std::vector<float> releasedOutput (Hops hops, const std::vector<float>& input, int channels = 1)
+{
+    VocoderRun run (channels, hops);
+    run.vocoder.setTransientRelease (true);
+    return run.run (v3test::Channels (static_cast<size_t> (channels), input))[0];
+}
+
+size_t outputPeriod (Hops hops)
+{
+    return static_cast<size_t> (static_cast<float> (hitPeriod) * hops.ratio());
+}
+
+// For hits `period` samples apart: where each begins (its first sample within 20 dB of its peak).
+std::vector<size_t> hitStarts (const std::vector<float>& x, size_t period)
+{
+    const auto firstAbove = [&x] (size_t from, size_t to) {
+        float peak = 0.0f;
+        for (size_t i = from; i < to; ++i)
+            peak = std::max (peak, std::abs (x[i]));
+        while (from < to && std::abs (x[from]) < 0.1f * peak)
+            ++from;
+        return from;
+    };
+    std::vector<size_t> starts;
+    for (size_t hit = firstAbove (0, x.size()); hit + period <= x.size(); hit += period)
+        starts.push_back (firstAbove (hit - std::min (hit, period / 4), hit + period / 4));
+    return starts;
+}
+
+// Per hit, the energy of the 5 ms that end half a millisecond before it begins against the 5 ms
+// from there on, in dB.
+std::vector<double> leadInDb (const std::vector<float>& x, size_t period)
+{
+    constexpr size_t fiveMs = 220, halfMs = 22;
+    std::vector<double> leads;
+    for (const size_t first : hitStarts (x, period))
+        if (first >= fiveMs + halfMs)
+            leads.push_back (20.0 * std::log10 (v3test::rms (x, first - fiveMs - halfMs, first - halfMs) / v3test::rms (x, first, first + fiveMs)));
+    return leads;
 }
 } // namespace
 
@@ -131,16 +177,83 @@ class CPhaseVocoderV3Release : public ::testing::TestWithParam<Hops>
 // (those came 4-40 dB under the click without the release).
 TEST_P (CPhaseVocoderV3Release, FramesAfterAnOnsetDoNotEmitItAgain)
 {
-    const Hops hops = GetParam();
-    VocoderRun run (2, hops);
-    run.vocoder.setTransientRelease (true);
-    constexpr int period = 11025;
-    const auto clicks = v3test::noiseClicks (8 * period, period, period / 2);
-    const auto output = run.run ({ clicks, clicks });
-    const auto tails = v3test::clickSpreadDb (output[0], static_cast<size_t> (static_cast<float> (period) * hops.ratio()), v3test::Around::after);
+    const auto output = releasedOutput (GetParam(), v3test::noiseClicks (8 * hitPeriod, hitPeriod, hitPeriod / 2), 2);
+    const auto tails = v3test::clickSpreadDb (output, outputPeriod (GetParam()), v3test::Around::after);
     EXPECT_GE (tails.size(), 6u);
     for (size_t i = 0; i < tails.size(); ++i)
         EXPECT_LT (tails[i], -30.0) << "click " << i;
 }
 
 INSTANTIATE_TEST_SUITE_P (Ratios, CPhaseVocoderV3Release, ::testing::Values (Hops { 512, 768 }, Hops { 512, 1024 }, Hops { 128, 512 }));
+
+struct CompressedHits
+{
+    Hops hops;
+    bool kicks; // else noise clicks
+    double limitDb;
+};
+
+class CPhaseVocoderV3Compressed : public ::testing::TestWithParam<CompressedHits>
+{
+};
+
+// Hits a quarter second apart, compressed: nothing of a hit comes ahead of it. An onset frame's
+// DC and Nyquist used to miss its gain and move and a move by a fraction of a sample spread the
+// hit over the frame (a floor 35-40 dB under a click); the frames after a kick's onset hold its
+// body Ha - Hs nearer their start per frame than the onset frame put the kick (a ramp up to
+// 30 dB under it in the 5 ms before it).
+TEST_P (CPhaseVocoderV3Compressed, NothingComesAheadOfAHit)
+{
+    const auto& param = GetParam();
+    const auto hits = param.kicks ? v3test::kicks (8 * hitPeriod, hitPeriod, hitPeriod / 2) : v3test::noiseClicks (8 * hitPeriod, hitPeriod, hitPeriod / 2);
+    const auto leads = leadInDb (releasedOutput (param.hops, hits), outputPeriod (param.hops));
+    EXPECT_GE (leads.size(), 6u);
+    for (size_t i = 0; i < leads.size(); ++i)
+        EXPECT_LT (leads[i], param.limitDb) << "hit " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P (Ratios, CPhaseVocoderV3Compressed,
+                          ::testing::Values (CompressedHits { { 512, 171 }, false, -50.0 }, CompressedHits { { 512, 256 }, false, -50.0 },
+                                             CompressedHits { { 512, 384 }, false, -50.0 }, CompressedHits { { 512, 171 }, true, -37.0 },
+                                             CompressedHits { { 512, 256 }, true, -38.0 }));
+
+class CPhaseVocoderV3CompressedOnsets : public ::testing::TestWithParam<Hops>
+{
+};
+
+// Compressed kicks a quarter second apart land where the ratio puts them, wherever they fall in
+// their onset frame: their starts keep the compressed spacing within half a millisecond. Placed
+// by their loudest sample (a later cycle, drawn towards the frame's centre by the window), kicks
+// ahead of the centre landed up to 2.5 ms early.
+TEST_P (CPhaseVocoderV3CompressedOnsets, LandWhereTheRatioPutsThem)
+{
+    const Hops hops = GetParam();
+    const auto starts = hitStarts (releasedOutput (hops, v3test::kicks (12 * hitPeriod, hitPeriod, hitPeriod / 2)), outputPeriod (hops));
+    ASSERT_GE (starts.size(), 10u);
+    std::vector<double> offsets;
+    for (size_t k = 0; k < starts.size(); ++k)
+        offsets.push_back (static_cast<double> (starts[k]) - static_cast<double> (k) * hitPeriod * hops.ratio());
+    const auto [earliest, latest] = std::minmax_element (offsets.begin(), offsets.end());
+    EXPECT_LE (*latest - *earliest, 22.0);
+}
+
+INSTANTIATE_TEST_SUITE_P (Ratios, CPhaseVocoderV3CompressedOnsets,
+                          ::testing::Values (Hops { 512, 171 }, Hops { 512, 256 }, Hops { 512, 384 }));
+
+// Compressed clicks keep their level: each one's 1.5 ms within 1.5 dB of the input's. Where the
+// onset frame takes over the output, the frames after it have to put the click back at the weight
+// the normalisation expects there (without, 2-4 dB soft).
+TEST_P (CPhaseVocoderV3CompressedOnsets, ClicksKeepTheirLevel)
+{
+    constexpr size_t click = 66;
+    const auto input = v3test::noiseClicks (12 * hitPeriod, hitPeriod, hitPeriod / 2);
+    const auto output = releasedOutput (GetParam(), input);
+    const auto inputStarts = hitStarts (input, hitPeriod);
+    const auto outputStarts = hitStarts (output, outputPeriod (GetParam()));
+    ASSERT_GE (outputStarts.size(), 10u);
+    for (size_t k = 1; k < outputStarts.size(); ++k)
+    {
+        const double level = 20.0 * std::log10 (v3test::rms (output, outputStarts[k], outputStarts[k] + click) / v3test::rms (input, inputStarts[k], inputStarts[k] + click));
+        EXPECT_NEAR (level, 0.0, 1.5) << "click " << k;
+    }
+}
