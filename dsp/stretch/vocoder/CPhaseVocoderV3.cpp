@@ -640,7 +640,17 @@ void CPhaseVocoderV3::overlapAdd (int channel)
 {
     const auto& ops = vectorOps();
     float* buffer = outputSpectrum[0];
-    fft->inverse (buffer, passThrough ? spectrum[channel] : buffer);
+    const float* source = passThrough ? spectrum[channel] : buffer;
+    if (passThrough && upperBin < fftSize / 2)
+    {
+        // A time factor of 1 with a rising pitch: the frame passes unchanged but for the band cut.
+        std::memcpy (buffer, spectrum[channel], sizeof (float) * static_cast<size_t> (fftSize));
+        ops.zeroFloats (buffer + 2 * upperBin, fftSize - 2 * upperBin);
+        buffer[1] = 0.0f;
+        taperBelowUpperBin (false);
+        source = buffer;
+    }
+    fft->inverse (buffer, source);
     if (releasing && ratioInUse < 1.0f)
         silenceAheadOfHit (buffer);
     float* sum = overlap[channel];

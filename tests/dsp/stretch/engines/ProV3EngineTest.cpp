@@ -209,22 +209,27 @@ class V3RisingPitch : public ::testing::TestWithParam<int>
 
 // A rising pitch resamples the vocoder's output faster: whatever it holds above the rate's half
 // divided by the pitch must be gone, else it folds back into the band (an 18 kHz tone at pitch 1.5
-// came back at 17.1 kHz from Pro V3, louder than the 2 kHz tone beside it).
+// came back at 17.1 kHz: from Pro V3 louder than a 2 kHz tone beside it; from both types 3 dB under
+// it at time factor 1, where the vocoder passed its frames through uncut).
 TEST_P (V3RisingPitch, NothingAboveTheNewNyquistFoldsBack)
 {
     constexpr float pitch = 1.5f;
-    auto engine = v3test::makeEngine (GetParam(), 1, blockFrames, 1.0f, pitch);
     const int frames = 2 * 44100;
     auto tone = v3test::sine (frames, 2000.0, sampleRate, 0.3f);
     const auto high = v3test::sine (frames, 18000.0, sampleRate, 0.3f);
     for (size_t i = 0; i < tone.size(); ++i)
         tone[i] += high[i];
-    const auto run = v3test::runEngine (*engine, { tone }, blockFrames);
-    ASSERT_EQ (run.status, 0);
-    const size_t from = 22050, length = 16384;
-    const double wanted = amplitudeAt (run.output[0], from, length, 2000.0 * pitch);
-    const double folded = amplitudeAt (run.output[0], from, length, sampleRate - 18000.0 * pitch);
-    EXPECT_LT (20.0 * std::log10 (folded / wanted), -60.0);
+    for (const float stretch : { 1.0f, 1.0f / pitch })
+    {
+        SCOPED_TRACE (stretch);
+        auto engine = v3test::makeEngine (GetParam(), 1, blockFrames, stretch, pitch);
+        const auto run = v3test::runEngine (*engine, { tone }, blockFrames);
+        ASSERT_EQ (run.status, 0);
+        const size_t from = 22050, length = 16384;
+        const double wanted = amplitudeAt (run.output[0], from, length, 2000.0 * pitch);
+        const double folded = amplitudeAt (run.output[0], from, length, sampleRate - 18000.0 * pitch);
+        EXPECT_LT (20.0 * std::log10 (folded / wanted), -60.0);
+    }
 }
 
 // The vocoder's band ends below the new Nyquist with a fade, not a sheer cut: a cut rang through
