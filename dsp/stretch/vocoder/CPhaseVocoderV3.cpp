@@ -94,6 +94,10 @@ int CPhaseVocoderV3::init (int length, int ha, int hs, float ratio, int channelC
     work.resize (2, fftSize);
     timeRamp.resize (1, fftSize);
     intBuffers.resize (intRows, bins);
+    const int taperBins = fftSize / upperTaperShare;
+    upperTaper.resize (1, taperBins + 1);
+    for (int d = 0; d <= taperBins; ++d)
+        upperTaper[0][d] = static_cast<float> (0.5 - 0.5 * std::cos (pi<double> * d / (taperBins + 1)));
     windows.init (length);
     normaliser.init (length);
     classifier.init (fftSize);
@@ -606,13 +610,47 @@ void CPhaseVocoderV3::synthesiseBins (int channel, int shift)
         outSpec[1] *= shift % 2 == 0 ? gain : -gain;
     if (marking)
         sidePath.completeRange (crossoverBin, upperBin, taken);
+    if (upperBin < bins)
+    {
+        outSpec[1] = 0.0f;
+        taperBelowUpperBin (marking);
+    }
+}
+
+void CPhaseVocoderV3::taperBelowUpperBin (bool marking)
+{
+    float* outSpec = outputSpectrum[0];
+    const float* gain = upperTaper[0];
+    // No wider than the cut itself: a pitch just above 1 removes a few bins next to Nyquist and
+    // must not fade the band under them.
+    const int span = upperTaper.getLength();
+    const int width = std::min (span - 1, fftSize / 2 - upperBin);
+    const int first = std::max (1, upperBin - width);
+    for (int i = first; i < upperBin; ++i)
+    {
+        const float g = gain[(upperBin - i) * span / (width + 1)];
+        outSpec[2 * i] *= g;
+        outSpec[2 * i + 1] *= g;
+        if (marking)
+            sidePath.scaleSide (i, g);
+    }
 }
 
 void CPhaseVocoderV3::overlapAdd (int channel)
 {
     const auto& ops = vectorOps();
     float* buffer = outputSpectrum[0];
-    fft->inverse (buffer, passThrough ? spectrum[channel] : buffer);
+    const float* source = passThrough ? spectrum[channel] : buffer;
+    if (passThrough && upperBin < fftSize / 2)
+    {
+        // A time factor of 1 with a rising pitch: the frame passes unchanged but for the band cut.
+        std::memcpy (buffer, spectrum[channel], sizeof (float) * static_cast<size_t> (fftSize));
+        ops.zeroFloats (buffer + 2 * upperBin, fftSize - 2 * upperBin);
+        buffer[1] = 0.0f;
+        taperBelowUpperBin (false);
+        source = buffer;
+    }
+    fft->inverse (buffer, source);
     if (releasing && ratioInUse < 1.0f)
         silenceAheadOfHit (buffer);
     float* sum = overlap[channel];

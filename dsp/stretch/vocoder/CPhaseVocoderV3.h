@@ -32,6 +32,8 @@ public:
     static constexpr int stagesPerChannel = 5;
     static constexpr int primingStage = 512;
     static constexpr int lowestPrimingStep = -511;
+    /** The fade below a lowered upper bin spans F / upperTaperShare bins (2.8 kHz at any rate). */
+    static constexpr int upperTaperShare = 16;
 
     CPhaseVocoderV3() = default;
     ~CPhaseVocoderV3() override = default;
@@ -110,6 +112,11 @@ private:
     void updateRelease();
     void isolateTransient (int channel);
     void synthesiseBins (int channel, int shift);
+    /** Below a lowered upper bin the last F / upperTaperShare bins (no more than were cut) fade
+        out along a raised cosine, in the vocoder's spectrum and in the side input's mask. A sheer cut rang through
+        the whole frame: each hit came with pre-echo and the quiet frames filled with ringing
+        (up to 2.5 dB of a pitched round trip's spectral distance). */
+    void taperBelowUpperBin (bool marking);
     /** Compressed, the frames after an onset hold the hit's body nearer their start than the
         onset frame put the hit (by Ha - Hs per frame): whatever they hold ahead of the hit's
         first sample is silenced, else it came out as a rising ramp up to 5 ms before the hit. */
@@ -165,6 +172,7 @@ private:
     CTBuffer<float> work; // 2 x F
     CTBuffer<float> timeRamp; // F
     CTBuffer<int> intBuffers; // peak bins, region map, candidates, release marks (S each)
+    CTBuffer<float> upperTaper; // F / upperTaperShare + 1: the gain d bins below the upper bin
     CScopedPtr<CFFT> fft;
     PhaseVocoderV3Windows windows;
     RunningOlaNormaliser normaliser;

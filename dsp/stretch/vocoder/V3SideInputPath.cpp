@@ -66,6 +66,12 @@ void V3SideInputPath::take (int bin)
     masks[1][2 * bin] = masks[1][2 * bin + 1] = 0.0f;
 }
 
+void V3SideInputPath::scaleSide (int bin, float gain)
+{
+    masks[0][2 * bin] *= gain;
+    masks[0][2 * bin + 1] *= gain;
+}
+
 void V3SideInputPath::completeRange (int first, int end, int taken)
 {
     const int range = end - first;

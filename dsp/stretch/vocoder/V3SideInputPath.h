@@ -29,6 +29,8 @@ public:
     void clearMasks();
     /** Bin `bin` from the side input only. */
     void take (int bin);
+    /** Scales what bin `bin` takes from the side input. */
+    void scaleSide (int bin, float gain);
     /** Takes every bin of [first, end) when no more than a quarter of them were left to the
         vocoder, so that a nearly complete substitution does not leave isolated holes. */
     void completeRange (int first, int end, int taken);

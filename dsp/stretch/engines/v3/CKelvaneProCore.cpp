@@ -236,6 +236,9 @@ int CKelvaneProCore::setFactors (float* stretch, float* pitch, bool adjustPitch,
     refreshFromInner();
     crossoverFrequency = crossoverFor (stretchFactor, sampleRate);
     innerCore->setCrossoverFrequency (crossoverFrequency);
+    // The vocoder runs at pitch 1, the pitch comes from resampling its output: above the rate's
+    // half divided by the pitch its bins would fold back into the band when the pitch rises.
+    innerCore->setUpperFrequency (sampleRate / 2.0f * inversePitch);
     updateTimeAccounting (keepPosition, firstFactors != 0);
     return DspStatus::ok;
 }

@@ -203,6 +203,52 @@ TEST_P (V3Clicks, EachClickIsEmittedOnce)
 INSTANTIATE_TEST_SUITE_P (TypesAndStretches, V3Clicks,
                           ::testing::Combine (::testing::Values (v3EngineProV3, v3EngineEfficientV3), ::testing::Values (0.5f, 0.75f, 1.5f, 2.0f, 4.0f)));
 
+class V3RisingPitch : public ::testing::TestWithParam<int>
+{
+};
+
+// A rising pitch resamples the vocoder's output faster: whatever it holds above the rate's half
+// divided by the pitch must be gone, else it folds back into the band (an 18 kHz tone at pitch 1.5
+// came back at 17.1 kHz: from Pro V3 louder than a 2 kHz tone beside it; from both types 3 dB under
+// it at time factor 1, where the vocoder passed its frames through uncut).
+TEST_P (V3RisingPitch, NothingAboveTheNewNyquistFoldsBack)
+{
+    constexpr float pitch = 1.5f;
+    const int frames = 2 * 44100;
+    auto tone = v3test::sine (frames, 2000.0, sampleRate, 0.3f);
+    const auto high = v3test::sine (frames, 18000.0, sampleRate, 0.3f);
+    for (size_t i = 0; i < tone.size(); ++i)
+        tone[i] += high[i];
+    for (const float stretch : { 1.0f, 1.0f / pitch })
+    {
+        SCOPED_TRACE (stretch);
+        auto engine = v3test::makeEngine (GetParam(), 1, blockFrames, stretch, pitch);
+        const auto run = v3test::runEngine (*engine, { tone }, blockFrames);
+        ASSERT_EQ (run.status, 0);
+        const size_t from = 22050, length = 16384;
+        const double wanted = amplitudeAt (run.output[0], from, length, 2000.0 * pitch);
+        const double folded = amplitudeAt (run.output[0], from, length, sampleRate - 18000.0 * pitch);
+        EXPECT_LT (20.0 * std::log10 (folded / wanted), -60.0);
+    }
+}
+
+// The vocoder's band ends below the new Nyquist with a fade, not a sheer cut: a cut rang through
+// each frame: 37-41 dB under a click in the 30 ms before it (42 dB and more with the fade).
+TEST_P (V3RisingPitch, TheBandEdgeDoesNotRingAheadOfClicks)
+{
+    auto engine = v3test::makeEngine (GetParam(), 1, blockFrames, 1.0f, 1.5f);
+    constexpr int period = 11025;
+    const v3test::Channels input { v3test::noiseClicks (8 * period, period, period / 2) };
+    const auto run = v3test::runEngine (*engine, input, blockFrames);
+    ASSERT_EQ (run.status, 0);
+    const auto spread = v3test::clickSpreadDb (run.output[0], period, v3test::Around::before);
+    EXPECT_GE (spread.size(), 6u);
+    for (size_t i = 0; i < spread.size(); ++i)
+        EXPECT_LT (spread[i], -40.0) << "click " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P (Types, V3RisingPitch, ::testing::Values (v3EngineProV3, v3EngineEfficientV3));
+
 TEST (ProV3Engine, FormantFactorsThatAreNotPositiveFiniteNumbersAreRefused)
 {
     auto engine = makePro (1);
@@ -347,11 +393,13 @@ TEST_P (ProV3UpperBand, HarmonicsAboveTheCrossoverKeepTheirLevel)
         ASSERT_EQ (engine->process (in, need, out), DspStatus::ok);
         position += need;
         output.insert (output.end(), block.begin(), block.end());
-        sideValues += std::count (sideMask, sideMask + 4096, 1.0f);
+        sideValues += std::count_if (sideMask, sideMask + 4096, [] (float m) { return m > 0.0f; });
         ++blocks;
     }
-    // The packed values above the 1500 Hz crossover are about 2 x (2048 - 139).
-    EXPECT_GT (sideValues / blocks, 2500) << "the side input is not in use";
+    // The packed values from the 1500 Hz crossover (bin 139) up to the vocoder's upper bin, which
+    // a rising pitch lowers.
+    const int upperBin = core.getInnerCore().getVocoder().getUpperBin();
+    EXPECT_GT (sideValues / blocks, 2500 * (upperBin - 139) / (2048 - 139)) << "the side input is not in use";
 
     const size_t from = 44100, length = 16384;
     for (int h = 8; h <= 20; h += 2)
