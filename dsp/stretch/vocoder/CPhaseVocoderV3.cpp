@@ -18,6 +18,12 @@ constexpr int releaseLength = 96; // samples of a released transient from its lo
 constexpr int releaseFade = 32; // fade at the released transient's end
 constexpr float hitStartShare = 0.1f; // of the loudest sample: where a released transient begins
 constexpr float maxPlacedWeight = 8.0f; // a transient taken from near the frame's edge is not raised further
+// Below this time factor the stream's opening onset takes over the output as later ones do, at
+// gain 1 over its own window weight, in place of the start gain over the weight of assumed earlier
+// frames. At x0.25 the start gain left the opening kick 1.7 dB under the input's peak and its
+// body, averaged by the frames that follow into the next 5-10 ms, 1.2 dB over the input's level;
+// at x0.33 and above the start gain comes nearer the input's level (x0.33: 1.0 against 1.15 dB).
+constexpr float startTakeOverRatio = 0.3f;
 
 enum PerBin
 {
@@ -417,7 +423,7 @@ void CPhaseVocoderV3::updateRelease()
         // Stretched, the lowest bins (the classifier's low block, below about 170 Hz) keep the
         // transient: there it is the pitched body of a kick, which the following frames stretch
         // on. Compressed, the following frames would put that body before the hit.
-        splicing = hitSpliced = ratioInUse < 1.0f && frameCount > 1;
+        splicing = hitSpliced = ratioInUse < 1.0f && (frameCount > 1 || ratioInUse < startTakeOverRatio);
         const int lowest = ratioInUse > 1.0f ? std::max (fftSize / 256, 1) : 1;
         for (int i = 1; i < upperBin; ++i)
             release[i] = i >= lowest && state[0][regionMap[i]] == HrbTransientState_t::onset ? 1 : 0;
@@ -659,7 +665,7 @@ void CPhaseVocoderV3::overlapAdd (int channel)
     V3VocoderFrames::overlapAddFrame (sum, buffer, windows.synthesis(), frameLength, fftSize);
     if (channel == 0)
     {
-        if (streamStart && compressedStart())
+        if (streamStart && compressedStart() && ! splicing) // a taken-over start stands alone
             normaliser.addEarlierFrames (windows.product(), synthesisHop);
         streamStart = false;
         normaliser.advance (windows.product(), synthesisHop);

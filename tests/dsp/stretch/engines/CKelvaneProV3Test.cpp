@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <tuple>
@@ -281,10 +282,24 @@ TEST_P (CKelvaneProV3StreamStart, FirstHitKeepsItsLevel)
     const size_t outputWindow = 882, inputWindow = static_cast<size_t> (outputWindow / param.stretch);
     const double level = 20.0 * std::log10 (v3test::rms (run.output[0], 0, outputWindow) / v3test::rms (input[0], 0, inputWindow));
     EXPECT_NEAR (level, 0.0, param.toleranceDb) << "stretch " << param.stretch << " pitch " << param.pitch;
+    if (param.stretch * param.pitch < 1.0f)
+    {
+        // Compressed, the level is not bought with a soft first hit: the opening kick's peak
+        // stays within 1 dB of the input's.
+        const size_t opening = 441;
+        const auto peak = [opening] (const std::vector<float>& x) {
+            float p = 0.0f;
+            for (size_t i = 0; i < opening; ++i)
+                p = std::max (p, std::abs (x[i]));
+            return p;
+        };
+        EXPECT_NEAR (20.0 * std::log10 (peak (run.output[0]) / peak (input[0])), 0.0, 1.0) << "stretch " << param.stretch;
+    }
 }
 
-// At stretch 0.25 the kept attack of the kick alone lifts the first 20 ms by about a decibel
-// against the input's first 80 ms. Pro at stretch 4 starts within 0.35 dB.
+// At stretch 0.25 the frames after the opening kick, which average its attack into its body, lift
+// the first 20 ms by about 0.9 dB against the input's first 80 ms. Pro at stretch 4 starts within
+// 0.35 dB.
 constexpr float sevenSemitonesDown = 0.66742f;
 constexpr float sevenSemitonesUp = 1.49831f;
 INSTANTIATE_TEST_SUITE_P (
@@ -293,7 +308,7 @@ INSTANTIATE_TEST_SUITE_P (
                        StreamStartCase { v3EngineEfficientV3, 0.5f, 1.0f, 1.0 }, StreamStartCase { v3EngineProV3, 0.5f, 1.0f, 1.0 },
                        StreamStartCase { v3EngineEfficientV3, 1.0f, sevenSemitonesDown, 1.0 },
                        StreamStartCase { v3EngineProV3, 1.0f, sevenSemitonesDown, 1.0 },
-                       StreamStartCase { v3EngineEfficientV3, 0.25f, 1.0f, 1.5 }, StreamStartCase { v3EngineProV3, 0.25f, 1.0f, 1.5 },
+                       StreamStartCase { v3EngineEfficientV3, 0.25f, 1.0f, 1.0 }, StreamStartCase { v3EngineProV3, 0.25f, 1.0f, 1.0 },
                        StreamStartCase { v3EngineEfficientV3, 2.0f, sevenSemitonesUp, 1.0 },
                        StreamStartCase { v3EngineProV3, 2.0f, sevenSemitonesUp, 1.0 }));
 
