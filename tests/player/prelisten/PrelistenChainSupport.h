@@ -44,7 +44,8 @@ protected:
         return *chain;
     }
 
-    /** Requests the URL and pumps messages until its load has ended. */
+    /** Requests the URL and pumps messages until its load has ended. No other request may be
+        outstanding: the change message of one that ends meanwhile would pass for this one's. */
     void load (const juce::String& url)
     {
         const int before = loads.count;

@@ -47,7 +47,13 @@ TEST_F (PrelistenThreads, RenderingWhileSamplesLoadAndSyncTogglesAllocatesNothin
         pumpPendingMessages (7);
     }
 
-    load (urls[2]);
+    // Earlier requests may still be loading: the last request has ended when its sample is in
+    // and its tempo known (only the last URL gives 90).
+    chain->requestSample (urls[2]);
+    ASSERT_TRUE (pumpMessagesUntil ([&] {
+        return chain->getPrelistenSource().getCurrentUrl() == urls[2] && chain->getPrelistenSource().getTotalLength() == 30000
+               && chain->getSampleTempo() == 90.0;
+    }));
     const int rendered = blocks;
     ASSERT_TRUE (pumpMessagesUntil ([&] { return blocks > rendered + 10; }));
     stop = true;
