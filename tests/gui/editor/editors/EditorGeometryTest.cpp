@@ -1,4 +1,5 @@
 #include "gui/editor/editors/EditorGeometry.h"
+#include "tests/support/NamedCases.h"
 
 #include <gtest/gtest.h>
 
@@ -9,17 +10,8 @@ using namespace EditorGeometry;
 /** The side of the square editor: centre (200, 200), inner radius 7.5, value radius 160. */
 constexpr double width = 400.0;
 
-template <typename Case>
-std::string caseName (const ::testing::TestParamInfo<Case>& tested)
-{
-    return tested.param.name;
-}
-
-template <typename Case, typename = decltype (std::declval<const Case&>().name)>
-std::ostream& operator<< (std::ostream& out, const Case& c)
-{
-    return out << c.name;
-}
+using vendril::test::caseName;
+using vendril::test::operator<<;
 
 //==================================================================================================
 

@@ -4,6 +4,7 @@
 #include "framework/toolbox/state/XmlStateSerializer.h"
 #include "tests/player/engine/EngineFixture.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/NamedCases.h"
 #include "tools/soundbank/WavFileMaker.h"
 
 #include <functional>
@@ -98,10 +99,7 @@ struct ActionCase
         check;
 };
 
-std::ostream& operator<< (std::ostream& out, const ActionCase& c)
-{
-    return out << c.name;
-}
+using vendril::test::operator<<;
 
 class EveryAction : public KeyActions, public ::testing::WithParamInterface<ActionCase>
 {
@@ -198,12 +196,7 @@ TEST_P (EveryAction, PerformsUndoesToTheStateBeforeAndRedoesToTheStateAfter)
     EXPECT_EQ (statesOf ({ sourceSlot, targetSlot }), after);
 }
 
-std::string caseName (const ::testing::TestParamInfo<ActionCase>& tested)
-{
-    return tested.param.name;
-}
-
-INSTANTIATE_TEST_SUITE_P (KeyActions, EveryAction, ::testing::ValuesIn (actionCases), caseName);
+INSTANTIATE_TEST_SUITE_P (KeyActions, EveryAction, ::testing::ValuesIn (actionCases), vendril::test::caseName<ActionCase>);
 } // namespace
 
 namespace
