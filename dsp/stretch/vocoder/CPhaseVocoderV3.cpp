@@ -542,12 +542,19 @@ void CPhaseVocoderV3::synthesiseBins (int channel, int shift)
                                                            : onsetGain;
     int taken = 0;
 
-    std::memcpy (synthesis, analysisPhase[channel], sizeof (float) * static_cast<size_t> (bins + 1));
+    const float* analysed = analysisPhase[channel];
+    // A held region carries on the sound before the approaching hit. With the current phases its
+    // held magnitudes took on the hit's time structure and came out as a bump 20-25 dB under the
+    // hit, a few milliseconds before where the stretch puts it (an onset detector found hats 5-7 ms
+    // early at a stretch of 2). Its phases carry on from this bin's last output instead. With the
+    // short hops of time factors above 2.2 a hold lasts eight frames or more, and carrying on that
+    // long smeared the round trip through a factor of 4 (0.6 dB of spectral distance).
+    const bool carryHeld = ratioInUse > 1.0f && analysisHop * 8 >= frameLength;
     vectorOps().zeroFloats (outSpec, fftSize);
     for (int i = 1; i < upperBin; ++i)
     {
         const int g = regionMap[i];
-        const float t = synthesis[i] + rotation[g];
+        const float t = carryHeld && states[g] == State::hold ? carriedPhase (i, synthesis[i]) : analysed[i] + rotation[g];
         synthesis[i] = t;
         const float re = spec[2 * i], im = spec[2 * i + 1];
         switch (states[g])
@@ -604,6 +611,8 @@ void CPhaseVocoderV3::synthesiseBins (int channel, int shift)
                 break;
         }
     }
+    synthesis[0] = analysed[0];
+    std::copy (analysed + upperBin, analysed + bins + 1, synthesis + upperBin);
     // DC and Nyquist go with the regions beside them: at an onset they take its gain and its move
     // (a whole number of samples, which turns the Nyquist bin by pi per sample). Left out, the
     // onset frame's unscaled DC spread a floor some 35 dB under the hit over the whole frame,
@@ -621,6 +630,13 @@ void CPhaseVocoderV3::synthesiseBins (int channel, int shift)
         outSpec[1] = 0.0f;
         taperBelowUpperBin (marking);
     }
+}
+
+float CPhaseVocoderV3::carriedPhase (int bin, float previous) const noexcept
+{
+    // The bin's own advance over one synthesis hop, reduced exactly before it turns into a float.
+    const auto turns = static_cast<double> ((static_cast<long> (bin) * synthesisHop) % fftSize) / fftSize;
+    return std::remainder (previous + static_cast<float> (twoPi<double> * turns), twoPi<float>);
 }
 
 void CPhaseVocoderV3::taperBelowUpperBin (bool marking)

@@ -286,3 +286,30 @@ TEST_P (CPhaseVocoderV3StretchedKicks, StartWhereClicksAtTheSamePositionsStart)
 }
 
 INSTANTIATE_TEST_SUITE_P (Ratios, CPhaseVocoderV3StretchedKicks, ::testing::Values (Hops { 512, 1024 }, Hops { 256, 768 }, Hops { 128, 512 }));
+
+class CPhaseVocoderV3HeldSound : public ::testing::TestWithParam<Hops>
+{
+};
+
+// Hats (differentiated noise decaying by e every 15 ms) an eighth of a second apart, stretched:
+// nothing of a hat comes ahead of it over the tail of the one before. The frames waiting for a
+// hat hold the magnitudes of that tail; with the phases of the frame, which the approaching hat
+// rules, they put the tail together into a bump 25-35 dB under the hat just before it (an onset
+// detector found such a hat 5-7 ms early).
+TEST_P (CPhaseVocoderV3HeldSound, NothingOfAHatComesAheadOfIt)
+{
+    const Hops hops = GetParam();
+    constexpr int period = hitPeriod / 2, frames = 16 * period;
+    const auto noise = v3test::whiteNoise (frames, 11);
+    std::vector<float> hats (noise.size(), 0.0f);
+    for (int start = period / 2; start < frames; start += period)
+        for (int i = start; i < std::min (start + period, frames); ++i)
+            hats[static_cast<size_t> (i)] = static_cast<float> (0.8 * (noise[static_cast<size_t> (i)] - noise[static_cast<size_t> (i - 1)])
+                                                                * std::exp (-(i - start) / (0.015 * rate)));
+    const auto leads = leadInDb (releasedOutput (hops, hats), static_cast<size_t> (period * hops.ratio()));
+    EXPECT_GE (leads.size(), 14u);
+    for (size_t i = 0; i < leads.size(); ++i)
+        EXPECT_LT (leads[i], -38.0) << "hat " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P (Ratios, CPhaseVocoderV3HeldSound, ::testing::Values (Hops { 512, 768 }, Hops { 512, 1024 }));
