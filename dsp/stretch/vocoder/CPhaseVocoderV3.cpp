@@ -80,6 +80,7 @@ int CPhaseVocoderV3::init (int length, int ha, int hs, float ratio, int channelC
     const int bins = fftSize / 2;
     upperBin = crossoverBin = bins;
     frameCount = peakCount = 0;
+    lastHitFrame = noHitFrame;
     currentStage = previousStage = 0;
 
     history.resize (channels, 2 * length);
@@ -129,6 +130,7 @@ void CPhaseVocoderV3::reset()
     analysisHop = synthesisHop = outputHop = 0;
     halfFrame = frameLength / 2;
     frameCount = peakCount = 0;
+    lastHitFrame = noHitFrame;
     currentStage = previousStage = 0;
     streamStart = true;
     ratioInUse = 0.0f;
@@ -335,7 +337,16 @@ void CPhaseVocoderV3::synthesisePhases (int channel)
     {
         V3TransientClassifier::Frame frame;
         frame.magnitude = magnitude[0];
-        frame.reference = magnitudeHistoryRow (std::min ((frameLength / analysisHop) / 4 + 1, magnitudeHistoryLength - 1));
+        // A region's change is measured against the frame a few hops back, but compressed never
+        // against one before the last hit: the frames just after a kick still found its body new
+        // in the lowest bins and took it for a second onset there, whose low band alone, taking
+        // over the output, rang up to 30 dB under the kick in the 4 ms before it. (Stretched, the
+        // same rule also ends a spare onset at 1.25 but costs the round trip through a factor of 3
+        // some 0.2 dB.)
+        int age = std::min ((frameLength / analysisHop) / 4 + 1, magnitudeHistoryLength - 1);
+        if (ratioInUse < 1.0f)
+            age = std::min (age, frameCount - lastHitFrame);
+        frame.reference = magnitudeHistoryRow (age);
         frame.timeProduct = timeProduct[0];
         frame.peaks = intBuffers[peaksRow];
         frame.peakCount = peakCount;
@@ -401,6 +412,11 @@ void CPhaseVocoderV3::updateRelease()
     releasing = splicing = false;
     if (onsetEnergy > releaseOnsetShare * energy)
     {
+        // Not the stream's first frame: what it finds new is whatever the stream starts in, which
+        // may go on rising (a ramp the player switches to stretching in the middle of), and the
+        // frames after it need the longer reference to follow it.
+        if (frameCount > 1)
+            lastHitFrame = frameCount;
         // A new transient: its loudest sample in channel 0's windowed frame (zero-phase order).
         const auto& ops = vectorOps();
         float loudest = 0.0f;

@@ -194,6 +194,8 @@ private:
     int crossoverBin = 0;
     int fftSize = 0;
     int frameCount = 0;
+    static constexpr int noHitFrame = -magnitudeHistoryLength;
+    int lastHitFrame = noHitFrame; // the frame count of the last frame that found a new transient
     int peakCount = 0;
     int currentStage = 0;
     int previousStage = 0;

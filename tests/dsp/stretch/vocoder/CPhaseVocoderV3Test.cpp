@@ -191,6 +191,7 @@ struct HitCase
     Hops hops;
     bool kicks; // else noise clicks
     double limitDb;
+    int delay = 0; // samples the hits come later, moving them in the frames' grid
 };
 
 class CPhaseVocoderV3Hits : public ::testing::TestWithParam<HitCase>
@@ -199,15 +200,17 @@ class CPhaseVocoderV3Hits : public ::testing::TestWithParam<HitCase>
 
 // Hits a quarter second apart, compressed or stretched: nothing of a hit comes ahead of it. An
 // onset frame's DC and Nyquist used to miss its gain and move and a move by a fraction of a sample
-// spread the hit over the frame (a floor 35-40 dB under a click); compressed, the frames after a
+// spread the hit over the frame (a floor 35-40 dB under a click). Compressed, the frames after a
 // kick's onset hold its body Ha - Hs nearer their start per frame than the onset frame put the
-// kick (a ramp up to 30 dB under it in the 5 ms before it); stretched, their phase rotation
-// spread the body the released transient left behind over the frame (a low bump 25-35 dB under
-// the kick at ratios 3 and 4).
+// kick (a ramp up to 30 dB under it in the 5 ms before it), and where a kick fell in the hop grid
+// they took its body for a second onset in the lowest bins, which rang ahead of it up to 25 dB
+// under it. Stretched, their phase rotation spread the body the released transient left behind
+// over the frame (a low bump 25-35 dB under the kick at ratios 3 and 4).
 TEST_P (CPhaseVocoderV3Hits, NothingComesAheadOfAHit)
 {
     const auto& param = GetParam();
-    const auto hits = param.kicks ? v3test::kicks (8 * hitPeriod, hitPeriod, hitPeriod / 2) : v3test::noiseClicks (8 * hitPeriod, hitPeriod, hitPeriod / 2);
+    const int first = hitPeriod / 2 + param.delay;
+    const auto hits = param.kicks ? v3test::kicks (8 * hitPeriod, hitPeriod, first) : v3test::noiseClicks (8 * hitPeriod, hitPeriod, first);
     const auto leads = leadInDb (releasedOutput (param.hops, hits), outputPeriod (param.hops));
     EXPECT_GE (leads.size(), 6u);
     for (size_t i = 0; i < leads.size(); ++i)
@@ -217,7 +220,8 @@ TEST_P (CPhaseVocoderV3Hits, NothingComesAheadOfAHit)
 INSTANTIATE_TEST_SUITE_P (Ratios, CPhaseVocoderV3Hits,
                           ::testing::Values (HitCase { { 512, 171 }, false, -50.0 }, HitCase { { 512, 256 }, false, -50.0 },
                                              HitCase { { 512, 384 }, false, -50.0 }, HitCase { { 512, 171 }, true, -37.0 },
-                                             HitCase { { 512, 256 }, true, -38.0 }, HitCase { { 256, 768 }, true, -36.0 },
+                                             HitCase { { 512, 256 }, true, -38.0 }, HitCase { { 512, 171 }, true, -37.0, 192 },
+                                             HitCase { { 512, 384 }, true, -35.0, 128 }, HitCase { { 256, 768 }, true, -36.0 },
                                              HitCase { { 128, 512 }, true, -34.0 }));
 
 class CPhaseVocoderV3CompressedOnsets : public ::testing::TestWithParam<Hops>
