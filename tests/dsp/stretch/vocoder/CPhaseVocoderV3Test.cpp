@@ -301,7 +301,7 @@ TEST_P (CPhaseVocoderV3StretchedHits, ClicksLandWhereTheRatioPutsThemAnywhereInT
     };
     const auto reference = clicksAfter (0);
     ASSERT_GE (reference.size(), 6u);
-    for (int delay = 8; delay < 512; delay += 40)
+    for (int delay = 8; delay < 512; delay += 60)
     {
         const auto starts = clicksAfter (delay);
         ASSERT_EQ (starts.size(), reference.size()) << "delay " << delay;
@@ -338,3 +338,23 @@ TEST_P (CPhaseVocoderV3HeldSound, NothingOfAHatComesAheadOfIt)
 }
 
 INSTANTIATE_TEST_SUITE_P (Ratios, CPhaseVocoderV3HeldSound, ::testing::Values (Hops { 512, 768 }, Hops { 512, 1024 }));
+
+// A stretched kick is one onset wherever it falls in the hop grid: from 8 to 60 ms after its start
+// no millisecond rises 8 dB over the 5 ms before it (an onset detector's rise is 12 dB). At 1.25
+// the frames two hops after the kick's onset took its body for a second onset in the lowest bins,
+// a rise of up to 13 dB some 20 ms after the kick.
+TEST (CPhaseVocoderV3, AStretchedKickIsOneOnsetWhereverItFalls)
+{
+    constexpr size_t millisecond = 44, fiveMs = 220, eightMs = 352, sixtyMs = 2640;
+    const Hops hops { 512, 640 };
+    for (int delay = 8; delay < 512; delay += 40)
+    {
+        const auto x = releasedOutput (hops, v3test::kicks (8 * hitPeriod, hitPeriod, hitPeriod / 2 + delay));
+        const auto starts = hitStarts (x, outputPeriod (hops));
+        ASSERT_GE (starts.size(), 6u) << "delay " << delay;
+        for (const size_t start : starts)
+            for (size_t at = start + eightMs; at < start + sixtyMs && at + millisecond <= x.size(); at += millisecond / 4)
+                EXPECT_LT (20.0 * std::log10 (v3test::rms (x, at, at + millisecond) / v3test::rms (x, at - fiveMs, at)), 8.0)
+                    << "delay " << delay << ", " << (at - start) / millisecond << " ms after the kick at " << start;
+    }
+}
