@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
 #include <vector>
 
 namespace
@@ -15,6 +16,12 @@ constexpr double masterTempo = 120.0;
 // 7 %, which on the ramp reads as a lead of that share of the heard sample. A repeat or a skip of
 // what it holds ahead is over three thousand.
 constexpr double tolerance = 32.0, startWander = 1536.0, startLevelOvershoot = 0.08;
+
+// A phase's end is read over its last blocks. A V3 engine that starts on a high constant level (the
+// ramp where a key restarts the stretcher stands at about 7 % of full scale) modulates its output
+// level by up to about 1 % with a period of four blocks at stretch 4/3, so one sample of the ramp
+// reads up to about 125 samples away from the heard position; over a whole period it averages out.
+constexpr int readBlocks = 4;
 
 /** How a phase's output tempo arrives: before its first block, before it with a key of another
     loop, or during its first block (as another thread may write it while a block renders). */
@@ -51,17 +58,26 @@ struct SwitchCase
     std::vector<Phase> phases;
 };
 
+/** An engine mode of the master stretcher ("kelvaneProcMode") and the name it gives the cases. */
+struct MasterMode
+{
+    const char* name;
+    const char* mode;
+};
+
 /** A loop that plays a rising ramp (sample i has the value i / rampLength), so the output tells
     which input sample is heard. Loops rendered at 120 and played at the phases' output tempos;
-    each phase plays a fixed number of blocks. */
+    each phase plays a fixed number of blocks, through the master stretcher's engine mode of the
+    case. */
 class MasterStretchSwitch : public vendril::test::RealtimeMasterFixture,
-                            public ::testing::WithParamInterface<SwitchCase>
+                            public ::testing::WithParamInterface<std::tuple<MasterMode, SwitchCase>>
 {
 protected:
     static constexpr int rampLength = 3 * 44100;
 
     MasterStretchSwitch()
     {
+        engine->getMasterChain().getTimeStretchSource().getParameter ("kelvaneProcMode")->getValue()->setFromString (std::get<0> (GetParam()).mode);
         path ("master.masterBpm").getValue()->setFromDouble (masterTempo);
         path ("master.outputBpm").getValue()->setFromDouble (masterTempo);
 
@@ -74,9 +90,10 @@ protected:
         playConstantSample (5, 0.0f);
     }
 
-    /** The input sample heard at the end of the last block, with the loop's gain measured while
-        the stretcher is bypassed. */
-    double heardAtEnd() const { return out.getSample (0, blockSize - 1) * rampLength / gain; }
+    /** The input sample heard at this sample of the last block, with the loop's gain measured
+        while the stretcher is bypassed. */
+    double heardAt (int sample) const { return out.getSample (0, sample) * rampLength / gain; }
+    double heardAtEnd() const { return heardAt (blockSize - 1); }
 
     void measureGain()
     {
@@ -93,9 +110,10 @@ TEST_P (MasterStretchSwitch, TheOutputGoesOnFromWhereItWasHeardAtEveryTempoSwitc
     measureGain();
     ASSERT_GT (gain, 0.1);
 
-    for (const auto& phase : GetParam().phases)
+    double heard = heardAtEnd(); // the input sample heard at the end of the phase before
+    for (const auto& phase : std::get<1> (GetParam()).phases)
     {
-        const double before = heardAtEnd();
+        const double before = heard;
         const double previousTempo = path ("master.outputBpm").getValue()->getAsDouble();
         auto& chain = engine->getMasterChain();
         const juce::ReferenceCountedObjectPtr<TempoWrite> write (new TempoWrite (path ("master.outputBpm"), phase.outputTempo));
@@ -116,21 +134,34 @@ TEST_P (MasterStretchSwitch, TheOutputGoesOnFromWhereItWasHeardAtEveryTempoSwitc
         const int atPreviousTempo = phase.arrival == Arrival::duringBlock ? writtenAt : 0;
         const auto steadyAfter = [&] (int played) { return before + (atPreviousTempo * previousTempo + (played - atPreviousTempo) * phase.outputTempo) / masterTempo; };
 
+        double lead = 0.0; // summed over the samples of the phase's last readBlocks blocks
         for (int block = 1; block <= phase.blocks; ++block)
         {
             renderBlock();
             const double expected = steadyAfter (block * blockSize);
             EXPECT_NEAR (heardAtEnd(), expected, startWander + startLevelOvershoot * expected) << "block " << block;
+
+            if (block > phase.blocks - readBlocks)
+                for (int i = 0; i < blockSize; ++i)
+                    lead += heardAt (i) - steadyAfter ((block - 1) * blockSize + i + 1);
         }
 
         chain.getEventQueue()->removeEvent (*write);
 
         // From one stretch to another the stretcher still plays what it made at the old one, so
-        // the heard sample settles away from a steady play's; a key afterwards must go on from it.
+        // the heard sample settles away from a steady play's, at no steady rate to read it over
+        // blocks by; the stretcher has not restarted there, and its last sample reads cleanly. A
+        // key afterwards must go on from it.
         const bool restretched = previousTempo != masterTempo && phase.outputTempo != masterTempo && phase.outputTempo != previousTempo;
-        if (! restretched)
+        if (restretched)
         {
-            EXPECT_NEAR (heardAtEnd(), steadyAfter (phase.blocks * blockSize), tolerance) << "phase at " << phase.outputTempo << ", arrival " << static_cast<int> (phase.arrival);
+            heard = heardAtEnd();
+        }
+        else
+        {
+            const double meanLead = lead / (readBlocks * blockSize);
+            EXPECT_NEAR (meanLead, 0.0, tolerance) << "phase at " << phase.outputTempo << ", arrival " << static_cast<int> (phase.arrival);
+            heard = steadyAfter (phase.blocks * blockSize) + meanLead;
         }
     }
 }
@@ -140,14 +171,16 @@ constexpr auto withKey = Arrival::withKey;
 constexpr auto duringBlock = Arrival::duringBlock;
 
 INSTANTIATE_TEST_SUITE_P (Cases, MasterStretchSwitch,
-                          ::testing::Values (SwitchCase { "intoStretching", { { 100.0 } } },
-                                             SwitchCase { "backToTheMasterTempo", { { 100.0 }, { 120.0 } } },
-                                             SwitchCase { "keyAfterReturning", { { 100.0 }, { 120.0 }, { 120.0, withKey } } },
-                                             SwitchCase { "stretchingAgain", { { 100.0 }, { 120.0 }, { 100.0 } } },
-                                             SwitchCase { "keyWhileStretching", { { 100.0 }, { 100.0, withKey } } },
-                                             SwitchCase { "slowerThenBackWithAKey", { { 90.0 }, { 120.0, withKey } } },
-                                             SwitchCase { "fasterThenAKey", { { 90.0, before, 8 }, { 150.0, before, 8 }, { 150.0, withKey, 8 } } },
-                                             SwitchCase { "backDuringABlock", { { 100.0 }, { 120.0, duringBlock } } },
-                                             SwitchCase { "intoStretchingDuringABlock", { { 100.0, duringBlock } } }),
-                          [] (const auto& testCase) { return std::string (testCase.param.name); });
+                          ::testing::Combine (::testing::Values (MasterMode { "ProV3", "Pro V3" }, MasterMode { "EfficientV3", "Efficient V3" }),
+                                              ::testing::Values (SwitchCase { "intoStretching", { { 100.0 } } },
+                                                                 SwitchCase { "backToTheMasterTempo", { { 100.0 }, { 120.0 } } },
+                                                                 SwitchCase { "keyAfterReturning", { { 100.0 }, { 120.0 }, { 120.0, withKey } } },
+                                                                 SwitchCase { "stretchingAgain", { { 100.0 }, { 120.0 }, { 100.0 } } },
+                                                                 SwitchCase { "keyWhileStretching", { { 100.0 }, { 100.0, withKey } } },
+                                                                 SwitchCase { "slowerThenBackWithAKey", { { 90.0 }, { 120.0, withKey } } },
+                                                                 SwitchCase { "fasterThenAKey", { { 90.0 }, { 150.0, before, 8 }, { 150.0, withKey, 8 } } },
+                                                                 SwitchCase { "slowerThenAKey", { { 150.0 }, { 90.0, before, 8 }, { 90.0, withKey, 8 } } },
+                                                                 SwitchCase { "backDuringABlock", { { 100.0 }, { 120.0, duringBlock } } },
+                                                                 SwitchCase { "intoStretchingDuringABlock", { { 100.0, duringBlock } } })),
+                          [] (const auto& testCase) { return std::string (std::get<0> (testCase.param).name) + "_" + std::get<1> (testCase.param).name; });
 } // namespace
