@@ -657,7 +657,7 @@ void CPhaseVocoderV3::overlapAdd (int channel)
         source = buffer;
     }
     fft->inverse (buffer, source);
-    if (releasing && ratioInUse < 1.0f)
+    if (releasing)
         silenceAheadOfHit (buffer);
     float* sum = overlap[channel];
     if (splicing)

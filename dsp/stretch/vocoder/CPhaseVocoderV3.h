@@ -117,9 +117,12 @@ private:
         the whole frame: each hit came with pre-echo and the quiet frames filled with ringing
         (up to 2.5 dB of a pitched round trip's spectral distance). */
     void taperBelowUpperBin (bool marking);
-    /** Compressed, the frames after an onset hold the hit's body nearer their start than the
-        onset frame put the hit (by Ha - Hs per frame): whatever they hold ahead of the hit's
-        first sample is silenced, else it came out as a rising ramp up to 5 ms before the hit. */
+    /** The frames after an onset emit nothing ahead of the hit's first sample where they put it.
+        Compressed, they hold the hit's body nearer their start than the onset frame put the hit
+        (by Ha - Hs per frame): it came out as a rising ramp up to 5 ms before the hit. Stretched,
+        their phase rotation spreads the body left behind by the released transient over the
+        frame: a low bump 30 dB under a kick in the 5 ms before it, which an onset detector took for
+        the kick (2.4 ms early at a time factor of 3). */
     void silenceAheadOfHit (float* frame) const;
     /** Compressed, an onset frame after the first one takes over the output from the hit's first
         sample on: what the frames before it left there (the sound before the hit, and the window

@@ -186,30 +186,27 @@ int V3TransientClassifier::findShift (const Frame& frame)
     // centre. Placed by it, such a kick landed up to 5 ms early when compressed and late when
     // stretched. Only a hit that rises out of quiet within the reach is walked back: in a sound
     // that swells slowly (a ramp) the walk found a sample almost as loud hundreds of samples
-    // earlier and moved the whole frame. With the hops of time factors above 2.2 (shorter than an
-    // eighth of the frame) the loudest sample stays: there the walk moved a stream's opening
-    // kick 2-3 ms early.
-    if (frame.analysisHop * 8 >= length)
+    // earlier and moved the whole frame. The walk matters more the larger the time factor: a hit
+    // placed by its loudest sample lands (ratio - 1) times that sample's lead late, 3 ms for a
+    // kick at a factor of 3.
+    const int loudest = index <= length / 2 ? index : index - length;
+    int attack = loudest;
+    int quietRun = 0;
+    bool quiet = false;
+    for (int offset = std::max (loudest - attackReach - quietLength, -length / 2); offset < loudest; ++offset)
     {
-        const int loudest = index <= length / 2 ? index : index - length;
-        int attack = loudest;
-        int quietRun = 0;
-        bool quiet = false;
-        for (int offset = std::max (loudest - attackReach - quietLength, -length / 2); offset < loudest; ++offset)
+        const float level = frame.windowedFrame[offset >= 0 ? offset : length + offset];
+        quietRun = level < quietShare * peak ? quietRun + 1 : 0;
+        if (quietRun >= quietLength)
         {
-            const float level = frame.windowedFrame[offset >= 0 ? offset : length + offset];
-            quietRun = level < quietShare * peak ? quietRun + 1 : 0;
-            if (quietRun >= quietLength)
-            {
-                quiet = true;
-                attack = loudest;
-            }
-            else if (quiet && attack == loudest && level >= attackShare * peak)
-                attack = offset;
+            quiet = true;
+            attack = loudest;
         }
-        if (quiet)
-            index = attack >= 0 ? attack : length + attack;
+        else if (quiet && attack == loudest && level >= attackShare * peak)
+            attack = offset;
     }
+    if (quiet)
+        index = attack >= 0 ? attack : length + attack;
     if (index <= frame.analysisHop)
         return index;
     if (index > length - frame.analysisHop)

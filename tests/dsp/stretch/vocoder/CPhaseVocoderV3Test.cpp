@@ -186,23 +186,25 @@ TEST_P (CPhaseVocoderV3Release, FramesAfterAnOnsetDoNotEmitItAgain)
 
 INSTANTIATE_TEST_SUITE_P (Ratios, CPhaseVocoderV3Release, ::testing::Values (Hops { 512, 768 }, Hops { 512, 1024 }, Hops { 128, 512 }));
 
-struct CompressedHits
+struct HitCase
 {
     Hops hops;
     bool kicks; // else noise clicks
     double limitDb;
 };
 
-class CPhaseVocoderV3Compressed : public ::testing::TestWithParam<CompressedHits>
+class CPhaseVocoderV3Hits : public ::testing::TestWithParam<HitCase>
 {
 };
 
-// Hits a quarter second apart, compressed: nothing of a hit comes ahead of it. An onset frame's
-// DC and Nyquist used to miss its gain and move and a move by a fraction of a sample spread the
-// hit over the frame (a floor 35-40 dB under a click); the frames after a kick's onset hold its
-// body Ha - Hs nearer their start per frame than the onset frame put the kick (a ramp up to
-// 30 dB under it in the 5 ms before it).
-TEST_P (CPhaseVocoderV3Compressed, NothingComesAheadOfAHit)
+// Hits a quarter second apart, compressed or stretched: nothing of a hit comes ahead of it. An
+// onset frame's DC and Nyquist used to miss its gain and move and a move by a fraction of a sample
+// spread the hit over the frame (a floor 35-40 dB under a click); compressed, the frames after a
+// kick's onset hold its body Ha - Hs nearer their start per frame than the onset frame put the
+// kick (a ramp up to 30 dB under it in the 5 ms before it); stretched, their phase rotation
+// spread the body the released transient left behind over the frame (a low bump 25-35 dB under
+// the kick at ratios 3 and 4).
+TEST_P (CPhaseVocoderV3Hits, NothingComesAheadOfAHit)
 {
     const auto& param = GetParam();
     const auto hits = param.kicks ? v3test::kicks (8 * hitPeriod, hitPeriod, hitPeriod / 2) : v3test::noiseClicks (8 * hitPeriod, hitPeriod, hitPeriod / 2);
@@ -212,10 +214,11 @@ TEST_P (CPhaseVocoderV3Compressed, NothingComesAheadOfAHit)
         EXPECT_LT (leads[i], param.limitDb) << "hit " << i;
 }
 
-INSTANTIATE_TEST_SUITE_P (Ratios, CPhaseVocoderV3Compressed,
-                          ::testing::Values (CompressedHits { { 512, 171 }, false, -50.0 }, CompressedHits { { 512, 256 }, false, -50.0 },
-                                             CompressedHits { { 512, 384 }, false, -50.0 }, CompressedHits { { 512, 171 }, true, -37.0 },
-                                             CompressedHits { { 512, 256 }, true, -38.0 }));
+INSTANTIATE_TEST_SUITE_P (Ratios, CPhaseVocoderV3Hits,
+                          ::testing::Values (HitCase { { 512, 171 }, false, -50.0 }, HitCase { { 512, 256 }, false, -50.0 },
+                                             HitCase { { 512, 384 }, false, -50.0 }, HitCase { { 512, 171 }, true, -37.0 },
+                                             HitCase { { 512, 256 }, true, -38.0 }, HitCase { { 256, 768 }, true, -36.0 },
+                                             HitCase { { 128, 512 }, true, -34.0 }));
 
 class CPhaseVocoderV3CompressedOnsets : public ::testing::TestWithParam<Hops>
 {
@@ -257,3 +260,29 @@ TEST_P (CPhaseVocoderV3CompressedOnsets, ClicksKeepTheirLevel)
         EXPECT_NEAR (level, 0.0, 1.5) << "click " << k;
     }
 }
+
+class CPhaseVocoderV3StretchedKicks : public ::testing::TestWithParam<Hops>
+{
+};
+
+// Stretched kicks a quarter second apart start where noise clicks at the same positions start (a
+// click lands where the ratio puts it), or late by (ratio - 1) times the lead of the kick's first
+// strong cycle, which places it: at most 45 samples per unit of ratio - 1. At hops shorter than
+// an eighth of the frame kicks used to be placed by their loudest sample, some 70 samples after
+// their first.
+TEST_P (CPhaseVocoderV3StretchedKicks, StartWhereClicksAtTheSamePositionsStart)
+{
+    const Hops hops = GetParam();
+    const auto kickStarts = hitStarts (releasedOutput (hops, v3test::kicks (8 * hitPeriod, hitPeriod, hitPeriod / 2)), outputPeriod (hops));
+    const auto clickStarts = hitStarts (releasedOutput (hops, v3test::noiseClicks (8 * hitPeriod, hitPeriod, hitPeriod / 2)), outputPeriod (hops));
+    ASSERT_GE (kickStarts.size(), 6u);
+    ASSERT_EQ (kickStarts.size(), clickStarts.size());
+    for (size_t k = 0; k < kickStarts.size(); ++k)
+    {
+        const double late = static_cast<double> (kickStarts[k]) - static_cast<double> (clickStarts[k]);
+        EXPECT_GE (late, 0.0) << "kick " << k;
+        EXPECT_LE (late / (hops.ratio() - 1.0), 45.0) << "kick " << k;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Ratios, CPhaseVocoderV3StretchedKicks, ::testing::Values (Hops { 512, 1024 }, Hops { 256, 768 }, Hops { 128, 512 }));
