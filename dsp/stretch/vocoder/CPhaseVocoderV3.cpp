@@ -80,6 +80,7 @@ int CPhaseVocoderV3::init (int length, int ha, int hs, float ratio, int channelC
     const int bins = fftSize / 2;
     upperBin = crossoverBin = bins;
     frameCount = peakCount = 0;
+    lastHitFrame = noHitFrame;
     currentStage = previousStage = 0;
 
     history.resize (channels, 2 * length);
@@ -129,6 +130,7 @@ void CPhaseVocoderV3::reset()
     analysisHop = synthesisHop = outputHop = 0;
     halfFrame = frameLength / 2;
     frameCount = peakCount = 0;
+    lastHitFrame = noHitFrame;
     currentStage = previousStage = 0;
     streamStart = true;
     ratioInUse = 0.0f;
@@ -335,7 +337,16 @@ void CPhaseVocoderV3::synthesisePhases (int channel)
     {
         V3TransientClassifier::Frame frame;
         frame.magnitude = magnitude[0];
-        frame.reference = magnitudeHistoryRow (std::min ((frameLength / analysisHop) / 4 + 1, magnitudeHistoryLength - 1));
+        // A region's change is measured against the frame a few hops back, but compressed never
+        // against one before the last hit: the frames just after a kick still found its body new
+        // in the lowest bins and took it for a second onset there, whose low band alone, taking
+        // over the output, rang up to 30 dB under the kick in the 4 ms before it. (Stretched, the
+        // same rule also ends a spare onset at 1.25 but costs the round trip through a factor of 3
+        // some 0.2 dB.)
+        int age = std::min ((frameLength / analysisHop) / 4 + 1, magnitudeHistoryLength - 1);
+        if (ratioInUse < 1.0f)
+            age = std::min (age, frameCount - lastHitFrame);
+        frame.reference = magnitudeHistoryRow (age);
         frame.timeProduct = timeProduct[0];
         frame.peaks = intBuffers[peaksRow];
         frame.peakCount = peakCount;
@@ -401,6 +412,11 @@ void CPhaseVocoderV3::updateRelease()
     releasing = splicing = false;
     if (onsetEnergy > releaseOnsetShare * energy)
     {
+        // Not the stream's first frame: what it finds new is whatever the stream starts in, which
+        // may go on rising (a ramp the player switches to stretching in the middle of), and the
+        // frames after it need the longer reference to follow it.
+        if (frameCount > 1)
+            lastHitFrame = frameCount;
         // A new transient: its loudest sample in channel 0's windowed frame (zero-phase order).
         const auto& ops = vectorOps();
         float loudest = 0.0f;
@@ -542,12 +558,19 @@ void CPhaseVocoderV3::synthesiseBins (int channel, int shift)
                                                            : onsetGain;
     int taken = 0;
 
-    std::memcpy (synthesis, analysisPhase[channel], sizeof (float) * static_cast<size_t> (bins + 1));
+    const float* analysed = analysisPhase[channel];
+    // A held region carries on the sound before the approaching hit. With the current phases its
+    // held magnitudes took on the hit's time structure and came out as a bump 20-25 dB under the
+    // hit, a few milliseconds before where the stretch puts it (an onset detector found hats 5-7 ms
+    // early at a stretch of 2). Its phases carry on from this bin's last output instead. With the
+    // short hops of time factors above 2.2 a hold lasts eight frames or more, and carrying on that
+    // long smeared the round trip through a factor of 4 (0.6 dB of spectral distance).
+    const bool carryHeld = ratioInUse > 1.0f && analysisHop * 8 >= frameLength;
     vectorOps().zeroFloats (outSpec, fftSize);
     for (int i = 1; i < upperBin; ++i)
     {
         const int g = regionMap[i];
-        const float t = synthesis[i] + rotation[g];
+        const float t = carryHeld && states[g] == State::hold ? carriedPhase (i, synthesis[i]) : analysed[i] + rotation[g];
         synthesis[i] = t;
         const float re = spec[2 * i], im = spec[2 * i + 1];
         switch (states[g])
@@ -604,6 +627,8 @@ void CPhaseVocoderV3::synthesiseBins (int channel, int shift)
                 break;
         }
     }
+    synthesis[0] = analysed[0];
+    std::copy (analysed + upperBin, analysed + bins + 1, synthesis + upperBin);
     // DC and Nyquist go with the regions beside them: at an onset they take its gain and its move
     // (a whole number of samples, which turns the Nyquist bin by pi per sample). Left out, the
     // onset frame's unscaled DC spread a floor some 35 dB under the hit over the whole frame,
@@ -621,6 +646,13 @@ void CPhaseVocoderV3::synthesiseBins (int channel, int shift)
         outSpec[1] = 0.0f;
         taperBelowUpperBin (marking);
     }
+}
+
+float CPhaseVocoderV3::carriedPhase (int bin, float previous) const noexcept
+{
+    // The bin's own advance over one synthesis hop, reduced exactly before it turns into a float.
+    const auto turns = static_cast<double> ((static_cast<long> (bin) * synthesisHop) % fftSize) / fftSize;
+    return std::remainder (previous + static_cast<float> (twoPi<double> * turns), twoPi<float>);
 }
 
 void CPhaseVocoderV3::taperBelowUpperBin (bool marking)

@@ -112,6 +112,8 @@ private:
     void updateRelease();
     void isolateTransient (int channel);
     void synthesiseBins (int channel, int shift);
+    /** A bin's phase one synthesis hop after `previous` at the bin's own frequency, in [-pi, pi]. */
+    float carriedPhase (int bin, float previous) const noexcept;
     /** Below a lowered upper bin the last F / upperTaperShare bins (no more than were cut) fade
         out along a raised cosine, in the vocoder's spectrum and in the side input's mask. A sheer cut rang through
         the whole frame: each hit came with pre-echo and the quiet frames filled with ringing
@@ -192,6 +194,8 @@ private:
     int crossoverBin = 0;
     int fftSize = 0;
     int frameCount = 0;
+    static constexpr int noHitFrame = -magnitudeHistoryLength;
+    int lastHitFrame = noHitFrame; // the frame count of the last frame that found a new transient
     int peakCount = 0;
     int currentStage = 0;
     int previousStage = 0;

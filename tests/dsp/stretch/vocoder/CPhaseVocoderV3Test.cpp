@@ -191,6 +191,7 @@ struct HitCase
     Hops hops;
     bool kicks; // else noise clicks
     double limitDb;
+    int delay = 0; // samples the hits come later, moving them in the frames' grid
 };
 
 class CPhaseVocoderV3Hits : public ::testing::TestWithParam<HitCase>
@@ -199,15 +200,17 @@ class CPhaseVocoderV3Hits : public ::testing::TestWithParam<HitCase>
 
 // Hits a quarter second apart, compressed or stretched: nothing of a hit comes ahead of it. An
 // onset frame's DC and Nyquist used to miss its gain and move and a move by a fraction of a sample
-// spread the hit over the frame (a floor 35-40 dB under a click); compressed, the frames after a
+// spread the hit over the frame (a floor 35-40 dB under a click). Compressed, the frames after a
 // kick's onset hold its body Ha - Hs nearer their start per frame than the onset frame put the
-// kick (a ramp up to 30 dB under it in the 5 ms before it); stretched, their phase rotation
-// spread the body the released transient left behind over the frame (a low bump 25-35 dB under
-// the kick at ratios 3 and 4).
+// kick (a ramp up to 30 dB under it in the 5 ms before it), and where a kick fell in the hop grid
+// they took its body for a second onset in the lowest bins, which rang ahead of it up to 25 dB
+// under it. Stretched, their phase rotation spread the body the released transient left behind
+// over the frame (a low bump 25-35 dB under the kick at ratios 3 and 4).
 TEST_P (CPhaseVocoderV3Hits, NothingComesAheadOfAHit)
 {
     const auto& param = GetParam();
-    const auto hits = param.kicks ? v3test::kicks (8 * hitPeriod, hitPeriod, hitPeriod / 2) : v3test::noiseClicks (8 * hitPeriod, hitPeriod, hitPeriod / 2);
+    const int first = hitPeriod / 2 + param.delay;
+    const auto hits = param.kicks ? v3test::kicks (8 * hitPeriod, hitPeriod, first) : v3test::noiseClicks (8 * hitPeriod, hitPeriod, first);
     const auto leads = leadInDb (releasedOutput (param.hops, hits), outputPeriod (param.hops));
     EXPECT_GE (leads.size(), 6u);
     for (size_t i = 0; i < leads.size(); ++i)
@@ -217,7 +220,8 @@ TEST_P (CPhaseVocoderV3Hits, NothingComesAheadOfAHit)
 INSTANTIATE_TEST_SUITE_P (Ratios, CPhaseVocoderV3Hits,
                           ::testing::Values (HitCase { { 512, 171 }, false, -50.0 }, HitCase { { 512, 256 }, false, -50.0 },
                                              HitCase { { 512, 384 }, false, -50.0 }, HitCase { { 512, 171 }, true, -37.0 },
-                                             HitCase { { 512, 256 }, true, -38.0 }, HitCase { { 256, 768 }, true, -36.0 },
+                                             HitCase { { 512, 256 }, true, -38.0 }, HitCase { { 512, 171 }, true, -37.0, 192 },
+                                             HitCase { { 512, 384 }, true, -35.0, 128 }, HitCase { { 256, 768 }, true, -36.0 },
                                              HitCase { { 128, 512 }, true, -34.0 }));
 
 class CPhaseVocoderV3CompressedOnsets : public ::testing::TestWithParam<Hops>
@@ -286,3 +290,30 @@ TEST_P (CPhaseVocoderV3StretchedKicks, StartWhereClicksAtTheSamePositionsStart)
 }
 
 INSTANTIATE_TEST_SUITE_P (Ratios, CPhaseVocoderV3StretchedKicks, ::testing::Values (Hops { 512, 1024 }, Hops { 256, 768 }, Hops { 128, 512 }));
+
+class CPhaseVocoderV3HeldSound : public ::testing::TestWithParam<Hops>
+{
+};
+
+// Hats (differentiated noise decaying by e every 15 ms) an eighth of a second apart, stretched:
+// nothing of a hat comes ahead of it over the tail of the one before. The frames waiting for a
+// hat hold the magnitudes of that tail; with the phases of the frame, which the approaching hat
+// rules, they put the tail together into a bump 25-35 dB under the hat just before it (an onset
+// detector found such a hat 5-7 ms early).
+TEST_P (CPhaseVocoderV3HeldSound, NothingOfAHatComesAheadOfIt)
+{
+    const Hops hops = GetParam();
+    constexpr int period = hitPeriod / 2, frames = 16 * period;
+    const auto noise = v3test::whiteNoise (frames, 11);
+    std::vector<float> hats (noise.size(), 0.0f);
+    for (int start = period / 2; start < frames; start += period)
+        for (int i = start; i < std::min (start + period, frames); ++i)
+            hats[static_cast<size_t> (i)] = static_cast<float> (0.8 * (noise[static_cast<size_t> (i)] - noise[static_cast<size_t> (i - 1)])
+                                                                * std::exp (-(i - start) / (0.015 * rate)));
+    const auto leads = leadInDb (releasedOutput (hops, hats), static_cast<size_t> (period * hops.ratio()));
+    EXPECT_GE (leads.size(), 14u);
+    for (size_t i = 0; i < leads.size(); ++i)
+        EXPECT_LT (leads[i], -38.0) << "hat " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P (Ratios, CPhaseVocoderV3HeldSound, ::testing::Values (Hops { 512, 768 }, Hops { 512, 1024 }));
