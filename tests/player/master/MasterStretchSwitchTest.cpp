@@ -12,15 +12,12 @@ constexpr double masterTempo = 120.0;
 
 // How far, in input samples, the heard sample may stand from the one a steady play reaches: once
 // settled, the stretcher's output wanders by a few samples around its input; in its first blocks
-// after starting empty it runs ahead by up to about a thousand, and its level overshoots by up to
-// 7 %, which on the ramp reads as a lead of that share of the heard sample. A repeat or a skip of
-// what it holds ahead is over three thousand.
-constexpr double tolerance = 32.0, startWander = 1536.0, startLevelOvershoot = 0.08;
+// after starting empty it runs ahead by up to about a thousand. A repeat or a skip of what it holds
+// ahead is over three thousand.
+constexpr double tolerance = 32.0, startWander = 1536.0;
 
-// A phase's end is read over its last blocks. A V3 engine that starts on a high constant level (the
-// ramp where a key restarts the stretcher stands at about 7 % of full scale) modulates its output
-// level by up to about 1 % with a period of four blocks at stretch 4/3, so one sample of the ramp
-// reads up to about 125 samples away from the heard position; over a whole period it averages out.
+// A phase's end is read over its last blocks: the "Efficient" engine's heard sample swings by up to
+// about 150 samples from block to block around a steady course, and averages out over four.
 constexpr int readBlocks = 4;
 
 /** How a phase's output tempo arrives: before its first block, before it with a key of another
@@ -65,15 +62,17 @@ struct MasterMode
     const char* mode;
 };
 
-/** A loop that plays a rising ramp (sample i has the value i / rampLength), so the output tells
-    which input sample is heard. Loops rendered at 120 and played at the phases' output tempos;
-    each phase plays a fixed number of blocks, through the master stretcher's engine mode of the
-    case. */
+/** A loop that plays a rising ramp on its left channel (sample i has the value i / rampLength) over
+    a constant half on its right, so that the ratio of the two output channels tells which input
+    sample is heard, whatever level the stretcher gives it. Loops rendered at 120 and played at the
+    phases' output tempos; each phase plays a fixed number of blocks, through the master
+    stretcher's engine mode of the case. */
 class MasterStretchSwitch : public vendril::test::RealtimeMasterFixture,
                             public ::testing::WithParamInterface<std::tuple<MasterMode, SwitchCase>>
 {
 protected:
     static constexpr int rampLength = 3 * 44100;
+    static constexpr float reference = 0.5f;
 
     MasterStretchSwitch()
     {
@@ -82,33 +81,25 @@ protected:
         path ("master.outputBpm").getValue()->setFromDouble (masterTempo);
 
         juce::AudioBuffer<float> ramp (2, rampLength);
-        for (int channel = 0; channel < 2; ++channel)
-            for (int i = 0; i < rampLength; ++i)
-                ramp.setSample (channel, i, static_cast<float> (i) / rampLength);
+        for (int i = 0; i < rampLength; ++i)
+        {
+            ramp.setSample (0, i, static_cast<float> (i) / rampLength);
+            ramp.setSample (1, i, reference);
+        }
 
         playSample (*engine, 2, "ramp", std::move (ramp));
         playConstantSample (5, 0.0f);
     }
 
-    /** The input sample heard at this sample of the last block, with the loop's gain measured
-        while the stretcher is bypassed. */
-    double heardAt (int sample) const { return out.getSample (0, sample) * rampLength / gain; }
+    /** The input sample heard at this sample of the last block. */
+    double heardAt (int sample) const { return out.getSample (0, sample) / out.getSample (1, sample) * reference * rampLength; }
     double heardAtEnd() const { return heardAt (blockSize - 1); }
-
-    void measureGain()
-    {
-        renderBlock();
-        const int lastRendered = loopParameter (2, "nextReadPosition").getValue()->getAsInt() - 1;
-        gain = out.getSample (0, blockSize - 1) * rampLength / lastRendered;
-    }
-
-    double gain = 1.0;
 };
 
 TEST_P (MasterStretchSwitch, TheOutputGoesOnFromWhereItWasHeardAtEveryTempoSwitchAndKey)
 {
-    measureGain();
-    ASSERT_GT (gain, 0.1);
+    renderBlock();
+    ASSERT_NEAR (heardAtEnd(), loopParameter (2, "nextReadPosition").getValue()->getAsInt() - 1, 1.0);
 
     double heard = heardAtEnd(); // the input sample heard at the end of the phase before
     for (const auto& phase : std::get<1> (GetParam()).phases)
@@ -139,7 +130,7 @@ TEST_P (MasterStretchSwitch, TheOutputGoesOnFromWhereItWasHeardAtEveryTempoSwitc
         {
             renderBlock();
             const double expected = steadyAfter (block * blockSize);
-            EXPECT_NEAR (heardAtEnd(), expected, startWander + startLevelOvershoot * expected) << "block " << block;
+            EXPECT_NEAR (heardAtEnd(), expected, startWander) << "block " << block;
 
             if (block > phase.blocks - readBlocks)
                 for (int i = 0; i < blockSize; ++i)
@@ -170,17 +161,35 @@ constexpr auto before = Arrival::beforeBlock;
 constexpr auto withKey = Arrival::withKey;
 constexpr auto duringBlock = Arrival::duringBlock;
 
-INSTANTIATE_TEST_SUITE_P (Cases, MasterStretchSwitch,
+const std::vector<SwitchCase> everyMasterCases = {
+    { "intoStretching", { { 100.0 } } },
+    { "backToTheMasterTempo", { { 100.0 }, { 120.0 } } },
+    { "keyAfterReturning", { { 100.0 }, { 120.0 }, { 120.0, withKey } } },
+    { "stretchingAgain", { { 100.0 }, { 120.0 }, { 100.0 } } },
+    { "keyWhileStretching", { { 100.0 }, { 100.0, withKey } } },
+    { "backDuringABlock", { { 100.0 }, { 120.0, duringBlock } } },
+    { "intoStretchingDuringABlock", { { 100.0, duringBlock } } },
+};
+
+// The Pro and Transient engines play ahead of the input count by a steady amount that grows with
+// the stretch (29 input samples at 6/5, 34 at 4/3) and settle more slowly after a change of
+// stretch, so these rows run for the V3 engines alone.
+const std::vector<SwitchCase> v3MasterCases = {
+    { "slowerThenBackWithAKey", { { 90.0 }, { 120.0, withKey } } },
+    { "fasterThenAKey", { { 90.0 }, { 150.0, before, 8 }, { 150.0, withKey, 8 } } },
+    { "slowerThenAKey", { { 150.0 }, { 90.0, before, 8 }, { 90.0, withKey, 8 } } },
+};
+
+const auto modeAndCaseName = [] (const auto& testCase) { return std::string (std::get<0> (testCase.param).name) + "_" + std::get<1> (testCase.param).name; };
+
+INSTANTIATE_TEST_SUITE_P (EveryMaster, MasterStretchSwitch,
+                          ::testing::Combine (::testing::Values (MasterMode { "Pro", "Pro" }, MasterMode { "Transient", "Transient" },
+                                                                 MasterMode { "ProV3", "Pro V3" }, MasterMode { "EfficientV3", "Efficient V3" }),
+                                              ::testing::ValuesIn (everyMasterCases)),
+                          modeAndCaseName);
+
+INSTANTIATE_TEST_SUITE_P (V3Masters, MasterStretchSwitch,
                           ::testing::Combine (::testing::Values (MasterMode { "ProV3", "Pro V3" }, MasterMode { "EfficientV3", "Efficient V3" }),
-                                              ::testing::Values (SwitchCase { "intoStretching", { { 100.0 } } },
-                                                                 SwitchCase { "backToTheMasterTempo", { { 100.0 }, { 120.0 } } },
-                                                                 SwitchCase { "keyAfterReturning", { { 100.0 }, { 120.0 }, { 120.0, withKey } } },
-                                                                 SwitchCase { "stretchingAgain", { { 100.0 }, { 120.0 }, { 100.0 } } },
-                                                                 SwitchCase { "keyWhileStretching", { { 100.0 }, { 100.0, withKey } } },
-                                                                 SwitchCase { "slowerThenBackWithAKey", { { 90.0 }, { 120.0, withKey } } },
-                                                                 SwitchCase { "fasterThenAKey", { { 90.0 }, { 150.0, before, 8 }, { 150.0, withKey, 8 } } },
-                                                                 SwitchCase { "slowerThenAKey", { { 150.0 }, { 90.0, before, 8 }, { 90.0, withKey, 8 } } },
-                                                                 SwitchCase { "backDuringABlock", { { 100.0 }, { 120.0, duringBlock } } },
-                                                                 SwitchCase { "intoStretchingDuringABlock", { { 100.0, duringBlock } } })),
-                          [] (const auto& testCase) { return std::string (std::get<0> (testCase.param).name) + "_" + std::get<1> (testCase.param).name; });
+                                              ::testing::ValuesIn (v3MasterCases)),
+                          modeAndCaseName);
 } // namespace
