@@ -68,7 +68,7 @@ struct MasterMode
     rampLength) and whose right channel is the same tone at a constant half, so that the ratio of
     the two output channels tells which input sample is heard, whatever level the stretcher gives
     it. The position rides on a tone's envelope, not on the bare ramp: the Pro-family vocoders do
-    not keep a near-constant signal's slope in place, so a bare ramp reads them up to about 125
+    not keep a near-constant signal's slope in place, so a bare ramp reads them up to about 150
     samples away. The tone stays below the band the "Pro" engine hands to its grain synthesis
     (which reads ahead of the vocoder), and at 1 kHz the "Efficient" engine's envelope timing wanders
     least (at about 430 Hz by up to 85 samples). Loops rendered at 120 and played at the phases' output tempos; each phase plays
