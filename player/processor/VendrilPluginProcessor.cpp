@@ -5,6 +5,7 @@
 #include "player/processor/PluginIdentity.h"
 
 #include <cmath>
+#include <optional>
 
 std::atomic<int> VendrilPluginProcessor::liveProcessors { 0 };
 
@@ -14,12 +15,33 @@ hrbControllableAPI::ParameterValue& masterValue (VendrilEngine& engine, const ch
 {
     return *engine.getDispatcher().getParameter (juce::String ("master.") + name)->getValue();
 }
+
+/** Holds the message thread for a scope when the caller is another thread.
+
+    JUCE's LV2 and VST3 clients on Linux run a message thread of their own, while the host creates
+    and destroys the processor on a thread of its choice. The screens are built and torn down with
+    the processor, and that message thread's timers and asynchronous calls reach them as soon as
+    they exist: without the hold, both threads touch the same components at once (seen as a crash
+    in a text editor's teardown). On the message thread itself the hold costs nothing. */
+class MessageThreadHold
+{
+public:
+    MessageThreadHold()
+    {
+        if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+            lock.emplace();
+    }
+
+private:
+    std::optional<juce::MessageManagerLock> lock;
+};
 } // namespace
 
 VendrilPluginProcessor::VendrilPluginProcessor (std::unique_ptr<EditorFactory> factory, const VendrilPlayerInstance::GuiHolderFactory& guiHolderFactory)
     : AutomatedAudioProcessor (makeBusesProperties()),
       editorFactory (std::move (factory))
 {
+    const MessageThreadHold hold;
     ++liveProcessors;
     instance = new VendrilPlayerInstance (guiHolderFactory);
     auto& engine = getEngine();
@@ -53,6 +75,7 @@ VendrilPluginProcessor::VendrilPluginProcessor (std::unique_ptr<EditorFactory> f
 
 VendrilPluginProcessor::~VendrilPluginProcessor()
 {
+    const MessageThreadHold hold;
     connector->disconnectAll();
     connector = nullptr;
     // The holder keeps the main component across editor windows but leaves its deletion to us.

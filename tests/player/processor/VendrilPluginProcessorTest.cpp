@@ -6,11 +6,15 @@
 #include "framework/lib/automation/LinearAutomationNormalizer.h"
 #include "player/processor/PluginIdentity.h"
 #include "tests/player/engine/EngineFixture.h"
+#include "tests/support/MessagePump.h"
 #include "tests/support/ScopedHome.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -403,5 +407,50 @@ TEST_F (Processor, BrokenOrForeignStateChangesNothing)
         EXPECT_TRUE (target.wasStateRestored()) << blob.what;
         EXPECT_TRUE (captureStateAsXml (target.getEngine().getDispatcher())->isEquivalentTo (before.get(), false)) << blob.what;
     }
+}
+/** A main component noting, when it is made and when it is deleted, whether its thread holds the
+    message thread. */
+struct HoldNotingComponent final : juce::Component
+{
+    explicit HoldNotingComponent (std::vector<bool>& target) : held (target) { held.push_back (messageThreadHeld()); }
+    ~HoldNotingComponent() override { held.push_back (messageThreadHeld()); }
+
+    static bool messageThreadHeld() { return juce::MessageManager::getInstance()->currentThreadHasLockedMessageManager(); }
+
+    std::vector<bool>& held;
+};
+
+/** A holder of that component and nothing else; the processor deletes the component. */
+class HoldNotingGui final : public VendrilPlayerGUI
+{
+public:
+    explicit HoldNotingGui (std::vector<bool>& held) : mainComponent (new HoldNotingComponent (held)) {}
+
+    juce::Component* getMainComponent() const override { return mainComponent; }
+    juce::Component* getBrowserScreen() const override { return nullptr; }
+    juce::Component* getSpoolviewScreen() const override { return nullptr; }
+    juce::PopupMenu buildKeyContextMenu (juce::ApplicationCommandManager&) override { return {}; }
+    void applyColourTag (int) override {}
+
+private:
+    juce::Component* const mainComponent;
+};
+
+// Plug-in clients on Linux run their own message thread while the host makes and deletes the
+// processor on another: the screens must not be built or torn down while that thread runs.
+TEST_F (Processor, MadeAndDeletedOnAHostThreadItHoldsTheMessageThreadForItsScreens)
+{
+    std::vector<bool> held;
+    std::atomic<bool> finished { false };
+    std::thread host ([&] {
+        {
+            const VendrilPluginProcessor onHostThread (nullptr, [&held] { return std::make_unique<HoldNotingGui> (held); });
+        }
+        finished = true;
+    });
+
+    EXPECT_TRUE (pumpMessagesUntil ([&finished] { return finished.load(); }, 60000));
+    host.join();
+    EXPECT_EQ (held, (std::vector<bool> { true, true })) << "made, deleted";
 }
 } // namespace

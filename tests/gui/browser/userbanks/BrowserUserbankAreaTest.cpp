@@ -108,10 +108,11 @@ TEST_F (UserbankArea, MenusFollowTheRowsAndCreateRenameAndStore)
 {
     ASSERT_GT (instance().getEngine().countLoadedLoops(), 0);
     // Prepared, the processor's keys prepare their samples, which only storing a userbank puts
-    // into the render cache.
+    // into the render cache: only what is rendered by then, so the store waits for the renders (a
+    // key's loaded sample is listed well before its rendered one).
     auto& samples = instance().getEngine().getSampleManager();
     product.getProcessor().prepareToPlay (44100.0, 512);
-    ASSERT_TRUE (pumpMessagesUntil ([&samples] { return samples.getNumListedSamples() > 0; }, 10000));
+    ASSERT_TRUE (pumpMessagesUntil ([&samples] { return samples.getNumListedSamples() > 0 && samples.getPreparationThread().getNumQueuedJobs() == 0; }, 60000));
     const auto cache = samples.getCacheFolder();
     const auto cacheFiles = [&cache] { return cache.findChildFiles (juce::File::findFiles, true).size(); };
     const auto key0 = keyFileName (0);
