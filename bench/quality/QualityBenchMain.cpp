@@ -6,6 +6,7 @@
 #include "bench/quality/QualityMeasurement.h"
 #include "bench/quality/QualityThresholds.h"
 #include "bench/quality/ReportTable.h"
+#include "bench/quality/TestSignals.h"
 #include "dsp/vector/VectorOps.h"
 
 #include <chrono>
@@ -32,6 +33,7 @@ struct Options
     std::optional<double> stretch;
     std::optional<double> pitch;
     std::string dumpFolder;
+    double drumStartSeconds = TestSignals::defaultDrumStartSeconds;
     /** The vector level cap to select before anything runs; none: the best level. */
     std::optional<int> vectorLevel;
     bool list = false;
@@ -40,13 +42,15 @@ struct Options
 void printUsage (std::FILE* out)
 {
     std::fputs ("usage: vendril_quality_bench [--engines a,b,...] [--stretch S] [--pitch P | --semitones N] [--dump FOLDER]\n"
-                "                             [--vector-level N]\n"
+                "                             [--vector-level N] [--drum-start SECONDS]\n"
                 "       vendril_quality_bench --check ENGINE [--stretch S] [--pitch P | --semitones N]\n"
                 "       vendril_quality_bench --list\n"
                 "--dump FOLDER also writes every output there as a WAV file.\n"
                 "Without a setting, every engine runs over the standard grid of settings it supports.\n"
                 "--check exits 1 and names each failing metric when the engine misses a limit.\n"
-                "--vector-level N caps the vector level (0 plain, 3 SSE2, 4 SSE3, 5 SSE4, 6 AVX) for the whole run.\n",
+                "--vector-level N caps the vector level (0 plain, 3 SSE2, 4 SSE3, 5 SSE4, 6 AVX) for the whole run.\n"
+                "--drum-start SECONDS puts the drum loop's first kick there (default 0.1): a few values between 0.1\n"
+                "and 0.15 move its hits through the engines' frame grids, where a fault may show at some only.\n",
                 out);
 }
 
@@ -60,11 +64,11 @@ std::vector<std::string> splitList (const std::string& text)
     return parts;
 }
 
-std::optional<double> parsePositive (const std::string& text)
+std::optional<double> parseAtLeast (const std::string& text, double lowest, bool lowestAllowed)
 {
     char* end = nullptr;
     const double value = std::strtod (text.c_str(), &end);
-    if (end == text.c_str() || *end != '\0' || ! std::isfinite (value) || value <= 0.0)
+    if (end == text.c_str() || *end != '\0' || ! std::isfinite (value) || value < lowest || (value == lowest && ! lowestAllowed))
         return std::nullopt;
     return value;
 }
@@ -86,10 +90,17 @@ std::optional<Options> parse (int argc, char** argv)
             options.checkEngine = argv[++i];
         else if ((argument == "--stretch" || argument == "--pitch") && hasValue)
         {
-            const auto value = parsePositive (argv[++i]);
+            const auto value = parseAtLeast (argv[++i], 0.0, false);
             if (! value)
                 return std::nullopt;
             (argument == "--stretch" ? options.stretch : options.pitch) = value;
+        }
+        else if (argument == "--drum-start" && hasValue)
+        {
+            const auto value = parseAtLeast (argv[++i], 0.0, true);
+            if (! value)
+                return std::nullopt;
+            options.drumStartSeconds = *value;
         }
         else if (argument == "--semitones" && hasValue)
             options.pitch = std::exp2 (std::strtod (argv[++i], nullptr) / 12.0);
@@ -205,7 +216,7 @@ int main (int argc, char** argv)
     const auto started = std::chrono::steady_clock::now();
     std::printf ("quality bench: %.0f Hz, %d channels, blocks of %d frames, vector level %d\n\n", BenchConfig::sampleRate,
                  BenchConfig::channels, BenchConfig::blockFrames, getVectorLevel());
-    QualityMeasurement measurement (BenchConfig::sampleRate);
+    QualityMeasurement measurement (BenchConfig::sampleRate, options->drumStartSeconds);
     if (! options->dumpFolder.empty())
         measurement.setDumpFolder (options->dumpFolder);
     const ReportTable table (stdout);

@@ -47,11 +47,11 @@ private:
 };
 } // namespace
 
-QualityMeasurement::QualityMeasurement (double rate)
+QualityMeasurement::QualityMeasurement (double rate, double drumStartSeconds)
     : sampleRate (rate),
       tone (TestSignals (rate).harmonicTone()),
       clicks (TestSignals (rate).clickTrain()),
-      drums (TestSignals (rate).drumLoop()),
+      drums (TestSignals (rate).drumLoop (drumStartSeconds)),
       drumStart (TestSignals (rate).drumLoop (0.0)),
       leftOnly (TestSignals (rate).leftOnlyTone()),
       runner (rate),

@@ -17,7 +17,9 @@ namespace vendril::quality
 class QualityMeasurement
 {
 public:
-    explicit QualityMeasurement (double sampleRate);
+    /** drumStartSeconds: where the drum loop's first kick sits (TestSignals::drumLoop); moving it
+        moves every hit in the engines' frame grids. */
+    QualityMeasurement (double sampleRate, double drumStartSeconds);
 
     QualityRow measure (StretchAdapter& adapter, const StretchSetting& setting) const;
 

@@ -27,6 +27,8 @@ public:
     static constexpr double toneFundamentalHz = 220.0;
     static constexpr double leakToneFundamentalHz = 330.0;
 
+    static constexpr double defaultDrumStartSeconds = 0.1;
+
     explicit TestSignals (double sampleRate);
 
     /** A steady 220 Hz tone of eight harmonics, the same in both channels. */
@@ -37,7 +39,7 @@ public:
 
     /** One bar of kick, snare and hi-hat on a 16th-note grid at 120 BPM, the same in both channels,
         the first kick at startSeconds (a pre-rendered loop starts with its first hit at 0). */
-    TestSignal drumLoop (double startSeconds = 0.1) const;
+    TestSignal drumLoop (double startSeconds = defaultDrumStartSeconds) const;
 
     /** A 330 Hz harmonic tone in the left channel and digital silence in the right. */
     TestSignal leftOnlyTone() const;

@@ -337,14 +337,14 @@ void CPhaseVocoderV3::synthesisePhases (int channel)
     {
         V3TransientClassifier::Frame frame;
         frame.magnitude = magnitude[0];
-        // A region's change is measured against the frame a few hops back, but compressed never
-        // against one before the last hit: the frames just after a kick still found its body new
-        // in the lowest bins and took it for a second onset there, whose low band alone, taking
-        // over the output, rang up to 30 dB under the kick in the 4 ms before it. (Stretched, the
-        // same rule also ends a spare onset at 1.25 but costs the round trip through a factor of 3
-        // some 0.2 dB.)
+        // A region's change is measured against the frame a few hops back, but at the long hops
+        // never against one before the last hit: the frames just after a kick still found its
+        // body new in the lowest bins and took it for a second onset there. Compressed, that
+        // onset's low band alone took over the output and rang up to 30 dB under the kick in the
+        // 4 ms before it; stretched by 1.25, it rose 13 dB some 20 ms after the kick. (With the
+        // short hops the same rule cost the round trip through a factor of 3 some 0.2 dB.)
         int age = std::min ((frameLength / analysisHop) / 4 + 1, magnitudeHistoryLength - 1);
-        if (ratioInUse < 1.0f)
+        if (longHops())
             age = std::min (age, frameCount - lastHitFrame);
         frame.reference = magnitudeHistoryRow (age);
         frame.timeProduct = timeProduct[0];
@@ -565,7 +565,7 @@ void CPhaseVocoderV3::synthesiseBins (int channel, int shift)
     // early at a stretch of 2). Its phases carry on from this bin's last output instead. With the
     // short hops of time factors above 2.2 a hold lasts eight frames or more, and carrying on that
     // long smeared the round trip through a factor of 4 (0.6 dB of spectral distance).
-    const bool carryHeld = ratioInUse > 1.0f && analysisHop * 8 >= frameLength;
+    const bool carryHeld = ratioInUse > 1.0f && longHops();
     vectorOps().zeroFloats (outSpec, fftSize);
     for (int i = 1; i < upperBin; ++i)
     {

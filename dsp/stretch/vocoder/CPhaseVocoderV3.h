@@ -146,6 +146,9 @@ private:
     void fillBinPhaseAdvance();
     void updateReducedTransientPosition() noexcept;
     bool previousCallWasEarlierInFrame() const noexcept { return previousStage < currentStage; }
+    /** Analysis hops of an eighth of the frame or more: every compression and time factors up to
+        2.2. With the shorter hops above, a hold and a hit's aftermath span eight frames or more. */
+    bool longHops() const noexcept { return analysisHop * 8 >= frameLength; }
 
     /** Compressing, a stream starts as if it had been preceded by synthesised silence: the
         priming frames' magnitudes are recorded, the overlap-add normalisation holds the weight

@@ -207,9 +207,14 @@ int V3TransientClassifier::findShift (const Frame& frame)
     }
     if (quiet)
         index = attack >= 0 ? attack : length + attack;
-    if (index <= frame.analysisHop)
+    // An onset within a hop of the centre is moved to where the ratio puts it, and with the short
+    // hops of time factors above 3.2 within a sixteenth of the frame: there the onset frame may
+    // find a hit just over a hop behind its centre, and left where it was the hit landed
+    // (ratio - 1) times that late (a hat 9-10 ms late at a factor of 4).
+    const int reach = std::max (frame.analysisHop, length / 16);
+    if (index <= reach)
         return index;
-    if (index > length - frame.analysisHop)
+    if (index > length - reach)
         return index - length;
     return 0;
 }

@@ -265,7 +265,7 @@ TEST_P (CPhaseVocoderV3CompressedOnsets, ClicksKeepTheirLevel)
     }
 }
 
-class CPhaseVocoderV3StretchedKicks : public ::testing::TestWithParam<Hops>
+class CPhaseVocoderV3StretchedHits : public ::testing::TestWithParam<Hops>
 {
 };
 
@@ -274,7 +274,7 @@ class CPhaseVocoderV3StretchedKicks : public ::testing::TestWithParam<Hops>
 // strong cycle, which places it: at most 45 samples per unit of ratio - 1. At hops shorter than
 // an eighth of the frame kicks used to be placed by their loudest sample, some 70 samples after
 // their first.
-TEST_P (CPhaseVocoderV3StretchedKicks, StartWhereClicksAtTheSamePositionsStart)
+TEST_P (CPhaseVocoderV3StretchedHits, KicksStartWhereClicksAtTheSamePositionsStart)
 {
     const Hops hops = GetParam();
     const auto kickStarts = hitStarts (releasedOutput (hops, v3test::kicks (8 * hitPeriod, hitPeriod, hitPeriod / 2)), outputPeriod (hops));
@@ -289,7 +289,28 @@ TEST_P (CPhaseVocoderV3StretchedKicks, StartWhereClicksAtTheSamePositionsStart)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (Ratios, CPhaseVocoderV3StretchedKicks, ::testing::Values (Hops { 512, 1024 }, Hops { 256, 768 }, Hops { 128, 512 }));
+// Stretched clicks land where the ratio puts them wherever they fall in the hop grid: delayed by d
+// samples, each starts d times the ratio later, within half a millisecond. At a factor of 4 the
+// onset frame found some a little over a hop behind its centre and left them there, 3 hops
+// (9 ms) late.
+TEST_P (CPhaseVocoderV3StretchedHits, ClicksLandWhereTheRatioPutsThemAnywhereInTheHopGrid)
+{
+    const Hops hops = GetParam();
+    const auto clicksAfter = [&hops] (int delay) {
+        return hitStarts (releasedOutput (hops, v3test::noiseClicks (8 * hitPeriod, hitPeriod, hitPeriod / 2 + delay)), outputPeriod (hops));
+    };
+    const auto reference = clicksAfter (0);
+    ASSERT_GE (reference.size(), 6u);
+    for (int delay = 8; delay < 512; delay += 60)
+    {
+        const auto starts = clicksAfter (delay);
+        ASSERT_EQ (starts.size(), reference.size()) << "delay " << delay;
+        for (size_t k = 0; k < starts.size(); ++k)
+            EXPECT_NEAR (static_cast<double> (starts[k]) - static_cast<double> (reference[k]), delay * hops.ratio(), 22.0) << "delay " << delay << ", click " << k;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Ratios, CPhaseVocoderV3StretchedHits, ::testing::Values (Hops { 512, 1024 }, Hops { 256, 768 }, Hops { 128, 512 }));
 
 class CPhaseVocoderV3HeldSound : public ::testing::TestWithParam<Hops>
 {
@@ -317,3 +338,23 @@ TEST_P (CPhaseVocoderV3HeldSound, NothingOfAHatComesAheadOfIt)
 }
 
 INSTANTIATE_TEST_SUITE_P (Ratios, CPhaseVocoderV3HeldSound, ::testing::Values (Hops { 512, 768 }, Hops { 512, 1024 }));
+
+// A stretched kick is one onset wherever it falls in the hop grid: from 8 to 60 ms after its start
+// no millisecond rises 8 dB over the 5 ms before it (an onset detector's rise is 12 dB). At 1.25
+// the frames two hops after the kick's onset took its body for a second onset in the lowest bins,
+// a rise of up to 13 dB some 20 ms after the kick.
+TEST (CPhaseVocoderV3, AStretchedKickIsOneOnsetWhereverItFalls)
+{
+    constexpr size_t millisecond = 44, fiveMs = 220, eightMs = 352, sixtyMs = 2640;
+    const Hops hops { 512, 640 };
+    for (int delay = 8; delay < 512; delay += 40)
+    {
+        const auto x = releasedOutput (hops, v3test::kicks (8 * hitPeriod, hitPeriod, hitPeriod / 2 + delay));
+        const auto starts = hitStarts (x, outputPeriod (hops));
+        ASSERT_GE (starts.size(), 6u) << "delay " << delay;
+        for (const size_t start : starts)
+            for (size_t at = start + eightMs; at < start + sixtyMs && at + millisecond <= x.size(); at += millisecond / 4)
+                EXPECT_LT (20.0 * std::log10 (v3test::rms (x, at, at + millisecond) / v3test::rms (x, at - fiveMs, at)), 8.0)
+                    << "delay " << delay << ", " << (at - start) / millisecond << " ms after the kick at " << start;
+    }
+}
