@@ -24,6 +24,10 @@ constexpr float maxPlacedWeight = 8.0f; // a transient taken from near the frame
 // body, averaged by the frames that follow into the next 5-10 ms, 1.2 dB over the input's level;
 // at x0.33 and above the start gain comes nearer the input's level (x0.33: 1.0 against 1.15 dB).
 constexpr float startTakeOverRatio = 0.3f;
+// Below this time factor the stream's opening onset frame lowers what follows its hit by
+// (factor / openingBodyRatio) ^ openingBodyPower; see lowerOpeningBody.
+constexpr float openingBodyRatio = 0.5f;
+constexpr float openingBodyPower = 0.25f;
 
 enum PerBin
 {
@@ -372,7 +376,7 @@ void CPhaseVocoderV3::synthesisePhases (int channel)
         if (transientRelease && previousCallWasEarlierInFrame())
             updateRelease();
         else
-            releasing = splicing = false;
+            releasing = splicing = openingHit = false;
     }
     if (releasing)
         isolateTransient (channel);
@@ -409,7 +413,7 @@ void CPhaseVocoderV3::updateRelease()
         if (state[0][regionMap[i]] == HrbTransientState_t::onset)
             onsetEnergy += binEnergy;
     }
-    releasing = splicing = false;
+    releasing = splicing = openingHit = false;
     if (onsetEnergy > releaseOnsetShare * energy)
     {
         // Not the stream's first frame: what it finds new is whatever the stream starts in, which
@@ -440,6 +444,7 @@ void CPhaseVocoderV3::updateRelease()
         // transient: there it is the pitched body of a kick, which the following frames stretch
         // on. Compressed, the following frames would put that body before the hit.
         splicing = hitSpliced = ratioInUse < 1.0f && (frameCount > 1 || ratioInUse < startTakeOverRatio);
+        openingHit = frameCount == 1;
         const int lowest = ratioInUse > 1.0f ? std::max (fftSize / 256, 1) : 1;
         for (int i = 1; i < upperBin; ++i)
             release[i] = i >= lowest && state[0][regionMap[i]] == HrbTransientState_t::onset ? 1 : 0;
@@ -692,6 +697,8 @@ void CPhaseVocoderV3::overlapAdd (int channel)
     if (releasing)
         silenceAheadOfHit (buffer);
     float* sum = overlap[channel];
+    if (openingHit && compressedStart() && ! splicing)
+        lowerOpeningBody (buffer);
     if (splicing)
         spliceAtHit (channel);
     V3VocoderFrames::overlapAddFrame (sum, buffer, windows.synthesis(), frameLength, fftSize);
@@ -721,6 +728,20 @@ void CPhaseVocoderV3::silenceAheadOfHit (float* frame) const
     const int faded = std::max (hitStart - releaseFade, -halfFrame);
     for (int offset = -halfFrame; offset < faded; ++offset)
         frame[offset >= 0 ? offset : fftSize + offset] = 0.0f;
+}
+
+void CPhaseVocoderV3::lowerOpeningBody (float* frame) const
+{
+    const float gain = std::pow (ratioInUse / openingBodyRatio, openingBodyPower);
+    if (gain >= 1.0f)
+        return;
+    const int bodyStart = releaseTarget + releaseLength;
+    for (int offset = std::max (bodyStart, -halfFrame); offset < halfFrame; ++offset)
+    {
+        const int into = offset - bodyStart;
+        const float fade = into >= releaseFade ? gain : 1.0f + (gain - 1.0f) * static_cast<float> (into) / releaseFade;
+        frame[offset >= 0 ? offset : fftSize + offset] *= fade;
+    }
 }
 
 float CPhaseVocoderV3::placedTransientWeight() const noexcept

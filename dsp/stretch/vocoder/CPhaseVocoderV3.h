@@ -138,6 +138,15 @@ private:
         normalisation divides by the weight of the new position, and the onset frame no longer
         makes up for the difference (a compressed click came out 1.5-2 dB soft). */
     float placedTransientWeight() const noexcept;
+    /** Compressed below a time factor of 0.5, the stream's opening onset frame lowers its output
+        from the end of the hit's transient on (a kick's body), fading over releaseFade samples.
+        That frame holds the body at the input's pace, where the output passes through it 1 / factor
+        times as fast, and it carries the start gain that stands for the frames before the stream:
+        next to the stream's first hit its body outweighed the frames after it, and at a time
+        factor of 0.33 the first 20 ms of a kick came out 1.0 dB over the input's level (0.8 dB
+        with this gain). The hit itself keeps its level; at 0.5 and above the gain is 1 (there the excess
+        is within 0.85 dB). */
+    void lowerOpeningBody (float* frame) const;
     /** Samples the onset moves within its frame: to where the ratio puts it, whole samples so that
         DC and Nyquist can follow (a fraction of a sample smeared a click over the frame). */
     int onsetMove() const noexcept;
@@ -223,4 +232,5 @@ private:
     int hitLead = 0; // from the transient's first sample to its loudest one
     bool splicing = false; // this compressed frame takes over the output from its hit on
     bool hitSpliced = false; // the transient being released was spliced in
+    bool openingHit = false; // this frame, the stream's first, found a hit
 };
