@@ -70,9 +70,10 @@ struct MasterMode
     it. The position rides on a tone's envelope, not on the bare ramp: the Pro-family vocoders do
     not keep a near-constant signal's slope in place, so a bare ramp reads them up to about 150
     samples away. The tone stays below the band the "Pro" engine hands to its grain synthesis
-    (which reads ahead of the vocoder), and at 1 kHz the "Efficient" engine's envelope timing wanders
-    least (at about 430 Hz by up to 85 samples). Loops rendered at 120 and played at the phases' output tempos; each phase plays
-    a fixed number of blocks, through the master stretcher's engine mode of the case. */
+    (which reads ahead of the vocoder), and at 1 kHz the "Efficient" engine's envelope timing
+    wanders least (at about 430 Hz by up to 85 samples). Loops rendered at 120 and played at the
+    phases' output tempos; each phase plays a fixed number of blocks, through the master
+    stretcher's engine mode of the case. */
 class MasterStretchSwitch : public vendril::test::RealtimeMasterFixture,
                             public ::testing::WithParamInterface<std::tuple<MasterMode, SwitchCase>>
 {
@@ -147,7 +148,8 @@ TEST_P (MasterStretchSwitch, TheOutputGoesOnFromWhereItWasHeardAtEveryTempoSwitc
         const int atPreviousTempo = phase.arrival == Arrival::duringBlock ? writtenAt : 0;
         const auto steadyAfter = [&] (int played) { return before + (atPreviousTempo * previousTempo + (played - atPreviousTempo) * phase.outputTempo) / masterTempo; };
 
-        double lead = 0.0, lastLead = 0.0; // summed over the phase's last readBlocks blocks; the last block's
+        double lead = 0.0; // summed over the phase's last readBlocks blocks
+        double lastLead = 0.0; // the last block's
         for (int block = 1; block <= phase.blocks; ++block)
         {
             renderBlock();
