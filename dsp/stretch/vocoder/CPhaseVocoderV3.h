@@ -115,9 +115,9 @@ private:
     /** A bin's phase one synthesis hop after `previous` at the bin's own frequency, in [-pi, pi]. */
     float carriedPhase (int bin, float previous) const noexcept;
     /** Below a lowered upper bin the last F / upperTaperShare bins (no more than were cut) fade
-        out along a raised cosine, in the vocoder's spectrum and in the side input's mask. A sheer cut rang through
-        the whole frame: each hit came with pre-echo and the quiet frames filled with ringing
-        (up to 2.5 dB of a pitched round trip's spectral distance). */
+        out along a raised cosine, in the vocoder's spectrum and in the side input's mask. A sheer
+        cut rang through the whole frame: each hit came with pre-echo and the quiet frames filled
+        with ringing (up to 2.5 dB of a pitched round trip's spectral distance). */
     void taperBelowUpperBin (bool marking);
     /** The frames after an onset emit nothing ahead of the hit's first sample where they put it.
         Compressed, they hold the hit's body nearer their start than the onset frame put the hit
@@ -144,8 +144,8 @@ private:
         times as fast, and it carries the start gain that stands for the frames before the stream:
         next to the stream's first hit its body outweighed the frames after it, and at a time
         factor of 0.33 the first 20 ms of a kick came out 1.0 dB over the input's level (0.8 dB
-        with this gain). The hit itself keeps its level; at 0.5 and above the gain is 1 (there the excess
-        is within 0.85 dB). */
+        with this gain). The hit itself keeps its level; at 0.5 and above the gain is 1 (there
+        the excess is within 0.85 dB). */
     void lowerOpeningBody (float* frame) const;
     /** Samples the onset moves within its frame: to where the ratio puts it, whole samples so that
         DC and Nyquist can follow (a fraction of a sample smeared a click over the frame). */
