@@ -1,13 +1,17 @@
 cmake_minimum_required(VERSION 3.22)
 
 # cmake -DEXECUTABLE=<test executable> -DPREFIX=<prefix> -DCASES_PER_TEST=<n> -DCASE_TIMEOUT=<s>
-#       -DTESTS_FILE=<file> -P DiscoverTestSuites.cmake
+#       [-DFILTER=<GoogleTest filter>] -DTESTS_FILE=<file> -P DiscoverTestSuites.cmake
 #
 # Lists the cases of a GoogleTest executable and writes the CTest tests that run them, one per suite
 # or per part of a suite of more than CASES_PER_TEST cases (see cmake/VendrilTestSuites.cmake). The
 # file sets vendril_discovered_tests to the names of the tests it adds.
 
-execute_process(COMMAND "${EXECUTABLE}" --gtest_list_tests
+set(filter_option "")
+if(FILTER)
+    set(filter_option "--gtest_filter=${FILTER}")
+endif()
+execute_process(COMMAND "${EXECUTABLE}" --gtest_list_tests ${filter_option}
     OUTPUT_VARIABLE listing ERROR_VARIABLE errors RESULT_VARIABLE result TIMEOUT 300)
 if(NOT result EQUAL 0)
     message(FATAL_ERROR "${EXECUTABLE} --gtest_list_tests failed (${result}):\n${listing}\n${errors}")
@@ -36,9 +40,14 @@ foreach(suite IN LISTS suites)
     math(EXPR total "${total} + ${count}")
     # A suite whose cases are all disabled runs nothing; GoogleTest reports them as disabled.
     math(EXPR parts "(${count} + ${CASES_PER_TEST} - 1) / ${CASES_PER_TEST}")
-    if(parts LESS_EQUAL 1)
+    if(parts LESS_EQUAL 1 AND NOT FILTER)
         set(names "${PREFIX}.${suite}")
         set(filter_0 "${suite}.*")
+        set(count_0 ${count})
+    elseif(parts LESS_EQUAL 1)
+        # A filtered suite names the cases it runs.
+        set(names "${PREFIX}.${suite}")
+        string(JOIN ":" filter_0 ${cases_${suite}})
         set(count_0 ${count})
     else()
         # Parts take the cases in turn, so that neighbouring cases (often of one kind and length)

@@ -1,4 +1,4 @@
-# vendril_discover_test_suites(<target> PREFIX <prefix> [CASE_TIMEOUT <seconds>]
+# vendril_discover_test_suites(<target> PREFIX <prefix> [CASE_TIMEOUT <seconds>] [FILTER <filter>]
 #                              [PROPERTIES <ctest properties>...])
 #
 # Registers a GoogleTest executable with CTest as one test per GoogleTest suite ("<prefix>.<Suite>"),
@@ -10,11 +10,12 @@
 #
 # The list of cases is read from the executable after each build (cmake/DiscoverTestSuites.cmake);
 # CTest reads the list it wrote. CASE_TIMEOUT (seconds) is the limit per case: a test's timeout is
-# that times the number of its cases, so that a hanging case still ends its test.
+# that times the number of its cases, so that a hanging case still ends its test. FILTER (a
+# GoogleTest filter) registers only the cases it selects.
 set(VENDRIL_CASES_PER_TEST 40 CACHE STRING "Most GoogleTest cases one CTest test runs")
 
 function(vendril_discover_test_suites target)
-    cmake_parse_arguments(ARG "" "PREFIX;CASE_TIMEOUT" "PROPERTIES" ${ARGN})
+    cmake_parse_arguments(ARG "" "PREFIX;CASE_TIMEOUT;FILTER" "PROPERTIES" ${ARGN})
     if(NOT ARG_CASE_TIMEOUT)
         set(ARG_CASE_TIMEOUT 300)
     endif()
@@ -27,6 +28,7 @@ function(vendril_discover_test_suites target)
             -D "PREFIX=${ARG_PREFIX}"
             -D "CASES_PER_TEST=${VENDRIL_CASES_PER_TEST}"
             -D "CASE_TIMEOUT=${ARG_CASE_TIMEOUT}"
+            -D "FILTER=${ARG_FILTER}"
             -D "TESTS_FILE=${tests_file}"
             -P "${PROJECT_SOURCE_DIR}/cmake/DiscoverTestSuites.cmake"
         WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
