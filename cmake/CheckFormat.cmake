@@ -12,15 +12,23 @@ foreach(folder IN LISTS folders)
     list(APPEND files ${found})
 endforeach()
 
+# One clang-format for all files: started once per file, it took minutes. With --Werror it names
+# every file that differs, once per difference.
+execute_process(COMMAND "${CLANG_FORMAT}" --dry-run --Werror ${files}
+    WORKING_DIRECTORY "${SOURCE_DIR}" RESULT_VARIABLE result OUTPUT_QUIET ERROR_VARIABLE report)
 set(unformatted "")
-foreach(file IN LISTS files)
-    execute_process(COMMAND "${CLANG_FORMAT}" --dry-run --Werror "${file}"
-        WORKING_DIRECTORY "${SOURCE_DIR}" RESULT_VARIABLE result OUTPUT_QUIET ERROR_QUIET)
-    if(NOT result EQUAL 0)
+if(NOT result EQUAL 0)
+    string(REGEX MATCHALL "[^\n]+:[0-9]+:[0-9]+: error: code should be clang-formatted" differences "${report}")
+    foreach(difference IN LISTS differences)
+        string(REGEX REPLACE ":[0-9]+:[0-9]+: error: .*$" "" file "${difference}")
         file(RELATIVE_PATH relative "${SOURCE_DIR}" "${file}")
         list(APPEND unformatted "${relative}")
+    endforeach()
+    list(REMOVE_DUPLICATES unformatted)
+    if(NOT unformatted)
+        message(FATAL_ERROR "clang-format failed (${result}):\n${report}")
     endif()
-endforeach()
+endif()
 
 list(LENGTH files count)
 if(unformatted)

@@ -15,7 +15,7 @@ namespace
 using vendril::test::ScopedAllocationCount;
 
 // Kept in a volatile place, so that the compiler cannot drop an allocation and its release.
-void* volatile kept = nullptr;
+void* volatile keptBlock = nullptr;
 
 struct CAllocation
 {
@@ -38,12 +38,12 @@ INSTANTIATE_TEST_SUITE_P (Counter, CAllocationFunctions, ::testing::Values (CAll
 TEST_P (CAllocationFunctions, AreCountedWithTheirReleaseOnTheCountingThread)
 {
     const ScopedAllocationCount counter;
-    kept = GetParam().allocate();
-    ASSERT_NE (kept, nullptr);
+    keptBlock = GetParam().allocate();
+    ASSERT_NE (keptBlock, nullptr);
     EXPECT_EQ (counter.count(), 1u);
     EXPECT_GE (counter.bytes(), 100u);
 
-    std::free (kept);
+    std::free (keptBlock);
     EXPECT_EQ (counter.releases(), 1u);
 }
 
@@ -59,10 +59,10 @@ TEST (AllocationCounter, SeesAJuceArrayGrowAndAReallocMove)
     EXPECT_GE (growth, 1u);
     EXPECT_EQ (numbers.size(), 1000);
 
-    kept = std::malloc (16);
-    kept = std::realloc (kept, 1 << 20);
+    keptBlock = std::malloc (16);
+    keptBlock = std::realloc (keptBlock, 1 << 20);
     EXPECT_EQ (counter.count(), growth + 2);
-    std::free (kept);
+    std::free (keptBlock);
 }
 
 TEST (AllocationCounter, CountsOnlyTheCallingThread)
@@ -99,6 +99,6 @@ TEST (AllocationCounter, CountsOnlyTheCallingThread)
 TEST (AllocationCounter, FailingAllocationsStillMakeNewThrow)
 {
     const vendril::test::ScopedFailingAllocations failing;
-    EXPECT_THROW (kept = ::operator new (16), std::bad_alloc);
+    EXPECT_THROW (keptBlock = ::operator new (16), std::bad_alloc);
 }
 } // namespace

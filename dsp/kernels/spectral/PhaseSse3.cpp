@@ -5,7 +5,6 @@
 
 #include <emmintrin.h>
 
-#include <cfloat>
 #include <cmath>
 #include <cstdint>
 
@@ -19,19 +18,9 @@ constexpr std::uint32_t halfPiBits = 0x3FC90FDB;
 constexpr std::uint32_t piBits = 0x40490FDB;
 constexpr std::uint32_t quarterPiBits = 0x3F490FDB;
 constexpr std::uint32_t threeQuarterPiBits = 0x4016CBE4;
-/** |re| from which b·(1/a) could lose the quotient (1/a near the smallest normal): exact division. */
-constexpr std::uint32_t exactDivisionBits = 0x7B4097CE; // 9.99999962e35
-
 __m128 select (__m128 mask, __m128 whereSet, __m128 elsewhere)
 {
     return _mm_or_ps (_mm_and_ps (mask, whereSet), _mm_andnot_ps (mask, elsewhere));
-}
-
-/** 1/a from the estimate (about 12 bits) and one Newton step. */
-[[gnu::always_inline]] inline __m128 refinedReciprocal (__m128 a)
-{
-    const __m128 r = _mm_rcp_ps (a);
-    return _mm_mul_ps (r, _mm_sub_ps (_mm_set1_ps (2.0f), _mm_mul_ps (a, r)));
 }
 
 /** The phase of an element whose real part is zero, infinite or NaN, or whose imaginary part is
@@ -55,9 +44,10 @@ float specialPhase (float re, float im)
 
 /** Four phases of the parts in re and im. t = |im|/|re| is reduced to
     [0, 1] through atan t = π/2 − atan(1/t), atan u ≈ u·P(u²)/Q(u²), then placed in its quadrant.
-    A group with a real part from 1e36 up, or a non-zero one below 2^−126, divides exactly: there
-    the reciprocal estimate is 0 or ∞ and its Newton step a NaN. A ratio that overflows to ∞ gives
-    π/2, which the reciprocal of ∞ (a NaN) would not. */
+    The three quotients are true divisions, not the reciprocal estimate with a Newton step: the
+    estimate differs between processor makers (on AMD processors the refined reciprocals put a phase
+    1.7 ulp off, past the kernel's bound), while a division is rounded alike everywhere and needs no
+    exceptions for subnormal or huge real parts. A ratio that overflows to ∞ gives π/2. */
 __m128 phasesOfParts (__m128 re, __m128 im)
 {
     const __m128 one = _mm_set1_ps (1.0f), infinity = _mm_set1_ps (HUGE_VALF);
@@ -66,18 +56,13 @@ __m128 phasesOfParts (__m128 re, __m128 im)
     const __m128 negative = _mm_cmplt_ps (re, _mm_setzero_ps());
     __m128 a = _mm_and_ps (re, magnitude);
     const __m128 zero = _mm_cmpeq_ps (a, _mm_setzero_ps());
-    __m128 special = zero;
     a = select (zero, one, a);
-    const __m128 huge = _mm_cmpnlt_ps (a, splatBits (exactDivisionBits));
-    if (_mm_movemask_ps (huge) != 0)
-        special = _mm_or_ps (special, _mm_cmpnlt_ps (a, infinity));
-    const bool exact = _mm_movemask_ps (_mm_or_ps (huge, _mm_cmplt_ps (a, _mm_set1_ps (FLT_MIN)))) != 0;
     const __m128 b = _mm_and_ps (im, magnitude);
-    special = _mm_or_ps (special, _mm_cmpnlt_ps (b, infinity));
+    const __m128 special = _mm_or_ps (zero, _mm_or_ps (_mm_cmpnlt_ps (a, infinity), _mm_cmpnlt_ps (b, infinity)));
 
-    const __m128 t = exact ? _mm_div_ps (b, a) : _mm_mul_ps (b, refinedReciprocal (a));
+    const __m128 t = _mm_div_ps (b, a);
     const __m128 above = _mm_cmpgt_ps (t, one);
-    const __m128 u = _mm_movemask_ps (above) == 0 ? t : select (above, refinedReciprocal (t), t);
+    const __m128 u = _mm_movemask_ps (above) == 0 ? t : select (above, _mm_div_ps (one, select (above, t, one)), t);
     const __m128 w = _mm_mul_ps (u, u);
     __m128 p = _mm_add_ps (_mm_mul_ps (splatBits (0x3C0C443B), w), splatBits (0x3E8F9E4B));
     p = _mm_add_ps (_mm_mul_ps (p, w), splatBits (0x3F8F63D4));
@@ -85,7 +70,7 @@ __m128 phasesOfParts (__m128 re, __m128 im)
     __m128 q = _mm_add_ps (_mm_mul_ps (splatBits (0x3D48C6AB), w), splatBits (0x3F10A5DF));
     q = _mm_add_ps (_mm_mul_ps (q, w), splatBits (0x3FBA0E7D));
     q = _mm_add_ps (_mm_mul_ps (q, w), one);
-    const __m128 y = _mm_mul_ps (_mm_mul_ps (u, p), refinedReciprocal (q));
+    const __m128 y = _mm_div_ps (_mm_mul_ps (u, p), q);
 
     const __m128 halfPi = splatBits (halfPiBits);
     __m128 r = select (above, _mm_sub_ps (halfPi, y), y);

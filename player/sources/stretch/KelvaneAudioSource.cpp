@@ -14,23 +14,6 @@ using hrbControllableLib::ParameterTypes;
 
 namespace
 {
-/** A block of floats from the vector table, freed with it. */
-struct FloatBlock
-{
-    explicit FloatBlock (int count)
-    {
-        selectVectorLevel (-1);
-        data = vectorOps().allocFloats (count);
-    }
-
-    ~FloatBlock() { vectorOps().freeFloats (&data); }
-
-    FloatBlock (const FloatBlock&) = delete;
-    FloatBlock& operator= (const FloatBlock&) = delete;
-
-    float* data = nullptr;
-};
-
 /** Results at or above the smallest status code are refusals, not frame counts. */
 bool isFrameCount (int result)
 {
@@ -70,6 +53,23 @@ void renderOrClear (juce::AudioSource* source, const juce::AudioSourceChannelInf
 class KelvaneAudioSource::Rig
 {
 public:
+    /** A block of floats from the vector table, freed with it. */
+    struct FloatBlock
+    {
+        explicit FloatBlock (int count)
+        {
+            selectVectorLevel (-1);
+            data = vectorOps().allocFloats (count);
+        }
+
+        ~FloatBlock() { vectorOps().freeFloats (&data); }
+
+        FloatBlock (const FloatBlock&) = delete;
+        FloatBlock& operator= (const FloatBlock&) = delete;
+
+        float* data = nullptr;
+    };
+
     Rig (std::unique_ptr<StretchEngine> madeEngine, int inputCapacity)
         : engine (std::move (madeEngine)),
           capacity (inputCapacity),

@@ -21,6 +21,10 @@ inline void PrintTo (const KernelSet* set, std::ostream* os)
 
 namespace vendril::test
 {
+/** The special floats the kernels' tables of cases are written with. */
+inline constexpr float infinity = std::numeric_limits<float>::infinity();
+inline constexpr float notANumber = std::numeric_limits<float>::quiet_NaN();
+
 inline const KernelSet* const everyKernelSet[] = { &kernAvx::entryPoints, &kernSse4::entryPoints, &kernSse3::entryPoints,
                                                    &kernSse2::entryPoints };
 

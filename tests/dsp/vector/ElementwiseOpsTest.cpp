@@ -8,10 +8,9 @@
 namespace
 {
 using vendril::test::expectSameFloats;
+using vendril::test::infinity;
+using vendril::test::notANumber;
 using vendril::test::randomFloats;
-
-constexpr float inf = std::numeric_limits<float>::infinity();
-constexpr float nan = std::numeric_limits<float>::quiet_NaN();
 
 /** One element-wise operation: how to call it on (dst, src, n), the value it must give for one
     element, and how close the plain level and the processor levels must come to that value (the
@@ -170,36 +169,36 @@ class ElementwiseEdges : public vendril::test::AtEveryLevel
 
 TEST_P (ElementwiseEdges, IeeeSpecialValues)
 {
-    std::vector<float> v { 1.0f, inf, -1.0f, 0.0f };
-    const std::vector<float> addend { 2.0f, -inf, 1.0f, -0.0f };
+    std::vector<float> v { 1.0f, infinity, -1.0f, 0.0f };
+    const std::vector<float> addend { 2.0f, -infinity, 1.0f, -0.0f };
     ops().add (v.data(), addend.data(), 4);
-    expectSameFloats (v.data(), { 3.0f, nan, 0.0f, 0.0f });
+    expectSameFloats (v.data(), { 3.0f, notANumber, 0.0f, 0.0f });
 
     v = { 1.0f, -1.0f, 0.0f };
     const std::vector<float> zeros (3, 0.0f);
     ops().divide (v.data(), zeros.data(), 3);
-    expectSameFloats (v.data(), { inf, -inf, nan });
+    expectSameFloats (v.data(), { infinity, -infinity, notANumber });
 
     v = { 4.0f, -1.0f, 0.0f };
     ops().squareRoot (v.data(), 3);
-    expectSameFloats (v.data(), { 2.0f, nan, 0.0f });
+    expectSameFloats (v.data(), { 2.0f, notANumber, 0.0f });
 
     v = { 0.0f, 100.0f, -200.0f };
     ops().exponential (v.data(), 3);
     // The processor levels' polynomial is within 5 ulp even at 0.
-    expectSameFloats (v.data(), { 1.0f, inf, 0.0f }, isPlain() ? 0 : 5);
+    expectSameFloats (v.data(), { 1.0f, infinity, 0.0f }, isPlain() ? 0 : 5);
 }
 
 TEST_P (ElementwiseEdges, MaxElementwiseTiesAndNaN)
 {
-    std::vector<float> dst { 1.0f, nan, 2.0f, 0.0f, 3.0f };
-    const std::vector<float> src { 1.0f, 5.0f, nan, -0.0f, 1.0f };
+    std::vector<float> dst { 1.0f, notANumber, 2.0f, 0.0f, 3.0f };
+    const std::vector<float> src { 1.0f, 5.0f, notANumber, -0.0f, 1.0f };
     ops().maxElementwise (dst.data(), src.data(), 5);
     // The plain level lets src win ties and NaN comparisons; the processor levels keep dst.
     if (isPlain())
-        expectSameFloats (dst.data(), { 1.0f, 5.0f, nan, -0.0f, 3.0f });
+        expectSameFloats (dst.data(), { 1.0f, 5.0f, notANumber, -0.0f, 3.0f });
     else
-        expectSameFloats (dst.data(), { 1.0f, nan, 2.0f, 0.0f, 3.0f });
+        expectSameFloats (dst.data(), { 1.0f, notANumber, 2.0f, 0.0f, 3.0f });
     EXPECT_EQ (std::signbit (dst[3]), isPlain());
 }
 
@@ -208,7 +207,7 @@ TEST_P (ElementwiseEdges, AbsoluteClearsOnlyTheSignBit)
     std::uint32_t payloadBits = 0xFFC00123u;
     float negativeNaN;
     std::memcpy (&negativeNaN, &payloadBits, 4);
-    std::vector<float> v { -0.0f, -3.0f, negativeNaN, -inf };
+    std::vector<float> v { -0.0f, -3.0f, negativeNaN, -infinity };
     ops().absolute (v.data(), 4);
 
     EXPECT_FALSE (std::signbit (v[0]));
@@ -216,19 +215,19 @@ TEST_P (ElementwiseEdges, AbsoluteClearsOnlyTheSignBit)
     std::uint32_t bits;
     std::memcpy (&bits, &v[2], 4);
     EXPECT_EQ (bits, 0x7FC00123u);
-    EXPECT_EQ (v[3], inf);
+    EXPECT_EQ (v[3], infinity);
 }
 
 TEST_P (ElementwiseEdges, ThresholdsAreStrict)
 {
-    std::vector<float> v { 0.5f, 1.0f, nan, 2.0f };
+    std::vector<float> v { 0.5f, 1.0f, notANumber, 2.0f };
     ops().thresholdBelow (v.data(), 1.0f, 9.0f, 4);
     // Only the plain level's thresholdBelow leaves a NaN; the processor levels replace it.
-    expectSameFloats (v.data(), { 9.0f, 1.0f, isPlain() ? nan : 9.0f, 2.0f });
+    expectSameFloats (v.data(), { 9.0f, 1.0f, isPlain() ? notANumber : 9.0f, 2.0f });
 
-    v = { 0.5f, 1.0f, nan, 2.0f };
+    v = { 0.5f, 1.0f, notANumber, 2.0f };
     ops().thresholdAbove (v.data(), 1.0f, 9.0f, 4);
-    expectSameFloats (v.data(), { 0.5f, 1.0f, nan, 9.0f });
+    expectSameFloats (v.data(), { 0.5f, 1.0f, notANumber, 9.0f });
 }
 
 TEST_P (ElementwiseEdges, LogClampedRaisesSmallValuesToTheFloor)
@@ -239,22 +238,22 @@ TEST_P (ElementwiseEdges, LogClampedRaisesSmallValuesToTheFloor)
 
     v = { 0.0f, -1.0f };
     ops().logClamped (v.data(), -5.0f, 0.0f, 2);
-    expectSameFloats (v.data(), { -inf, nan });
+    expectSameFloats (v.data(), { -infinity, notANumber });
 }
 
 TEST_P (ElementwiseEdges, ScaleByZeroAndOne)
 {
-    std::vector<float> v { inf, nan, 2.0f };
+    std::vector<float> v { infinity, notANumber, 2.0f };
     ops().scale (v.data(), 0.0f, 3);
     // The plain level multiplies (∞ · 0 is NaN); the processor levels zero-fill.
     if (isPlain())
-        expectSameFloats (v.data(), { nan, nan, 0.0f });
+        expectSameFloats (v.data(), { notANumber, notANumber, 0.0f });
     else
         expectSameFloats (v.data(), { 0.0f, 0.0f, 0.0f });
 
-    v = { -0.0f, nan, 2.0f };
+    v = { -0.0f, notANumber, 2.0f };
     ops().scale (v.data(), 1.0f, 3);
-    expectSameFloats (v.data(), { -0.0f, nan, 2.0f });
+    expectSameFloats (v.data(), { -0.0f, notANumber, 2.0f });
     EXPECT_TRUE (std::signbit (v[0]));
 }
 

@@ -5,11 +5,16 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <vector>
 
 namespace vendril::test
 {
+/** The special floats the vector tests' tables of cases are written with. */
+inline constexpr float infinity = std::numeric_limits<float>::infinity();
+inline constexpr float notANumber = std::numeric_limits<float>::quiet_NaN();
+
 /** Distance in units in the last place between two finite floats of any sign. */
 inline std::int64_t ulpDistance (float a, float b)
 {

@@ -10,10 +10,9 @@
 
 namespace
 {
+using vendril::test::infinity;
+using vendril::test::notANumber;
 using vendril::test::sameFloat;
-
-constexpr float inf = std::numeric_limits<float>::infinity();
-constexpr float nan = std::numeric_limits<float>::quiet_NaN();
 
 /** One case where the processor levels differ from the plain level: the operation runs on a
     copy of `input` (and may append results such as an index); both levels' results are exact,
@@ -45,21 +44,21 @@ const std::vector<LevelDifference>& levelDifferences()
         { "maxTakesTheFirstOfEqualMaxima", { 5.0f, 5.0f, 5.0f }, [] (auto& t, auto& v) { return withIndex (v, &VectorOpTable::maxWithIndex, t); }, { 5.0f, 5.0f, 5.0f, 5.0f, 2.0f }, { 5.0f, 5.0f, 5.0f, 5.0f, 0.0f }, KernelStatus::ok },
         { "maxHasNoFloor", { -3e37f, -2e37f }, [] (auto& t, auto& v) { return withIndex (v, &VectorOpTable::maxWithIndex, t); }, { -3e37f, -2e37f, -1e37f, 0.0f }, { -3e37f, -2e37f, -2e37f, 1.0f }, KernelStatus::ok },
         { "minHasNoCeiling", { 3e37f, 2e37f }, [] (auto& t, auto& v) { return withIndex (v, &VectorOpTable::minWithIndex, t); }, { 3e37f, 2e37f, 1e37f, 0.0f }, { 3e37f, 2e37f, 2e37f, 1.0f }, KernelStatus::ok },
-        { "scaleByZeroWritesPositiveZeros", { inf, nan, 2.0f, -1.0f }, [] (auto& t, auto& v) { return t.scale (v.data(), 0.0f, 4); }, { nan, nan, 0.0f, -0.0f }, { 0.0f, 0.0f, 0.0f, 0.0f }, KernelStatus::ok },
+        { "scaleByZeroWritesPositiveZeros", { infinity, notANumber, 2.0f, -1.0f }, [] (auto& t, auto& v) { return t.scale (v.data(), 0.0f, 4); }, { notANumber, notANumber, 0.0f, -0.0f }, { 0.0f, 0.0f, 0.0f, 0.0f }, KernelStatus::ok },
         { "addScalarOfZeroLeavesNegativeZero", { -0.0f, 1.0f }, [] (auto& t, auto& v) { return t.addScalar (v.data(), 0.0f, 2); }, { 0.0f, 1.0f }, { -0.0f, 1.0f }, KernelStatus::ok },
-        { "thresholdBelowReplacesNaN", { nan, 2.0f }, [] (auto& t, auto& v) { return t.thresholdBelow (v.data(), 1.0f, -4.0f, 2); }, { nan, 2.0f }, { -4.0f, 2.0f }, KernelStatus::ok },
-        { "logClampedRaisesNaNToTheFloor", { nan, 1.0f }, [] (auto& t, auto& v) { return t.logClamped (v.data(), 0.5f, 1.0f, 2); }, { nan, 0.0f }, { 0.0f, 0.0f }, KernelStatus::ok },
-        { "logClampedOfZeroWarns", { 0.0f, 1.0f }, [] (auto& t, auto& v) { return t.logClamped (v.data(), 1e-20f, 0.0f, 2); }, { -inf, 0.0f }, { -inf, 0.0f }, KernelStatus::logOfZero },
-        { "divideByZeroWarns", { 1.0f, -1.0f, 2.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f }, [] (auto& t, auto& v) { return t.divide (v.data(), v.data() + 4, 4); }, { inf, -inf, 2.0f, nan, 0.0f, 0.0f, 1.0f, 0.0f }, { inf, -inf, 2.0f, nan, 0.0f, 0.0f, 1.0f, 0.0f }, KernelStatus::zeroDivisor },
-        { "squareRootOfNegativeWarns", { 4.0f, -1.0f }, [] (auto& t, auto& v) { return t.squareRoot (v.data(), 2); }, { 2.0f, nan }, { 2.0f, nan }, KernelStatus::negativeSquareRoot },
+        { "thresholdBelowReplacesNaN", { notANumber, 2.0f }, [] (auto& t, auto& v) { return t.thresholdBelow (v.data(), 1.0f, -4.0f, 2); }, { notANumber, 2.0f }, { -4.0f, 2.0f }, KernelStatus::ok },
+        { "logClampedRaisesNaNToTheFloor", { notANumber, 1.0f }, [] (auto& t, auto& v) { return t.logClamped (v.data(), 0.5f, 1.0f, 2); }, { notANumber, 0.0f }, { 0.0f, 0.0f }, KernelStatus::ok },
+        { "logClampedOfZeroWarns", { 0.0f, 1.0f }, [] (auto& t, auto& v) { return t.logClamped (v.data(), 1e-20f, 0.0f, 2); }, { -infinity, 0.0f }, { -infinity, 0.0f }, KernelStatus::logOfZero },
+        { "divideByZeroWarns", { 1.0f, -1.0f, 2.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f }, [] (auto& t, auto& v) { return t.divide (v.data(), v.data() + 4, 4); }, { infinity, -infinity, 2.0f, notANumber, 0.0f, 0.0f, 1.0f, 0.0f }, { infinity, -infinity, 2.0f, notANumber, 0.0f, 0.0f, 1.0f, 0.0f }, KernelStatus::zeroDivisor },
+        { "squareRootOfNegativeWarns", { 4.0f, -1.0f }, [] (auto& t, auto& v) { return t.squareRoot (v.data(), 2); }, { 2.0f, notANumber }, { 2.0f, notANumber }, KernelStatus::negativeSquareRoot },
         { "phaseHasNoRuleForTheImaginaryAxis", { 1.0f, 1.0f, 0.0f, -1.0f }, [] (auto& t, auto& v) {
              std::vector<float> out (2);
              const int status = t.phase (out.data(), v.data(), 2);
              v.insert (v.end(), out.begin(), out.end());
              return status; }, { 1.0f, 1.0f, 0.0f, -1.0f, pi<float>, halfPi<float> }, { 1.0f, 1.0f, 0.0f, -1.0f, pi<float>, -halfPi<float> }, KernelStatus::ok },
-        { "stdDevOfOneValueIsRefused", { 3.0f, 7.0f }, [] (auto& t, auto& v) { return t.stdDev (v.data(), v.data() + 1, 1); }, { 3.0f, nan }, { 3.0f, 7.0f }, KernelStatus::badCount },
-        { "meanOfNothingIsRefused", { 7.0f }, [] (auto& t, auto& v) { return t.mean (nullptr, v.data(), 0); }, { nan }, { 7.0f }, KernelStatus::nullPointer },
-        { "meanOfAnEmptyArrayIsRefused", { 7.0f, 1.0f }, [] (auto& t, auto& v) { return t.mean (v.data() + 1, v.data(), 0); }, { nan, 1.0f }, { 7.0f, 1.0f }, KernelStatus::badCount },
+        { "stdDevOfOneValueIsRefused", { 3.0f, 7.0f }, [] (auto& t, auto& v) { return t.stdDev (v.data(), v.data() + 1, 1); }, { 3.0f, notANumber }, { 3.0f, 7.0f }, KernelStatus::badCount },
+        { "meanOfNothingIsRefused", { 7.0f }, [] (auto& t, auto& v) { return t.mean (nullptr, v.data(), 0); }, { notANumber }, { 7.0f }, KernelStatus::nullPointer },
+        { "meanOfAnEmptyArrayIsRefused", { 7.0f, 1.0f }, [] (auto& t, auto& v) { return t.mean (v.data() + 1, v.data(), 0); }, { notANumber, 1.0f }, { 7.0f, 1.0f }, KernelStatus::badCount },
     };
     return table;
 }

@@ -47,6 +47,12 @@ inline const std::vector<RealFftLevel>& everyRealFftLevel()
     return levels;
 }
 
+/** True when this processor runs the level's instructions. */
+inline bool runs (const RealFftLevel& level)
+{
+    return kernelSetSupported (*level.set);
+}
+
 inline const RealFftLevel& realFftLevelNamed (const char* name)
 {
     for (const auto& level : everyRealFftLevel())

@@ -8,11 +8,7 @@ namespace
 {
 using vendril::test::RealFftLevel;
 using vendril::test::RealFftRecord;
-
-bool runs (const RealFftLevel& level)
-{
-    return kernelSetSupported (*level.set);
-}
+using vendril::test::runs;
 
 std::uint32_t reversed (std::uint32_t i, int bits)
 {

@@ -11,13 +11,9 @@ namespace
 {
 using vendril::test::RealFftLevel;
 using vendril::test::realFftLevelNamed;
+using vendril::test::runs;
 
-constexpr double accuracyLimit = 3e-7;
-
-bool runs (const RealFftLevel& level)
-{
-    return kernelSetSupported (*level.set);
-}
+constexpr double smallOrderAccuracyLimit = 3e-7;
 
 const RfftSmallOrderHalf& halfOf (const RealFftLevel& level, bool inverse)
 {
@@ -105,7 +101,7 @@ TEST_P (SmallComplexKernel, MatchesTheDftAndScalesAtItsScalePoint)
         SCOPED_TRACE (::testing::Message() << "seed " << seed);
         const std::vector<float> x = randomInput (seed);
         const std::vector<float> result = plain (x);
-        EXPECT_LE (vendril::test::relativeRmsError (result.data(), complexDft (x, inverse())), accuracyLimit);
+        EXPECT_LE (vendril::test::relativeRmsError (result.data(), complexDft (x, inverse())), smallOrderAccuracyLimit);
         EXPECT_TRUE (sameBits (scaled (x, 1.0f), result)) << "scale 1";
         // A power of two scales every rounding exactly, wherever the kernel applies it.
         std::vector<float> quarter = result;
@@ -232,7 +228,7 @@ TEST (SmallDirectKernels, MatchTheOracleInPlaceAndAtEveryLevelBitForBit)
             halfOf (reference, inverse).direct[k](x.data(), y.data());
             halfOf (reference, inverse).directScaled[k](x.data(), yScaled.data(), 0.125f);
             const std::vector<double> expected = inverse ? vendril::test::DftOracle::inverse (x) : vendril::test::DftOracle::forward (x);
-            EXPECT_LE (vendril::test::relativeRmsError (y.data(), expected), accuracyLimit);
+            EXPECT_LE (vendril::test::relativeRmsError (y.data(), expected), smallOrderAccuracyLimit);
             for (std::size_t i = 0; i < y.size(); ++i)
                 ASSERT_EQ (yScaled[i], y[i] * 0.125f) << "float " << i;
 
@@ -310,7 +306,7 @@ TEST (SmallComplexKernels, AgreeAcrossLevelsAsTheirRulesAllow)
                 else
                 {
                     EXPECT_EQ (levelPlain, plain);
-                    EXPECT_LE (vendril::test::relativeRmsError (levelScaled.data(), std::vector<double> (scaled.begin(), scaled.end())), accuracyLimit);
+                    EXPECT_LE (vendril::test::relativeRmsError (levelScaled.data(), std::vector<double> (scaled.begin(), scaled.end())), smallOrderAccuracyLimit);
                 }
             }
         }

@@ -15,16 +15,12 @@ using vendril::test::RealFftLevel;
 using vendril::test::realFftLevelNamed;
 using vendril::test::RealFftRecord;
 using vendril::test::relativeRmsError;
+using vendril::test::runs;
 
 constexpr double accuracyLimit = 3e-7;
 
 /** The largest order of the normal run; 25 … 29 run in the large-order tests. */
 constexpr int largestTestedOrder = 24;
-
-bool runs (const RealFftLevel& level)
-{
-    return kernelSetSupported (*level.set);
-}
 
 /** The inputs the identities are checked on. */
 enum class Signal

@@ -6,9 +6,8 @@
 
 namespace
 {
+using vendril::test::notANumber;
 using vendril::test::randomFloats;
-
-constexpr float nan = std::numeric_limits<float>::quiet_NaN();
 
 //==============================================================================
 struct ExtremeCase
@@ -63,7 +62,7 @@ const std::vector<ExtremeCase> extremeCases {
     { "maxAllEqual", { 5.0f, 5.0f, 5.0f }, true, 5.0f, 2, 5.0f, 0 },
     // The plain search starts at −1e37 and cannot find anything below it.
     { "maxBelowStart", { -1e38f, -2e38f }, true, -1e37f, 0, -1e38f, 0 },
-    { "maxSkipsNaN", { nan, 2.0f, nan, 1.0f }, true, 2.0f, 1, 2.0f, 1 },
+    { "maxSkipsNaN", { notANumber, 2.0f, notANumber, 1.0f }, true, 2.0f, 1, 2.0f, 1 },
     { "minTie", { 2.0f, 1.0f, 1.0f, 5.0f }, false, 1.0f, 1, 1.0f, 1 },
     { "minAboveStart", { 2e37f, 3e37f }, false, 1e37f, 0, 2e37f, 0 },
 };

@@ -12,9 +12,8 @@
 namespace
 {
 using vendril::test::expectSameFloats;
+using vendril::test::infinity;
 using vendril::test::randomFloats;
-
-constexpr float inf = std::numeric_limits<float>::infinity();
 
 class SpectrumOps : public vendril::test::AtEveryLevel
 {
@@ -243,7 +242,7 @@ TEST_P (SpectrumOps, PackedProductsTreatPairZeroAsTwoRealValues)
 
 TEST_P (SpectrumOps, SinCosThroughTheTable)
 {
-    const std::vector<float> in { 0.0f, 1.0f, inf, 2.0f, 1e6f };
+    const std::vector<float> in { 0.0f, 1.0f, infinity, 2.0f, 1e6f };
     std::vector<float> s (in.size()), c (in.size());
     const int status = ops().sinCos (s.data(), c.data(), in.data(), int (in.size()));
     EXPECT_EQ (status, KernelStatus::infiniteSinCosInput);

@@ -17,12 +17,12 @@ namespace
 {
 using namespace vendril::test;
 
-const juce::String bankTitle ("Render Bank");
+const juce::String renderBankTitle ("Render Bank");
 constexpr int sampleFrames = 6000;
 
 juce::String urlOf (const juce::String& entry)
 {
-    return "vendril:" + bankTitle + "/" + entry;
+    return "vendril:" + renderBankTitle + "/" + entry;
 }
 
 /** The tone of the test's samples at a (fractional) frame. */
@@ -119,7 +119,7 @@ protected:
     TemporaryFolder libraryFolder;
     std::unique_ptr<VendrilLibraryDatabase> library;
     std::atomic<double> progress { 0.0 };
-    TestSoundbank bank { bankTitle };
+    TestSoundbank bank { renderBankTitle };
     juce::File exportFolder;
 };
 

@@ -140,7 +140,8 @@ TEST_F (LoopMixer, AllocatesNothingWhileSeventyTwoLoopsPlay)
     engine->getLoopMixer().getNextAudioBlock ({ &out, 0, smallBlock });
     ScopedAllocationCount allocations;
 
-    for (int block = 0; block < 10000; ++block)
+    // 1000 blocks take every loop of 4096 samples round 15 times.
+    for (int block = 0; block < 1000; ++block)
         engine->getLoopMixer().getNextAudioBlock ({ &out, 0, smallBlock });
 
     EXPECT_EQ (allocations.count(), 0u);

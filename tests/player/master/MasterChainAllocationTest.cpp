@@ -31,7 +31,10 @@ TEST_F (MasterChainAllocations, BlocksWithTriggersSyncsFlushesAndCommitsAllocate
     auto& readAhead = *readAheadParameter().getValue();
     auto& stretcher = engine->getMasterChain().getTimeStretchSource();
 
-    for (int block = 0; block < 10000; ++block)
+    // The schedule below changes the tempo and commits every 400 blocks and toggles the play mode
+    // every 1000; 6000 blocks take it round one and a half times, with three toggles (blocks 500,
+    // 2500 and 4500) while the stretcher is bypassed.
+    for (int block = 0; block < 6000; ++block)
     {
         // The rules run on this thread between blocks, as they would on the message thread; the
         // loop work they hand over runs inside the counted block.

@@ -178,7 +178,7 @@ TEST_P (MasterStretchSwitch, TheOutputGoesOnFromWhereItWasHeardAtEveryTempoSwitc
     }
 }
 
-constexpr auto before = Arrival::beforeBlock;
+constexpr auto beforeBlock = Arrival::beforeBlock;
 constexpr auto withKey = Arrival::withKey;
 constexpr auto duringBlock = Arrival::duringBlock;
 
@@ -192,8 +192,8 @@ INSTANTIATE_TEST_SUITE_P (Cases, MasterStretchSwitch,
                                                                  SwitchCase { "stretchingAgain", { { 100.0 }, { 120.0 }, { 100.0 } } },
                                                                  SwitchCase { "keyWhileStretching", { { 100.0 }, { 100.0, withKey } } },
                                                                  SwitchCase { "slowerThenBackWithAKey", { { 90.0 }, { 120.0, withKey } } },
-                                                                 SwitchCase { "fasterThenAKey", { { 90.0 }, { 150.0, before, 8 }, { 150.0, withKey, 8 } } },
-                                                                 SwitchCase { "slowerThenAKey", { { 150.0 }, { 90.0, before, 8 }, { 90.0, withKey, 8 } } },
+                                                                 SwitchCase { "fasterThenAKey", { { 90.0 }, { 150.0, beforeBlock, 8 }, { 150.0, withKey, 8 } } },
+                                                                 SwitchCase { "slowerThenAKey", { { 150.0 }, { 90.0, beforeBlock, 8 }, { 90.0, withKey, 8 } } },
                                                                  SwitchCase { "backDuringABlock", { { 100.0 }, { 120.0, duringBlock } } },
                                                                  SwitchCase { "intoStretchingDuringABlock", { { 100.0, duringBlock } } })),
                           [] (const auto& testCase) { return std::string (std::get<0> (testCase.param).name) + "_" + std::get<1> (testCase.param).name; });

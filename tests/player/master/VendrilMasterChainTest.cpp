@@ -159,7 +159,7 @@ struct MasterFlush : MasterChain
     juce::ReferenceCountedObjectPtr<VendrilMasterChain> twin { new VendrilMasterChain (*engine, *twinRoot) };
 };
 
-constexpr float tolerance = 1e-5f;
+constexpr float sampleTolerance = 1e-5f;
 
 float fadeIn (int i) { return static_cast<float> (i) / VendrilMasterChain::crossfadeLength; }
 
@@ -179,7 +179,7 @@ TEST_F (MasterFlush, TheNextOutputFadesInOverTheDrainedOutputFadingOut)
     for (int i = 0; i < 512; ++i)
     {
         const float expected = i < VendrilMasterChain::crossfadeLength ? fresh[i] * fadeIn (i) + drained[i] * (1.0f - fadeIn (i)) : fresh[i];
-        ASSERT_NEAR (out[i], expected, tolerance * (1.0f + std::abs (expected))) << i;
+        ASSERT_NEAR (out[i], expected, sampleTolerance * (1.0f + std::abs (expected))) << i;
     }
 }
 
@@ -203,7 +203,7 @@ TEST_F (MasterFlush, ASecondFlushSoonAfterHoldsTheRestOfTheFirstExactlyOnce)
         firstFade[i] = first[i] * (1.0f - fadeIn (i));
 
     for (int i = 0; i < gap; ++i)
-        ASSERT_NEAR (between[i], freshBetween[i] * fadeIn (i) + firstFade[i], tolerance * (1.0f + std::abs (between[i]))) << i;
+        ASSERT_NEAR (between[i], freshBetween[i] * fadeIn (i) + firstFade[i], sampleTolerance * (1.0f + std::abs (between[i]))) << i;
 
     // The second drain carries what is left of the first crossfade, then fades out as a whole.
     for (int i = 0; i < length; ++i)
@@ -216,7 +216,7 @@ TEST_F (MasterFlush, ASecondFlushSoonAfterHoldsTheRestOfTheFirstExactlyOnce)
     for (int i = 0; i < 512; ++i)
     {
         const float expected = i < length ? fresh[i] * fadeIn (i) + secondFade[i] : fresh[i];
-        ASSERT_NEAR (out[i], expected, tolerance * (1.0f + std::abs (expected))) << i;
+        ASSERT_NEAR (out[i], expected, sampleTolerance * (1.0f + std::abs (expected))) << i;
     }
 }
 } // namespace

@@ -20,8 +20,8 @@ namespace
 {
 using namespace vendril::test;
 
-constexpr double sampleRate = 44100.0;
-constexpr int blockSize = 512;
+constexpr double hostRate = 44100.0;
+constexpr int hostBlock = 512;
 
 /** A play head whose tempo and transport the test sets; no position at all when absent. */
 struct FakePlayHead final : juce::AudioPlayHead
@@ -48,7 +48,7 @@ class Processor : public ::testing::Test
 protected:
     Processor()
     {
-        processor.prepareToPlay (sampleRate, blockSize);
+        processor.prepareToPlay (hostRate, hostBlock);
         processor.setPlayHead (&playHead);
     }
 
@@ -56,7 +56,7 @@ protected:
 
     juce::AudioBuffer<float> render (const juce::MidiBuffer& midi = {})
     {
-        juce::AudioBuffer<float> buffer (processor.getTotalNumOutputChannels(), blockSize);
+        juce::AudioBuffer<float> buffer (processor.getTotalNumOutputChannels(), hostBlock);
         buffer.clear();
         auto events = midi;
         processor.processBlock (buffer, events);
@@ -170,7 +170,7 @@ TEST_F (Processor, HostParametersReachTheirLoopParameter)
     EXPECT_DOUBLE_EQ (number ("loop71.resamplingRatio.fine"), 1.5);
     EXPECT_DOUBLE_EQ (number ("loop70.resamplingRatio.fine"), 1.0);
 }
-struct TempoCase
+struct HostTempoCase
 {
     const char* what;
     double master, output;
@@ -179,7 +179,7 @@ struct TempoCase
     int expectedNotifications;
 };
 
-class ProcessorTempo : public Processor, public ::testing::WithParamInterface<TempoCase>
+class ProcessorTempo : public Processor, public ::testing::WithParamInterface<HostTempoCase>
 {
 };
 
@@ -202,16 +202,16 @@ TEST_P (ProcessorTempo, FollowsTheHostTempoWithinTheRangeAndIgnoresNoTempo)
 }
 
 INSTANTIATE_TEST_SUITE_P (Cases, ProcessorTempo,
-                          ::testing::Values (TempoCase { "unchanged", 120, 120, 120.0, 120, 0 },
-                                             TempoCase { "changed", 120, 120, 100.0, 100, 1 },
-                                             TempoCase { "changedWhileApart", 110, 120, 100.0, 100, 1 },
-                                             TempoCase { "zero", 120, 120, 0.0, 120, 0 },
-                                             TempoCase { "notANumber", 120, 120, std::nan (""), 120, 0 },
-                                             TempoCase { "infinite", 120, 120, HUGE_VAL, 120, 0 },
-                                             TempoCase { "negative", 120, 120, -90.0, 120, 0 },
-                                             TempoCase { "belowRange", 120, 120, 20.0, 30, 1 },
-                                             TempoCase { "aboveRange", 120, 120, 400.0, 300, 1 },
-                                             TempoCase { "noTempo", 120, 120, std::nullopt, 120, 0 }),
+                          ::testing::Values (HostTempoCase { "unchanged", 120, 120, 120.0, 120, 0 },
+                                             HostTempoCase { "changed", 120, 120, 100.0, 100, 1 },
+                                             HostTempoCase { "changedWhileApart", 110, 120, 100.0, 100, 1 },
+                                             HostTempoCase { "zero", 120, 120, 0.0, 120, 0 },
+                                             HostTempoCase { "notANumber", 120, 120, std::nan (""), 120, 0 },
+                                             HostTempoCase { "infinite", 120, 120, HUGE_VAL, 120, 0 },
+                                             HostTempoCase { "negative", 120, 120, -90.0, 120, 0 },
+                                             HostTempoCase { "belowRange", 120, 120, 20.0, 30, 1 },
+                                             HostTempoCase { "aboveRange", 120, 120, 400.0, 300, 1 },
+                                             HostTempoCase { "noTempo", 120, 120, std::nullopt, 120, 0 }),
                           [] (const auto& testCase) { return std::string (testCase.param.what); });
 
 TEST_F (Processor, WithoutAPlayHeadRunsOnItsOwnTempoWithTheTransportRolling)
@@ -300,7 +300,7 @@ TEST_F (Processor, EventPositionsOutsideTheBlockAreClampedIntoIt)
     midi.addEvent (juce::MidiMessage::noteOn (1, 37, 1.0f), 600);
 
     // A buffer that ends with the block, so that rendering past it is an overrun (ASan).
-    juce::AudioBuffer<float> buffer (processor.getTotalNumOutputChannels(), blockSize);
+    juce::AudioBuffer<float> buffer (processor.getTotalNumOutputChannels(), hostBlock);
     buffer.clear();
     processor.processBlock (buffer, midi);
 

@@ -12,8 +12,8 @@ namespace
 using vendril::test::bitsOf;
 using vendril::test::floatOf;
 using vendril::test::GuardedBlock;
+using vendril::test::infinity;
 
-constexpr float inf = std::numeric_limits<float>::infinity();
 constexpr std::uint32_t seed = 20261214;
 
 /** One element-wise entry and the plain expression it must reproduce bit for bit: the entry runs
@@ -228,11 +228,11 @@ TEST_P (ElementwiseSpecialValues, MultiplyAddRoundsTheProductBeforeTheSum)
 TEST_P (ElementwiseSpecialValues, ThresholdsFollowTheirComparisons)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    std::vector<float> below = { 0.5f, 0.4999999f, nan, -inf, inf };
+    std::vector<float> below = { 0.5f, 0.4999999f, nan, -infinity, infinity };
     ASSERT_EQ (KernelStatus::ok, set().thresholdLt (below.data(), 5, 0.5f, -1.0f));
-    EXPECT_EQ ((std::vector<float> { 0.5f, -1.0f, -1.0f, -1.0f, inf }), below);
+    EXPECT_EQ ((std::vector<float> { 0.5f, -1.0f, -1.0f, -1.0f, infinity }), below);
 
-    std::vector<float> above = { 0.5f, 0.5000001f, nan, inf };
+    std::vector<float> above = { 0.5f, 0.5000001f, nan, infinity };
     ASSERT_EQ (KernelStatus::ok, set().thresholdGt (above.data(), 4, 0.5f, 9.0f));
     EXPECT_EQ (0.5f, above[0]);
     EXPECT_EQ (9.0f, above[1]);

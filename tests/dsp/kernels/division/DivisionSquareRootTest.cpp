@@ -12,10 +12,10 @@ namespace
 {
 using vendril::test::bitsOf;
 using vendril::test::floatOf;
+using vendril::test::infinity;
 using vendril::test::ulpDistance;
 
-constexpr float inf = std::numeric_limits<float>::infinity();
-constexpr std::uint32_t seed = 4711;
+constexpr std::uint32_t divisionSeed = 4711;
 
 class Division : public vendril::test::AtEveryKernelSet
 {
@@ -29,9 +29,9 @@ TEST_P (Division, ZeroDivisorsGiveTheirFixedValuesAndTheWarning)
     std::vector<float> dividends = { 5.0f, 5.0f, -5.0f, 0.0f, nan, -0.0f };
     const std::vector<float> divisors = { 0.0f, -0.0f, 0.0f, 0.0f, 0.0f, -0.0f };
     ASSERT_EQ (KernelStatus::zeroDivisor, set().divide (divisors.data(), dividends.data(), 6));
-    EXPECT_EQ (bitsOf (inf), bitsOf (dividends[0]));
-    EXPECT_EQ (bitsOf (inf), bitsOf (dividends[1]));
-    EXPECT_EQ (bitsOf (-inf), bitsOf (dividends[2]));
+    EXPECT_EQ (bitsOf (infinity), bitsOf (dividends[0]));
+    EXPECT_EQ (bitsOf (infinity), bitsOf (dividends[1]));
+    EXPECT_EQ (bitsOf (-infinity), bitsOf (dividends[2]));
     EXPECT_EQ (zeroDivisorNan(), bitsOf (dividends[3]));
     EXPECT_EQ (zeroDivisorNan(), bitsOf (dividends[4]));
     EXPECT_EQ (zeroDivisorNan(), bitsOf (dividends[5]));
@@ -51,7 +51,7 @@ TEST_P (Division, AZeroDivisorAnywhereWarnsAndEveryElementIsWritten)
             divisors[size_t (zeroAt)] = 0.0f;
             ASSERT_EQ (KernelStatus::zeroDivisor, set().divide (divisors.data(), dividends.data(), n)) << n << " " << zeroAt;
             for (int i = 0; i < n; ++i)
-                ASSERT_EQ (i == zeroAt ? inf : 0.5f, dividends[size_t (i)]) << n << " " << i;
+                ASSERT_EQ (i == zeroAt ? infinity : 0.5f, dividends[size_t (i)]) << n << " " << i;
         }
 }
 
@@ -59,7 +59,7 @@ TEST_P (Division, AZeroDivisorAnywhereWarnsAndEveryElementIsWritten)
 // (the estimate being what the same lanes get without the zero).
 TEST_P (Division, NeighboursOfAZeroDivisorAreExactAtSseAndEstimatesAtAvx)
 {
-    std::mt19937 random (seed);
+    std::mt19937 random (divisionSeed);
     std::uniform_real_distribution<float> values (1.0f, 2.0f);
     alignas (32) float divisors[8], dividends[8], withZero[8], estimates[8];
     int differ = 0;
@@ -88,8 +88,8 @@ TEST_P (Division, NeighboursOfAZeroDivisorAreExactAtSseAndEstimatesAtAvx)
 
 TEST_P (Division, QuotientsAreWithinTwoUlp)
 {
-    SCOPED_TRACE (seed);
-    std::mt19937 random (seed);
+    SCOPED_TRACE (divisionSeed);
+    std::mt19937 random (divisionSeed);
     std::uniform_real_distribution<float> mantissa (1.0f, 2.0f);
     std::uniform_int_distribution<int> exponent (-60, 60);
     constexpr int n = 1000000;
@@ -108,7 +108,7 @@ TEST_P (Division, QuotientsAreWithinTwoUlp)
 // Divisors whose reciprocal estimate is infinite (subnormal) or zero (infinite, beyond 2^126).
 TEST_P (Division, DivisorsWithoutAUsableEstimateGiveIeeeQuotients)
 {
-    const float divisorsOfNote[] = { inf, -inf, 1e-39f, -1e-39f, 3e38f, -3e38f, std::numeric_limits<float>::denorm_min() };
+    const float divisorsOfNote[] = { infinity, -infinity, 1e-39f, -1e-39f, 3e38f, -3e38f, std::numeric_limits<float>::denorm_min() };
     const float dividendsOfNote[] = { 5.0f, -7.25f, 1e-3f, 3e38f };
     for (const int n : { 1, 4, 8, 16, 29 })
         for (const float d : divisorsOfNote)
@@ -189,8 +189,8 @@ TEST_P (SquareRoot, SpecialInputsAnywhereTakeExactRoots)
 
 TEST_P (SquareRoot, EstimatesAreWithinFourUlp)
 {
-    SCOPED_TRACE (seed);
-    std::mt19937 random (seed);
+    SCOPED_TRACE (divisionSeed);
+    std::mt19937 random (divisionSeed);
     std::uniform_real_distribution<float> mantissa (1.0f, 4.0f);
     std::uniform_int_distribution<int> exponent (-100, 100);
     constexpr int n = 100000;

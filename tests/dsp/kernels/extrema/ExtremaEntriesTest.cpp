@@ -10,10 +10,10 @@ namespace
 {
 using vendril::test::bitsOf;
 using vendril::test::GuardedBlock;
+using vendril::test::infinity;
+using vendril::test::notANumber;
 
-constexpr float inf = std::numeric_limits<float>::infinity();
-constexpr float nan = std::numeric_limits<float>::quiet_NaN();
-constexpr std::uint32_t seed = 1848;
+constexpr std::uint32_t extremaSeed = 1848;
 
 class Extrema : public vendril::test::AtEveryKernelSet
 {
@@ -33,7 +33,7 @@ protected:
 
 std::vector<float> randomBelow (int n, float limit, std::uint32_t salt)
 {
-    std::mt19937 random (seed + salt);
+    std::mt19937 random (extremaSeed + salt);
     std::uniform_real_distribution<float> values (-limit, limit);
     std::vector<float> v (static_cast<size_t> (n));
     for (auto& x : v)
@@ -62,7 +62,7 @@ TEST_P (Extrema, TheFirstOccurrenceWinsEverywhere)
         { 5000, 1000, 3000 },
         { 37, 36, 36 },
     };
-    std::mt19937 random (seed);
+    std::mt19937 random (extremaSeed);
     for (const auto& c : cases)
         for (int round = 0; round < 8; ++round)
         {
@@ -81,8 +81,8 @@ TEST_P (Extrema, EqualInfiniteAndLastElementCases)
     for (const int n : { 3, 33, 34, 100, 3000 })
     {
         EXPECT_EQ (std::make_pair (5.0f, 0), search (std::vector<float> (size_t (n), 5.0f), 0, true)) << n;
-        EXPECT_EQ (std::make_pair (-inf, 0), search (std::vector<float> (size_t (n), -inf), 4, true)) << n;
-        EXPECT_EQ (std::make_pair (inf, 0), search (std::vector<float> (size_t (n), inf), 8, false)) << n;
+        EXPECT_EQ (std::make_pair (-infinity, 0), search (std::vector<float> (size_t (n), -infinity), 4, true)) << n;
+        EXPECT_EQ (std::make_pair (infinity, 0), search (std::vector<float> (size_t (n), infinity), 8, false)) << n;
         auto v = randomBelow (n, 10.0f, 9);
         v.back() = 20.0f;
         EXPECT_EQ (std::make_pair (20.0f, n - 1), search (v, 12, true)) << n;
@@ -105,7 +105,7 @@ TEST_P (Extrema, NansNeverWinAndHideNothing)
                 auto v = randomBelow (n, 10.0f, 3);
                 const int peak = nanAt == n / 2 ? n / 2 + 1 : n / 3;
                 v[size_t (peak)] = 50.0f;
-                v[size_t (nanAt)] = nan;
+                v[size_t (nanAt)] = notANumber;
                 EXPECT_EQ (std::make_pair (50.0f, peak), search (v, offset, true)) << n << " " << nanAt << " " << offset;
                 v[size_t (peak)] = -50.0f;
                 EXPECT_EQ (std::make_pair (-50.0f, peak), search (v, offset, false)) << n << " " << nanAt << " " << offset;
@@ -115,18 +115,18 @@ TEST_P (Extrema, NansNeverWinAndHideNothing)
             }
     for (const int n : { 5, 50, 3000 })
     {
-        const auto [value, index] = search (std::vector<float> (size_t (n), nan), 0, true);
+        const auto [value, index] = search (std::vector<float> (size_t (n), notANumber), 0, true);
         EXPECT_TRUE (std::isnan (value));
         EXPECT_EQ (0, index);
     }
     // NaNs and the infinity of the searched side only: its first occurrence.
     for (const int n : { 40, 3000 })
     {
-        std::vector<float> v (size_t (n), nan);
-        v[17] = v[30] = -inf;
-        EXPECT_EQ (std::make_pair (-inf, 17), search (v, 4, true)) << n;
-        v[17] = v[30] = inf;
-        EXPECT_EQ (std::make_pair (inf, 17), search (v, 4, false)) << n;
+        std::vector<float> v (size_t (n), notANumber);
+        v[17] = v[30] = -infinity;
+        EXPECT_EQ (std::make_pair (-infinity, 17), search (v, 4, true)) << n;
+        v[17] = v[30] = infinity;
+        EXPECT_EQ (std::make_pair (infinity, 17), search (v, 4, false)) << n;
     }
 }
 
@@ -180,9 +180,9 @@ TEST_P (Extrema, ElementwiseMaximumKeepsTheDestinationOnTiesAndNans)
             for (int i = 0; i < n; i += 4)
                 src[size_t (i)] = dst[size_t (i)];
             for (int i = 1; i < n; i += 5)
-                src[size_t (i)] = nan;
+                src[size_t (i)] = notANumber;
             for (int i = 2; i < n; i += 7)
-                dst[size_t (i)] = nan;
+                dst[size_t (i)] = notANumber;
             for (int i = 3; i < n; i += 9)
                 src[size_t (i)] = 0.0f, dst[size_t (i)] = -0.0f;
             GuardedBlock block (4 * n, offset);

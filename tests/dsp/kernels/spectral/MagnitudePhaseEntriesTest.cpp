@@ -14,15 +14,15 @@ namespace
 using vendril::test::bitsOf;
 using vendril::test::floatOf;
 using vendril::test::GuardedBlock;
+using vendril::test::infinity;
+using vendril::test::notANumber;
 using vendril::test::ulpsFrom;
 
-constexpr float inf = std::numeric_limits<float>::infinity();
-constexpr float nan = std::numeric_limits<float>::quiet_NaN();
-constexpr std::uint32_t seed = 1789;
+constexpr std::uint32_t magnitudePhaseSeed = 1789;
 
 std::vector<float> randomPairs (int n, std::uint32_t salt)
 {
-    std::mt19937 random (seed + salt);
+    std::mt19937 random (magnitudePhaseSeed + salt);
     std::uniform_real_distribution<float> values (-100.0f, 100.0f);
     std::vector<float> pairs (static_cast<size_t> (2 * n));
     for (auto& v : pairs)
@@ -72,8 +72,8 @@ TEST_P (Magnitude, ZeroTinyAndOverflowingSumsTakeTheExactWayForTheirGroup)
                 ASSERT_EQ (bitsOf (exactMagnitude (pairs[size_t (2 * k)], pairs[size_t (2 * k + 1)])), bitsOf (out[k])) << re << " at " << at << " lane " << k;
         }
     EXPECT_EQ (0.0f, magnitudes ({ 0.0f, 0.0f })[0]);
-    EXPECT_EQ (inf, magnitudes ({ 1e20f, 0.0f })[0]);
-    EXPECT_TRUE (std::isnan (magnitudes ({ nan, 1.0f })[0]));
+    EXPECT_EQ (infinity, magnitudes ({ 1e20f, 0.0f })[0]);
+    EXPECT_TRUE (std::isnan (magnitudes ({ notANumber, 1.0f })[0]));
 }
 
 // Tails of 1 to 7 after 0 to 3 single elements (destination offsets), and in place.
@@ -124,14 +124,14 @@ TEST_P (Phase, QuadrantsAndSpecialValuesGiveTheirBits)
         { 0.0f, -2.0f, 0xBFC90FDB },
         { 0.0f, 0.0f, 0x00000000 },
         { -0.0f, -0.0f, 0x00000000 },
-        { inf, -5.0f, 0x00000000 },
-        { -inf, -5.0f, 0xC0490FDB },
-        { inf, -inf, 0xBF490FDB },
-        { -inf, inf, 0x4016CBE4 },
-        { 3.0f, -inf, 0xBFC90FDB },
-        { -0.0f, inf, 0x3FC90FDB },
-        { inf, 2.0f, 0x00000000 },
-        { -inf, 0.0f, 0x40490FDB },
+        { infinity, -5.0f, 0x00000000 },
+        { -infinity, -5.0f, 0xC0490FDB },
+        { infinity, -infinity, 0xBF490FDB },
+        { -infinity, infinity, 0x4016CBE4 },
+        { 3.0f, -infinity, 0xBFC90FDB },
+        { -0.0f, infinity, 0x3FC90FDB },
+        { infinity, 2.0f, 0x00000000 },
+        { -infinity, 0.0f, 0x40490FDB },
     };
     std::vector<float> pairs;
     for (const auto& c : cases)
@@ -146,7 +146,7 @@ TEST_P (Phase, QuadrantsAndSpecialValuesGiveTheirBits)
     EXPECT_NEAR (-3 * pi / 4, q[2], 4e-7f);
     EXPECT_NEAR (-pi / 4, q[3], 4e-7f);
 
-    const auto nans = phases ({ floatOf (0xFFC01234), 1.0f, 0.0f, floatOf (0xFFC05678), inf, floatOf (0xFFC00009) });
+    const auto nans = phases ({ floatOf (0xFFC01234), 1.0f, 0.0f, floatOf (0xFFC05678), infinity, floatOf (0xFFC00009) });
     EXPECT_EQ (0x7FC01234u, bitsOf (nans[0]));
     EXPECT_EQ (0x7FC05678u, bitsOf (nans[1]));
     EXPECT_EQ (0x7FC00009u, bitsOf (nans[2]));
@@ -218,7 +218,7 @@ TEST_P (Phase, TailsAndInPlaceWriteExactlyNAndClearTheFlags)
         }
     const unsigned saved = _mm_getcsr();
     _mm_setcsr (saved | 0x11); // invalid and underflow
-    const auto p = phases ({ nan, 1.0f, 1e-30f, 1e-30f });
+    const auto p = phases ({ notANumber, 1.0f, 1e-30f, 1e-30f });
     const unsigned after = _mm_getcsr();
     _mm_setcsr (saved);
     EXPECT_EQ (0u, after & 0x11u);

@@ -11,7 +11,7 @@ namespace
 using vendril::test::GuardedBlock;
 using vendril::test::ulpsFrom;
 
-constexpr std::uint32_t seed = 1066;
+constexpr std::uint32_t statisticsSeed = 1066;
 constexpr int blockedHint = 1;
 
 class Statistics : public vendril::test::AtEveryKernelSet
@@ -34,7 +34,7 @@ protected:
 
 std::vector<float> randomValues (int n, float low, float high, std::uint32_t salt)
 {
-    std::mt19937 random (seed + salt);
+    std::mt19937 random (statisticsSeed + salt);
     std::uniform_real_distribution<float> values (low, high);
     std::vector<float> v (static_cast<size_t> (n));
     for (auto& x : v)

@@ -13,10 +13,10 @@ namespace
 using vendril::test::bitsOf;
 using vendril::test::floatOf;
 using vendril::test::GuardedBlock;
+using vendril::test::infinity;
 using vendril::test::ulpsFrom;
 
-constexpr float inf = std::numeric_limits<float>::infinity();
-constexpr std::uint32_t seed = 2026;
+constexpr std::uint32_t expLnSeed = 2026;
 
 class Exponential : public vendril::test::AtEveryKernelSet
 {
@@ -148,7 +148,7 @@ TEST_P (Logarithm, StaysWithinItsBoundOnBothPaths)
     std::vector<float> x = { smallest, 1.4f * smallest, 1.5f * smallest, 2.0f * smallest, 0x1.6p127f, 0x1.7p127f, largest };
     for (std::uint32_t bits = bitsOf (0.25f); bits < bitsOf (4.0f); bits += 61)
         x.push_back (floatOf (bits));
-    std::mt19937 random (seed);
+    std::mt19937 random (expLnSeed);
     std::uniform_real_distribution<float> exponent (-120.0f, 120.0f);
     for (int i = 0; i < 20000; ++i)
         x.push_back (std::exp2 (exponent (random)));
@@ -207,7 +207,7 @@ TEST_P (Logarithm, TheFirstSpecialElementDecidesAndAllAreWritten)
 // n results, the same bits, and report the same warning.
 TEST_P (Logarithm, EveryLoopShapeWritesExactlyNWithTheSameResults)
 {
-    std::mt19937 random (seed);
+    std::mt19937 random (expLnSeed);
     std::uniform_real_distribution<float> values (0.01f, 100.0f);
     for (const int n : { 31, 32, 256 })
     {

@@ -27,7 +27,6 @@ struct CodingCase
 class CKelvaneCoreBaseCoupling : public ::testing::TestWithParam<CodingCase>
 {
 };
-} // namespace
 
 TEST_P (CKelvaneCoreBaseFrameSize, FollowsTheSampleRate)
 {
@@ -129,3 +128,4 @@ TEST (CKelvaneCoreBase, InputPositionAdvancesInEqualPartsThroughRepeatedFrames)
         previous = position;
     }
 }
+} // namespace

@@ -42,7 +42,6 @@ struct RepeatCase
 class EfficientCoreRepetition : public EfficientCore, public ::testing::WithParamInterface<RepeatCase>
 {
 };
-} // namespace
 
 TEST_P (EfficientCoreHops, FollowTheTimeFactor)
 {
@@ -179,3 +178,4 @@ TEST (EfficientCoreMinFactor, RefusedWhenTheSynthesisHopVanishes)
     EXPECT_FALSE (CKelvaneEffV3Core::acceptsMinFactor (44100.0f, 7.0f));
     EXPECT_FALSE (CKelvaneEffV3Core::acceptsMinFactor (44100.0f, std::numeric_limits<float>::quiet_NaN()));
 }
+} // namespace

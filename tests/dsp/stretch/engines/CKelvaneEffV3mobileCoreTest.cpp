@@ -15,17 +15,16 @@ protected:
     CKelvaneEffV3mobileCore core;
 };
 
-struct HopCase
+struct MobileHopCase
 {
     float factor;
     int analysisHop;
     int synthesisHop;
 };
 
-class MobileCoreHops : public MobileCore, public ::testing::WithParamInterface<HopCase>
+class MobileCoreHops : public MobileCore, public ::testing::WithParamInterface<MobileHopCase>
 {
 };
-} // namespace
 
 TEST_P (MobileCoreHops, QuarterFramesUpToOneAndAHalfThenTheEfficientTable)
 {
@@ -37,11 +36,11 @@ TEST_P (MobileCoreHops, QuarterFramesUpToOneAndAHalfThenTheEfficientTable)
 }
 
 INSTANTIATE_TEST_SUITE_P (At44k1, MobileCoreHops,
-                          ::testing::Values (HopCase { 0.1f, 1024, 102 }, HopCase { 1.0f, 1024, 1024 },
-                                             HopCase { 1.5f, 1024, 1536 }, HopCase { 1.51f, 512, 773 },
-                                             HopCase { 2.0f, 512, 1024 }, HopCase { 3.0f, 256, 768 },
-                                             HopCase { 4.0f, 128, 512 }, HopCase { 6.0f, 64, 384 },
-                                             HopCase { 8.0f, 128, 341 }));
+                          ::testing::Values (MobileHopCase { 0.1f, 1024, 102 }, MobileHopCase { 1.0f, 1024, 1024 },
+                                             MobileHopCase { 1.5f, 1024, 1536 }, MobileHopCase { 1.51f, 512, 773 },
+                                             MobileHopCase { 2.0f, 512, 1024 }, MobileHopCase { 3.0f, 256, 768 },
+                                             MobileHopCase { 4.0f, 128, 512 }, MobileHopCase { 6.0f, 64, 384 },
+                                             MobileHopCase { 8.0f, 128, 341 }));
 
 TEST_F (MobileCore, FrameNeedsTakeTheMinimumFactorsHopsAndKeepTheCurrentOnes)
 {
@@ -65,3 +64,4 @@ TEST (MobileCoreMinFactor, RefusedWhenTheQuarterFrameHopVanishes)
     EXPECT_FALSE (CKelvaneEffV3mobileCore::acceptsMinFactor (44100.0f, 0.0019f));
     EXPECT_FALSE (CKelvaneEffV3mobileCore::acceptsMinFactor (44100.0f, 7.0f));
 }
+} // namespace

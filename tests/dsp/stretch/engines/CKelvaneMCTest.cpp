@@ -16,21 +16,21 @@ using mctest::makeMc;
 using mctest::McPtr;
 using v3test::Channels;
 
-constexpr float rate = 44100.0f;
+constexpr float mcRate = 44100.0f;
 constexpr int n44 = 4096; // frame length at 44.1 kHz
 
 Channels stereoMaterial (int frames)
 {
     auto left = v3test::whiteNoise (frames, 5, 0.2f);
-    const auto tone = v3test::sine (frames, 440.0, rate, 0.3f);
+    const auto tone = v3test::sine (frames, 440.0, mcRate, 0.3f);
     for (size_t i = 0; i < left.size(); ++i)
         left[i] += tone[i];
-    return { left, v3test::sine (frames, 660.0, rate, 0.4f) };
+    return { left, v3test::sine (frames, 660.0, mcRate, 0.4f) };
 }
 
 McPtr makeSet (int channels, float stretch, float pitch, int blockSize = 1024)
 {
-    auto engine = makeMc (channels, rate, 0, blockSize);
+    auto engine = makeMc (channels, mcRate, 0, blockSize);
     EXPECT_EQ (engine->setStretchPitch (stretch, &pitch, false), DspStatus::ok);
     return engine;
 }
@@ -42,7 +42,7 @@ bool sameOutput (const Channels& a, const Channels& b)
 
 // ---- Frame length and hops -------------------------------------------------------------------
 
-struct HopCase
+struct McHopCase
 {
     const char* name;
     float sampleRate;
@@ -52,7 +52,7 @@ struct HopCase
     int hopDivisor;
 };
 
-class McHops : public ::testing::TestWithParam<HopCase>
+class McHops : public ::testing::TestWithParam<McHopCase>
 {
 };
 
@@ -69,19 +69,19 @@ TEST_P (McHops, FrameLengthAndAnalysisHopFollowRateAndRatio)
 }
 
 INSTANTIATE_TEST_SUITE_P (Table, McHops,
-                          ::testing::Values (HopCase { "Rate31999", 31999.0f, 1.0f, 0, 2048, 4 },
-                                             HopCase { "Rate32000", 32000.0f, 1.0f, 0, 4096, 4 },
-                                             HopCase { "Rate384000", 384000.0f, 1.0f, 0, 32768, 4 },
-                                             HopCase { "Ratio1_5", rate, 1.5f, 0, n44, 4 },
-                                             HopCase { "Ratio1_5001", rate, 1.5001f, 0, n44, 8 },
-                                             HopCase { "Ratio2_2", rate, 2.2f, 0, n44, 8 },
-                                             HopCase { "Ratio3", rate, 3.0f, 0, n44, 16 },
-                                             HopCase { "Ratio4", rate, 4.0f, 0, n44, 32 },
-                                             HopCase { "Ratio10", rate, 10.0f, 0, n44, 64 },
-                                             HopCase { "Ratio0_1", rate, 0.1f, 0, n44, 4 },
-                                             HopCase { "DirectRatio1", rate, 1.0f, 2, n44, 8 },
-                                             HopCase { "DirectRatio1_5", rate, 1.5f, 2, n44, 8 }),
-                          mctest::caseName<HopCase>);
+                          ::testing::Values (McHopCase { "Rate31999", 31999.0f, 1.0f, 0, 2048, 4 },
+                                             McHopCase { "Rate32000", 32000.0f, 1.0f, 0, 4096, 4 },
+                                             McHopCase { "Rate384000", 384000.0f, 1.0f, 0, 32768, 4 },
+                                             McHopCase { "Ratio1_5", mcRate, 1.5f, 0, n44, 4 },
+                                             McHopCase { "Ratio1_5001", mcRate, 1.5001f, 0, n44, 8 },
+                                             McHopCase { "Ratio2_2", mcRate, 2.2f, 0, n44, 8 },
+                                             McHopCase { "Ratio3", mcRate, 3.0f, 0, n44, 16 },
+                                             McHopCase { "Ratio4", mcRate, 4.0f, 0, n44, 32 },
+                                             McHopCase { "Ratio10", mcRate, 10.0f, 0, n44, 64 },
+                                             McHopCase { "Ratio0_1", mcRate, 0.1f, 0, n44, 4 },
+                                             McHopCase { "DirectRatio1", mcRate, 1.0f, 2, n44, 8 },
+                                             McHopCase { "DirectRatio1_5", mcRate, 1.5f, 2, n44, 8 }),
+                          mctest::caseName<McHopCase>);
 
 TEST (CKelvaneMC, SynthesisHopsAlternateAroundTheMeanAndTheFactorsStandAsGiven)
 {
@@ -101,7 +101,7 @@ TEST (CKelvaneMC, SynthesisHopsAlternateAroundTheMeanAndTheFactorsStandAsGiven)
     {
         if (framesRun > 0)
         {
-            ASSERT_EQ (v3test::runBlocks (*engine, { v3test::sine (framesRun * 1024 + n44, 440.0, rate) }, 1024).status, 0);
+            ASSERT_EQ (v3test::runBlocks (*engine, { v3test::sine (framesRun * 1024 + n44, 440.0, mcRate) }, 1024).status, 0);
         }
         int previous = 0;
         for (int frames = 1; frames <= 60; ++frames)
@@ -167,14 +167,14 @@ TEST_P (McRefusedFactors, AreRefusedWithThePreviousFactorsStillInForce)
     EXPECT_TRUE (sameOutput (v3test::runBlocks (*engine, input, 512).output, v3test::runBlocks (*reference, input, 512).output));
 }
 
-constexpr float inf = std::numeric_limits<float>::infinity();
+constexpr float infiniteStretch = std::numeric_limits<float>::infinity();
 INSTANTIATE_TEST_SUITE_P (Table, McRefusedFactors,
                           ::testing::Values (RefusedCase { "ProductAbove10", 10.0001f, 1.0f },
                                              RefusedCase { "ProductBelow0_1", 0.0999f, 1.0f },
                                              RefusedCase { "TwoNegatives", -2.0f, -1.0f },
                                              RefusedCase { "ZeroStretch", 0.0f, 1.0f },
                                              RefusedCase { "NaNPitch", 1.0f, std::numeric_limits<float>::quiet_NaN() },
-                                             RefusedCase { "InfiniteStretch", inf, 0.5f },
+                                             RefusedCase { "InfiniteStretch", infiniteStretch, 0.5f },
                                              RefusedCase { "PitchTooLowForTheBuffers", 10.0f, 0.01f }),
                           mctest::caseName<RefusedCase>);
 
@@ -220,7 +220,7 @@ TEST (CKelvaneMC, ThreeChannelsEachKeepTheirOwnToneAndTheMixIsNeverOutput)
     float pitch = 1.0f;
     ASSERT_EQ (engine->setStretchPitch (1.25f, &pitch, false), DspStatus::ok);
     const double tones[3] = { 300.0, 700.0, 1500.0 };
-    const Channels input { v3test::sine (60000, tones[0], rate), v3test::sine (60000, tones[1], rate), v3test::sine (60000, tones[2], rate) };
+    const Channels input { v3test::sine (60000, tones[0], mcRate), v3test::sine (60000, tones[1], mcRate), v3test::sine (60000, tones[2], mcRate) };
     const auto run = v3test::runBlocks (*engine, input, 1024);
     ASSERT_EQ (run.status, 0);
     for (int channel = 0; channel < 3; ++channel)
@@ -228,13 +228,13 @@ TEST (CKelvaneMC, ThreeChannelsEachKeepTheirOwnToneAndTheMixIsNeverOutput)
         SCOPED_TRACE (channel);
         const auto& y = run.output[static_cast<size_t> (channel)];
         const size_t from = 10000, to = y.size() - 10000;
-        const double own = mctest::tonePower (y, from, to, tones[channel], rate);
+        const double own = mctest::tonePower (y, from, to, tones[channel], mcRate);
         EXPECT_NEAR (own, 0.25, 0.05); // amplitude 0.5 kept
         for (int other = 0; other < 3; ++other)
         {
             if (other != channel)
             {
-                EXPECT_LE (mctest::decibels (mctest::tonePower (y, from, to, tones[other], rate) / own), -60.0);
+                EXPECT_LE (mctest::decibels (mctest::tonePower (y, from, to, tones[other], mcRate) / own), -60.0);
             }
         }
     }
@@ -250,14 +250,14 @@ TEST (CKelvaneMC, CoreOptionNeedsExactlyTwoInternalChannels)
 TEST (CKelvaneMC, FortySevenChannelsRunAndFortyEightAreRefused)
 {
     CKelvaneMC* engine = reinterpret_cast<CKelvaneMC*> (&engine);
-    EXPECT_EQ (createKelvaneMC (&engine, 1024, 48, rate, 0), DspStatus::badArgument);
+    EXPECT_EQ (createKelvaneMC (&engine, 1024, 48, mcRate, 0), DspStatus::badArgument);
     EXPECT_EQ (engine, nullptr);
 
     auto wide = makeSet (47, 1.25f, 1.0f, 256);
     EXPECT_EQ (wide->getInternalChannels(), 48);
     Channels input (47);
     for (int c = 0; c < 47; ++c)
-        input[static_cast<size_t> (c)] = v3test::sine (8192, 200.0 + 20.0 * c, rate);
+        input[static_cast<size_t> (c)] = v3test::sine (8192, 200.0 + 20.0 * c, mcRate);
     const auto run = v3test::runBlocks (*wide, input, 256);
     EXPECT_EQ (run.status, 0);
     EXPECT_FALSE (run.blockNeeds.empty());
@@ -394,7 +394,7 @@ TEST (CKelvaneMC, InputPositionIsThatOfTheNextOutputFrame)
 {
     auto engine = makeSet (1, 1.0f, 1.0f, 128);
     EXPECT_EQ (engine->getInputPosition(), 0);
-    const auto input = v3test::sine (20000, 440.0, rate);
+    const auto input = v3test::sine (20000, 440.0, mcRate);
     float* in[1] = { const_cast<float*> (input.data()) };
     std::vector<float> out (128);
     float* outPointers[1] = { out.data() };
@@ -422,7 +422,7 @@ TEST_P (McLevel, CoherentMultiSineKeepsItsLevel)
     std::vector<float> x (frames, 0.0f);
     for (const double f : { 220.0, 330.0, 495.0, 742.5, 1113.75 })
     {
-        const auto tone = v3test::sine (frames, f, rate, 0.1f);
+        const auto tone = v3test::sine (frames, f, mcRate, 0.1f);
         for (int i = 0; i < frames; ++i)
             x[static_cast<size_t> (i)] += tone[static_cast<size_t> (i)];
     }

@@ -87,7 +87,6 @@ struct StepCase
 class ProCoreStepCount : public ProCore, public ::testing::WithParamInterface<StepCase>
 {
 };
-} // namespace
 
 TEST_P (ProCoreMinFactor, IsTheSmallestProductAccepted)
 {
@@ -176,3 +175,4 @@ TEST (ProCoreMinimumFactor, FollowsTheInnerVocoder)
     EXPECT_FALSE (CKelvaneProCore::acceptsMinFactor (44100.0f, 0.0039f));
     EXPECT_TRUE (CKelvaneProCore::acceptsMinFactor (44100.0f, 0.004f));
 }
+} // namespace

@@ -16,7 +16,7 @@
 namespace
 {
 constexpr int blockFrames = 1024;
-constexpr float rate = 44100.0f;
+constexpr float engineRate = 44100.0f;
 
 v3test::EnginePtr makeEfficient (int channels, float stretch = 1.0f, float pitch = 1.0f)
 {
@@ -74,7 +74,7 @@ TEST (CKelvaneProV3, BlockSizeAboveTheCreationSizeIsRefused)
     EXPECT_EQ (engine->setOutputBlockSize (blockFrames + 1), -1);
     EXPECT_EQ (engine->setOutputBlockSize (-1), -1);
     EXPECT_EQ (engine->getFramesNeeded(), need);
-    const v3test::Channels input { v3test::sine (need, 500.0, rate) };
+    const v3test::Channels input { v3test::sine (need, 500.0, engineRate) };
     Blocks blocks (input);
     std::fill (blocks.output[0].begin(), blocks.output[0].end(), 7.0f);
     ASSERT_EQ (engine->process (blocks.at (0), need, blocks.out.data()), DspStatus::ok);
@@ -167,7 +167,7 @@ TEST (CKelvaneProV3, FlushDeliversFullBlocksThenThePartialBlockThenMinusOne)
 
 TEST (CKelvaneProV3, OutputDoesNotDependOnTheBlockSize)
 {
-    const v3test::Channels input { v3test::whiteNoise (60000, 9), v3test::sine (60000, 330.0, rate) };
+    const v3test::Channels input { v3test::whiteNoise (60000, 9), v3test::sine (60000, 330.0, engineRate) };
     v3test::Channels reference;
     for (const int blockSize : { 1024, 128, 32 })
     {
@@ -218,7 +218,7 @@ TEST_P (CKelvaneProV3Factors, KeepPitchAndDuration)
     const auto [stretch, pitch] = factors;
     auto engine = v3test::makeEngine (type, 1, blockFrames, stretch, pitch);
     const int frames = 4 * 44100;
-    const v3test::Channels input { v3test::sine (frames, 440.0, rate) };
+    const v3test::Channels input { v3test::sine (frames, 440.0, engineRate) };
     const auto run = v3test::runEngine (*engine, input, blockFrames);
     ASSERT_EQ (run.status, 0);
     // The whole output, blocks and flush, keeps the duration law to the frame: stretch x the input
@@ -228,7 +228,7 @@ TEST_P (CKelvaneProV3Factors, KeepPitchAndDuration)
         consumed += need;
     EXPECT_NEAR (static_cast<double> (run.output[0].size()), std::round (stretch * static_cast<double> (consumed)), 1.0);
     const size_t n = run.blockNeeds.size() * static_cast<size_t> (blockFrames);
-    const double f = vendril::test::zeroCrossingFrequency (run.output[0].data(), n / 4, n * 3 / 4, rate);
+    const double f = vendril::test::zeroCrossingFrequency (run.output[0].data(), n / 4, n * 3 / 4, engineRate);
     EXPECT_NEAR (1200.0 * std::log2 (f / (440.0 * pitch)), 0.0, 3.0) << "stretch " << stretch << " pitch " << pitch;
 }
 

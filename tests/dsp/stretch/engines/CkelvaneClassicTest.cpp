@@ -11,13 +11,8 @@
 
 namespace
 {
+using mctest::ProPtr;
 using v3test::Channels;
-
-struct ProDeleter
-{
-    void operator() (CKelvaneProIf* engine) const { destroyProEngine (&engine); }
-};
-using ProPtr = std::unique_ptr<CKelvaneProIf, ProDeleter>;
 
 ProPtr makeEfficient (int mode, int channels, float stretch, float pitch, int blockSize = 1024)
 {

@@ -21,13 +21,8 @@
 
 namespace
 {
+using mctest::ProPtr;
 using v3test::Channels;
-
-struct ProDeleter
-{
-    void operator() (CKelvaneProIf* engine) const { destroyProEngine (&engine); }
-};
-using ProPtr = std::unique_ptr<CKelvaneProIf, ProDeleter>;
 
 ProPtr makePro (int mode, int channels, float stretch, float pitch, float rate = 44100.0f)
 {

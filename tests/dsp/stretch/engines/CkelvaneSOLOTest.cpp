@@ -228,33 +228,28 @@ class SoloLongRunTest : public ::testing::TestWithParam<float>
 {
 };
 
-TEST_P (SoloLongRunTest, AMinuteOfToneKeepsTheMarksReservedAndAllocatesNothing)
+// Eight seconds of a 1 kHz tone put 8000 marks through the engine, four times the 2048 its list
+// holds: the list is trimmed again and again, in the compressed and in the stretched run.
+TEST_P (SoloLongRunTest, EightSecondsOfToneKeepTheMarksReservedAndAllocateNothing)
 {
     auto engine = makeSolo (proEngineSolo, 512);
     float pitch = 1.0f;
     ASSERT_EQ (engine->setStretchPitch (GetParam(), &pitch, false), DspStatus::ok);
-    const auto tone = v3test::sine (44100, 1000.0, 44100.0); // whole cycles: loops seamlessly
-    std::vector<float> input (4 * 44100 * 4 + 65536);
-    for (size_t i = 0; i < input.size(); ++i)
-        input[i] = tone[i % tone.size()];
+    auto input = v3test::sine (8 * 44100 + 65536, 1000.0, 44100.0);
     std::vector<float> block (512);
     float* out = block.data();
     vendril::test::ScopedAllocationCount heap;
     vendril::test::ScopedDspMemory dsp;
-    long long consumed = 0, produced = 0;
     size_t position = 0;
     int largestMarkCount = 0;
-    while (produced < 60LL * 44100)
+    while (position < 8 * 44100)
     {
         const int need = engine->setOutputBlockSize (512);
         ASSERT_GE (need, 0);
-        if (position + static_cast<size_t> (need) > input.size())
-            position = 0; // the same tone again, at a whole cycle
+        ASSERT_LE (position + static_cast<size_t> (need), input.size());
         float* in = input.data() + position;
         ASSERT_EQ (engine->process (&in, need, &out), DspStatus::ok);
         position += static_cast<size_t> (need);
-        consumed += need;
-        produced += 512;
         largestMarkCount = std::max (largestMarkCount, solo (engine).getMarkCount());
     }
     EXPECT_EQ (heap.count(), 0u);

@@ -75,8 +75,6 @@ class EngineContractInput : public ::testing::TestWithParam<EngineRow>
 {
 };
 
-} // namespace
-
 // A NaN or an infinity is taken as a 0 sample: the output equals, bit for bit, that of the same
 // signal with 0 in its place, and stays finite; a whole block of them costs nothing more. The
 // caller's buffers are not written. Stretch 1.5 is where one NaN used to poison every later block
@@ -167,3 +165,4 @@ TEST_P (EngineContractInput, RefusedFactorsChangeNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P (Engines, EngineContractInput, ::testing::ValuesIn (enginecontract::engineRows()), enginecontract::rowName);
+} // namespace

@@ -203,7 +203,6 @@ struct Workout
             hash.add (out, channels, frames);
     }
 };
-} // namespace
 
 // Calls out of the usual order give only the statuses their operation allows, write nothing past
 // the block and nothing that is not finite: a flush before any input, flushes after the -1, a
@@ -362,3 +361,4 @@ TEST (EngineContractThreads, EnginesOfEveryRowRunOnFourThreadsAtOnce)
                 EXPECT_EQ (results[static_cast<size_t> (t)][next++], alone[r]) << rows[r].name << " on thread " << t;
     }
 }
+} // namespace

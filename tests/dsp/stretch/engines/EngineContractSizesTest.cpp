@@ -94,7 +94,6 @@ struct Stream
             output[c].insert (output[c].end(), out.samples[c].begin(), out.samples[c].begin() + out.size);
     }
 };
-} // namespace
 
 // The factories take block sizes 0 .. 1024 and refuse everything else with 5000003.
 TEST_P (EngineContractSizes, CreationBlockSizes)
@@ -354,3 +353,4 @@ TEST_P (EngineContractSizes, TheLargestNeedBoundsEveryPairAV3EngineTakes)
             }
     EXPECT_GT (taken, 20);
 }
+} // namespace

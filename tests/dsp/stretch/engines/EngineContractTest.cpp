@@ -34,8 +34,6 @@ protected:
     static int set (ContractEngine& engine, float stretch, float pitch) { return enginecontract::setFactors (engine, stretch, pitch); }
 };
 
-} // namespace
-
 TEST_P (EngineContract, EveryBlockOfTheGridIsDeliveredAtTheReportedNeed)
 {
     const bool takesAll = GetParam().solo;
@@ -170,3 +168,4 @@ TEST_P (EngineContract, FlushGivesFullBlocksThenThePartialBlockThenMinusOne)
 }
 
 INSTANTIATE_TEST_SUITE_P (Engines, EngineContract, ::testing::ValuesIn (enginecontract::engineRows()), enginecontract::rowName);
+} // namespace

@@ -2,6 +2,7 @@
 
 #include "dsp/kernels/DspStatus.h"
 #include "dsp/kernels/MathConstants.h"
+#include "dsp/stretch/engines/CKelvaneProIf.h"
 #include "dsp/stretch/engines/pro/CKelvaneMC.h"
 #include "dsp/vector/VectorOps.h"
 #include "tests/dsp/stretch/common/V3TestSupport.h"
@@ -22,6 +23,12 @@ struct McDeleter
     void operator() (CKelvaneMC* engine) const { destroyProEngine (&engine); }
 };
 using McPtr = std::unique_ptr<CKelvaneMC, McDeleter>;
+
+struct ProDeleter
+{
+    void operator() (CKelvaneProIf* engine) const { destroyProEngine (&engine); }
+};
+using ProPtr = std::unique_ptr<CKelvaneProIf, ProDeleter>;
 
 inline McPtr makeMc (int channels, float sampleRate = 44100.0f, int mode = 0, int blockSize = 1024)
 {

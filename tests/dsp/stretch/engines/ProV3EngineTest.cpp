@@ -116,7 +116,6 @@ struct FormantCase
 class ProV3Formant : public ::testing::TestWithParam<FormantCase>
 {
 };
-} // namespace
 
 TEST_P (ProV3Identity, ReproducesTheInputAlignedToTheSample)
 {
@@ -412,3 +411,4 @@ TEST_P (ProV3UpperBand, HarmonicsAboveTheCrossoverKeepTheirLevel)
 
 INSTANTIATE_TEST_SUITE_P (Factors, ProV3UpperBand,
                           ::testing::Values (std::pair { 1.3f, 1.0f }, std::pair { 0.75f, 1.26f }, std::pair { 2.0f, 0.9f }));
+} // namespace

@@ -32,8 +32,6 @@ std::string caseName (const ::testing::TestParamInfo<FactoryCase>& info)
     return info.param.name;
 }
 
-} // namespace
-
 TEST_P (V3EngineFactoryValidation, ChecksItsArgumentsInOrder)
 {
     const auto& c = GetParam();
@@ -166,3 +164,4 @@ TEST_P (V3EngineFactoryAllocation, FailingAtEachAllocationStepLeavesNoEngine)
 
 INSTANTIATE_TEST_SUITE_P (Types, V3EngineFactoryAllocation,
                           ::testing::Values (0, 1, 2, 3, 7));
+} // namespace

@@ -11,12 +11,12 @@
 // bilinear Butterworth magnitude, the bypass rules and the refused types.
 namespace
 {
-constexpr float rate = 11025.0f;
+constexpr float eqRate = 11025.0f;
 
 std::unique_ptr<hSOLOIST::CEqIf> makeEq (int type, float hz)
 {
     hSOLOIST::CEqIf* made = nullptr;
-    EXPECT_EQ (createCeq (&made, rate, 1, type), DspStatus::ok);
+    EXPECT_EQ (createCeq (&made, eqRate, 1, type), DspStatus::ok);
     made->setParameters (hz, 0.0f, 0.7071f);
     return std::unique_ptr<hSOLOIST::CEqIf> (made);
 }
@@ -24,7 +24,7 @@ std::unique_ptr<hSOLOIST::CEqIf> makeEq (int type, float hz)
 // |H|² of the bilinear Butterworth of second order: 1 / (1 + (w / wc)^±4) in pre-warped frequency.
 double butterworthDb (int type, double corner, double hz)
 {
-    const double ratio = std::tan (M_PI * hz / rate) / std::tan (M_PI * corner / rate);
+    const double ratio = std::tan (M_PI * hz / eqRate) / std::tan (M_PI * corner / eqRate);
     const double power = type == hSOLOIST::butterworthLowPass ? std::pow (ratio, 4.0) : std::pow (ratio, -4.0);
     return -10.0 * std::log10 (1.0 + power);
 }
@@ -35,14 +35,14 @@ double measuredDb (hSOLOIST::CEqIf& eq, double hz)
     const int settle = 4096, length = 44100;
     std::vector<float> x (settle + length);
     for (size_t i = 0; i < x.size(); ++i)
-        x[i] = static_cast<float> (std::sin (2.0 * M_PI * hz * static_cast<double> (i) / rate));
+        x[i] = static_cast<float> (std::sin (2.0 * M_PI * hz * static_cast<double> (i) / eqRate));
     float* data = x.data();
     eq.process (&data, &data, static_cast<int> (x.size()));
     double s = 0, c = 0;
     for (int i = settle; i < settle + length; ++i)
     {
-        s += x[static_cast<size_t> (i)] * std::sin (2.0 * M_PI * hz * i / rate);
-        c += x[static_cast<size_t> (i)] * std::cos (2.0 * M_PI * hz * i / rate);
+        s += x[static_cast<size_t> (i)] * std::sin (2.0 * M_PI * hz * i / eqRate);
+        c += x[static_cast<size_t> (i)] * std::cos (2.0 * M_PI * hz * i / eqRate);
     }
     return 10.0 * std::log10 ((s * s + c * c) / (length * length / 4.0));
 }
@@ -96,7 +96,7 @@ TEST (CEqTest, CornersOutsideTheDesignRangeBypass)
 TEST (CEqTest, InterleavedChannelsAreFilteredApart)
 {
     hSOLOIST::CEqIf* made = nullptr;
-    ASSERT_EQ (createCeq (&made, rate, 2, hSOLOIST::butterworthLowPass), DspStatus::ok);
+    ASSERT_EQ (createCeq (&made, eqRate, 2, hSOLOIST::butterworthLowPass), DspStatus::ok);
     std::unique_ptr<hSOLOIST::CEqIf> stereo (made);
     stereo->setParameters (1000.0f, 0.0f, 0.7071f);
     auto mono = makeEq (hSOLOIST::butterworthLowPass, 1000.0f);
@@ -123,7 +123,7 @@ TEST (CEqTest, RefusesTypesOtherThanTheButterworthPair)
     for (const int type : { -1, 0, 1, 2, 5, 9 })
     {
         hSOLOIST::CEqIf* made = reinterpret_cast<hSOLOIST::CEqIf*> (&made);
-        EXPECT_EQ (createCeq (&made, rate, 1, type), DspStatus::badArgument) << type;
+        EXPECT_EQ (createCeq (&made, eqRate, 1, type), DspStatus::badArgument) << type;
         EXPECT_EQ (made, nullptr);
     }
 }

@@ -17,13 +17,13 @@ using namespace hParamEQ;
 
 namespace
 {
-constexpr float rate = 44100.0f;
+constexpr float parametricEqRate = 44100.0f;
 
 struct EqHandle
 {
     explicit EqHandle (int channels = 1)
     {
-        EXPECT_EQ (createParametricEq (&eq, rate, channels), eqOk);
+        EXPECT_EQ (createParametricEq (&eq, parametricEqRate, channels), eqOk);
     }
     ~EqHandle() { destroyParametricEq (&eq); }
     CParametricEq* operator->() const { return eq; }
@@ -74,17 +74,17 @@ INSTANTIATE_TEST_SUITE_P (Limits, ParametricEqRanges,
 TEST (ParametricEqFactory, RefusesBadArgumentsAndNullsThePointer)
 {
     CParametricEq* eq = reinterpret_cast<CParametricEq*> (0x1);
-    EXPECT_EQ (createParametricEq (&eq, rate, 0), eqBadArgument);
+    EXPECT_EQ (createParametricEq (&eq, parametricEqRate, 0), eqBadArgument);
     EXPECT_EQ (eq, nullptr);
     eq = reinterpret_cast<CParametricEq*> (0x1);
     EXPECT_EQ (createParametricEq (&eq, 0.0f, 2), eqBadArgument);
     EXPECT_EQ (eq, nullptr);
     EXPECT_EQ (createParametricEq (&eq, NAN, 2), eqBadArgument);
-    EXPECT_EQ (createParametricEq (nullptr, rate, 2), eqBadArgument);
+    EXPECT_EQ (createParametricEq (nullptr, parametricEqRate, 2), eqBadArgument);
 
     EXPECT_EQ (destroyParametricEq (&eq), eqBadArgument);
     EXPECT_EQ (destroyParametricEq (nullptr), eqBadArgument);
-    ASSERT_EQ (createParametricEq (&eq, rate, 2), eqOk);
+    ASSERT_EQ (createParametricEq (&eq, parametricEqRate, 2), eqOk);
     ASSERT_NE (eq, nullptr);
     EXPECT_EQ (destroyParametricEq (&eq), eqOk);
     EXPECT_EQ (eq, nullptr);
@@ -96,7 +96,7 @@ TEST (ParametricEqFactory, OutOfMemoryIsReportedNotThrown)
     int status = eqOk;
     {
         vendril::test::ScopedFailingAllocations failing;
-        EXPECT_NO_THROW (status = createParametricEq (&eq, rate, 2));
+        EXPECT_NO_THROW (status = createParametricEq (&eq, parametricEqRate, 2));
     }
     EXPECT_EQ (status, eqOutOfMemory);
     EXPECT_EQ (eq, nullptr);
@@ -191,7 +191,7 @@ TEST_P (ParametricEqMagnitude, QueryMatchesTheMeasuredSineGainWithinOneHundredth
         eq->setParameter (gainDbParameter, 7.5f);
         eq->setDenormalNoise (false);
 
-        const double w = twoPi<double> * f / rate;
+        const double w = twoPi<double> * f / parametricEqRate;
         std::vector<float> signal (44100);
         for (size_t n = 0; n < signal.size(); ++n)
             signal[n] = static_cast<float> (0.5 * std::sin (w * n));

@@ -11,7 +11,7 @@
 // calls, and in-place use.
 namespace
 {
-const std::vector<float> input { 1.0f, 0.0f, -2.0f, 4.0f, 0.5f, 0.0f };
+const std::vector<float> filterInput { 1.0f, 0.0f, -2.0f, 4.0f, 0.5f, 0.0f };
 
 TEST (CSimpleFIRFilterTest, ComputesTheScaledFirstDifferenceAcrossCalls)
 {
@@ -19,14 +19,14 @@ TEST (CSimpleFIRFilterTest, ComputesTheScaledFirstDifferenceAcrossCalls)
     ASSERT_EQ (createFirFilter (&created, -0.5f), DspStatus::ok);
     std::unique_ptr<CSimpleFIRFilter> filter (created);
 
-    std::vector<float> y (input.size());
-    filter->process (input.data(), y.data(), 2);
-    filter->process (input.data() + 2, y.data() + 2, 4);
+    std::vector<float> y (filterInput.size());
+    filter->process (filterInput.data(), y.data(), 2);
+    filter->process (filterInput.data() + 2, y.data() + 2, 4);
     const std::vector<float> expected { 0.5f, -0.5f, -1.0f, 3.0f, -1.75f, -0.25f };
     EXPECT_EQ (y, expected);
 
     filter->reset();
-    std::vector<float> inPlace = input;
+    std::vector<float> inPlace = filterInput;
     filter->process (inPlace.data(), inPlace.data(), static_cast<int> (inPlace.size()));
     EXPECT_EQ (inPlace, expected);
 }
@@ -35,7 +35,7 @@ TEST (CSimpleFIRFilterTest, AnyCoefficientWeighsTheCurrentSampleByOneMinusItsMag
 {
     CSimpleFIRFilter filter (0.25f);
     std::vector<float> y (2);
-    filter.process (input.data(), y.data(), 2);
+    filter.process (filterInput.data(), y.data(), 2);
     EXPECT_FLOAT_EQ (y[0], 0.75f);
     EXPECT_FLOAT_EQ (y[1], 0.25f);
 }
@@ -46,13 +46,13 @@ TEST (CSimpleIIRFilterTest, ComputesTheOnePoleLowPassWithItsOffsetAcrossCalls)
     ASSERT_EQ (createIirFilter (&created, -0.9f), DspStatus::ok);
     std::unique_ptr<CSimpleIIRFilter> filter (created);
 
-    std::vector<float> y (input.size());
-    filter->process (input.data(), y.data(), 3);
-    filter->process (input.data() + 3, y.data() + 3, 3);
+    std::vector<float> y (filterInput.size());
+    filter->process (filterInput.data(), y.data(), 3);
+    filter->process (filterInput.data() + 3, y.data() + 3, 3);
     float state = 0.0f;
-    for (size_t i = 0; i < input.size(); ++i)
+    for (size_t i = 0; i < filterInput.size(); ++i)
     {
-        state = 0.1f * input[i] + 0.9f * state + 1e-24f;
+        state = 0.1f * filterInput[i] + 0.9f * state + 1e-24f;
         EXPECT_FLOAT_EQ (y[i], state) << i;
     }
 }

@@ -15,28 +15,28 @@ namespace
 {
 using psolatest::Channels;
 
-constexpr int rate = 44100;
-constexpr int fftLength = 1024; // frame size 4096 / 4 in the Pro V3 core
-constexpr int hop = fftLength / 2;
+constexpr int v3Rate = 44100;
+constexpr int v3FftLength = 1024; // frame size 4096 / 4 in the Pro V3 core
+constexpr int v3Hop = v3FftLength / 2;
 
-std::unique_ptr<CFFTSplitV3> makeSplitter (int channels)
+std::unique_ptr<CFFTSplitV3> makeV3Splitter (int channels)
 {
     CFFTSplitV3* created = nullptr;
-    EXPECT_EQ (createBandSplitterV3 (&created, rate, channels, 1500.0f, fftLength, 0), DspStatus::ok);
+    EXPECT_EQ (createBandSplitterV3 (&created, v3Rate, channels, 1500.0f, v3FftLength, 0), DspStatus::ok);
     return std::unique_ptr<CFFTSplitV3> (created);
 }
 
 TEST (CFFTSplitV3Test, TheWholeSignalIsTheInputDelayedByHalfAFrame)
 {
-    const int length = 40 * hop;
+    const int length = 40 * v3Hop;
     const Channels input { v3test::whiteNoise (length, 31), v3test::sine (length, 0.0071, 1.0) };
-    auto splitter = makeSplitter (2);
+    auto splitter = makeV3Splitter (2);
     const auto bands = psolatest::runSplitter (*splitter, input, 333);
     for (size_t c = 0; c < input.size(); ++c)
     {
         const auto& whole = bands.first[c];
         ASSERT_EQ (whole.size(), static_cast<size_t> (length));
-        const double snr = v3test::snrDb (input[c], whole, 0, whole.size() - hop, hop);
+        const double snr = v3test::snrDb (input[c], whole, 0, whole.size() - v3Hop, v3Hop);
         EXPECT_GT (snr, 100.0) << "channel " << c;
         RecordProperty ("snrDb" + std::to_string (c), std::to_string (snr));
     }
@@ -44,58 +44,58 @@ TEST (CFFTSplitV3Test, TheWholeSignalIsTheInputDelayedByHalfAFrame)
 
 TEST (CFFTSplitV3Test, TheUpperBandKeepsWhatLiesAboveTheSplit)
 {
-    const int length = 40 * hop;
-    auto splitter = makeSplitter (1);
+    const int length = 40 * v3Hop;
+    auto splitter = makeV3Splitter (1);
     EXPECT_EQ (splitter->getFixedSplitBin(), 34); // floor(1024 x 1500 / 44100) = floor(34.83)
 
-    const auto low = psolatest::runSplitter (*splitter, { v3test::sine (length, 500.0 / rate, 1.0) }, hop);
-    EXPECT_LT (psolatest::rmsDb (low.second[0], 4 * hop, length) - psolatest::rmsDb (low.first[0], 4 * hop, length), -40.0);
+    const auto low = psolatest::runSplitter (*splitter, { v3test::sine (length, 500.0 / v3Rate, 1.0) }, v3Hop);
+    EXPECT_LT (psolatest::rmsDb (low.second[0], 4 * v3Hop, length) - psolatest::rmsDb (low.first[0], 4 * v3Hop, length), -40.0);
 
     splitter->reset();
-    const auto high = psolatest::runSplitter (*splitter, { v3test::sine (length, 6000.0 / rate, 1.0) }, hop);
-    std::vector<float> whole (high.first[0].begin() + 4 * hop, high.first[0].end());
-    std::vector<float> upper (high.second[0].begin() + 4 * hop, high.second[0].end());
+    const auto high = psolatest::runSplitter (*splitter, { v3test::sine (length, 6000.0 / v3Rate, 1.0) }, v3Hop);
+    std::vector<float> whole (high.first[0].begin() + 4 * v3Hop, high.first[0].end());
+    std::vector<float> upper (high.second[0].begin() + 4 * v3Hop, high.second[0].end());
     EXPECT_GT (v3test::snrDb (whole, upper, 0, whole.size()), 60.0);
     EXPECT_EQ (splitter->getSplitBin (0), 34.0f);
 }
 
 TEST (CFFTSplitV3Test, PartialFramesGiveNoOutputUntilAFrameIsBuffered)
 {
-    auto splitter = makeSplitter (1);
-    std::vector<float> in (hop, 0.5f), whole (2 * hop), upper (2 * hop);
+    auto splitter = makeV3Splitter (1);
+    std::vector<float> in (v3Hop, 0.5f), whole (2 * v3Hop), upper (2 * v3Hop);
     float* ins[] = { in.data() };
     float* wholes[] = { whole.data() };
     float* uppers[] = { upper.data() };
-    EXPECT_EQ (splitter->process (ins, wholes, uppers, hop - 1, 0.0f), 0);
-    EXPECT_EQ (splitter->process (ins, wholes, uppers, 1, 0.0f), hop);
-    EXPECT_EQ (splitter->process (ins, wholes, uppers, hop - 1, 0.0f), 0);
+    EXPECT_EQ (splitter->process (ins, wholes, uppers, v3Hop - 1, 0.0f), 0);
+    EXPECT_EQ (splitter->process (ins, wholes, uppers, 1, 0.0f), v3Hop);
+    EXPECT_EQ (splitter->process (ins, wholes, uppers, v3Hop - 1, 0.0f), 0);
 }
 
-struct OrderCase
+struct V3OrderCase
 {
     int requested;
     int order;
 };
 
-class CFFTSplitV3OrderTest : public ::testing::TestWithParam<OrderCase>
+class CFFTSplitV3OrderTest : public ::testing::TestWithParam<V3OrderCase>
 {
 };
 
 TEST_P (CFFTSplitV3OrderTest, ClampsTheOrderAndReportsTheLifterLength)
 {
-    auto splitter = makeSplitter (1);
+    auto splitter = makeV3Splitter (1);
     splitter->setEnvelopeOrder (GetParam().requested);
     EXPECT_EQ (splitter->getEnvelopeOrder(), GetParam().order);
     EXPECT_EQ (splitter->getLifterLength(), 2 * GetParam().order);
 }
 
 INSTANTIATE_TEST_SUITE_P (Orders, CFFTSplitV3OrderTest,
-                          ::testing::Values (OrderCase { 8, 16 }, OrderCase { 10000, 256 }, OrderCase { 100, 100 }));
+                          ::testing::Values (V3OrderCase { 8, 16 }, V3OrderCase { 10000, 256 }, V3OrderCase { 100, 100 }));
 
 TEST (CFFTSplitV3Test, AQuarterFrameBelowSixteenWinsTheOrderClamp)
 {
     CFFTSplitV3* created = nullptr;
-    ASSERT_EQ (createBandSplitterV3 (&created, rate, 1, 1500.0f, 32, 0), DspStatus::ok);
+    ASSERT_EQ (createBandSplitterV3 (&created, v3Rate, 1, 1500.0f, 32, 0), DspStatus::ok);
     std::unique_ptr<CFFTSplitV3> splitter (created);
     splitter->setEnvelopeOrder (100);
     EXPECT_EQ (splitter->getEnvelopeOrder(), 8);
@@ -103,12 +103,12 @@ TEST (CFFTSplitV3Test, AQuarterFrameBelowSixteenWinsTheOrderClamp)
 
 TEST (CFFTSplitV3Test, ResetRestoresTheFormantFactor)
 {
-    auto splitter = makeSplitter (1);
+    auto splitter = makeV3Splitter (1);
     splitter->setFormantFactor (0.7f);
     EXPECT_FLOAT_EQ (splitter->getFormantFactor(), 0.7f);
     splitter->reset();
     EXPECT_FLOAT_EQ (splitter->getFormantFactor(), 1.0f);
-    EXPECT_EQ (splitter->getHop(), hop);
+    EXPECT_EQ (splitter->getHop(), v3Hop);
 }
 
 struct HostileFormant
@@ -129,16 +129,16 @@ std::string hostileName (const ::testing::TestParamInfo<HostileFormant>& info)
 // A refused factor must not reach the warp: the bands stay those of the factor set before.
 TEST_P (CFFTSplitV3HostileFormant, IsRefusedAndTheOldFactorStays)
 {
-    const int length = 24 * hop;
+    const int length = 24 * v3Hop;
     const Channels input { v3test::whiteNoise (length, 41) };
-    auto reference = makeSplitter (1);
-    auto splitter = makeSplitter (1);
+    auto reference = makeV3Splitter (1);
+    auto splitter = makeV3Splitter (1);
     ASSERT_EQ (reference->setFormantFactor (1.25f), DspStatus::ok);
     ASSERT_EQ (splitter->setFormantFactor (1.25f), DspStatus::ok);
     EXPECT_EQ (splitter->setFormantFactor (GetParam().factor), DspStatus::badArgument);
     EXPECT_EQ (splitter->getFormantFactor(), 1.25f);
-    const auto expected = psolatest::runSplitter (*reference, input, hop);
-    const auto bands = psolatest::runSplitter (*splitter, input, hop);
+    const auto expected = psolatest::runSplitter (*reference, input, v3Hop);
+    const auto bands = psolatest::runSplitter (*splitter, input, v3Hop);
     EXPECT_EQ (bands.first, expected.first);
     EXPECT_EQ (bands.second, expected.second);
 }

@@ -16,16 +16,16 @@
 // peaks move from F to F / factor.
 namespace
 {
-constexpr int rate = 44100;
-constexpr int fftLength = 1024;
+constexpr int splitterRate = 44100;
+constexpr int splitterFftLength = 1024;
 const std::vector<double> formants { 800.0, 2400.0 };
 
 struct Vowel
 {
-    double f0; // rate / f0 samples per period, a whole number
+    double f0; // splitterRate / f0 samples per period, a whole number
     double width; // standard deviation of each Gaussian resonance in Hz
 
-    int period() const { return static_cast<int> (std::lround (rate / f0)); }
+    int period() const { return static_cast<int> (std::lround (splitterRate / f0)); }
 };
 
 // Broad resonances over a low f0, and narrow ones whose steep slopes the flattened spectrum has to
@@ -47,7 +47,7 @@ std::vector<float> vowel (const Vowel& v, int n)
     {
         const double a = 0.05 * vowelAmplitude (v, h * v.f0);
         for (int i = 0; i < n; ++i)
-            y[static_cast<size_t> (i)] += static_cast<float> (a * std::cos (twoPi<double> * h * v.f0 * i / rate + 0.7 * h * h));
+            y[static_cast<size_t> (i)] += static_cast<float> (a * std::cos (twoPi<double> * h * v.f0 * i / splitterRate + 0.7 * h * h));
     }
     return y;
 }
@@ -58,7 +58,7 @@ double amplitudeAt (const Vowel& v, const std::vector<float>& y, size_t from, in
     std::complex<double> sum = 0.0;
     const int n = periods * v.period();
     for (int i = 0; i < n; ++i)
-        sum += static_cast<double> (y[from + static_cast<size_t> (i)]) * std::polar (1.0, -twoPi<double> * hz * i / rate);
+        sum += static_cast<double> (y[from + static_cast<size_t> (i)]) * std::polar (1.0, -twoPi<double> * hz * i / splitterRate);
     return 2.0 * std::abs (sum) / n;
 }
 
@@ -81,7 +81,7 @@ struct ProSplitter
     static std::unique_ptr<SpectralBandSplitter> make()
     {
         CFFTSplit* created = nullptr;
-        EXPECT_EQ (createBandSplitter (&created, rate, 1, 2000.0f, fftLength, 0), DspStatus::ok);
+        EXPECT_EQ (createBandSplitter (&created, splitterRate, 1, 2000.0f, splitterFftLength, 0), DspStatus::ok);
         return std::unique_ptr<SpectralBandSplitter> (created);
     }
     // low + high
@@ -99,7 +99,7 @@ struct V3Splitter
     static std::unique_ptr<SpectralBandSplitter> make()
     {
         CFFTSplitV3* created = nullptr;
-        EXPECT_EQ (createBandSplitterV3 (&created, rate, 1, 1500.0f, fftLength, 0), DspStatus::ok);
+        EXPECT_EQ (createBandSplitterV3 (&created, splitterRate, 1, 1500.0f, splitterFftLength, 0), DspStatus::ok);
         return std::unique_ptr<SpectralBandSplitter> (created);
     }
     // the whole signal
@@ -137,7 +137,7 @@ TYPED_TEST_SUITE (SpectralBandSplitterTest, Splitters);
 
 TYPED_TEST (SpectralBandSplitterTest, FormantPeaksMoveByTheFactorWhileHarmonicsStay)
 {
-    const double bin = static_cast<double> (rate) / fftLength;
+    const double bin = static_cast<double> (splitterRate) / splitterFftLength;
     for (const Vowel& v : vowels)
         for (float factor : { 1.0f, 1.25f, 0.8f })
         {

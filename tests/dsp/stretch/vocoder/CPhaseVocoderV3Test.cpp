@@ -12,7 +12,7 @@
 namespace
 {
 constexpr int windowLength = v3test::vocoderFrameLength;
-constexpr double rate = v3test::vocoderRate;
+constexpr double sampleRate = v3test::vocoderRate;
 
 using Hops = v3test::VocoderHops;
 using VocoderRun = v3test::StagedVocoderRun<CPhaseVocoderV3>;
@@ -25,8 +25,8 @@ double amplitudeAt (const std::vector<float>& x, size_t from, size_t to, double 
     double re = 0.0, im = 0.0;
     for (size_t i = from; i < to; ++i)
     {
-        re += x[i] * std::cos (twoPi<double> * f * static_cast<double> (i) / rate);
-        im += x[i] * std::sin (twoPi<double> * f * static_cast<double> (i) / rate);
+        re += x[i] * std::cos (twoPi<double> * f * static_cast<double> (i) / sampleRate);
+        im += x[i] * std::sin (twoPi<double> * f * static_cast<double> (i) / sampleRate);
     }
     return 2.0 * std::hypot (re, im) / static_cast<double> (to - from);
 }
@@ -110,7 +110,7 @@ TEST (CPhaseVocoderV3, NormalisationFollowsAHopChange)
 TEST (CPhaseVocoderV3, StretchKeepsFrequencies)
 {
     VocoderRun run (1, { 256, 768 });
-    const v3test::Channels input { v3test::sine (44100, 1000.0, rate) };
+    const v3test::Channels input { v3test::sine (44100, 1000.0, sampleRate) };
     const auto output = run.run (input);
     const size_t from = 3 * windowLength, to = output[0].size();
     EXPECT_GT (amplitudeAt (output[0], from, to, 1000.0), 0.45);
@@ -147,7 +147,7 @@ TEST (CPhaseVocoderV3, SideInputReplacesTheBinsAboveTheCrossover)
     run.vocoder.setCrossoverBin (windowLength / 4); // from a quarter of the sample rate
     // Steady partials above the crossover make every region there eligible.
     const v3test::Channels input { partials (44100, { 1000.0, 12000.0, 13000.0, 15000.0, 17000.0, 19000.0 }, 0.1f) };
-    const v3test::Channels side { v3test::sine (44100 * 2 + windowLength, 14000.0, rate, 0.1f) };
+    const v3test::Channels side { v3test::sine (44100 * 2 + windowLength, 14000.0, sampleRate, 0.1f) };
     const auto output = run.run (input, &side);
     const size_t from = 3 * windowLength, to = output[0].size();
     EXPECT_GT (amplitudeAt (output[0], from, to, 1000.0), 0.09);
@@ -330,7 +330,7 @@ TEST_P (CPhaseVocoderV3HeldSound, NothingOfAHatComesAheadOfIt)
     for (int start = period / 2; start < frames; start += period)
         for (int i = start; i < std::min (start + period, frames); ++i)
             hats[static_cast<size_t> (i)] = static_cast<float> (0.8 * (noise[static_cast<size_t> (i)] - noise[static_cast<size_t> (i - 1)])
-                                                                * std::exp (-(i - start) / (0.015 * rate)));
+                                                                * std::exp (-(i - start) / (0.015 * sampleRate)));
     const auto leads = leadInDb (releasedOutput (hops, hats), static_cast<size_t> (period * hops.ratio()));
     EXPECT_GE (leads.size(), 14u);
     for (size_t i = 0; i < leads.size(); ++i)

@@ -8,25 +8,25 @@
 
 namespace
 {
-constexpr int windowLength = v3test::vocoderFrameLength;
+constexpr int mobileWindowLength = v3test::vocoderFrameLength;
 
 using Hops = v3test::VocoderHops;
-using VocoderRun = v3test::StagedVocoderRun<CPhaseVocoderV3mobile>;
+using MobileVocoderRun = v3test::StagedVocoderRun<CPhaseVocoderV3mobile>;
 
 float hamming (int i)
 {
-    return 0.53836f - 0.46164f * static_cast<float> (std::cos (2.0 * M_PI * i / (windowLength - 1)));
+    return 0.53836f - 0.46164f * static_cast<float> (std::cos (2.0 * M_PI * i / (mobileWindowLength - 1)));
 }
 } // namespace
 
 TEST (CPhaseVocoderV3mobile, PassThroughAtRatioOneReconstructsTheInput)
 {
-    VocoderRun run (2, { 1024, 1024 });
+    MobileVocoderRun run (2, { 1024, 1024 });
     const v3test::Channels input { v3test::whiteNoise (44100, 7), v3test::whiteNoise (44100, 8) };
     const auto output = run.run (input);
     EXPECT_TRUE (run.vocoder.isPassThrough());
     for (size_t c = 0; c < 2; ++c)
-        EXPECT_GE (v3test::snrDb (input[c], output[c], 0, 40000, windowLength - 1024), 80.0) << "channel " << c;
+        EXPECT_GE (v3test::snrDb (input[c], output[c], 0, 40000, mobileWindowLength - 1024), 80.0) << "channel " << c;
 }
 
 struct WindowCase
@@ -41,7 +41,7 @@ class CPhaseVocoderV3mobileWindows : public ::testing::TestWithParam<WindowCase>
 
 TEST_P (CPhaseVocoderV3mobileWindows, AnalysisPowerFollowsTheRatioAndSynthesisCopiesIt)
 {
-    VocoderRun run (1, GetParam().hops);
+    MobileVocoderRun run (1, GetParam().hops);
     const auto& windows = run.vocoder.getWindows();
     for (int i : { 0, 300, 1000, 2047, 3500 })
     {
@@ -56,11 +56,11 @@ INSTANTIATE_TEST_SUITE_P (Ratios, CPhaseVocoderV3mobileWindows,
 
 TEST (CPhaseVocoderV3mobile, WindowsSwitchOnlyAcrossTheSharperRatio)
 {
-    VocoderRun run (1, { 1024, 1024 });
+    MobileVocoderRun run (1, { 1024, 1024 });
     run.run ({ v3test::whiteNoise (8192, 3) });
-    run.vocoder.reconfigure (windowLength, 512, 1024, 2.0f);
+    run.vocoder.reconfigure (mobileWindowLength, 512, 1024, 2.0f);
     EXPECT_EQ (run.vocoder.getWindows().analysisPower(), 3);
-    run.vocoder.reconfigure (windowLength, 512, 1536, 3.0f);
+    run.vocoder.reconfigure (mobileWindowLength, 512, 1536, 3.0f);
     EXPECT_EQ (run.vocoder.getWindows().analysisPower(), 3);
     EXPECT_EQ (run.vocoder.getWindows().synthesis()[1000], run.vocoder.getWindows().analysis()[1000]);
 }
@@ -71,11 +71,11 @@ class CPhaseVocoderV3mobileNormalisation : public ::testing::TestWithParam<Hops>
 
 TEST_P (CPhaseVocoderV3mobileNormalisation, CoherentSignalsKeepTheirLevel)
 {
-    VocoderRun run (1, GetParam());
+    MobileVocoderRun run (1, GetParam());
     const v3test::Channels input { v3test::partials (44100 * 2, { 220.0, 1234.5, 5000.0, 9876.0 }, 0.1f) };
     const auto output = run.run (input);
     EXPECT_FALSE (run.vocoder.isPassThrough());
-    EXPECT_NEAR (v3test::levelDb (output[0], static_cast<size_t> (2 * windowLength), input[0]), 0.0, 0.5);
+    EXPECT_NEAR (v3test::levelDb (output[0], static_cast<size_t> (2 * mobileWindowLength), input[0]), 0.0, 0.5);
 }
 
 INSTANTIATE_TEST_SUITE_P (Ratios, CPhaseVocoderV3mobileNormalisation,
@@ -88,20 +88,20 @@ TEST (CPhaseVocoderV3mobile, AHopChangeCarriesTheOutputOverToTheNewGains)
 
 TEST (CPhaseVocoderV3mobile, ALeftOnlySignalLeavesTheRightChannelSilent)
 {
-    VocoderRun run (2, { 512, 1024 });
+    MobileVocoderRun run (2, { 512, 1024 });
     const v3test::Channels input { v3test::partials (44100, { 440.0, 3000.0 }, 0.3f), std::vector<float> (44100, 0.0f) };
     const auto output = run.run (input);
-    const double left = v3test::rms (output[0], windowLength, output[0].size());
+    const double left = v3test::rms (output[0], mobileWindowLength, output[0].size());
     const double right = v3test::rms (output[1], 0, output[1].size());
     EXPECT_LE (20.0 * std::log10 (right / left + 1e-30), -100.0);
 }
 
 TEST (CPhaseVocoderV3mobile, ASuddenChangeRestartsPhasesAndASteadyToneDoesNot)
 {
-    VocoderRun run (1, { 512, 1024 });
+    MobileVocoderRun run (1, { 512, 1024 });
     auto tone = v3test::sine (44100, 440.0, v3test::vocoderRate, 0.3f);
     std::fill (tone.begin(), tone.begin() + 22528, 0.0f);
-    auto isOnset = [&] { return run.vocoder.getState (static_cast<int> (std::lround (440.0 * windowLength / v3test::vocoderRate))) == HrbTransientState_t::onset; };
+    auto isOnset = [&] { return run.vocoder.getState (static_cast<int> (std::lround (440.0 * mobileWindowLength / v3test::vocoderRate))) == HrbTransientState_t::onset; };
     run.run ({ tone }, nullptr, 40); // silence until frame 44
     EXPECT_FALSE (isOnset());
     run.run ({ std::vector<float> (tone.begin() + 40 * 512, tone.end()) }, nullptr, 6); // the tone enters the frame

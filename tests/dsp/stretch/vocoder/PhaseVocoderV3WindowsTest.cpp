@@ -29,7 +29,6 @@ double hammingPower (int i, int power)
 {
     return std::pow (0.53836 - 0.46164 * std::cos (twoPi<double> * i / (windowLength - 1)), power);
 }
-} // namespace
 
 TEST_P (PhaseVocoderV3WindowSwitching, FollowsTheRatioWithHysteresis)
 {
@@ -123,3 +122,4 @@ TEST (PhaseVocoderV3Windows, StartIsScaledLikeALongRun)
     EXPECT_NEAR (windows.startOnsetGain (hop), whole / firstHop, 1e-4);
     EXPECT_LT (windows.startOnsetGain (hop), windows.onsetGain (hop));
 }
+} // namespace

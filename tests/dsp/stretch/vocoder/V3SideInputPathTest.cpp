@@ -4,7 +4,7 @@
 
 namespace
 {
-constexpr int windowLength = 4096;
+constexpr int sideWindowLength = 4096;
 
 struct QuarterRuleCase
 {
@@ -15,12 +15,11 @@ struct QuarterRuleCase
 class V3SideInputQuarterRule : public ::testing::TestWithParam<QuarterRuleCase>
 {
 };
-} // namespace
 
 TEST_P (V3SideInputQuarterRule, NearlyCompleteRangesAreCompleted)
 {
     V3SideInputPath side;
-    side.init (1, windowLength, windowLength, 512);
+    side.init (1, sideWindowLength, sideWindowLength, 512);
     side.clearMasks();
     for (int bin = 1000; bin < 1000 + GetParam().taken; ++bin)
         side.take (bin);
@@ -45,16 +44,17 @@ INSTANTIATE_TEST_SUITE_P (Counts, V3SideInputQuarterRule,
 
 TEST (V3SideInputPath, CrossfadeWindowIsPowerComplementaryOverOneHop)
 {
-    constexpr int hop = 512;
+    constexpr int synthesisHop = 512;
     V3SideInputPath side;
-    side.init (1, windowLength, windowLength, hop);
+    side.init (1, sideWindowLength, sideWindowLength, synthesisHop);
     const float* w = side.window();
-    EXPECT_EQ (w[windowLength / 2 - hop - 1], 0.0f);
-    EXPECT_EQ (w[windowLength / 2 + hop], 0.0f);
-    for (int i = 0; i < hop; ++i)
+    EXPECT_EQ (w[sideWindowLength / 2 - synthesisHop - 1], 0.0f);
+    EXPECT_EQ (w[sideWindowLength / 2 + synthesisHop], 0.0f);
+    for (int i = 0; i < synthesisHop; ++i)
     {
         // The window is applied twice; the two hops it spans overlap-add to one.
-        const float rising = w[windowLength / 2 - hop + i], falling = w[windowLength / 2 + i];
+        const float rising = w[sideWindowLength / 2 - synthesisHop + i], falling = w[sideWindowLength / 2 + i];
         EXPECT_NEAR (rising * rising + falling * falling, 1.0f, 2e-3) << "sample " << i;
     }
 }
+} // namespace

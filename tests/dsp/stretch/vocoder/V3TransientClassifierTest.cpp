@@ -8,8 +8,8 @@ namespace
 {
 using State = HrbTransientState_t;
 constexpr int frameSize = 4096;
-constexpr int bins = frameSize / 2;
-constexpr int hop = 512; // an eighth of the frame: thresholds at face value
+constexpr int binCount = frameSize / 2;
+constexpr int analysisHop = 512; // an eighth of the frame: thresholds at face value
 
 // Regions: the low bins (steady), peak 100 over bins 16..150, peak 300 over 151..450 and the
 // top peak 2047 over 451..2047, whose large steady energy keeps the global centroid near 0.
@@ -24,12 +24,12 @@ protected:
         for (int bin = 1; bin < 16; ++bin)
             peaks.push_back (bin);
         peaks.insert (peaks.end(), { 100, 300, 2047 });
-        for (int bin = 0; bin < bins; ++bin)
+        for (int bin = 0; bin < binCount; ++bin)
             regionMap[static_cast<size_t> (bin)] = bin < 16 ? bin : bin <= 150 ? 100
                                                                 : bin <= 450   ? 300
                                                                                : 2047;
         setRegion (0, 16, 1.0f, 1.0f, 0.0f);
-        setRegion (451, bins, 3.0f, 3.0f, 0.0f);
+        setRegion (451, binCount, 3.0f, 3.0f, 0.0f);
     }
 
     // level against reference, centroid g (energy late in the frame is negative).
@@ -52,10 +52,10 @@ protected:
         frame.peaks = peaks.data();
         frame.peakCount = static_cast<int> (peaks.size());
         frame.regionMap = regionMap.data();
-        frame.binCount = bins;
+        frame.binCount = binCount;
         frame.frameLength = frameSize;
         frame.fftSize = frameSize;
-        frame.analysisHop = hop;
+        frame.analysisHop = analysisHop;
         frame.transientMode = transientMode;
         frame.ratioInUse = ratioInUse;
         frame.pendingRatio = pendingRatio;
@@ -71,18 +71,17 @@ protected:
 
     V3TransientClassifier classifier;
     std::vector<int> peaks;
-    std::vector<int> regionMap = std::vector<int> (bins);
-    std::vector<float> magnitude = std::vector<float> (bins + 1, 0.0f);
-    std::vector<float> reference = std::vector<float> (bins + 1, 0.0f);
+    std::vector<int> regionMap = std::vector<int> (binCount);
+    std::vector<float> magnitude = std::vector<float> (binCount + 1, 0.0f);
+    std::vector<float> reference = std::vector<float> (binCount + 1, 0.0f);
     std::vector<float> timeProduct = std::vector<float> (frameSize, 0.0f);
     std::vector<float> windowedFrame = std::vector<float> (frameSize, 0.0f);
-    std::vector<State> previous = std::vector<State> (bins, State::steady);
-    std::vector<State> state = std::vector<State> (bins, State::steady);
+    std::vector<State> previous = std::vector<State> (binCount, State::steady);
+    std::vector<State> state = std::vector<State> (binCount, State::steady);
     bool transientMode = false;
     float ratioInUse = 1.0f, pendingRatio = 1.0f;
     int transientPosition = -100000, reducedTransientPosition = 0;
 };
-} // namespace
 
 TEST_F (ClassifierFixture, RegionsAreClassifiedByChangeAndCentroid)
 {
@@ -182,3 +181,4 @@ TEST_F (ClassifierFixture, RegionJustPastItsOnsetIsNotHeld)
     classify();
     EXPECT_EQ (at (300), State::hold);
 }
+} // namespace

@@ -5,16 +5,16 @@
 
 namespace
 {
-struct PlacedChild
+struct PrelistenChild
 {
     const char* name;
     juce::Component& (*get) (BrowserPrelistenArea&);
     juce::Rectangle<int> bounds;
 };
 
-void PrintTo (const PlacedChild& child, std::ostream* out) { *out << child.name; }
+void PrintTo (const PrelistenChild& child, std::ostream* out) { *out << child.name; }
 
-class PrelistenLayout : public ::testing::TestWithParam<PlacedChild>
+class PrelistenLayout : public ::testing::TestWithParam<PrelistenChild>
 {
 };
 
@@ -27,15 +27,15 @@ TEST_P (PrelistenLayout, At1250By180)
 
 INSTANTIATE_TEST_SUITE_P (
     Children, PrelistenLayout,
-    ::testing::Values (PlacedChild { "name", [] (BrowserPrelistenArea& a) -> juce::Component& { return a.getNameLabel(); }, { 0, 9, 1250, 40 } },
-                       PlacedChild { "tags", [] (BrowserPrelistenArea& a) -> juce::Component& { return a.getTagEditor(); }, { 0, 61, 1250, 40 } },
-                       PlacedChild { "userbanks", [] (BrowserPrelistenArea& a) -> juce::Component& { return a.getUserbankToggle(); }, { 0, 114, 192, 63 } },
-                       PlacedChild { "stars", [] (BrowserPrelistenArea& a) -> juce::Component& { return a.getRatingStars(); }, { 257, 112, 312, 63 } },
-                       PlacedChild { "sync", [] (BrowserPrelistenArea& a) -> juce::Component& { return a.getSyncToggle(); }, { 634, 114, 104, 63 } },
-                       PlacedChild { "previous", [] (BrowserPrelistenArea& a) -> juce::Component& { return a.getPreviousButton(); }, { 828, 114, 94, 63 } },
-                       PlacedChild { "play", [] (BrowserPrelistenArea& a) -> juce::Component& { return a.getPlayButton(); }, { 922, 114, 94, 63 } },
-                       PlacedChild { "next", [] (BrowserPrelistenArea& a) -> juce::Component& { return a.getNextButton(); }, { 1016, 114, 94, 63 } },
-                       PlacedChild { "load", [] (BrowserPrelistenArea& a) -> juce::Component& { return a.getLoadButton(); }, { 1110, 114, 71, 63 } }));
+    ::testing::Values (PrelistenChild { "name", [] (BrowserPrelistenArea& a) -> juce::Component& { return a.getNameLabel(); }, { 0, 9, 1250, 40 } },
+                       PrelistenChild { "tags", [] (BrowserPrelistenArea& a) -> juce::Component& { return a.getTagEditor(); }, { 0, 61, 1250, 40 } },
+                       PrelistenChild { "userbanks", [] (BrowserPrelistenArea& a) -> juce::Component& { return a.getUserbankToggle(); }, { 0, 114, 192, 63 } },
+                       PrelistenChild { "stars", [] (BrowserPrelistenArea& a) -> juce::Component& { return a.getRatingStars(); }, { 257, 112, 312, 63 } },
+                       PrelistenChild { "sync", [] (BrowserPrelistenArea& a) -> juce::Component& { return a.getSyncToggle(); }, { 634, 114, 104, 63 } },
+                       PrelistenChild { "previous", [] (BrowserPrelistenArea& a) -> juce::Component& { return a.getPreviousButton(); }, { 828, 114, 94, 63 } },
+                       PrelistenChild { "play", [] (BrowserPrelistenArea& a) -> juce::Component& { return a.getPlayButton(); }, { 922, 114, 94, 63 } },
+                       PrelistenChild { "next", [] (BrowserPrelistenArea& a) -> juce::Component& { return a.getNextButton(); }, { 1016, 114, 94, 63 } },
+                       PrelistenChild { "load", [] (BrowserPrelistenArea& a) -> juce::Component& { return a.getLoadButton(); }, { 1110, 114, 71, 63 } }));
 
 TEST (PrelistenArea, FontsFollowTheNameLine)
 {

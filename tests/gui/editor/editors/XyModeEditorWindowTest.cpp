@@ -14,7 +14,7 @@ namespace
 using namespace vendril::test;
 
 /** A 400 px editor: the pad is the square of side 220 at (90, 90). */
-constexpr int side = 400;
+constexpr int editorSide = 400;
 constexpr int padLeft = 90;
 constexpr int padSide = 220;
 
@@ -40,7 +40,7 @@ protected:
 TEST_F (XyModeEditorWindow, VolumePanClampsToThePadAndSnapsThePanoramaToTheMiddle)
 {
     XyModeEditorVolumePan editor (owner);
-    show (editor, side);
+    show (editor, editorSide);
 
     // The top edge, a pixel right of the middle: full volume, panorama inside the dead zone.
     dragThroughPeer (editor, { 150, 150 }, { padLeft + padSide / 2 + 1, padLeft });
@@ -53,7 +53,7 @@ TEST_F (XyModeEditorWindow, VolumePanClampsToThePadAndSnapsThePanoramaToTheMiddl
     // The bright area runs from the pad's lower left corner up to the point.
     EXPECT_GT (image.getPixelAt (150, 200).getRed(), image.getPixelAt (250, 200).getRed() + 20);
 
-    dragThroughPeer (editor, { 150, 150 }, { side + 100, -100 });
+    dragThroughPeer (editor, { 150, 150 }, { editorSide + 100, -100 });
     pumpPendingMessages();
     EXPECT_EQ (onSelection ("gain.xyMode"), three (limit ("gain.xyMode", true)));
     EXPECT_EQ (onSelection ("balance.xyMode"), three (limit ("balance.xyMode", true)));
@@ -64,7 +64,7 @@ TEST_F (XyModeEditorWindow, EnvelopeDragMovesOnlyTheHandleItStartedOn)
     path ("editLoop.envelopeAttack").getValue()->setFromDouble (squareRootValue ("envelopeAttack", 0.5));
     path ("editLoop.envelopeRelease").getValue()->setFromDouble (squareRootValue ("envelopeRelease", 0.5));
     XyModeEditorEnvelope editor (owner);
-    show (editor, side);
+    show (editor, editorSide);
     editor.createComponentSnapshot (editor.getLocalBounds());
     const double attack = value (SelectedKeysOwner::editLoop, "envelopeAttack");
     const double release = value (SelectedKeysOwner::editLoop, "envelopeRelease");
@@ -85,7 +85,7 @@ TEST_F (XyModeEditorWindow, EnvelopeDragMovesOnlyTheHandleItStartedOn)
 TEST_F (XyModeEditorWindow, FineStripKeepsHalfTheHandleFreeAtBothEnds)
 {
     XyModeEditorPitchFormant editor (owner);
-    show (editor, side);
+    show (editor, editorSide);
     const auto fine = [this] { return value (SelectedKeysOwner::editLoop, "pitchSemitones.fine"); };
     const double minimum = limit ("pitchSemitones.fine", false);
     const double maximum = limit ("pitchSemitones.fine", true);
@@ -105,7 +105,7 @@ TEST_F (XyModeEditorWindow, FineStripKeepsHalfTheHandleFreeAtBothEnds)
 TEST_F (XyModeEditorWindow, PitchFormantReleaseMarksEverySelectedKeyAdjusting)
 {
     XyModeEditorPitchFormant editor (owner);
-    show (editor, side);
+    show (editor, editorSide);
     ASSERT_FALSE (path (keyPath (2, "adjusting")).getValue()->getAsBool());
 
     dragThroughPeer (editor, { 150, 150 }, { 250, 120 });
@@ -119,7 +119,7 @@ TEST_F (XyModeEditorWindow, PitchFormantReleaseMarksEverySelectedKeyAdjusting)
 TEST_F (XyModeEditorWindow, FilterBoxesReachEverySelectedKeyAndResetToDefaults)
 {
     XyModeEditorCutoffResonance editor (owner);
-    show (editor, side);
+    show (editor, editorSide);
     juce::ComboBox* typeBox = nullptr;
     for (auto* child : editor.getChildren())
         if (child->getName() == "editLoop.filterType")
@@ -143,7 +143,7 @@ TEST_F (XyModeEditorWindow, FilterBoxesReachEverySelectedKeyAndResetToDefaults)
 TEST_F (XyModeEditorWindow, FilterBoxListOpensLaterInTheOrangeLook)
 {
     XyModeEditorCutoffResonance editor (owner);
-    show (editor, side);
+    show (editor, editorSide);
     const auto isOrangeWindow = [&editor] {
         auto& desktop = juce::Desktop::getInstance();
         for (int i = 0; i < desktop.getNumComponents(); ++i)
@@ -165,7 +165,7 @@ TEST_F (XyModeEditorWindow, FilterBoxListOpensLaterInTheOrangeLook)
 TEST_F (XyModeEditorWindow, PitchFormantResetRestoresFinePitchAndEngineMode)
 {
     XyModeEditorPitchFormant editor (owner);
-    show (editor, side);
+    show (editor, editorSide);
     const auto fineDefault = path ("editLoop.pitchSemitones.fine").getDefaultValue()->getAsDouble();
     const auto modeDefault = path ("editLoop.kelvaneProcMode").getDefaultValue()->getAsString();
     for (const int key : SelectedKeysOwner::selected)
@@ -187,7 +187,7 @@ TEST_F (XyModeEditorWindow, PitchFormantResetRestoresFinePitchAndEngineMode)
 TEST_F (XyModeEditorWindow, ReverseClickTurnsEverySelectedKeyRound)
 {
     XyModeEditorReverse editor (owner);
-    show (editor, side);
+    show (editor, editorSide);
 
     clickThroughPeer (editor, { 200, 200 });
     EXPECT_EQ (onSelection ("globalReverse"), three (1.0));

@@ -274,7 +274,6 @@ TEST_F (KeyCommandsFixture, SampleInBrowserShowsTheBrowserAtTheFirstSelectedKeys
     ASSERT_EQ (last->getNumSelectedRows(), 1);
     EXPECT_EQ (last->getItemModel().getItem (last->getSelectedRow())->getUrl(), value (7, "fileName").getAsString());
 }
-} // namespace
 
 //==================================================================================================
 // The key menu.
@@ -541,3 +540,4 @@ TEST_F (KeyExports, ACancelledRenderingReturnsByItselfAndWritesNothing)
     pumpPendingMessages (500);
     EXPECT_TRUE (exported().isEmpty()) << "the engine's export stopped as well";
 }
+} // namespace

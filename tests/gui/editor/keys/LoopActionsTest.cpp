@@ -402,8 +402,8 @@ namespace
 //==================================================================================================
 // A key dropped on another key: one transaction over every key it fills, undone in one step.
 
-/** Which loaded key's file a slot holds afterwards; empty marks an emptied key. */
-constexpr int empty = -1;
+/** Which loaded key's file a slot holds afterwards; emptied marks an emptied key. */
+constexpr int emptied = -1;
 
 struct MappingCase
 {
@@ -453,7 +453,7 @@ TEST_P (DropKeyOnKey, FillsTheKeysFromEverySourceAsItWasAndOneUndoRestoresThemAl
 
     EXPECT_EQ (undoManager.getUndoDescription(), c.transaction);
     for (const auto& [slot, holds] : c.holds)
-        EXPECT_EQ (text (slot, "fileName"), holds == empty ? juce::String() : files[holds]) << "slot " << slot;
+        EXPECT_EQ (text (slot, "fileName"), holds == emptied ? juce::String() : files[holds]) << "slot " << slot;
 
     EXPECT_EQ (std::vector<int> (selected.begin(), selected.end()), c.selectedAfter);
 
@@ -465,13 +465,13 @@ TEST_P (DropKeyOnKey, FillsTheKeysFromEverySourceAsItWasAndOneUndoRestoresThemAl
 
 const MappingCase mappingCases[] = {
     { "CopyThreeOneUp", LoopMappingMode::copy, { 5, 6, 7 }, 5, 6, "Copy 3 loops  to F#1-G#1", { { 5, 5 }, { 6, 5 }, { 7, 6 }, { 8, 7 } }, { 6, 7, 8 } },
-    { "MoveThreeOneUp", LoopMappingMode::move, { 5, 6, 7 }, 5, 6, "Move 3 loops  to F#1-G#1", { { 5, empty }, { 6, 5 }, { 7, 6 }, { 8, 7 } }, { 6, 7, 8 } },
-    { "MoveThreeOneDown", LoopMappingMode::move, { 5, 6, 7 }, 6, 4, "Move 3 loops  to E1-F#1", { { 4, 5 }, { 5, 6 }, { 6, 7 }, { 7, empty } }, { 4, 5, 6 } },
+    { "MoveThreeOneUp", LoopMappingMode::move, { 5, 6, 7 }, 5, 6, "Move 3 loops  to F#1-G#1", { { 5, emptied }, { 6, 5 }, { 7, 6 }, { 8, 7 } }, { 6, 7, 8 } },
+    { "MoveThreeOneDown", LoopMappingMode::move, { 5, 6, 7 }, 6, 4, "Move 3 loops  to E1-F#1", { { 4, 5 }, { 5, 6 }, { 6, 7 }, { 7, emptied } }, { 4, 5, 6 } },
     { "MoveTwoOntoThemselves", LoopMappingMode::move, { 5, 6 }, 6, 5, "", { { 5, 5 }, { 6, 6 }, { 7, 7 } }, { 5, 6 } },
     { "CopyOne", LoopMappingMode::copy, { 5 }, 5, 9, "Copy loop from F1 to A1", { { 5, 5 }, { 9, 5 } }, { 9 } },
-    { "MoveOne", LoopMappingMode::move, { 5 }, 5, 9, "Move loop from F1 to A1", { { 5, empty }, { 9, 5 } }, { 9 } },
+    { "MoveOne", LoopMappingMode::move, { 5 }, 5, 9, "Move loop from F1 to A1", { { 5, emptied }, { 9, 5 } }, { 9 } },
     { "OntoItself", LoopMappingMode::copy, { 5 }, 5, 5, "", { { 5, 5 }, { 6, 6 } }, {} },
-    { "ClippedAtTheLastSlot", LoopMappingMode::copy, { 5, 6, 7 }, 5, 70, "Copy 3 loops  to A#6-B6", { { 69, empty }, { 70, 5 }, { 71, 6 } }, { 70, 71 } },
+    { "ClippedAtTheLastSlot", LoopMappingMode::copy, { 5, 6, 7 }, 5, 70, "Copy 3 loops  to A#6-B6", { { 69, emptied }, { 70, 5 }, { 71, 6 } }, { 70, 71 } },
 };
 
 INSTANTIATE_TEST_SUITE_P (KeyActions, DropKeyOnKey, ::testing::ValuesIn (mappingCases),

@@ -11,7 +11,7 @@ namespace
 {
 using namespace SpoolviewGeometry;
 
-const juce::Point<float> centre { 200.0f, 150.0f };
+const juce::Point<float> viewCentre { 200.0f, 150.0f };
 
 using vendril::test::caseName;
 using vendril::test::operator<<;
@@ -40,7 +40,7 @@ class FractionAt : public ::testing::TestWithParam<FractionCase>
 TEST_P (FractionAt, GrowsClockwiseFromTwelveOClock)
 {
     const auto& c = GetParam();
-    EXPECT_NEAR (fractionAt (centre + c.offset, centre), c.fraction, 1.0e-9);
+    EXPECT_NEAR (fractionAt (viewCentre + c.offset, viewCentre), c.fraction, 1.0e-9);
 }
 
 INSTANTIATE_TEST_SUITE_P (Points, FractionAt,
@@ -195,14 +195,14 @@ TEST_P (TraceLevels, PlaceEveryPointAtItsRadiusAndAngle)
 
     for (const bool upper : { false, true })
     {
-        const auto points = waveformTrace (overview, overview, slices, false, upper, centre, outerRadius);
+        const auto points = waveformTrace (overview, overview, slices, false, upper, viewCentre, outerRadius);
         ASSERT_EQ (points.size(), 512);
         for (int j = 0; j < points.size(); ++j)
         {
-            EXPECT_NEAR (points[j].getDistanceFrom (centre), outerRadius * (upper ? c.upperH : c.lowerH), 1.0e-4) << j;
+            EXPECT_NEAR (points[j].getDistanceFrom (viewCentre), outerRadius * (upper ? c.upperH : c.lowerH), 1.0e-4) << j;
             if (upper || c.lowerH > 0.0f) // a point at the centre has no angle
             {
-                EXPECT_NEAR (fractionAt (points[j], centre) * 512.0, j, 1.0e-3) << j;
+                EXPECT_NEAR (fractionAt (points[j], viewCentre) * 512.0, j, 1.0e-3) << j;
             }
         }
     }
@@ -248,7 +248,7 @@ PreparedSample::Overview namedOverview (bool reversed)
 
 Source sourceOf (juce::Point<float> point)
 {
-    const double h = point.getDistanceFrom (centre) / outerRadius;
+    const double h = point.getDistanceFrom (viewCentre) / outerRadius;
     if (h < reversedBase - 0.002)
         return { false, juce::roundToInt ((h - forwardBase) / forwardStep) };
     return { true, juce::roundToInt ((h - reversedBase) / reversedStep) };
@@ -272,7 +272,7 @@ TEST_P (TraceSlices, ReadEachSliceFromItsOverviewAndPlace)
 {
     const auto& c = GetParam();
     const auto points = waveformTrace (namedOverview (false), namedOverview (true), { c.boundaries, c.reversed }, c.globalReverse,
-                                       false, centre, outerRadius);
+                                       false, viewCentre, outerRadius);
 
     int expectedCount = 0;
     for (int j = 0; j < 512; ++j)
@@ -281,7 +281,7 @@ TEST_P (TraceSlices, ReadEachSliceFromItsOverviewAndPlace)
 
     for (const auto& point : points)
     {
-        const int j = juce::roundToInt (fractionAt (point, centre) * 512.0) % 512;
+        const int j = juce::roundToInt (fractionAt (point, viewCentre) * 512.0) % 512;
         const auto expected = c.expected (j);
         ASSERT_TRUE (expected.has_value()) << "point " << j << " should be left out";
         EXPECT_EQ (sourceOf (point), *expected) << "point " << j;

@@ -9,8 +9,6 @@ namespace
 {
 using namespace vendril::test;
 
-constexpr float pi = juce::MathConstants<float>::pi;
-
 /** One tab of the ring: where it lies and what it opens, as indices into the loop view's lists
     of pads (Envelope, Time, PitchFormant, VolumePan, CutoffResonance, Reverse, Loop) and slice
     editors (Resampling, Pitch, Formant, gain, balance, Cutoff, Resonance, Reverse); −1 for none. */
@@ -69,7 +67,7 @@ TEST_P (RingTab, StandsInTheRingWithItsLabelEditorsAndTooltip)
     ASSERT_EQ (view.getTabs().size(), (int) std::size (ring));
 
     EXPECT_EQ (tab().getLabel(), c.label);
-    EXPECT_FLOAT_EQ (tab().getAngle(), (float) c.sixteenths * pi / 16.0f);
+    EXPECT_FLOAT_EQ (tab().getAngle(), (float) c.sixteenths * juce::MathConstants<float>::pi / 16.0f);
     EXPECT_EQ (tab().getXyEditor(), c.xy >= 0 ? view.getXyEditors()[c.xy] : nullptr);
     EXPECT_EQ (tab().getSliceEditor(), c.slice >= 0 ? view.getSliceEditors()[c.slice] : nullptr);
     EXPECT_EQ (tab().getTooltip(), c.tooltip);
@@ -83,7 +81,7 @@ TEST_P (RingTab, StandsInTheRingWithItsLabelEditorsAndTooltip)
 TEST_P (RingTab, TakesClicksAroundItsCentreAngleInItsBand)
 {
     const float angle = tab().getAngle();
-    const float halfWayToAModeNeighbour = pi / 32.0f;
+    const float halfWayToAModeNeighbour = juce::MathConstants<float>::pi / 32.0f;
     for (const float offset : { 0.0f, 0.9f * halfWayToAModeNeighbour, -0.9f * halfWayToAModeNeighbour })
         for (const float ofD : { 0.44f, 0.456f, 0.472f })
             EXPECT_EQ (componentAt (angle + offset, ofD), &tab()) << "offset " << offset << ", at " << ofD << " D";
@@ -101,7 +99,7 @@ TEST_F (SpoolviewOffScreen, APointBetweenTwoTabsBelongsToTheNearerOne)
     const auto& tabs = view.getTabs();
     const auto centre = view.getLocalBounds().toFloat().getCentre();
     const auto at = [&] (float sixteenths) {
-        return view.getComponentAt (centre.getPointOnCircumference (0.456f * side, sixteenths * pi / 16.0f).roundToInt());
+        return view.getComponentAt (centre.getPointOnCircumference (0.456f * side, sixteenths * juce::MathConstants<float>::pi / 16.0f).roundToInt());
     };
     EXPECT_EQ (at (25.4f), tabs[2]) << "PITCH";
     EXPECT_EQ (at (25.6f), tabs[3]) << "FORMANT";

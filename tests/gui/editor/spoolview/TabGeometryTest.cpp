@@ -17,15 +17,15 @@ constexpr float pi = juce::MathConstants<float>::pi;
 /** A tab square of side 400: the segment's outer radius is 199 around (200, 200), its inner
     radius 179.1, its half width 0.1865 rad. */
 const juce::Rectangle<float> tabBounds { 0.0f, 0.0f, 400.0f, 400.0f };
-const juce::Point<float> centre { 200.0f, 200.0f };
+const juce::Point<float> ringCentre { 200.0f, 200.0f };
 
 using vendril::test::caseName;
 using vendril::test::operator<<;
 
-/** The point at the given radius and angle (clockwise from 12 o'clock) around the centre. */
+/** The point at the given radius and angle (clockwise from 12 o'clock) around the ring's centre. */
 juce::Point<float> polar (float radius, float angle)
 {
-    return centre.getPointOnCircumference (radius, angle);
+    return ringCentre.getPointOnCircumference (radius, angle);
 }
 
 //==================================================================================================
@@ -242,9 +242,9 @@ TEST_P (BentLabel, LiesInItsBandCentredOnTheTab)
     for (juce::PathFlatteningIterator it (label); it.next();)
     {
         const juce::Point<float> point (it.x2, it.y2);
-        nearest = juce::jmin (nearest, point.getDistanceFrom (centre));
-        farthest = juce::jmax (farthest, point.getDistanceFrom (centre));
-        const float offset = std::remainder (std::atan2 (point.x - centre.x, centre.y - point.y) - angle, 2.0f * pi);
+        nearest = juce::jmin (nearest, point.getDistanceFrom (ringCentre));
+        farthest = juce::jmax (farthest, point.getDistanceFrom (ringCentre));
+        const float offset = std::remainder (std::atan2 (point.x - ringCentre.x, ringCentre.y - point.y) - angle, 2.0f * pi);
         mostAnticlockwise = juce::jmin (mostAnticlockwise, offset);
         mostClockwise = juce::jmax (mostClockwise, offset);
         ++points;
@@ -270,7 +270,7 @@ TEST (BentLabel, EndsOfALongLabelStayOnTheCircle)
     const auto farthestOf = [] (const juce::Path& path) {
         float farthest = 0.0f;
         for (juce::PathFlatteningIterator it (path); it.next();)
-            farthest = juce::jmax (farthest, juce::Point<float> (it.x2, it.y2).getDistanceFrom (centre));
+            farthest = juce::jmax (farthest, juce::Point<float> (it.x2, it.y2).getDistanceFrom (ringCentre));
         return farthest;
     };
     EXPECT_LT (farthestOf (label) + 2.0f, farthestOf (unbent));

@@ -22,7 +22,7 @@ using hrbControllableLib::ParameterTypes;
 using vendril::test::runOnWorker;
 
 constexpr int length = 88200;
-constexpr int blockSize = 512;
+constexpr int resamplerBlock = 512;
 
 /** A sample source as the resampler sees it: every sample is 1.0, even without a sample, so that
     a silence can only come from the resampler; its "nextReadPosition" moves on with the samples it
@@ -92,7 +92,7 @@ protected:
         chain = new hrbControllableAudio::AudioSourceChain (*strategy, timeline.get());
         chain->setRootAudioSource (source, false);
         chain->appendProvider (*resampler);
-        chain->prepareToPlay (blockSize, 44100.0);
+        chain->prepareToPlay (resamplerBlock, 44100.0);
 
         slicing = new ResamplingSliceSequencer (resampler->getRatioParameter(), queue(), snaps, *resampler);
         slicing->rebuildEvents();
@@ -119,9 +119,9 @@ protected:
     void render (int numSamples)
     {
         runOnWorker ([this, numSamples] {
-            for (int remaining = numSamples; remaining > 0; remaining -= blockSize)
+            for (int remaining = numSamples; remaining > 0; remaining -= resamplerBlock)
             {
-                const int n = juce::jmin (remaining, blockSize);
+                const int n = juce::jmin (remaining, resamplerBlock);
                 chain->getNextAudioBlock (juce::AudioSourceChannelInfo (&buffer, 0, n));
                 output.insert (output.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + n);
             }
@@ -146,7 +146,7 @@ protected:
     juce::ReferenceCountedObjectPtr<hrbControllableAudio::AudioSourceChain> chain;
     juce::ReferenceCountedObjectPtr<ResamplingSliceSequencer> slicing;
     juce::ReferenceCountedObjectPtr<ReverseSliceSequencer> reversing;
-    juce::AudioBuffer<float> buffer { 2, blockSize };
+    juce::AudioBuffer<float> buffer { 2, resamplerBlock };
     std::vector<float> output;
 };
 
@@ -198,21 +198,21 @@ TEST_P (ResamplerModes, SetTheLengthRatioSilentlyAndEndASilenceUnlessSliced)
     // A silenced Sliced resampler: past the first slice's start, its repeat event has fired.
     setMode (1);
     setRatio (2.0);
-    render (blockSize);
+    render (resamplerBlock);
     resampler->getRepeatEvent().perform();
-    render (blockSize);
-    ASSERT_EQ (silentSamples (blockSize, 2 * blockSize), blockSize);
+    render (resamplerBlock);
+    ASSERT_EQ (silentSamples (resamplerBlock, 2 * resamplerBlock), resamplerBlock);
 
     setMode (mode);
     EXPECT_EQ (resampler->getLengthRatioParameter().getValue()->getAsDouble(), expectedLengthRatio);
-    render (blockSize);
-    EXPECT_EQ (silentSamples (2 * blockSize, 3 * blockSize), mode == 1 ? blockSize : 0) << "after the mode change";
+    render (resamplerBlock);
+    EXPECT_EQ (silentSamples (2 * resamplerBlock, 3 * resamplerBlock), mode == 1 ? resamplerBlock : 0) << "after the mode change";
 
     resampler->getRepeatEvent().perform();
     setRatio (3.0);
     EXPECT_EQ (resampler->getLengthRatioParameter().getValue()->getAsDouble(), expectedLengthRatio == 1.0 ? 1.0 : 3.0);
-    render (blockSize);
-    EXPECT_EQ (silentSamples (3 * blockSize, 4 * blockSize), mode == 1 ? blockSize : 0) << "after the ratio change";
+    render (resamplerBlock);
+    EXPECT_EQ (silentSamples (3 * resamplerBlock, 4 * resamplerBlock), mode == 1 ? resamplerBlock : 0) << "after the ratio change";
 
     vendril::test::pumpPendingMessages();
     EXPECT_EQ (listener.count(), 0) << "the length ratio is written without notification";
@@ -247,7 +247,7 @@ TEST_F (ResamplerChain, LoopedAtRatioTwoPlaysEachSliceAgainFromItsStart)
     EXPECT_EQ (resampler->getRepeatEvent().describe(), "ResamplerRepeatEvent at 0.375 with sliceBeginTime=0.25");
 
     render (length * 45 / 100);
-    EXPECT_EQ (silentSamples (blockSize, length * 7 / 10), 0);
+    EXPECT_EQ (silentSamples (resamplerBlock, length * 7 / 10), 0);
 
     // Where a repeat falls on a slice start (0.25, 0.5) it comes first (priority 3), and the
     // slice start then moves the source on.
@@ -344,7 +344,7 @@ TEST_F (ResamplerChain, ModeAndRatioChangeOnTheMessageThreadWhileItRenders)
     std::thread renderer ([this, &stop, &blocks] {
         while (! stop.load())
         {
-            chain->getNextAudioBlock (juce::AudioSourceChannelInfo (&buffer, 0, blockSize));
+            chain->getNextAudioBlock (juce::AudioSourceChannelInfo (&buffer, 0, resamplerBlock));
             ++blocks;
         }
     });
@@ -371,7 +371,7 @@ TEST_F (ResamplerChain, ModeAndRatioChangeOnTheMessageThreadWhileItRenders)
     // next slice start nothing does.
     timeline->setCurrentTime (0.0);
     render (length / 4);
-    EXPECT_EQ (silentSamples (length / 4 - blockSize, length / 4), 0) << "Pitch-Speed never silences";
+    EXPECT_EQ (silentSamples (length / 4 - resamplerBlock, length / 4), 0) << "Pitch-Speed never silences";
 }
 
 /** A replacement that leaves the loop without a sample, at its time, before the slice events. */
@@ -398,7 +398,7 @@ TEST_F (ResamplerChain, WithoutASampleNothingIsWrittenAndTheBlocksAreSilentUntil
 
     render (length * 6 / 10);
     const int half = length / 2;
-    EXPECT_EQ (silentSamples (blockSize, half), 0);
+    EXPECT_EQ (silentSamples (resamplerBlock, half), 0);
     EXPECT_EQ (silentSamples (half, length * 6 / 10), length * 6 / 10 - half) << "silent from the empty replacement on";
     // The resampler slice event of that instant, and a repeat, find no sample to map to.
     const auto written = recorder.jumps.size();
@@ -410,7 +410,7 @@ TEST_F (ResamplerChain, WithoutASampleNothingIsWrittenAndTheBlocksAreSilentUntil
 
     source.totalLength.set (length);
     const auto before = output.size();
-    render (blockSize);
+    render (resamplerBlock);
     EXPECT_EQ (silentSamples (static_cast<int> (before), static_cast<int> (output.size())), 0) << "a sample with a length plays again";
 }
 } // namespace

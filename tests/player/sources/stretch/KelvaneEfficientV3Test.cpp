@@ -10,7 +10,7 @@ using namespace vendril::test;
 
 namespace
 {
-constexpr double rate = 44100.0;
+constexpr double efficientRate = 44100.0;
 constexpr int hostBlock = 512;
 
 struct PitchCase
@@ -29,12 +29,12 @@ protected:
     KelvaneEfficientV3()
     {
         stretcher->getParameter ("kelvaneProcMode")->getValue()->setFromString (GetParam().mode);
-        chain.chain->prepareToPlay (hostBlock, rate);
+        chain.chain->prepareToPlay (hostBlock, efficientRate);
         setParameter (*stretcher, "stretchFactor", 1.25);
     }
 
     juce::ReferenceCountedObjectPtr<KelvaneAudioSource> stretcher { new KelvaneAudioSource (true) };
-    SineSource sine { 440.0, rate };
+    SineSource sine { 440.0, efficientRate };
     StretchChain chain { sine, *stretcher };
 };
 
@@ -66,7 +66,7 @@ TEST_P (KelvaneEfficientV3, KeepsThePitchAndFillsEveryBlock)
     ASSERT_GE (firstSounding, 0);
     ASSERT_LT (firstSounding, 40);
     const int from = (firstSounding + settlingBlocks) * hostBlock;
-    const double frequency = zeroCrossingFrequency (left.data(), static_cast<size_t> (from), left.size(), rate);
+    const double frequency = zeroCrossingFrequency (left.data(), static_cast<size_t> (from), left.size(), efficientRate);
     EXPECT_NEAR (centsBetween (frequency, GetParam().expectedFrequency), 0.0, 3.0) << frequency << " Hz";
     EXPECT_EQ (stretcher->getRefusedPieceCount(), 0);
 }
@@ -81,10 +81,10 @@ INSTANTIATE_TEST_SUITE_P (Pitches, KelvaneEfficientV3,
 TEST (KelvaneEfficientV3Blocks, ThousandBlocksAllocateNothing)
 {
     juce::ReferenceCountedObjectPtr<KelvaneAudioSource> stretcher (new KelvaneAudioSource (true));
-    SineSource sine (440.0, rate);
+    SineSource sine (440.0, efficientRate);
     StretchChain chain (sine, *stretcher);
     stretcher->getParameter ("kelvaneProcMode")->getValue()->setFromString ("Efficient V3");
-    chain.chain->prepareToPlay (hostBlock, rate);
+    chain.chain->prepareToPlay (hostBlock, efficientRate);
     setParameter (*stretcher, "stretchFactor", 1.25);
     setParameter (*stretcher, "pitchSemitones", 3.0);
     ASSERT_TRUE (stretcher->hasEngine());
@@ -119,10 +119,10 @@ class KelvaneEfficientV3Corners : public ::testing::TestWithParam<Corner>
 TEST_P (KelvaneEfficientV3Corners, NeverNeedMoreInputThanTheBufferHolds)
 {
     juce::ReferenceCountedObjectPtr<KelvaneAudioSource> stretcher (new KelvaneAudioSource (false));
-    SineSource sine (440.0, rate);
+    SineSource sine (440.0, efficientRate);
     StretchChain chain (sine, *stretcher);
     stretcher->getParameter ("kelvaneProcMode")->getValue()->setFromString ("Efficient V3");
-    chain.chain->prepareToPlay (hostBlock, rate);
+    chain.chain->prepareToPlay (hostBlock, efficientRate);
     setParameter (*stretcher, "stretchFactor", GetParam().stretch);
     setParameter (*stretcher, "pitchFactor", GetParam().pitch);
     ASSERT_TRUE (stretcher->hasEngine());

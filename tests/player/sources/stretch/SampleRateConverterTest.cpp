@@ -55,24 +55,24 @@ TEST (SampleRateConverter, A1kHzSineComesOutAt1kHzAndLargeBlocksAllocateNothing)
     EXPECT_EQ (converter.getRatio(), 0.91875);
 
     // Host blocks of four times the prepared size, rendered in pieces of the prepared size.
-    constexpr int hostBlock = 4 * 512;
+    constexpr int largeBlock = 4 * 512;
     constexpr int numBlocks = 24;
-    juce::AudioBuffer<float> buffer (2, hostBlock);
+    juce::AudioBuffer<float> buffer (2, largeBlock);
     std::vector<float> left;
     size_t allocations = 0;
     for (int block = 0; block < numBlocks; ++block)
     {
         {
             const ScopedAllocationCount counter;
-            converter.getNextAudioBlock (juce::AudioSourceChannelInfo (&buffer, 0, hostBlock));
+            converter.getNextAudioBlock (juce::AudioSourceChannelInfo (&buffer, 0, largeBlock));
             allocations += counter.count();
         }
-        left.insert (left.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + hostBlock);
+        left.insert (left.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + largeBlock);
     }
 
     EXPECT_EQ (allocations, 0u);
     const double frequency = zeroCrossingFrequency (left.data(), 1000, left.size(), hostRate);
     EXPECT_NEAR (frequency, 1000.0, 0.5);
-    EXPECT_GT (buffer.getMagnitude (0, hostBlock), 0.45f);
+    EXPECT_GT (buffer.getMagnitude (0, largeBlock), 0.45f);
 }
 } // namespace

@@ -1,0 +1,88 @@
+cmake_minimum_required(VERSION 3.22)
+
+# cmake -DEXECUTABLE=<test executable> -DPREFIX=<prefix> -DCASES_PER_TEST=<n> -DCASE_TIMEOUT=<s>
+#       [-DFILTER=<GoogleTest filter>] -DTESTS_FILE=<file> -P DiscoverTestSuites.cmake
+#
+# Lists the cases of a GoogleTest executable and writes the CTest tests that run them, one per suite
+# or per part of a suite of more than CASES_PER_TEST cases (see cmake/VendrilTestSuites.cmake). The
+# file sets vendril_discovered_tests to the names of the tests it adds.
+
+set(filter_option "")
+if(FILTER)
+    set(filter_option "--gtest_filter=${FILTER}")
+endif()
+execute_process(COMMAND "${EXECUTABLE}" --gtest_list_tests ${filter_option}
+    OUTPUT_VARIABLE listing ERROR_VARIABLE errors RESULT_VARIABLE result TIMEOUT 300)
+if(NOT result EQUAL 0)
+    message(FATAL_ERROR "${EXECUTABLE} --gtest_list_tests failed (${result}):\n${listing}\n${errors}")
+endif()
+
+# The listing: a suite's name ending in "." at the start of a line, then one case per indented
+# line; parameterised suites and cases carry a "# ..." comment after the name.
+string(REPLACE ";" "" listing "${listing}")
+string(REPLACE "\n" ";" lines "${listing}")
+set(suites "")
+set(suite "")
+foreach(line IN LISTS lines)
+    if(line MATCHES "^([A-Za-z_][A-Za-z0-9_/]*)\\.( *#.*)?$")
+        set(suite "${CMAKE_MATCH_1}")
+        list(APPEND suites "${suite}")
+        set(cases_${suite} "")
+    elseif(suite AND line MATCHES "^  ([A-Za-z0-9_/]+)( *#.*)?$")
+        list(APPEND cases_${suite} "${suite}.${CMAKE_MATCH_1}")
+    endif()
+endforeach()
+
+set(script "set(vendril_discovered_tests \"\")\n")
+set(total 0)
+foreach(suite IN LISTS suites)
+    list(LENGTH cases_${suite} count)
+    math(EXPR total "${total} + ${count}")
+    # A suite whose cases are all disabled runs nothing; GoogleTest reports them as disabled.
+    math(EXPR parts "(${count} + ${CASES_PER_TEST} - 1) / ${CASES_PER_TEST}")
+    if(parts LESS_EQUAL 1 AND NOT FILTER)
+        set(names "${PREFIX}.${suite}")
+        set(filter_0 "${suite}.*")
+        set(count_0 ${count})
+    elseif(parts LESS_EQUAL 1)
+        # A filtered suite names the cases it runs.
+        set(names "${PREFIX}.${suite}")
+        string(JOIN ":" filter_0 ${cases_${suite}})
+        set(count_0 ${count})
+    else()
+        # Parts take the cases in turn, so that neighbouring cases (often of one kind and length)
+        # are spread over the parts.
+        set(names "")
+        math(EXPR last "${parts} - 1")
+        foreach(part RANGE ${last})
+            math(EXPR number "${part} + 1")
+            list(APPEND names "${PREFIX}.${suite}.${number}of${parts}")
+            set(filter_${part} "")
+            set(count_${part} 0)
+        endforeach()
+        set(index 0)
+        foreach(case IN LISTS cases_${suite})
+            math(EXPR part "${index} % ${parts}")
+            if(filter_${part})
+                string(APPEND filter_${part} ":")
+            endif()
+            string(APPEND filter_${part} "${case}")
+            math(EXPR count_${part} "${count_${part}} + 1")
+            math(EXPR index "${index} + 1")
+        endforeach()
+    endif()
+    set(part 0)
+    foreach(name IN LISTS names)
+        math(EXPR timeout "${CASE_TIMEOUT} * ${count_${part}}")
+        string(APPEND script
+            "add_test([==[${name}]==] [==[${EXECUTABLE}]==] [==[--gtest_filter=${filter_${part}}]==])\n"
+            "set_tests_properties([==[${name}]==] PROPERTIES TIMEOUT ${timeout})\n"
+            "list(APPEND vendril_discovered_tests [==[${name}]==])\n")
+        math(EXPR part "${part} + 1")
+    endforeach()
+endforeach()
+
+if(total EQUAL 0)
+    message(FATAL_ERROR "${EXECUTABLE} lists no test case")
+endif()
+file(WRITE "${TESTS_FILE}" "${script}")
