@@ -47,8 +47,7 @@ function(vendril_add_layer name)
         target_link_libraries(${name} PUBLIC ${public_links} PRIVATE ${private_links} vendril_warnings)
         # The headers of the layer's own JUCE modules are parsed once for the layer, not once per
         # source: they are most of what a source of a JUCE layer compiles.
-        set(juce_headers ${ARG_JUCE} ${ARG_PRIVATE_JUCE})
-        list(TRANSFORM juce_headers REPLACE "^(.+)$" "<\\1/\\1.h>")
+        vendril_juce_module_headers(juce_headers ${ARG_JUCE} ${ARG_PRIVATE_JUCE})
         if(juce_headers)
             target_precompile_headers(${name} PRIVATE ${juce_headers})
             set_target_properties(${name} PROPERTIES UNITY_BUILD ${VENDRIL_UNITY_BUILD})
