@@ -10,6 +10,18 @@ namespace
 {
 constexpr int modeChoices[] = { 1, 2, 3, 4, 6, 8, 12, 16, 24, 32, 48, 64 };
 constexpr int initialChoice = 7;
+
+/** Whether n is one of the mode's own choices: only those size a times list, so a mode written
+    past the converter or restored from a foreign state (100,000, 2^31 - 1) never makes a list
+    of that many entries. */
+bool isChoiceOf (const hrbControllableAPI::Parameter& mode, int n)
+{
+    for (auto* choice : mode.getChoices()->getArray())
+        if (! choice->isUndefined() && choice->getAsInt() == n)
+            return true;
+
+    return false;
+}
 } // namespace
 
 SnapParameterFactory::~SnapParameterFactory()
@@ -48,7 +60,7 @@ void SnapParameterFactory::parameterChanged (hrbControllableAPI::ParameterPtr pa
 
         const int n = parameter->getValue()->getAsInt();
 
-        if (n < 1)
+        if (n < 1 || ! isChoiceOf (*parameter, n))
             continue;
 
         auto& times = *timesParameters.getObjectPointerUnchecked (k);
