@@ -11,16 +11,23 @@ namespace
 constexpr int modeChoices[] = { 1, 2, 3, 4, 6, 8, 12, 16, 24, 32, 48, 64 };
 constexpr int initialChoice = 7;
 
-/** Whether n is one of the mode's own choices: only those size a times list, so a mode written
-    past the converter or restored from a foreign state (100,000, 2^31 - 1) never makes a list
-    of that many entries. */
-bool isChoiceOf (const hrbControllableAPI::Parameter& mode, int n)
+/** Whether n lies within the range of the mode's own choices: only such a mode sizes a times
+    list, so a mode written past the converter or restored from a foreign state (100,000,
+    2^31 - 1) never makes a list of that many entries. Counts between the choices are modes too
+    (a slice sequencer's count). */
+bool isWithinChoicesOf (const hrbControllableAPI::Parameter& mode, int n)
 {
-    for (auto* choice : mode.getChoices()->getArray())
-        if (! choice->isUndefined() && choice->getAsInt() == n)
-            return true;
+    bool belowOrAt = false, aboveOrAt = false;
 
-    return false;
+    for (auto* choice : mode.getChoices()->getArray())
+    {
+        if (choice->isUndefined())
+            continue;
+        belowOrAt = belowOrAt || choice->getAsInt() <= n;
+        aboveOrAt = aboveOrAt || choice->getAsInt() >= n;
+    }
+
+    return belowOrAt && aboveOrAt;
 }
 } // namespace
 
@@ -60,7 +67,7 @@ void SnapParameterFactory::parameterChanged (hrbControllableAPI::ParameterPtr pa
 
         const int n = parameter->getValue()->getAsInt();
 
-        if (n < 1 || ! isChoiceOf (*parameter, n))
+        if (n < 1 || ! isWithinChoicesOf (*parameter, n))
             continue;
 
         auto& times = *timesParameters.getObjectPointerUnchecked (k);
