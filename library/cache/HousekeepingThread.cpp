@@ -118,6 +118,7 @@ void HousekeepingThread::deleteCacheFolder (const juce::File& folder)
 
     for (const auto& file : listCacheFiles (folder))
         file.file.deleteFile();
+    deleteAbandonedTemporaryFiles (folder);
 
     folder.deleteFile(); // only an empty folder goes
 }

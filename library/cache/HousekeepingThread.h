@@ -40,7 +40,8 @@ public:
     static int deleteAbandonedTemporaryFiles (const juce::File& folder);
 
     /** Deletes the ".rawsample" files directly in the folder (letter case of the extension
-        ignored), then the folder, which only goes when nothing else is left in it. */
+        ignored) and the abandoned temporary files, then the folder, which only goes when nothing
+        else is left in it. */
     static void deleteCacheFolder (const juce::File& folder);
 
     void run() override;

@@ -197,8 +197,11 @@ TEST_F (CacheFolderHousekeeping, ChangingTheFolderDropsTheOldCacheAndKeepsOtherF
     kept.replaceWithText ("x");
     const auto secondCached = second.getChildFile (renderedKey (3) + RenderCacheFile::extension);
     secondCached.replaceWithText ("x");
+    const auto leftover = second.getChildFile (renderedKey (5) + RenderCacheFile::extension + ".0123456789abcdef" + TemporaryCacheFile::extension);
+    leftover.replaceWithText ("x");
     manager.setCacheFolder (cacheFolder());
-    EXPECT_TRUE (waitFor ([&] { return ! secondCached.exists(); }));
+    EXPECT_TRUE (waitFor ([&] { return ! secondCached.exists() && ! leftover.exists(); }))
+        << "an interrupted write's temporary file goes too";
     EXPECT_TRUE (kept.exists());
 
     // Letter case counts: "Cache" is another folder than "cache".

@@ -338,7 +338,7 @@ INSTANTIATE_TEST_SUITE_P (
         DamagedFile { "CutInTheKey", [] { auto bytes = golden(); bytes.setSize (40); return bytes; } },
         DamagedFile { "MagicOnly", [] { auto bytes = golden(); bytes.setSize (6); return bytes; } },
         DamagedFile { "ExtraBytes", [] { auto bytes = golden(); bytes.append ("\0\0\0\0", 4); return bytes; } },
-        DamagedFile { "Garbage", [] { const juce::String text ("this is no cache file at all, only some text of 125 bytes, as long as a real one is, to the byte....."); return juce::MemoryBlock (text.toRawUTF8(), 125); } },
+        DamagedFile { "Garbage", [] { const auto text = juce::String::repeatedString ("no cache file, only text. ", 5); return juce::MemoryBlock (text.toRawUTF8(), 125); } },
         DamagedFile { "FirstFormat", [] { return firstFormat(); } },
         DamagedFile { "OtherMagic", [] { return withBitFlipped (0, 5); } },
         DamagedFile { "OtherVersion", [] { return withField (versionAt, 3); } },
