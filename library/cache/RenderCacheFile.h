@@ -61,8 +61,8 @@ bool write (juce::OutputStream& out, const juce::String& key, const juce::AudioB
     Allocates nothing for the audio. Returns the empty text, or why the file was refused. */
 juce::String readHeader (juce::InputStream& in, const juce::String& key, Header& header);
 
-/** Reads a whole file after readHeader has passed: the audio into forward, then checks its
-    checksum and that every sample is finite. Returns the empty text, or why the file was refused
-    (forward then holds nothing of use). */
+/** Reads a whole file: the header (readHeader), then the audio into forward, then checks its
+    checksum and that every sample is finite. Allocates the audio only once the header has passed.
+    Returns the empty text, or why the file was refused (forward then holds nothing of use). */
 juce::String read (juce::InputStream& in, const juce::String& key, juce::AudioBuffer<float>& forward);
 } // namespace RenderCacheFile
