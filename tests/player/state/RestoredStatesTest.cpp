@@ -159,7 +159,7 @@ TEST_F (RestoredStates, MutatedRealStatesInSequenceKeepEveryBlockFinite)
     SCOPED_TRACE ("seed " + std::to_string (seed));
     StateMutator cheap (*cheapState, seed, { "loop0.", "master." });
     StateMutator full (*fullState, seed + 1, { "loop0.", "master." });
-    const auto kinds = StateMutator::handledKinds();
+    const auto kinds = StateMutator::allKinds();
     const int count = restoreCount();
 
     for (int i = 0; i < count; ++i)

@@ -38,36 +38,13 @@ juce::Array<juce::XmlElement*> parametersOf (juce::XmlElement& state)
 }
 } // namespace
 
-const std::vector<StateMutationKind>& stateMutationKinds()
+std::vector<StateMutation> StateMutator::allKinds()
 {
-    // Value checks and the XML reader's bounds are made elsewhere; the kinds they refuse are marked
-    // handled once they are.
-    static const std::vector<StateMutationKind> kinds {
-        { StateMutation::nudgedNumber, "nudgedNumber", true },
-        { StateMutation::extremeNumber, "extremeNumber", true },
-        { StateMutation::loopRange, "loopRange", true },
-        { StateMutation::tempo, "tempo", true },
-        { StateMutation::snapChoice, "snapChoice", true },
-        { StateMutation::switchedSetting, "switchedSetting", true },
-        { StateMutation::droppedElement, "droppedElement", true },
-        { StateMutation::duplicatedElement, "duplicatedElement", true },
-        { StateMutation::reorderedElements, "reorderedElements", true },
-        { StateMutation::listLength, "listLength", true },
-        { StateMutation::nonFiniteNumber, "nonFiniteNumber", false },
-        { StateMutation::hugeChoice, "hugeChoice", false },
-        { StateMutation::invalidUtf8Name, "invalidUtf8Name", false },
-        { StateMutation::hugeText, "hugeText", false },
-    };
-    return kinds;
-}
-
-std::vector<StateMutation> StateMutator::handledKinds()
-{
-    std::vector<StateMutation> handled;
-    for (const auto& kind : stateMutationKinds())
-        if (kind.handled)
-            handled.push_back (kind.kind);
-    return handled;
+    return { StateMutation::nudgedNumber, StateMutation::extremeNumber, StateMutation::loopRange,
+             StateMutation::tempo, StateMutation::snapChoice, StateMutation::switchedSetting,
+             StateMutation::droppedElement, StateMutation::duplicatedElement, StateMutation::reorderedElements,
+             StateMutation::listLength, StateMutation::nonFiniteNumber, StateMutation::hugeChoice,
+             StateMutation::invalidUtf8Name, StateMutation::hugeText };
 }
 
 StateMutator::StateMutator (const juce::XmlElement& state, juce::int64 seed, juce::StringArray preferredPrefixes)

@@ -26,17 +26,6 @@ enum class StateMutation
     hugeText // a text value of 1 MB
 };
 
-/** One kind with its name and whether the player refuses or mends it today. */
-struct StateMutationKind
-{
-    StateMutation kind;
-    const char* name;
-    bool handled;
-};
-
-/** Every kind; those not handled yet are left out of the restore tests. */
-const std::vector<StateMutationKind>& stateMutationKinds();
-
 /** Makes changed copies of a saved state ("state" root, "c" elements, "p" parameters with "name",
     "value" and "v" list entries), reproducibly from its seed. Parameters whose name starts with
     a preferred prefix are picked more often: the loop that plays. */
@@ -51,8 +40,8 @@ public:
     /** The state as a host blob (juce::AudioProcessor::copyXmlToBinary). */
     static juce::MemoryBlock toBlob (const juce::XmlElement& state);
 
-    /** The handled kinds. */
-    static std::vector<StateMutation> handledKinds();
+    /** Every kind. */
+    static std::vector<StateMutation> allKinds();
 
 private:
     void apply (juce::XmlElement& state, StateMutation kind);
