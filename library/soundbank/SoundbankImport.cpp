@@ -3,6 +3,7 @@
 #include "framework/lib/logging/CategoryLogger.h"
 #include "library/LibraryLimits.h"
 #include "library/schema/DbTableInstrument.h"
+#include "library/schema/DbTableSampleNameIndex.h"
 #include "library/schema/SoundbankCatalogue.h"
 #include "library/soundbank/MetadataXml.h"
 #include "library/soundbank/SoundbankMetadata.h"
@@ -187,8 +188,15 @@ juce::String importRows (const juce::File& file, const SQLiteDatabase& database,
                                            + " minutes. Please try again later."
                                      : transaction.getErrorText();
 
+    // A large import outgrows SQLite's default page cache of 2 MB; every page it then spills goes
+    // to the write-ahead log again each time it changes, so that the log grows with the square of
+    // the import. A cache that holds the whole import's pages writes each of them once.
+    SQLiteStatement (transaction, "PRAGMA cache_size=-" + juce::String (LibraryLimits::importCacheKibibytes) + ";").executeQuery();
+
     if (titleIsInstalled (transaction, metadata.title))
         return failed (transaction, "A soundbank titled '" + metadata.title + "' is already installed.");
+
+    const auto nameIndexSuspended = DbTableSampleNameIndex::suspendInsertTrigger (transaction);
 
     soundbank = new VendrilSoundbank (database, 0, file.getFullPathName(), metadata.serialPrefix, metadata.title,
                                       metadata.genre, metadata.randomEnabled);
@@ -207,6 +215,9 @@ juce::String importRows (const juce::File& file, const SQLiteDatabase& database,
         if (sampleError.isNotEmpty())
             return failed (transaction, sampleError);
     }
+
+    if (nameIndexSuspended)
+        DbTableSampleNameIndex::resumeInsertTrigger (transaction, soundbank->getId());
 
     addMissingInstruments (transaction);
 

@@ -40,9 +40,11 @@ void VendrilSoundbank::loadRootFolder()
 void VendrilSoundbank::releaseRootFolder()
 {
     SoundbankFolder::Ptr folder;
+    std::map<juce::String, SoundbankFolder::Ptr> folders;
     {
         const juce::ScopedLock hold (folderLock);
         std::swap (rootFolder, folder);
+        std::swap (createdFolders, folders);
     }
 }
 
@@ -104,18 +106,40 @@ juce::ReferenceCountedArray<SoundbankSample> VendrilSoundbank::collectSamples()
 
 SoundbankFolder* VendrilSoundbank::getOrCreateFolder (const juce::String& path, SoundbankRowWriter& writer)
 {
-    // Every name between slashes is one folder, empty names included, so that the folders' URLs
-    // spell the archive path exactly.
-    auto names = juce::StringArray::fromTokens (path, "/", {});
-    if (names.isEmpty())
-        names.add ({});
+    if (const auto known = createdFolders.find (path); known != createdFolders.end())
+        return known->second.get();
 
+    // Every name between slashes is one folder, empty names included, so that the folders' URLs
+    // spell the archive path exactly. Only a path met for the first time gets here: its longest
+    // known ancestor is looked up by its path and the folders below it are made, so no folder's
+    // list of children is ever searched (a top level of many thousands of folders would make
+    // that quadratic).
     const auto root = getRootFolder();
     auto* folder = root.get();
-    for (const auto& name : names)
-        folder = folder->getOrCreateSubfolder (name, writer);
+    int start = 0;
+    for (;;)
+    {
+        const auto slash = path.indexOfChar (start, '/');
+        const auto end = slash < 0 ? path.length() : slash;
+        const auto folderPath = path.substring (0, end);
 
-    return folder;
+        if (const auto known = createdFolders.find (folderPath); known != createdFolders.end())
+        {
+            folder = known->second.get();
+        }
+        else
+        {
+            SoundbankFolder::Ptr created = new SoundbankFolder (path.substring (start, end), this, folder, database, id);
+            created->insert (writer);
+            folder = created.get();
+            createdFolders.emplace (folderPath, std::move (created));
+        }
+
+        if (slash < 0)
+            return folder;
+
+        start = slash + 1;
+    }
 }
 
 juce::String VendrilSoundbank::insertRow (SoundbankRowWriter& writer)

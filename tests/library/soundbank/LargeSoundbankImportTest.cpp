@@ -1,0 +1,85 @@
+#include "library/soundbank/SoundbankMetadata.h"
+#include "tests/library/soundbank/LargeSoundbankShapes.h"
+#include "tests/library/support/LibraryFixture.h"
+
+namespace
+{
+using vendril::test::LargeMetadataShape;
+
+class LargeMetadata : public ::testing::TestWithParam<LargeMetadataShape>
+{
+};
+
+// The document is parsed by JUCE's general parser here: what is tested is what the import makes
+// of a parsed tree of each shape, whatever reader parsed it. The full size is checked, and then
+// an eighth of it is read, since JUCE's parser takes seconds for the attributes alone; the
+// benchmark times the full size.
+TEST_P (LargeMetadata, GivesTheTitleAndEveryPair)
+{
+    ASSERT_LE (vendril::test::makeLargeMetadata (GetParam()).getNumBytesAsUTF8(), (size_t) LibraryLimits::maxMetadataBytes);
+
+    auto shape = GetParam();
+    shape.repeats /= 8;
+    const auto text = vendril::test::makeLargeMetadata (shape);
+
+    const auto plist = juce::parseXML (text);
+    ASSERT_NE (plist, nullptr);
+
+    const auto dictionary = readPlistDictionary (plist.get());
+    const juce::String name (GetParam().name);
+    EXPECT_EQ (SoundbankMetadata::fromDictionary (dictionary).title, "Shape " + name);
+
+    if (name == "Keys")
+    {
+        // Every distinct key is kept, the last one too, each with its empty string.
+        const auto lastKey = juce::String (shape.repeats - 1);
+        EXPECT_EQ (dictionary.size(), shape.repeats + 1);
+        EXPECT_TRUE (dictionary.getAllKeys().contains (lastKey));
+        EXPECT_EQ (dictionary[lastKey], "");
+    }
+    else
+    {
+        EXPECT_EQ (dictionary.getAllKeys(), juce::StringArray ("title"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Shapes, LargeMetadata, ::testing::ValuesIn (vendril::test::getLargeMetadataShapes()),
+                          [] (const auto& shapeInfo) { return std::string (shapeInfo.param.name); });
+
+TEST (PlistDictionary, ALaterPairReplacesAnEarlierOneOfAnyCase)
+{
+    const auto plist = juce::parseXML ("<plist><dict><key>Title</key><string>First</string><key>genre</key><true/>"
+                                       "<key>TITLE</key><string>Second</string><key>serial</key><string>12</string>"
+                                       "<key>genre</key></dict></plist>");
+    ASSERT_NE (plist, nullptr);
+
+    const auto dictionary = readPlistDictionary (plist.get());
+    EXPECT_EQ (dictionary.size(), 2);
+    EXPECT_EQ (dictionary["title"], "Second");
+    EXPECT_EQ (dictionary["serial"], "12");
+    EXPECT_FALSE (dictionary.getAllKeys().contains ("genre", true));
+}
+
+class WideImport : public vendril::test::LibraryFixture
+{
+};
+
+// Every folder of a wide top level gets its row, its sample and the sample's two ancestors (the
+// benchmark times 60,000 folders).
+TEST_F (WideImport, EveryFolderAndSampleOfFiveThousandFolders)
+{
+    constexpr int numFolders = 5000;
+    const auto bytes = vendril::test::makeWideFolderArchive (numFolders);
+    ASSERT_TRUE (getArchiveFolder().createDirectory());
+    const auto file = getArchiveFolder().getChildFile ("Wide.vendril");
+    ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+
+    ASSERT_EQ (add (file), "");
+    EXPECT_EQ (db->queryInt ("SELECT count(*) FROM SoundbankFolder WHERE hierarchyLevel=1"), numFolders);
+    EXPECT_EQ (db->queryInt ("SELECT count(*) FROM Sample"), numFolders);
+    EXPECT_EQ (db->queryInt ("SELECT count(*) FROM SampleAncestor"), 2 * numFolders);
+    EXPECT_EQ (db->queryRows ("SELECT f.url, s.url FROM Sample s JOIN SoundbankFolder f ON s.parentId=f.id"
+                              " WHERE f.name='Folder 2345'"),
+               juce::StringArray ("vendril:Wide/Folder 2345|vendril:Wide/Folder 2345/45syn120_C_1.wav"));
+}
+} // namespace
