@@ -109,6 +109,12 @@ juce::String importSamples (SoundbankArchive& archive, VendrilSoundbank& soundba
 }
 } // namespace
 
+juce::String getLibraryBusyMessage()
+{
+    return "The library is busy: another program has been writing to it for more than "
+           + juce::String (LibraryLimits::importLockWaitMilliseconds / 60000) + " minutes. Please try again later.";
+}
+
 juce::String getArchiveStatusMessage (int status)
 {
     switch (status)
@@ -183,10 +189,7 @@ juce::String importRows (const juce::File& file, const SQLiteDatabase& database,
     progress = 0.2;
 
     if (! transaction.hasBegun())
-        return transaction.wasBusy() ? "The library is busy: another program has been writing to it for more than "
-                                           + juce::String (LibraryLimits::importLockWaitMilliseconds / 60000)
-                                           + " minutes. Please try again later."
-                                     : transaction.getErrorText();
+        return transaction.wasBusy() ? getLibraryBusyMessage() : transaction.getErrorText();
 
     // A large import outgrows SQLite's default page cache of 2 MB; every page it then spills goes
     // to the write-ahead log again each time it changes, so that the log grows with the square of

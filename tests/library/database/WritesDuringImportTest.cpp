@@ -6,6 +6,7 @@
 #include "tests/library/support/LibraryFixture.h"
 #include "tests/support/MessagePump.h"
 
+#include <future>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -107,4 +108,59 @@ TEST_F (WritesDuringImport, TagRatingAndUserbankWritesWaitForAnotherProcessAndAl
     EXPECT_EQ (db->integrityCheck(), "ok");
 }
 
+/** Runs each task at once on the calling thread, as the windowless runner does, and keeps what
+    the task said. Outlives every library (the runner must). */
+class RecordingTaskRunner : public ProgressTaskRunner
+{
+public:
+    void runTask (ProgressTask task) override
+    {
+        shown.add (task.title + ": " + task.message);
+        ProgressTaskRunner::runTask (std::move (task));
+    }
+
+    juce::StringArray shown;
+};
+
+RecordingTaskRunner& recordingRunner()
+{
+    static RecordingTaskRunner runner;
+    return runner;
+}
+
+// A write the screens ask for runs at once while nobody else writes; while another connection
+// holds the write lock, it waits behind a task that says so, then runs and is applied.
+TEST_F (WritesDuringImport, AScreenWriteWaitsBehindATaskOnlyWhileAnotherWriterHoldsTheLock)
+{
+    ASSERT_EQ (add (vendril::test::makeStandardTestBank()), "");
+    const auto kick = (juce::int64) db->queryInt ("SELECT id FROM Sample WHERE name='kick.wav'");
+    auto& runner = recordingRunner();
+    runner.shown.clear();
+    library->setProgressTaskRunner (runner);
+
+    const auto tagsOfKick = [this, kick] { return db->queryStrings ("SELECT tag FROM SampleTag WHERE sampleId=" + juce::String (kick)); };
+    juce::StringArray results;
+    const auto record = [&results] (const juce::String& error) { results.add ("done:" + error); };
+
+    library->runWrite (
+        "Saving tags", [this, kick] { return library->setTags ({ kick }, "free"); }, record);
+    EXPECT_EQ (runner.shown, juce::StringArray());
+    EXPECT_EQ (tagsOfKick(), juce::StringArray ("free"));
+
+    std::promise<void> holding;
+    std::thread holder ([this, &holding] {
+        SQLiteTransaction hold (library->getDatabase(), SQLiteTransaction::Lock::immediate);
+        holding.set_value();
+        std::this_thread::sleep_for (std::chrono::milliseconds (300));
+    });
+    holding.get_future().wait();
+
+    library->runWrite (
+        "Saving tags", [this, kick] { return library->setTags ({ kick }, "waited"); }, record);
+    holder.join();
+
+    EXPECT_EQ (runner.shown, juce::StringArray ("Saving tags: " + juce::String (VendrilSampleLibrary::writeWaitingText)));
+    EXPECT_EQ (tagsOfKick(), juce::StringArray ("waited"));
+    EXPECT_EQ (results, juce::StringArray ("done:", "done:"));
+}
 } // namespace
