@@ -31,24 +31,27 @@ bool titleIsInstalled (SQLiteTransaction& transaction, const juce::String& title
 
 /** What is plainly wrong with a sample entry, empty when nothing is: the entry is empty, or its
     first twelve bytes are no RIFF WAVE header, or that header claims more bytes than the entry has.
-    Such an entry is imported all the same; decoding reports it when the sample is used. */
-juce::String findEntryFault (const SoundbankArchive& archive, int index)
+    Such an entry is imported all the same; decoding reports it when the sample is used. The
+    header is read through one stream over the whole archive, kept open for the import, instead of
+    opening the file once per sample. */
+juce::String findEntryFault (SoundbankArchive& archive, int index, juce::InputStream* archiveStream)
 {
-    const auto size = archive.getFileInfo (index).size;
-    if (size == 0)
+    const auto& info = archive.getFileInfo (index);
+    if (info.size == 0)
         return "is empty";
 
     char header[12] = {};
-    auto stream = archive.openEntry (index);
-    if (stream == nullptr || stream->read (header, sizeof (header)) != (int) sizeof (header))
+    const auto offset = archive.getEntries()[(size_t) info.entryIndex].dataOffset;
+    if (archiveStream == nullptr || info.size < (std::int64_t) sizeof (header) || ! archiveStream->setPosition (offset)
+        || archiveStream->read (header, sizeof (header)) != (int) sizeof (header))
         return "is too short for a WAV header";
 
     if (std::memcmp (header, "RIFF", 4) != 0 || std::memcmp (header + 8, "WAVE", 4) != 0)
         return "has no WAV header";
 
     const auto claimed = (std::int64_t) juce::ByteOrder::littleEndianInt (header + 4) + 8;
-    if (claimed > size)
-        return "claims " + juce::String (claimed) + " bytes but holds " + juce::String (size);
+    if (claimed > info.size)
+        return "claims " + juce::String (claimed) + " bytes but holds " + juce::String (info.size);
 
     return {};
 }
@@ -63,6 +66,7 @@ juce::String importSamples (SoundbankArchive& archive, VendrilSoundbank& soundba
                             std::atomic<double>& progress)
 {
     const auto numFiles = archive.getNumFiles();
+    const auto archiveStream = archive.getFile().createInputStream();
     std::set<juce::String> imported;
     juce::String previousFolderPath;
     bool haveFolder = false;
@@ -85,7 +89,7 @@ juce::String importSamples (SoundbankArchive& archive, VendrilSoundbank& soundba
         if (writer.hasErrors())
             return writer.getErrorText();
 
-        const auto fault = findEntryFault (archive, i);
+        const auto fault = findEntryFault (archive, i, archiveStream.get());
         if (fault.isNotEmpty())
             importLogger().log (CategoryLogger::warn, "Soundbank '" + soundbank.getTitle() + "': the sample " + path + " "
                                                           + fault + "; imported all the same.");
