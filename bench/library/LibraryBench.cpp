@@ -104,6 +104,26 @@ void importWideArchive (benchmark::State& state)
 }
 BENCHMARK (importWideArchive)->Unit (benchmark::kMillisecond)->Iterations (1);
 
+// Importing 10,000 samples below the deepest and longest folder path an archive may have: 32
+// folders of 120 characters (a URL of 3.9 KB per sample, 33 ancestor rows each).
+void importDeepestArchive (benchmark::State& state)
+{
+    const vendril::test::TemporaryFolder folder;
+    const auto wav = vendril::tools::makeToneWavFile (16, 440.0);
+    vendril::tools::SoundbankArchiveWriter writer;
+    writer.addInfoPlist ("Deep", "House", "1001", "true");
+    auto* bottom = &writer.root();
+    for (int level = 0; level < ArchiveFormat::maxFolderDepth; ++level)
+        bottom = &bottom->addFolder (juce::String::repeatedString ("d", 120));
+    for (int i = 0; i < samplesPerArchive; ++i)
+        bottom->addFile (juce::String (i % 100).paddedLeft ('0', 2) + "syn120_C_" + juce::String (i) + ".wav", wav);
+
+    const auto file = folder.getChildFile ("Deep.vendril");
+    writer.writeTo (file);
+    importIntoFreshLibraries (state, file);
+}
+BENCHMARK (importDeepestArchive)->Unit (benchmark::kMillisecond)->Iterations (1);
+
 /** A library of ten imported archives: 100,000 samples. */
 struct HundredThousandSamples
 {

@@ -11,7 +11,7 @@
 #include "library/sqlite/SQLiteTransaction.h"
 
 #include <cstring>
-#include <set>
+#include <unordered_set>
 
 namespace
 {
@@ -67,7 +67,9 @@ juce::String importSamples (SoundbankArchive& archive, VendrilSoundbank& soundba
 {
     const auto numFiles = archive.getNumFiles();
     const auto archiveStream = archive.getFile().createInputStream();
-    std::set<juce::String> imported;
+    // Hashed: archive paths may be 4 KB long and share long prefixes, which makes ordered
+    // comparisons walk most of both texts several times per sample.
+    std::unordered_set<juce::String> imported;
     juce::String previousFolderPath;
     bool haveFolder = false;
     bool kitFlag = false;

@@ -40,7 +40,7 @@ void VendrilSoundbank::loadRootFolder()
 void VendrilSoundbank::releaseRootFolder()
 {
     SoundbankFolder::Ptr folder;
-    std::map<juce::String, SoundbankFolder::Ptr> folders;
+    std::unordered_map<juce::String, SoundbankFolder::Ptr> folders;
     {
         const juce::ScopedLock hold (folderLock);
         std::swap (rootFolder, folder);
@@ -110,36 +110,40 @@ SoundbankFolder* VendrilSoundbank::getOrCreateFolder (const juce::String& path, 
         return known->second.get();
 
     // Every name between slashes is one folder, empty names included, so that the folders' URLs
-    // spell the archive path exactly. Only a path met for the first time gets here: its longest
-    // known ancestor is looked up by its path and the folders below it are made, so no folder's
-    // list of children is ever searched (a top level of many thousands of folders would make
-    // that quadratic).
-    const auto root = getRootFolder();
-    auto* folder = root.get();
-    int start = 0;
-    for (;;)
+    // spell the archive path exactly. Only a path met for the first time gets here: the walk goes
+    // up from it to the nearest known folder (usually its parent) and makes the folders below
+    // that, so no folder's list of children is ever searched (a top level of many thousands of
+    // folders would make that quadratic) and no path is walked from its top again.
+    juce::StringArray missing;
+    SoundbankFolder* folder = nullptr;
+    for (auto folderPath = path;;)
     {
-        const auto slash = path.indexOfChar (start, '/');
-        const auto end = slash < 0 ? path.length() : slash;
-        const auto folderPath = path.substring (0, end);
+        missing.add (folderPath);
+        if (! folderPath.containsChar ('/'))
+        {
+            folder = getRootFolder().get();
+            break;
+        }
 
+        folderPath = folderPath.upToLastOccurrenceOf ("/", false, false);
         if (const auto known = createdFolders.find (folderPath); known != createdFolders.end())
         {
             folder = known->second.get();
+            break;
         }
-        else
-        {
-            SoundbankFolder::Ptr created = new SoundbankFolder (path.substring (start, end), this, folder, database, id);
-            created->insert (writer);
-            folder = created.get();
-            createdFolders.emplace (folderPath, std::move (created));
-        }
-
-        if (slash < 0)
-            return folder;
-
-        start = slash + 1;
     }
+
+    for (int i = missing.size(); --i >= 0;)
+    {
+        const auto& folderPath = missing.getReference (i);
+        SoundbankFolder::Ptr created = new SoundbankFolder (folderPath.fromLastOccurrenceOf ("/", false, false), this, folder,
+                                                            database, id);
+        created->insert (writer);
+        folder = created.get();
+        createdFolders.emplace (folderPath, std::move (created));
+    }
+
+    return folder;
 }
 
 juce::String VendrilSoundbank::insertRow (SoundbankRowWriter& writer)

@@ -3,7 +3,7 @@
 #include "library/items/SoundbankFolder.h"
 
 #include <atomic>
-#include <map>
+#include <unordered_map>
 
 /** One installed soundbank: its archive file, metadata and top folder. Shared between the
     library's soundbank list and whoever reads it (the preparation thread opens samples through
@@ -76,7 +76,7 @@ private:
     juce::String serialPrefix, title, genre;
     std::atomic<bool> randomEnabled;
     SoundbankFolder::Ptr rootFolder;
-    std::map<juce::String, SoundbankFolder::Ptr> createdFolders; // by path below the top folder; import thread
+    std::unordered_map<juce::String, SoundbankFolder::Ptr> createdFolders; // by path below the top folder; import thread
     mutable juce::CriticalSection pathLock, folderLock; // folderLock: rootFolder, and createdFolders when released
 
     JUCE_DECLARE_NON_COPYABLE (VendrilSoundbank)

@@ -1,3 +1,4 @@
+#include "library/archive/ArchiveFormat.h"
 #include "library/soundbank/SoundbankMetadata.h"
 #include "tests/library/soundbank/LargeSoundbankShapes.h"
 #include "tests/library/support/LibraryFixture.h"
@@ -81,5 +82,37 @@ TEST_F (WideImport, EveryFolderAndSampleOfFiveThousandFolders)
     EXPECT_EQ (db->queryRows ("SELECT f.url, s.url FROM Sample s JOIN SoundbankFolder f ON s.parentId=f.id"
                               " WHERE f.name='Folder 2345'"),
                juce::StringArray ("vendril:Wide/Folder 2345|vendril:Wide/Folder 2345/45syn120_C_1.wav"));
+}
+// A chain of folders as deep as an archive may nest, a sample on every level: each folder one level
+// below its parent, each sample with a row for every enclosing folder.
+TEST_F (WideImport, TheDeepestChainOfFoldersGetsItsLevelsAndAncestors)
+{
+    constexpr int depth = ArchiveFormat::maxFolderDepth;
+    vendril::tools::SoundbankArchiveWriter writer;
+    writer.addInfoPlist ("Chain", "House", "1001", "true");
+    auto* chain = &writer.root();
+    for (int level = 1; level <= depth; ++level)
+    {
+        chain = &chain->addFolder ("L" + juce::String (level));
+        chain->addFile ("01syn120_C_1.wav", vendril::tools::makeToneWavFile (16, 440.0));
+    }
+
+    ASSERT_TRUE (getArchiveFolder().createDirectory());
+    const auto file = getArchiveFolder().getChildFile ("Chain.vendril");
+    ASSERT_TRUE (writer.writeTo (file));
+    ASSERT_EQ (add (file), "");
+
+    // Levels 1 to depth, each the child of the level above; sample k has k + 1 ancestors.
+    EXPECT_EQ (db->queryInt ("SELECT count(*) FROM SoundbankFolder f JOIN SoundbankFolder p ON f.parentId=p.id"
+                             " WHERE f.hierarchyLevel=p.hierarchyLevel+1 AND f.name='L'||f.hierarchyLevel"),
+               depth);
+    EXPECT_EQ (db->queryInt ("SELECT count(*) FROM SampleAncestor"), depth * (depth + 1) / 2 + depth);
+    EXPECT_EQ (db->queryStrings ("SELECT url FROM Sample ORDER BY id DESC LIMIT 1"),
+               juce::StringArray ("vendril:Chain/" + [] {
+                   juce::String path;
+                   for (int level = 1; level <= depth; ++level)
+                       path << "L" << level << "/";
+                   return path;
+               }() + "01syn120_C_1.wav"));
 }
 } // namespace
