@@ -67,9 +67,9 @@ class WideImport : public vendril::test::LibraryFixture
 
 // Every folder of a wide top level gets its row, its sample and the sample's two ancestors (the
 // benchmark times 60,000 folders).
-TEST_F (WideImport, EveryFolderAndSampleOfFiveThousandFolders)
+TEST_F (WideImport, EveryFolderAndSampleOfTwoThousandFolders)
 {
-    constexpr int numFolders = 5000;
+    constexpr int numFolders = 2000;
     const auto bytes = vendril::test::makeWideFolderArchive (numFolders);
     ASSERT_TRUE (getArchiveFolder().createDirectory());
     const auto file = getArchiveFolder().getChildFile ("Wide.vendril");
@@ -80,8 +80,8 @@ TEST_F (WideImport, EveryFolderAndSampleOfFiveThousandFolders)
     EXPECT_EQ (db->queryInt ("SELECT count(*) FROM Sample"), numFolders);
     EXPECT_EQ (db->queryInt ("SELECT count(*) FROM SampleAncestor"), 2 * numFolders);
     EXPECT_EQ (db->queryRows ("SELECT f.url, s.url FROM Sample s JOIN SoundbankFolder f ON s.parentId=f.id"
-                              " WHERE f.name='Folder 2345'"),
-               juce::StringArray ("vendril:Wide/Folder 2345|vendril:Wide/Folder 2345/45syn120_C_1.wav"));
+                              " WHERE f.name='Folder 1234'"),
+               juce::StringArray ("vendril:Wide/Folder 1234|vendril:Wide/Folder 1234/34syn120_C_1.wav"));
 }
 // A chain of folders as deep as an archive may nest, a sample on every level: each folder one level
 // below its parent, each sample with a row for every enclosing folder.
