@@ -153,6 +153,9 @@ int GNFileArchiveReader::readArchiveEntryTable()
 
         if (entry.isFolder())
         {
+            if ((int) stack.size() >= maxFolderDepth)
+                return invalid;
+
             stack.push_back ({ position, prefix.length() });
             prefix << entry.name << "/";
             continue;
