@@ -7,7 +7,7 @@
 #include "library/cache/SampleCacheKey.h"
 #include "library/cache/TemporaryCacheFile.h"
 #include "library/samples/LibraryJobs.h"
-#include "library/samples/RegularFileInputStream.h"
+#include "library/files/RegularFileInputStream.h"
 
 #include <algorithm>
 #include <limits>

@@ -3,7 +3,7 @@
 #include "framework/lib/logging/CategoryLogger.h"
 #include "library/database/VendrilSampleLibrary.h"
 #include "library/samples/LibraryJobs.h"
-#include "library/samples/RegularFileInputStream.h"
+#include "library/files/RegularFileInputStream.h"
 
 namespace
 {

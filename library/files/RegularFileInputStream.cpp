@@ -1,4 +1,4 @@
-#include "library/samples/RegularFileInputStream.h"
+#include "library/files/RegularFileInputStream.h"
 
 #include <cerrno>
 #include <fcntl.h>
