@@ -6,8 +6,8 @@
 #include "library/cache/RenderCacheFile.h"
 #include "library/cache/SampleCacheKey.h"
 #include "library/cache/TemporaryCacheFile.h"
-#include "library/samples/LibraryJobs.h"
 #include "library/files/RegularFileInputStream.h"
+#include "library/samples/LibraryJobs.h"
 
 #include <algorithm>
 #include <limits>

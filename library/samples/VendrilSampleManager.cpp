@@ -2,8 +2,8 @@
 
 #include "framework/lib/logging/CategoryLogger.h"
 #include "library/database/VendrilSampleLibrary.h"
-#include "library/samples/LibraryJobs.h"
 #include "library/files/RegularFileInputStream.h"
+#include "library/samples/LibraryJobs.h"
 
 namespace
 {

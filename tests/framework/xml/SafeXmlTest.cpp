@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
+#include <limits>
 #include <string>
 
 namespace
@@ -197,13 +199,14 @@ INSTANTIATE_TEST_SUITE_P (
     [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 //==============================================================================
-// Documents of a megabyte in the shapes that make a careless reader quadratic: each is read (or
-// refused) at once. The bound is generous, many times the measured time, so that only a reader
-// that walks its lists again and again fails it.
+// Documents of a megabyte in the shapes that make a careless reader quadratic. Each is read (or
+// refused) in time that grows linearly with its size: a megabyte takes about eight times as long
+// as an eighth of it, where a reader that walks its lists again and again takes sixty-four times
+// as long. The ratio, not a time, is checked, so that a slow machine or a sanitizer cannot fail it.
 struct LinearShape
 {
     const char* name;
-    std::function<std::string()> make;
+    std::function<std::string (size_t)> make; // a document of about the given size
     Outcome outcome;
 };
 
@@ -221,30 +224,46 @@ std::string repeatedUpTo (const std::string& head, const std::function<std::stri
 
 constexpr size_t megabyte = 1024 * 1024;
 
-TEST_P (SafeXmlLinear, AMegabyteOfAnyShapeTakesWellUnderASecond)
+/** The shortest of three parses, in seconds. */
+double fastestParse (const std::string& text)
 {
-    const auto text = GetParam().make();
-    const auto start = std::chrono::steady_clock::now();
-    const auto xml = parseBytes (text);
-    const auto seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+    double fastest = std::numeric_limits<double>::max();
+    for (int run = 0; run < 3; ++run)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        parseBytes (text);
+        fastest = std::min (fastest, std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count());
+    }
+    return fastest;
+}
 
+TEST_P (SafeXmlLinear, AMegabyteOfAnyShapeTakesAtMostLinearlyLonger)
+{
+    const auto whole = GetParam().make (megabyte);
+    const auto eighth = GetParam().make (megabyte / 8);
+    const auto xml = parseBytes (whole);
     EXPECT_EQ (xml.outcome, GetParam().outcome) << xml.message;
-    EXPECT_LT (seconds, 1.0);
+
+    // A floor of a millisecond under the eighth's time keeps a document refused at its first bytes
+    // from dividing by next to nothing.
+    const double wholeSeconds = fastestParse (whole);
+    const double eighthSeconds = std::max (fastestParse (eighth), 1.0e-3);
+    EXPECT_LT (wholeSeconds / eighthSeconds, 24.0) << wholeSeconds << " s against " << eighthSeconds << " s";
 }
 
 INSTANTIATE_TEST_SUITE_P (
     Shapes, SafeXmlLinear,
     ::testing::Values (
-        LinearShape { "Siblings", [] { return repeatedUpTo (
-                                           "<a>", [] (int) { return std::string ("<b/>"); }, "</a>", megabyte); }, Outcome::parsed },
-        LinearShape { "Keys", [] { return repeatedUpTo (
-                                       "<plist><dict>", [] (int i) { return "<key>k" + std::to_string (i) + "</key><string>v</string>"; }, "</dict></plist>", megabyte); }, Outcome::parsed },
-        LinearShape { "AttributesOnOneElement", [] { return repeatedUpTo (
-                                                         "<a", [] (int i) { return " a" + std::to_string (i) + "='1'"; }, "/>", megabyte); }, Outcome::refused },
-        LinearShape { "TextAndElementsAlternating", [] { return repeatedUpTo (
-                                                             "<a>", [] (int) { return std::string ("t<b/>"); }, "</a>", megabyte); }, Outcome::parsed },
-        LinearShape { "AmpersandsWithoutSemicolons", [] { return "<a>" + std::string (megabyte, '&') + "</a>"; }, Outcome::malformed },
-        LinearShape { "UnterminatedComments", [] { return repeatedUpTo (
-                                                       "<a>", [] (int) { return std::string ("<!--"); }, "", megabyte); }, Outcome::malformed }),
+        LinearShape { "Siblings", [] (size_t size) { return repeatedUpTo (
+                                                         "<a>", [] (int) { return std::string ("<b/>"); }, "</a>", size); }, Outcome::parsed },
+        LinearShape { "Keys", [] (size_t size) { return repeatedUpTo (
+                                                     "<plist><dict>", [] (int i) { return "<key>k" + std::to_string (i) + "</key><string>v</string>"; }, "</dict></plist>", size); }, Outcome::parsed },
+        LinearShape { "AttributesOnOneElement", [] (size_t size) { return repeatedUpTo (
+                                                                       "<a", [] (int i) { return " a" + std::to_string (i) + "='1'"; }, "/>", size); }, Outcome::refused },
+        LinearShape { "TextAndElementsAlternating", [] (size_t size) { return repeatedUpTo (
+                                                                           "<a>", [] (int) { return std::string ("t<b/>"); }, "</a>", size); }, Outcome::parsed },
+        LinearShape { "AmpersandsWithoutSemicolons", [] (size_t size) { return "<a>" + std::string (size, '&') + "</a>"; }, Outcome::malformed },
+        LinearShape { "UnterminatedComments", [] (size_t size) { return repeatedUpTo (
+                                                                     "<a>", [] (int) { return std::string ("<!--"); }, "", size); }, Outcome::malformed }),
     [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 } // namespace
