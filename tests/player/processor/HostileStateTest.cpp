@@ -88,7 +88,9 @@ TEST_P (HostileState, IsRefusedOrMendedAtOnceAndTheLoopPlaysOn)
     const auto start = std::chrono::steady_clock::now();
     processor.setStateInformation (blob.getData(), static_cast<int> (blob.getSize()));
     const auto seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
-    EXPECT_LT (seconds, 1.0) << "a generous bound: restoring the real state takes milliseconds";
+    // Not a speed check (the benchmarks time restores): it catches the minutes of work, or the
+    // endless recursion, that such a blob once caused, with room for a sanitizer on a loaded machine.
+    EXPECT_LT (seconds, 10.0) << "restoring the real state takes milliseconds";
 
     // Nothing hostile is taken: the state is what it was, every number in it finite.
     const auto after = captureStateAsXml (processor.getEngine().getDispatcher());
