@@ -1,6 +1,5 @@
 #include "library/database/VendrilLibraryDatabase.h"
-
-#include <unistd.h>
+#include "tools/fuzz/FuzzInputFile.h"
 
 namespace
 {
@@ -8,17 +7,6 @@ namespace
 class SilentLogger : public juce::Logger
 {
     void logMessage (const juce::String&) override {}
-};
-
-/** The folder of the database and the archive, deleted when the fuzzer exits normally. */
-struct WorkFolder
-{
-    // Shared memory when there is some: every commit syncs the database file.
-    const juce::File folder = (juce::File ("/dev/shm").isDirectory() ? juce::File ("/dev/shm")
-                                                                     : juce::File::getSpecialLocation (juce::File::tempDirectory))
-                                  .getChildFile ("vendril-import-fuzz-" + juce::String ((int) getpid()));
-
-    ~WorkFolder() { folder.deleteRecursively(); }
 };
 
 juce::int64 countRows (const VendrilLibraryDatabase& library, const char* table)
@@ -39,13 +27,13 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     juce::Logger::setCurrentLogger (&silent);
 
     // The library goes before its folder: statics end in the reverse order of their making.
-    static const WorkFolder work;
+    static const fuzzinput::ProcessWorkFolder work ("vendril-import-fuzz-");
     static VendrilLibraryDatabase library (work.folder.getChildFile ("data"));
     if (library.getSchemaUpdateError().isNotEmpty())
         __builtin_trap();
 
     const auto archive = work.folder.getChildFile ("bank.vendril");
-    if (! archive.replaceWithData (data, size) && size > 0)
+    if (! fuzzinput::writeInputFile (archive, data, size))
         return 0;
 
     std::atomic<double> progress { 0.0 };

@@ -1,11 +1,12 @@
 // libFuzzer target for the host state blob: each input goes to setStateInformation of one
 // processor made once, then one block of 64 samples is rendered with the first slot's note on; the
 // block must return and be finite. The home folder, with the library (holding the demo soundbank,
-// imported once) below it, is a temporary folder made once. The render cache folder lies below a
+// imported once) below it, is a work folder made once. The render cache folder lies below a
 // regular file, so that it can never be made: a loop pre-rendered during a run is not stored, and an
 // execution writes nothing to disk.
 #include "player/processor/VendrilPluginProcessor.h"
 #include "player/settings/VendrilSettings.h"
+#include "tools/fuzz/FuzzInputFile.h"
 #include "tools/hoststate/DemoLoopState.h"
 
 #include <cmath>
@@ -14,7 +15,6 @@
 #include <cstdlib>
 #include <limits>
 #include <memory>
-#include <unistd.h>
 
 namespace juce
 {
@@ -42,23 +42,12 @@ class SilentStateLogger : public juce::Logger
     void logMessage (const juce::String&) override {}
 };
 
-/** The run's home folder, removed when the fuzzer exits normally. The player itself is never
-    destroyed (libFuzzer ends the process with exit), so this static object does it. */
-struct StateFuzzHome
-{
-    const juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                  .getNonexistentChildFile ("vendril-state-fuzz-" + juce::String ((int) getpid()), {}, false);
-
-    ~StateFuzzHome() { folder.deleteRecursively(); }
-};
-
 /** What lives for the whole run. */
 struct Player
 {
     explicit Player (const juce::File& home)
     {
         juce::Logger::setCurrentLogger (&silent);
-        home.createDirectory();
         setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
         gui = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
 
@@ -100,7 +89,8 @@ Player* player = nullptr;
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
-    static const StateFuzzHome home;
+    // The player is never destroyed (libFuzzer ends the process with exit); its home folder is.
+    static const fuzzinput::ProcessWorkFolder home ("vendril-state-fuzz-");
     player = new Player (home.folder);
     return 0;
 }
