@@ -1,4 +1,5 @@
 #include "library/database/VendrilLibraryDatabase.h"
+#include "library/sqlite/SQLiteConnection.h"
 #include "tools/fuzz/FuzzInputFile.h"
 
 namespace
@@ -9,9 +10,11 @@ class SilentLogger : public juce::Logger
     void logMessage (const juce::String&) override {}
 };
 
-juce::int64 countRows (const VendrilLibraryDatabase& library, const char* table)
+// On one connection kept open: a statement on the database opens a connection of its own, which
+// reads the whole schema again; that was more than half of an execution.
+juce::int64 countRows (SQLiteConnection& connection, const char* table)
 {
-    SQLiteStatement query (library.getDatabase(), juce::String ("SELECT count(*) FROM ") + table);
+    SQLiteStatement query (connection, juce::String ("SELECT count(*) FROM ") + table);
     auto& row = query.executeQuery();
     return row.next() ? row.getInt64 (0) : -1;
 }
@@ -31,6 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     static VendrilLibraryDatabase library (work.folder.getChildFile ("data"));
     if (library.getSchemaUpdateError().isNotEmpty())
         __builtin_trap();
+    static SQLiteConnection connection (library.getDatabase());
 
     const auto archive = work.folder.getChildFile ("bank.vendril");
     if (! fuzzinput::writeInputFile (archive, data, size))
@@ -44,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     }
 
     for (const auto* table : { "Soundbank", "SoundbankFolder", "Sample", "SampleAncestor" })
-        if (countRows (library, table) != 0)
+        if (countRows (connection, table) != 0)
             __builtin_trap();
 
     return 0;
