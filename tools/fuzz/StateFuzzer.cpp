@@ -76,6 +76,18 @@ struct Player
         settings->getPropertiesFile().saveIfNeeded();
     }
 
+    /** Stops the player's threads and ends it while everything it uses still exists. */
+    ~Player()
+    {
+        processor.reset();
+        settings.reset();
+        gui.reset();
+        juce::Logger::setCurrentLogger (nullptr);
+    }
+
+    Player (const Player&) = delete;
+    Player& operator= (const Player&) = delete;
+
     SilentStateLogger silent;
     std::unique_ptr<juce::ScopedJuceInitialiser_GUI> gui;
     VendrilSettings::Ptr settings;
@@ -89,9 +101,16 @@ Player* player = nullptr;
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
-    // The player is never destroyed (libFuzzer ends the process with exit); its home folder is.
     static const fuzzinput::ProcessWorkFolder home ("vendril-state-fuzz-");
     player = new Player (home.folder);
+
+    // libFuzzer ends a run with exit. The player goes first, before the statics it uses (made
+    // while it was built, so ended after this handler, which runs in reverse order of
+    // registration): its preparation thread may still be rendering a loop with them.
+    std::atexit ([] {
+        delete player;
+        player = nullptr;
+    });
     return 0;
 }
 
