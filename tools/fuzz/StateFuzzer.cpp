@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <memory>
 
@@ -112,6 +113,26 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
         player = nullptr;
     });
     return 0;
+}
+
+extern "C" size_t LLVMFuzzerMutate (std::uint8_t* data, size_t size, size_t maxSize);
+
+// A blob is the magic, the text's length in 4 bytes and the text with a closing zero byte; the
+// reader refuses a blob whose length field exceeds the bytes that follow, and reads only up to it.
+// A mutation that inserts or removes bytes leaves that field wrong, so nearly all of them would end
+// at the header. Seven mutations in eight therefore set the field to what follows the header (less
+// the closing zero when there is one); the eighth keeps it, so that damaged headers are tried too.
+extern "C" size_t LLVMFuzzerCustomMutator (std::uint8_t* data, size_t size, size_t maxSize, unsigned int seed)
+{
+    constexpr size_t headerBytes = 8;
+    size = LLVMFuzzerMutate (data, size, maxSize);
+    if (size >= headerBytes && seed % 8 != 0)
+    {
+        const auto textBytes = static_cast<juce::uint32> (size - headerBytes - (size > headerBytes && data[size - 1] == 0 ? 1 : 0));
+        const auto field = juce::ByteOrder::swapIfBigEndian (textBytes);
+        std::memcpy (data + 4, &field, sizeof field);
+    }
+    return size;
 }
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
