@@ -10,14 +10,9 @@ set(VENDRIL_JUCE_MODULES
     juce_core juce_events juce_data_structures juce_cryptography juce_graphics juce_gui_basics
     juce_gui_extra juce_audio_basics juce_audio_formats juce_audio_devices juce_audio_processors
     juce_audio_utils)
-# vendril_juce_module_headers(<variable> <modules>...): the modules' main headers
-# ("<juce_core/juce_core.h>"), for precompiled headers.
-function(vendril_juce_module_headers variable)
-    set(headers ${ARGN})
-    list(TRANSFORM headers REPLACE "^(.+)$" "<\\1/\\1.h>")
-    set(${variable} ${headers} PARENT_SCOPE)
-endfunction()
-vendril_juce_module_headers(VENDRIL_JUCE_MODULE_HEADERS ${VENDRIL_JUCE_MODULES})
+# Their main headers ("<juce_core/juce_core.h>"), for precompiled headers.
+set(VENDRIL_JUCE_MODULE_HEADERS ${VENDRIL_JUCE_MODULES})
+list(TRANSFORM VENDRIL_JUCE_MODULE_HEADERS REPLACE "^(.+)$" "<\\1/\\1.h>")
 
 # Every JUCE define the project uses, in one place. Everything that compiles JUCE headers or JUCE
 # sources links this, so that all translation units see the same class layouts.

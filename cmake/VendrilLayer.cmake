@@ -4,6 +4,22 @@ add_library(Vendril::warnings ALIAS vendril_warnings)
 target_compile_options(vendril_warnings INTERFACE
     -Wall -Wextra -Wshadow -Werror=implicit-fallthrough -Werror=return-type)
 
+# vendril_share_precompiled_headers(<target> <group> <headers>...)
+# Precompiles the headers once for every target of the group: the first target of a group builds
+# them, the others reuse its precompiled header (REUSE_FROM). The targets of a group must compile
+# with the same flags and defines, or GCC would find the shared header invalid (-Winvalid-pch makes
+# that a warning) and parse the headers itself.
+function(vendril_share_precompiled_headers target group)
+    get_property(owner GLOBAL PROPERTY ${group})
+    if(owner)
+        target_precompile_headers(${target} REUSE_FROM ${owner})
+    else()
+        set_property(GLOBAL PROPERTY ${group} ${target})
+        target_precompile_headers(${target} PRIVATE ${ARGN})
+    endif()
+    target_compile_options(${target} PRIVATE -Winvalid-pch)
+endfunction()
+
 # vendril_add_layer(<name> DIRS <folders>...
 #                   [PUBLIC <layers>...] [PRIVATE <layers>...]
 #                   [JUCE <modules>...] [PRIVATE_JUCE <modules>...]
@@ -45,11 +61,10 @@ function(vendril_add_layer name)
         add_library(${name} STATIC ${sources})
         target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}")
         target_link_libraries(${name} PUBLIC ${public_links} PRIVATE ${private_links} vendril_warnings)
-        # The headers of the layer's own JUCE modules are parsed once for the layer, not once per
-        # source: they are most of what a source of a JUCE layer compiles.
-        vendril_juce_module_headers(juce_headers ${ARG_JUCE} ${ARG_PRIVATE_JUCE})
-        if(juce_headers)
-            target_precompile_headers(${name} PRIVATE ${juce_headers})
+        # JUCE's headers are most of what a source of a JUCE layer compiles: they are parsed once
+        # for all the JUCE layers (which compile with the same flags), not once per source.
+        if(ARG_JUCE OR ARG_PRIVATE_JUCE)
+            vendril_share_precompiled_headers(${name} VENDRIL_LAYER_PCH ${VENDRIL_JUCE_MODULE_HEADERS})
             set_target_properties(${name} PROPERTIES UNITY_BUILD ${VENDRIL_UNITY_BUILD})
         endif()
     else()

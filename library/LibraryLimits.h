@@ -67,4 +67,8 @@ constexpr int housekeepingPassesPerCheck = 300;
 
 /** How long stopping a background thread waits before it logs and goes on waiting. */
 constexpr int threadStopMilliseconds = 10000;
+
+/** Page cache of an import's connection, in KiB: large enough for the pages that an import of
+    60,000 samples changes, so that none is spilled to the log before the commit. */
+constexpr int importCacheKibibytes = 256 * 1024;
 } // namespace LibraryLimits

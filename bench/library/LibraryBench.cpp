@@ -1,5 +1,6 @@
 #include "library/archive/SoundbankArchive.h"
 #include "library/database/VendrilLibraryDatabase.h"
+#include "tests/library/soundbank/LargeSoundbankShapes.h"
 #include "tests/support/TemporaryFolder.h"
 #include "tools/soundbank/SoundbankArchiveWriter.h"
 #include "tools/soundbank/WavFileMaker.h"
@@ -37,11 +38,10 @@ juce::String sampleUrl (const juce::String& title, int i)
            + abbreviations[i % 8] + juce::String (90 + i % 60) + "_C_1.wav";
 }
 
-// Importing one archive of 10,000 samples into a fresh library (goal: at most 5 s).
-void importTenThousandSamples (benchmark::State& state)
+/** Times the import of the archive into a fresh library per iteration. */
+void importIntoFreshLibraries (benchmark::State& state, const juce::File& archive)
 {
     const vendril::test::TemporaryFolder folder;
-    const auto archive = writeGeneratedArchive (folder.getChildFile ("archives"), "Generated");
     int run = 0;
 
     for (auto _ : state)
@@ -56,7 +56,73 @@ void importTenThousandSamples (benchmark::State& state)
             state.SkipWithError (error.toRawUTF8());
     }
 }
+
+// Importing one archive of 10,000 samples into a fresh library (goal: at most 5 s).
+void importTenThousandSamples (benchmark::State& state)
+{
+    const vendril::test::TemporaryFolder folder;
+    importIntoFreshLibraries (state, writeGeneratedArchive (folder.getChildFile ("archives"), "Generated"));
+}
 BENCHMARK (importTenThousandSamples)->Unit (benchmark::kMillisecond)->Iterations (3);
+
+/** An archive of 60,000 sibling folders with one sample each, written once per process. */
+struct WideArchive
+{
+    WideArchive()
+    {
+        const auto bytes = vendril::test::makeWideFolderArchive (60000);
+        file.replaceWithData (bytes.getData(), bytes.getSize());
+    }
+
+    vendril::test::TemporaryFolder folder;
+    juce::File file = folder.getChildFile ("Wide.vendril");
+};
+
+const juce::File& wideArchive()
+{
+    static const WideArchive instance;
+    return instance.file;
+}
+
+// Reading the entry table of the archive of 60,000 folders.
+void readWideArchiveTable (benchmark::State& state)
+{
+    const auto& file = wideArchive();
+    for (auto _ : state)
+    {
+        const SoundbankArchive archive (file);
+        if (archive.getNumFiles() != 60001)
+            state.SkipWithError ("wrong number of files");
+    }
+}
+BENCHMARK (readWideArchiveTable)->Unit (benchmark::kMillisecond)->Iterations (3);
+
+// Importing the archive of 60,000 folders into a fresh library (goal: at most 5 s).
+void importWideArchive (benchmark::State& state)
+{
+    importIntoFreshLibraries (state, wideArchive());
+}
+BENCHMARK (importWideArchive)->Unit (benchmark::kMillisecond)->Iterations (1);
+
+// Importing 10,000 samples below the deepest and longest folder path an archive may have: 32
+// folders of 120 characters (a URL of 3.9 KB per sample, 33 ancestor rows each).
+void importDeepestArchive (benchmark::State& state)
+{
+    const vendril::test::TemporaryFolder folder;
+    const auto wav = vendril::tools::makeToneWavFile (16, 440.0);
+    vendril::tools::SoundbankArchiveWriter writer;
+    writer.addInfoPlist ("Deep", "House", "1001", "true");
+    auto* bottom = &writer.root();
+    for (int level = 0; level < ArchiveFormat::maxFolderDepth; ++level)
+        bottom = &bottom->addFolder (juce::String::repeatedString ("d", 120));
+    for (int i = 0; i < samplesPerArchive; ++i)
+        bottom->addFile (juce::String (i % 100).paddedLeft ('0', 2) + "syn120_C_" + juce::String (i) + ".wav", wav);
+
+    const auto file = folder.getChildFile ("Deep.vendril");
+    writer.writeTo (file);
+    importIntoFreshLibraries (state, file);
+}
+BENCHMARK (importDeepestArchive)->Unit (benchmark::kMillisecond)->Iterations (1);
 
 /** A library of ten imported archives: 100,000 samples. */
 struct HundredThousandSamples

@@ -1,5 +1,6 @@
 #include "framework/audio/AudioEventQueue.h"
 
+#include "framework/audio/AudioEventFaultLog.h"
 #include "framework/audio/AudioLimits.h"
 #include "framework/lib/notification/DeferredReleaseQueue.h"
 
@@ -26,9 +27,10 @@ AudioEventQueue::AudioEventQueue (AudioEventTimeline* eventTimeline)
     timeline->queue.store (this, std::memory_order_release);
     fired.ensureStorageAllocated (limits::firedEventsCapacity);
 
-    // Events dropped while rendering go to the release queue; it is made here, off the audio
-    // thread, so that the first release does not allocate it.
+    // Events dropped while rendering go to the release queue, and faults to the fault log; both
+    // are made here, off the audio thread, so that the first use does not allocate them.
     hrbControllableLib::DeferredReleaseQueue::getInstance();
+    AudioEventFaultLog::getInstance();
 }
 
 AudioEventQueue::~AudioEventQueue()
@@ -96,6 +98,15 @@ AbstractAudioEvent* AudioEventQueue::nextDueEvent (int& offset)
             continue;
 
         const int distance = timeline->samplesUntil (time);
+
+        // Not past, yet behind the current time: a timeline whose arithmetic broke (a rate that
+        // is not a positive number, say). Fired now it would come back at once, since only an
+        // event at distance 0 counts as fired at this instant.
+        if (distance < 0)
+        {
+            AudioEventFaultLog::noteDropped (AudioEventFaultLog::Fault::behindTheTime, event->getPriority(), time);
+            continue;
+        }
 
         if (distance == 0 && fired.contains (event))
             continue;

@@ -24,7 +24,9 @@ public:
     void sortEvents();
 
     /** The next event to fire, with a reference for the caller, and its distance in samples from
-        the current time; null (offset −1) when none is due. Allocates nothing. */
+        the current time (never negative); null (offset −1) when none is due. An event that the
+        timeline calls due but places behind its time is skipped and noted in the fault log.
+        Looks at each event at most once (and the first twice). Allocates nothing. */
     AbstractAudioEvent* nextDueEvent (int& offset);
 
     /** Called by an event's run, on the rendering thread. */

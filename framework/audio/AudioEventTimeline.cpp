@@ -2,6 +2,10 @@
 
 #include "framework/audio/AudioEventQueue.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 namespace hrbControllableAudio
 {
 AudioEventTimeline::AudioEventTimeline()
@@ -15,6 +19,15 @@ AudioEventTimeline::AudioEventTimeline()
 AudioEventTimeline::~AudioEventTimeline()
 {
     currentTime.getParameter().removeListener (this, true);
+}
+
+int AudioEventTimeline::toSampleDistance (double samples) noexcept
+{
+    if (std::isnan (samples))
+        return 0;
+
+    constexpr double lowest = std::numeric_limits<int>::min(), highest = std::numeric_limits<int>::max();
+    return static_cast<int> (std::clamp (samples, lowest, highest));
 }
 
 void AudioEventTimeline::sortQueue()

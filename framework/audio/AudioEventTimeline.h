@@ -44,6 +44,11 @@ public:
 
     void parameterChanged (hrbControllableAPI::ParameterPtr parameter) override;
 
+    /** A distance in samples truncated toward zero and held to the int range; 0 for a distance
+        that is not a number. A corrupted time or tempo can make any double of a timeline's
+        arithmetic, and converting one outside the range is undefined. */
+    static int toSampleDistance (double samples) noexcept;
+
 protected:
     /** For timelines that move without touching "currentTime". */
     void countChange() noexcept { changeCount.fetch_add (1, std::memory_order_acq_rel); }
@@ -67,7 +72,7 @@ class SampleEventTimeline : public AudioEventTimeline
 {
 public:
     double getTimePerSample() const override { return 1.0; }
-    int samplesUntil (double time) const override { return static_cast<int> (time - getCurrentTime()); }
+    int samplesUntil (double time) const override { return toSampleDistance (time - getCurrentTime()); }
     void advance (int numSamples) override { setCurrentTime (getCurrentTime() + numSamples); }
     bool isNotPast (double time) const override { return time >= getCurrentTime(); }
 };

@@ -1,5 +1,7 @@
 #include "framework/audio/AudioSourceChain.h"
 
+#include "framework/audio/AudioEventFaultLog.h"
+#include "framework/audio/AudioLimits.h"
 #include "framework/lib/notification/DeferredReleaseQueue.h"
 
 namespace hrbControllableAudio
@@ -123,6 +125,11 @@ void AudioSourceChain::getNextAudioBlock (const juce::AudioSourceChannelInfo& in
 
     juce::AudioSourceChannelInfo region (info);
 
+    // Every pass renders at least one sample or fires one event at the current instant, and an
+    // instant takes at most limits::eventsPerInstant events: a block ends after at most
+    // (block size + 1) × that many passes, whatever the events do to the timeline.
+    int firedAtThisInstant = 0;
+
     while (region.numSamples > 0)
     {
         int offset = -1;
@@ -141,8 +148,19 @@ void AudioSourceChain::getNextAudioBlock (const juce::AudioSourceChannelInfo& in
             renderSegment (*source, region, offset);
             region.startSample += offset;
             region.numSamples -= offset;
+            firedAtThisInstant = 0;
         }
 
+        if (firedAtThisInstant == limits::eventsPerInstant)
+        {
+            // The events send the time back to themselves: the rest of the block plays without
+            // them, and the next block tries again.
+            AudioEventFaultLog::noteDropped (AudioEventFaultLog::Fault::endlessInstant, event->getPriority(), event->getTime());
+            hrbControllableLib::DeferredReleaseQueue::getInstance().release (*event);
+            break;
+        }
+
+        ++firedAtThisInstant;
         fireEvent (*event, *source);
     }
 

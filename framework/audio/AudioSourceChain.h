@@ -31,7 +31,9 @@ public:
     void releaseResources() override;
 
     /** Renders the block up to each due event, fires it, and renders the rest. A chain whose
-        source is missing outputs silence. Never allocates. */
+        source is missing outputs silence. Past limits::eventsPerInstant events at one instant
+        the rest of the block renders without events (noted in the fault log), so a block always
+        ends. Never allocates. */
     void getNextAudioBlock (const juce::AudioSourceChannelInfo& info) override;
 
     /** The building operations are virtual so that a chain with stages of its own (a crossfading

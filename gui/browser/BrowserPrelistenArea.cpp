@@ -217,17 +217,23 @@ void BrowserPrelistenArea::setRating (int stars)
     if (selectedIds.isEmpty() || playerInstance == nullptr)
         return;
 
+    // While another program imports, the write waits behind a window that says so.
     auto& library = playerInstance->getLibraryDatabase();
-    const auto error = library.setRating (selectedIds, stars);
-    if (error.isNotEmpty())
-    {
-        ratingStars.setRating (library.getRating (selectedIds[0]));
-        showFailure ("Failed to save rating", error);
-        return;
-    }
+    const auto ids = selectedIds;
+    library.runWrite (
+        "Saving rating", [&library, ids, stars] { return library.setRating (ids, stars); },
+        [area = juce::Component::SafePointer<BrowserPrelistenArea> (this), &library, ids, stars] (const juce::String& error) {
+            if (area == nullptr)
+                return;
 
-    ratingStars.setRating (stars);
-    rebuildLibraryWhenFiltering ("Favorites");
+            if (area->selectedIds == ids)
+                area->ratingStars.setRating (error.isEmpty() ? stars : library.getRating (ids[0]));
+
+            if (error.isNotEmpty())
+                area->showFailure ("Failed to save rating", error);
+            else
+                area->rebuildLibraryWhenFiltering ("Favorites");
+        });
 }
 
 void BrowserPrelistenArea::rebuildLibraryWhenFiltering (const juce::String& filterName)
@@ -257,12 +263,24 @@ void BrowserPrelistenArea::textEditorReturnKeyPressed (juce::TextEditor& editor)
 
     if (&editor == &tagEditor && ! selectedIds.isEmpty())
     {
-        const auto error = playerInstance->getLibraryDatabase().setTags (selectedIds, tagEditor.getText());
-        // A failure keeps the typed text in the editing colours, so that nothing typed is lost.
-        if (error.isEmpty())
-            showStoredTags();
-        else
-            showFailure ("Failed to save tags", error);
+        // While another program imports, the write waits behind a window that says so.
+        auto& library = playerInstance->getLibraryDatabase();
+        const auto ids = selectedIds;
+        const auto text = tagEditor.getText();
+        library.runWrite (
+            "Saving tags", [&library, ids, text] { return library.setTags (ids, text); },
+            [area = juce::Component::SafePointer<BrowserPrelistenArea> (this), ids] (const juce::String& error) {
+                if (area == nullptr)
+                    return;
+
+                // A failure keeps the typed text in the editing colours, so that nothing typed is lost.
+                if (error.isNotEmpty())
+                    area->showFailure ("Failed to save tags", error);
+                else if (area->selectedIds == ids)
+                    area->showStoredTags();
+                area->rebuildLibraryWhenFiltering ("Tags");
+            });
+        return;
     }
     rebuildLibraryWhenFiltering ("Tags");
 }

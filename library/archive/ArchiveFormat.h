@@ -19,6 +19,12 @@ constexpr int tableBufferSize = 32768;
     refused, so that a small hostile file cannot make the reader build huge path texts. */
 constexpr int maxPathLength = 4096;
 
+/** Deepest nesting of folders that an archive may have; a soundbank needs four or five levels.
+    Every sample's URL names all of its folders and every sample gets a row per enclosing folder,
+    so the import's work per sample grows with the depth: a chain of 2,000 one-letter folders
+    (a file of 1 MB) would take minutes. Deeper trees are refused. */
+constexpr int maxFolderDepth = 32;
+
 enum Status
 {
     usable = 0,

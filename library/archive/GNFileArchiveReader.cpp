@@ -1,5 +1,7 @@
 #include "library/archive/GNFileArchiveReader.h"
 
+#include "library/files/RegularFileInputStream.h"
+
 namespace
 {
 using namespace ArchiveFormat;
@@ -49,18 +51,20 @@ GNFileArchiveReader::GNFileArchiveReader (const juce::File& archiveFile)
 
 int GNFileArchiveReader::readArchiveHeader()
 {
-    if (! file.existsAsFile())
+    // Only a regular file is an archive: a folder, a FIFO or a device in its place is not found
+    // (opening or reading a FIFO would hold up the thread for good).
+    if (RegularFileInputStream::kindOf (file) != RegularFileInputStream::Kind::regular)
         return notFound;
 
-    juce::FileInputStream fileStream (file);
-    if (fileStream.failedToOpen())
+    const auto fileStream = RegularFileInputStream::open (file);
+    if (fileStream == nullptr)
         return notAccessible;
 
-    fileSize = fileStream.getTotalLength();
+    fileSize = fileStream->getTotalLength();
     if (fileSize <= 0)
         return notAccessible;
 
-    juce::BufferedInputStream input (fileStream, headerBufferSize);
+    juce::BufferedInputStream input (*fileStream, headerBufferSize);
 
     magic = (std::uint32_t) input.readIntBigEndian();
     if (magic != ArchiveFormat::magic)
@@ -117,11 +121,11 @@ int GNFileArchiveReader::readArchiveEntryTable()
     if (version == 0)
         return invalid;
 
-    juce::FileInputStream fileStream (file);
-    if (fileStream.failedToOpen())
+    const auto fileStream = RegularFileInputStream::open (file);
+    if (fileStream == nullptr)
         return notAccessible;
 
-    juce::BufferedInputStream input (fileStream, tableBufferSize);
+    juce::BufferedInputStream input (*fileStream, tableBufferSize);
     input.setPosition (entryTableOffset);
 
     entries.reserve ((size_t) entryCount);
@@ -153,6 +157,9 @@ int GNFileArchiveReader::readArchiveEntryTable()
 
         if (entry.isFolder())
         {
+            if ((int) stack.size() >= maxFolderDepth)
+                return invalid;
+
             stack.push_back ({ position, prefix.length() });
             prefix << entry.name << "/";
             continue;
@@ -199,8 +206,8 @@ std::unique_ptr<juce::InputStream> GNFileArchiveReader::createEntryStream (int f
 
     const auto& entry = entries[(size_t) fileEntryIndices.getUnchecked (fileIndex)];
 
-    auto fileStream = std::make_unique<juce::FileInputStream> (file);
-    if (fileStream->failedToOpen())
+    auto fileStream = RegularFileInputStream::open (file);
+    if (fileStream == nullptr)
         return nullptr;
 
     return std::make_unique<juce::SubregionStream> (fileStream.release(), entry.dataOffset, entry.size, true);

@@ -10,7 +10,9 @@
 /** Reads a soundbank archive: checks its header when constructed, reads its entry table on first
     use, turns the table into file paths ("Folder/Sub/file.wav") and opens streams over file data.
     Every count, offset and length is checked against the file's size before anything is
-    allocated or read; an archive that fails a check gets a status other than 0 and no files.
+    allocated or read, and paths and folder nesting against ArchiveFormat::maxPathLength and
+    ArchiveFormat::maxFolderDepth; an archive that fails a check gets a status other than 0 and
+    no files.
     Keeps no file open between calls. */
 class GNFileArchiveReader
 {

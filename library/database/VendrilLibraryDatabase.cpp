@@ -121,6 +121,23 @@ juce::String VendrilLibraryDatabase::loadSoundbanks()
     return {};
 }
 
+bool VendrilLibraryDatabase::isWriteLockHeld() const
+{
+    SQLiteTransaction probe (SQLiteDatabase (database.getPath(), 0), SQLiteTransaction::Lock::immediate);
+    probe.setFailed();
+    return probe.wasBusy();
+}
+
+juce::String VendrilLibraryDatabase::waitForWriteLock() const
+{
+    SQLiteTransaction wait (database, SQLiteTransaction::Lock::immediate);
+    wait.setFailed();
+    if (wait.hasBegun())
+        return {};
+
+    return wait.wasBusy() ? getLibraryBusyMessage() : wait.getErrorText();
+}
+
 juce::String VendrilLibraryDatabase::optimize()
 {
     SQLiteTransaction transaction (database, SQLiteTransaction::Lock::immediate);

@@ -38,6 +38,8 @@ public:
     const SQLiteDatabase* getUserbankDatabase() const override { return &database; }
 
     bool isUpdatingTables() const override { return updatingTables.load(); }
+    bool isWriteLockHeld() const override;
+    juce::String waitForWriteLock() const override;
 
     /** The error text of the schema update made at construction (once done), empty when it
         succeeded. Message thread. */

@@ -93,3 +93,23 @@ void VendrilSampleLibrary::addSoundbankWithProgress (const juce::File& archive, 
     task.onComplete = std::move (onDone);
     taskRunner->runTask (std::move (task));
 }
+
+void VendrilSampleLibrary::runWrite (const juce::String& title, std::function<juce::String()> write,
+                                     std::function<void (const juce::String&)> onDone)
+{
+    if (! isWriteLockHeld())
+    {
+        onDone (write());
+        return;
+    }
+
+    ProgressTask task;
+    task.title = title;
+    task.message = writeWaitingText;
+    task.showsProgressBar = false;
+    task.work = [this] (ProgressTaskControl&) { return waitForWriteLock(); };
+    task.onComplete = [write = std::move (write), onDone = std::move (onDone)] (const juce::String& error) {
+        onDone (error.isEmpty() ? write() : error);
+    };
+    taskRunner->runTask (std::move (task));
+}

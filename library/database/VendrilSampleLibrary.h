@@ -120,6 +120,28 @@ public:
         answers wait for it. Message thread. */
     virtual bool isUpdatingTables() const { return false; }
 
+    /** Whether another connection (an import, in this process or another) holds the library's
+        write lock at this moment. Any thread. */
+    virtual bool isWriteLockHeld() const { return false; }
+
+    /** Waits until no other connection holds the write lock, at most as long as an import waits
+        for it (LibraryLimits::importLockWaitMilliseconds). Returns the error text, empty once the
+        lock was free. Never on the message thread. */
+    virtual juce::String waitForWriteLock() const { return {}; }
+
+    /** What the screens show while a change waits for another program's writing. */
+    static constexpr const char* writeWaitingText = "Another program is writing to the library (importing a soundbank, for example). "
+                                                    "Your change is saved as soon as it has finished.";
+
+    /** Runs a write that the user asked for (tags, a rating, a userbank) without blocking the
+        screens for another program's import: at once when no other connection holds the write
+        lock; otherwise first a progress task titled title, showing writeWaitingText, waits for the
+        lock (waitForWriteLock), and then the write runs. Should an import begin just after the
+        look, the write itself still waits for it, on the message thread. onDone gets the write's
+        error text, or the wait's. Both functions run on the message thread. */
+    void runWrite (const juce::String& title, std::function<juce::String()> write,
+                   std::function<void (const juce::String& error)> onDone);
+
     /** Where long operations run; the windowless runner until the screens give theirs, which
         must outlive the library. */
     void setProgressTaskRunner (ProgressTaskRunner& runner) noexcept { taskRunner = &runner; }

@@ -1,6 +1,7 @@
 #include "library/items/Userbank.h"
 
 #include "framework/toolbox/state/XmlStateSerializer.h"
+#include "library/LibraryLimits.h"
 #include "library/items/SlotName.h"
 #include "library/items/UserbankFolder.h"
 #include "library/items/UserbankSample.h"
@@ -45,9 +46,15 @@ void Userbank::insertSamples (const juce::String& state, SQLiteTransaction& tran
 {
     SQLiteStatement insert (transaction, "INSERT INTO UserbankSample VALUES (NULL,?,?,?,?);");
 
-    const auto root = juce::parseXML (state);
-    if (root == nullptr)
+    // The text may come from a row or a file of someone else's: read by the safe reader, and a
+    // refused one gives no slot rows.
+    const auto document = hrbControllableToolbox::XmlStateSerializer::readStateDocument (state);
+    if (document.outcome != hrbControllableLib::SafeXml::Outcome::parsed)
+    {
+        hrbControllableToolbox::XmlStateSerializer::logRefusedDocument ("the state of userbank " + getName(), document);
         return;
+    }
+    const auto& root = document.element;
 
     // The slots in the order their fileName parameters appear; a missing one ends the numbering.
     int slot = 0;
@@ -58,7 +65,7 @@ void Userbank::insertSamples (const juce::String& state, SQLiteTransaction& tran
 
         for (auto* parameter : controllable->getChildIterator())
         {
-            if (parameter->getStringAttribute ("name") != "loop" + juce::String (slot) + ".fileName")
+            if (slot == LibraryLimits::numSlots || parameter->getStringAttribute ("name") != "loop" + juce::String (slot) + ".fileName")
                 continue;
 
             const auto value = parameter->getStringAttribute ("value");

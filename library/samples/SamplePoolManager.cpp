@@ -5,6 +5,8 @@
 #include "library/cache/HousekeepingThread.h"
 #include "library/cache/RenderCacheFile.h"
 #include "library/cache/SampleCacheKey.h"
+#include "library/cache/TemporaryCacheFile.h"
+#include "library/files/RegularFileInputStream.h"
 #include "library/samples/LibraryJobs.h"
 
 #include <algorithm>
@@ -12,7 +14,7 @@
 
 namespace
 {
-const CategoryLogger& logger()
+const CategoryLogger& poolLogger()
 {
     static const CategoryLogger instance ("SamplePoolManager");
     return instance;
@@ -78,20 +80,26 @@ SamplePoolManager::FindResult SamplePoolManager::findSample (const juce::String&
         return { std::move (listed), true, false };
 
     const auto file = getCacheFile (key);
-    if (! file.existsAsFile())
+    const auto kind = RegularFileInputStream::kindOf (file);
+    if (kind == RegularFileInputStream::Kind::missing)
         return {};
 
-    juce::AudioBuffer<float> forward, reversed;
-    const auto in = openCacheInput (file);
-    const auto problem = in != nullptr ? RenderCacheFile::read (*in, forward, reversed) : juce::String ("cannot be opened");
+    juce::AudioBuffer<float> forward;
+    juce::String problem = "is not a regular file";
+    if (kind == RegularFileInputStream::Kind::regular)
+    {
+        const auto in = openCacheInput (file);
+        problem = in != nullptr ? RenderCacheFile::read (*in, key, forward) : juce::String ("cannot be opened");
+    }
     if (problem.isNotEmpty())
     {
-        file.deleteFile();
-        logger().log (CategoryLogger::warn, "The render cache file " + file.getFullPathName() + " " + problem + "; deleted.");
+        discard (file, problem);
         return {};
     }
     touch (file);
 
+    // The reversed copy is made outside the pool lock too; the lock is only for the list.
+    auto reversed = PreparedSample::makeReversedCopy (forward);
     const juce::ScopedLock hold (poolLock);
     if (auto listed = findListed (key))
         return { std::move (listed), true, false };
@@ -104,7 +112,7 @@ bool SamplePoolManager::isAvailable (const juce::String& key, bool checkDisk) co
     if (findListed (key) != nullptr)
         return true;
 
-    return checkDisk && getCacheFile (key).existsAsFile();
+    return checkDisk && getCacheFile (key).exists();
 }
 
 void SamplePoolManager::storeInCache (PreparedSample::Ptr sample, bool queued)
@@ -128,12 +136,19 @@ void SamplePoolManager::writeCacheFile (const PreparedSample& sample)
     if (! folder.createDirectory().wasOk())
         return;
 
-    const auto file = folder.getChildFile (sample.getKey() + RenderCacheFile::extension);
+    const auto& key = sample.getKey();
+    const auto file = folder.getChildFile (key + RenderCacheFile::extension);
     const auto& forward = sample.getForwardBuffer();
-    const auto size = static_cast<juce::uint64> (RenderCacheFile::sizeFor (forward.getNumChannels(), forward.getNumSamples()));
-    if (file.existsAsFile())
+    const auto digest = RenderCacheFile::digestOf (forward);
+    if (! digest.finite)
     {
-        if (static_cast<juce::uint64> (file.getSize()) == size)
+        poolLogger().log (CategoryLogger::warn, "Not cached: " + key + " holds samples that are not finite.");
+        return;
+    }
+
+    if (file.exists())
+    {
+        if (holdsAudio (file, key, forward, digest.checksum))
         {
             touch (file);
             return;
@@ -141,10 +156,11 @@ void SamplePoolManager::writeCacheFile (const PreparedSample& sample)
         file.deleteFile();
     }
 
+    const auto size = static_cast<juce::uint64> (RenderCacheFile::sizeFor (key, forward.getNumChannels(), forward.getNumSamples()));
     const auto limit = maxCacheBytes.load();
     if (size > limit)
     {
-        logger().log (CategoryLogger::info, "Not cached: " + sample.getKey() + " is larger than the cache.");
+        poolLogger().log (CategoryLogger::info, "Not cached: " + key + " is larger than the cache.");
         return;
     }
 
@@ -152,28 +168,45 @@ void SamplePoolManager::writeCacheFile (const PreparedSample& sample)
                                               std::numeric_limits<juce::uint64>::max(), 0))
         old.file.deleteFile();
 
-    const juce::TemporaryFile temporary (file);
+    TemporaryCacheFile temporary (file);
     {
-        auto out = openCacheOutput (temporary.getFile());
-        if (out == nullptr || ! RenderCacheFile::write (*out, forward, sample.getReversedBuffer()))
+        auto out = temporary.isValid() ? openCacheOutput (temporary.getFile()) : nullptr;
+        if (out == nullptr || ! RenderCacheFile::write (*out, key, forward, digest.checksum))
         {
-            logger().log (CategoryLogger::warn, "Could not write the render cache file " + file.getFullPathName());
+            poolLogger().log (CategoryLogger::warn, "Could not write the render cache file " + file.getFullPathName());
             return;
         }
         out->flush();
     }
 
-    if (static_cast<juce::uint64> (temporary.getFile().getSize()) != size || ! temporary.overwriteTargetFileWithTemporary())
-        logger().log (CategoryLogger::warn, "Could not complete the render cache file " + file.getFullPathName());
+    // No fsync: a file that a crash or power loss leaves damaged fails its checksum on reading
+    // and is rendered again, which costs less than syncing every write.
+    if (static_cast<juce::uint64> (temporary.getFile().getSize()) != size || ! temporary.replaceTarget())
+        poolLogger().log (CategoryLogger::warn, "Could not complete the render cache file " + file.getFullPathName());
+}
+
+bool SamplePoolManager::holdsAudio (const juce::File& file, const juce::String& key, const juce::AudioBuffer<float>& forward,
+                                    juce::uint64 checksum)
+{
+    if (RegularFileInputStream::kindOf (file) != RegularFileInputStream::Kind::regular)
+        return false;
+
+    const auto in = openCacheInput (file);
+    RenderCacheFile::Header header;
+    return in != nullptr && RenderCacheFile::readHeader (*in, key, header).isEmpty() && header.channels == forward.getNumChannels()
+           && header.samples == forward.getNumSamples() && header.checksum == checksum;
+}
+
+void SamplePoolManager::discard (const juce::File& file, const juce::String& problem)
+{
+    // deleteFile removes a FIFO or device node by its name and a folder only when it is empty.
+    const auto outcome = file.deleteFile() ? "; deleted." : "; it could not be deleted.";
+    poolLogger().log (CategoryLogger::warn, "The render cache file " + file.getFullPathName() + " " + problem + outcome);
 }
 
 std::unique_ptr<juce::InputStream> SamplePoolManager::openCacheInput (const juce::File& file)
 {
-    auto in = std::make_unique<juce::FileInputStream> (file);
-    if (in->failedToOpen())
-        return nullptr;
-
-    return in;
+    return RegularFileInputStream::open (file);
 }
 
 std::unique_ptr<juce::OutputStream> SamplePoolManager::openCacheOutput (const juce::File& file)

@@ -15,9 +15,9 @@ class HousekeepingThread;
 
     In memory, every live PreparedSample made with this pool is listed under its key; the pool
     only watches them, so a sample lives exactly as long as its holders keep it. On disk, rendered
-    samples (65-character keys) get a ".rawsample" file whose modification time is its last use;
-    the folder never holds more than the size limit after a store, and the housekeeping thread
-    trims it to the free-space minimum and against outside changes.
+    samples (65-character keys) get a ".rawsample" file (RenderCacheFile) whose modification time
+    is its last use; the folder never holds more than the size limit after a store, and the
+    housekeeping thread trims it to the free-space minimum and against outside changes.
 
     Threads: every operation may be called from any thread but the audio thread. poolLock
     (recursive) guards only the list; it is never held while a file is read or written. Writes
@@ -50,19 +50,23 @@ public:
     void unregisterSample (const PreparedSample* sample);
 
     /** The live sample listed under key; else the key's cache file, read and checked outside the
-        pool lock, its time set to now, made into a listed sample (a sample listed under the key
-        meanwhile is returned instead). A damaged file is deleted, logged and counts as missing. */
+        pool lock (RenderCacheFile::read: header, key, size, checksum, finite samples), its time
+        set to now, made into a listed sample (a sample listed under the key meanwhile is returned
+        instead). A damaged file, or anything but a regular file in its place (a folder, FIFO or
+        device, which is never opened), is deleted, logged and counts as missing. */
     FindResult findSample (const juce::String& key);
 
-    /** Whether a live sample is listed under key, or, with checkDisk, the key's file exists. */
+    /** Whether a live sample is listed under key, or, with checkDisk, anything exists under the
+        key's file name (findSample then checks it). */
     bool isAvailable (const juce::String& key, bool checkDisk) const;
 
     /** queued: puts a save job at the back of the preparation queue. Otherwise (preparation
-        thread) writes the cache file of a rendered sample now: an existing file of the right size
-        only gets its time set to now; else the oldest cache files are deleted until the new one
-        fits the size limit, and the file is written to a temporary file that then replaces the
-        target. A file larger than the limit, or any decoded sample, is not written; a failed
-        write leaves no file under the key. */
+        thread) writes the cache file of a rendered sample now: an existing file whose header
+        matches the sample (key, shape and checksum) only gets its time set to now; anything else
+        in its place is deleted, the oldest cache files are deleted until the new one fits the size
+        limit, and the file is written to a TemporaryCacheFile that then replaces the target. A
+        file larger than the limit, a sample with samples that are not finite, or any decoded
+        sample, is not written; a failed write leaves no file under the key. */
     void storeInCache (PreparedSample::Ptr sample, bool queued);
 
     /** Queues a save job, at the back, for every live listed sample, in list order. */
@@ -99,7 +103,8 @@ protected:
     void stopThreads();
 
     /** The streams cache files are read and written through (null when the file cannot be
-        opened); tests inject slow and failing ones. */
+        opened; the input only over a regular file, RegularFileInputStream); tests inject slow and
+        failing ones. */
     virtual std::unique_ptr<juce::InputStream> openCacheInput (const juce::File& file);
     virtual std::unique_ptr<juce::OutputStream> openCacheOutput (const juce::File& file);
 
@@ -113,6 +118,12 @@ private:
 
     PreparedSample::Ptr findListed (const juce::String& key) const;
     void writeCacheFile (const PreparedSample& sample);
+
+    /** Whether the file is a regular cache file whose header matches the audio and checksum. */
+    bool holdsAudio (const juce::File& file, const juce::String& key, const juce::AudioBuffer<float>& forward, juce::uint64 checksum);
+
+    /** Deletes a refused cache file (or whatever is in its place) and logs why. */
+    static void discard (const juce::File& file, const juce::String& problem);
 
     mutable juce::CriticalSection poolLock;
     std::vector<Entry> entries; // guarded by poolLock

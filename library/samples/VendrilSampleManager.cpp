@@ -2,6 +2,7 @@
 
 #include "framework/lib/logging/CategoryLogger.h"
 #include "library/database/VendrilSampleLibrary.h"
+#include "library/files/RegularFileInputStream.h"
 #include "library/samples/LibraryJobs.h"
 
 namespace
@@ -42,15 +43,24 @@ std::unique_ptr<juce::InputStream> VendrilSampleManager::openSampleStream (const
 
 DecodedAudio VendrilSampleManager::decodeSample (const juce::String& url)
 {
-    std::unique_ptr<juce::InputStream> stream;
-    if (url.startsWith (libraryScheme))
-        stream = openSampleStream (url);
-    else if (juce::File::isAbsolutePath (url) && juce::File (url).existsAsFile())
-        stream = juce::File (url).createInputStream();
-
-    auto decoded = decoder.decode (std::move (stream), url);
+    auto decoded = decodeUrl (url);
     if (decoded.result != SampleJobResult::done)
         CategoryLogger ("VendrilSampleManager").log (CategoryLogger::warn, decoded.errorText);
 
     return decoded;
+}
+
+DecodedAudio VendrilSampleManager::decodeUrl (const juce::String& url)
+{
+    if (url.startsWith (libraryScheme))
+        return decoder.decode (openSampleStream (url), url);
+    if (! juce::File::isAbsolutePath (url))
+        return decoder.decode (nullptr, url);
+
+    // A folder, FIFO or device is refused without being opened: reading a FIFO would hold this
+    // thread, and with it every loop's preparation, for good.
+    if (RegularFileInputStream::kindOf (url) == RegularFileInputStream::Kind::other)
+        return { SampleJobResult::notFound, "The sample is not a regular file: " + url, {} };
+
+    return decoder.decode (RegularFileInputStream::open (url), url);
 }

@@ -30,11 +30,14 @@ public:
     /** A stream over a "vendril:" URL's audio from the library; null when detached or missing. */
     std::unique_ptr<juce::InputStream> openSampleStream (const juce::String& url);
 
-    /** Decodes the audio of a "vendril:" URL, or of an absolute file path; any other text is
-        refused as not found. */
+    /** Decodes the audio of a "vendril:" URL, or of an absolute path of a regular file (opened
+        by RegularFileInputStream, so a folder, FIFO or device is refused at once as not found,
+        with its own text); any other text is refused as not found. */
     DecodedAudio decodeSample (const juce::String& url);
 
 private:
+    DecodedAudio decodeUrl (const juce::String& url);
+
     juce::CriticalSection libraryLock;
     VendrilSampleLibrary* library; // guarded by libraryLock
     SampleDecoder decoder; // preparation thread only

@@ -14,7 +14,10 @@ juce::String DatabaseSchemaUpdate::run (std::atomic<double>& progressTarget)
 {
     // Another process may have updated the file since the check; tables that are up to date
     // only read their revision.
-    SQLiteTransaction transaction (database, SQLiteTransaction::Lock::immediate);
+    // The update may run on the message thread while a plug-in loads: it waits no longer than
+    // any statement for another process's import, and reports the lock instead.
+    SQLiteTransaction transaction (SQLiteDatabase (database.getPath(), database.getBusyTimeoutMilliseconds()),
+                                   SQLiteTransaction::Lock::immediate);
     schema.createAll (transaction, progressTarget);
 
     const auto committed = transaction.end();

@@ -4,6 +4,12 @@
 #include "library/sqlite/SQLiteStatement.h"
 #include "library/sqlite/SQLiteTransaction.h"
 
+namespace
+{
+const char* const insertTriggerSql = "CREATE TRIGGER IF NOT EXISTS SampleNameIndex_insert AFTER INSERT ON Sample BEGIN"
+                                     " INSERT INTO SampleNameIndex(rowid, name) VALUES (new.id, new.name); END;";
+} // namespace
+
 DbTableSampleNameIndex::DbTableSampleNameIndex()
     : SQLiteTable ("SampleNameIndex")
 {
@@ -20,8 +26,7 @@ juce::String DbTableSampleNameIndex::create (SQLiteTransaction& transaction)
     const char* const statements[] = {
         "CREATE VIRTUAL TABLE SampleNameIndex USING fts5(name, content='Sample', content_rowid='id',"
         " tokenize='trigram', detail='none', columnsize=0);",
-        "CREATE TRIGGER IF NOT EXISTS SampleNameIndex_insert AFTER INSERT ON Sample BEGIN"
-        " INSERT INTO SampleNameIndex(rowid, name) VALUES (new.id, new.name); END;",
+        insertTriggerSql,
         "CREATE TRIGGER IF NOT EXISTS SampleNameIndex_delete AFTER DELETE ON Sample BEGIN"
         " INSERT INTO SampleNameIndex(SampleNameIndex, rowid, name) VALUES ('delete', old.id, old.name); END;",
         "CREATE TRIGGER IF NOT EXISTS SampleNameIndex_rename AFTER UPDATE OF id, name ON Sample BEGIN"
@@ -60,4 +65,24 @@ juce::String DbTableSampleNameIndex::matchQuery (const juce::String& text)
         trigrams.add ("\"" + text.substring (i, i + minimumTextLength).replace ("\"", "\"\"") + "\"");
 
     return trigrams.joinIntoString (" AND ");
+}
+
+bool DbTableSampleNameIndex::suspendInsertTrigger (SQLiteTransaction& transaction)
+{
+    SQLiteStatement find (transaction, "SELECT 1 FROM sqlite_master WHERE type='trigger' AND name='SampleNameIndex_insert';");
+    if (! find.executeQuery().next())
+        return false;
+
+    return SQLiteStatement (transaction, "DROP TRIGGER SampleNameIndex_insert;").execute() == 0;
+}
+
+void DbTableSampleNameIndex::resumeInsertTrigger (SQLiteTransaction& transaction, juce::int64 soundbankId)
+{
+    {
+        SQLiteStatement index (transaction, "INSERT INTO SampleNameIndex(rowid, name) SELECT id, name FROM Sample WHERE soundbankId=?;");
+        index.bindInt64 (1, soundbankId);
+        index.execute();
+    }
+
+    SQLiteStatement (transaction, insertTriggerSql).execute();
 }

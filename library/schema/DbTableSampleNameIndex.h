@@ -24,6 +24,17 @@ public:
         shorter than minimumTextLength. */
     static juce::String matchQuery (const juce::String& text);
 
+    /** For a bulk insert of one soundbank's samples in one transaction: drops the insert trigger,
+        which would flush a new index segment for every single INSERT statement and so make an
+        import of many thousands of samples spend most of its time merging them. Returns whether
+        the trigger was there and is dropped; only then call resumeInsertTrigger. Other connections
+        never see the trigger missing: the drop commits or rolls back with the transaction. */
+    static bool suspendInsertTrigger (SQLiteTransaction& transaction);
+
+    /** Indexes the soundbank's samples in one statement and creates the insert trigger again.
+        Failures are recorded on the transaction. */
+    static void resumeInsertTrigger (SQLiteTransaction& transaction, juce::int64 soundbankId);
+
     /** Texts shorter than this have no trigram and must be searched without the index. */
     static constexpr int minimumTextLength = 3;
 };

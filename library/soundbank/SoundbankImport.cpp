@@ -3,6 +3,7 @@
 #include "framework/lib/logging/CategoryLogger.h"
 #include "library/LibraryLimits.h"
 #include "library/schema/DbTableInstrument.h"
+#include "library/schema/DbTableSampleNameIndex.h"
 #include "library/schema/SoundbankCatalogue.h"
 #include "library/soundbank/MetadataXml.h"
 #include "library/soundbank/SoundbankMetadata.h"
@@ -10,7 +11,7 @@
 #include "library/sqlite/SQLiteTransaction.h"
 
 #include <cstring>
-#include <set>
+#include <unordered_set>
 
 namespace
 {
@@ -30,24 +31,27 @@ bool titleIsInstalled (SQLiteTransaction& transaction, const juce::String& title
 
 /** What is plainly wrong with a sample entry, empty when nothing is: the entry is empty, or its
     first twelve bytes are no RIFF WAVE header, or that header claims more bytes than the entry has.
-    Such an entry is imported all the same; decoding reports it when the sample is used. */
-juce::String findEntryFault (const SoundbankArchive& archive, int index)
+    Such an entry is imported all the same; decoding reports it when the sample is used. The
+    header is read through one stream over the whole archive, kept open for the import, instead of
+    opening the file once per sample. */
+juce::String findEntryFault (SoundbankArchive& archive, int index, juce::InputStream* archiveStream)
 {
-    const auto size = archive.getFileInfo (index).size;
-    if (size == 0)
+    const auto& info = archive.getFileInfo (index);
+    if (info.size == 0)
         return "is empty";
 
     char header[12] = {};
-    auto stream = archive.openEntry (index);
-    if (stream == nullptr || stream->read (header, sizeof (header)) != (int) sizeof (header))
+    const auto offset = archive.getEntries()[(size_t) info.entryIndex].dataOffset;
+    if (archiveStream == nullptr || info.size < (std::int64_t) sizeof (header) || ! archiveStream->setPosition (offset)
+        || archiveStream->read (header, sizeof (header)) != (int) sizeof (header))
         return "is too short for a WAV header";
 
     if (std::memcmp (header, "RIFF", 4) != 0 || std::memcmp (header + 8, "WAVE", 4) != 0)
         return "has no WAV header";
 
     const auto claimed = (std::int64_t) juce::ByteOrder::littleEndianInt (header + 4) + 8;
-    if (claimed > size)
-        return "claims " + juce::String (claimed) + " bytes but holds " + juce::String (size);
+    if (claimed > info.size)
+        return "claims " + juce::String (claimed) + " bytes but holds " + juce::String (info.size);
 
     return {};
 }
@@ -62,7 +66,10 @@ juce::String importSamples (SoundbankArchive& archive, VendrilSoundbank& soundba
                             std::atomic<double>& progress)
 {
     const auto numFiles = archive.getNumFiles();
-    std::set<juce::String> imported;
+    const auto archiveStream = archive.getFile().createInputStream();
+    // Hashed: archive paths may be 4 KB long and share long prefixes, which makes ordered
+    // comparisons walk most of both texts several times per sample.
+    std::unordered_set<juce::String> imported;
     juce::String previousFolderPath;
     bool haveFolder = false;
     bool kitFlag = false;
@@ -84,7 +91,7 @@ juce::String importSamples (SoundbankArchive& archive, VendrilSoundbank& soundba
         if (writer.hasErrors())
             return writer.getErrorText();
 
-        const auto fault = findEntryFault (archive, i);
+        const auto fault = findEntryFault (archive, i, archiveStream.get());
         if (fault.isNotEmpty())
             importLogger().log (CategoryLogger::warn, "Soundbank '" + soundbank.getTitle() + "': the sample " + path + " "
                                                           + fault + "; imported all the same.");
@@ -107,6 +114,12 @@ juce::String importSamples (SoundbankArchive& archive, VendrilSoundbank& soundba
     return {};
 }
 } // namespace
+
+juce::String getLibraryBusyMessage()
+{
+    return "The library is busy: another program has been writing to it for more than "
+           + juce::String (LibraryLimits::importLockWaitMilliseconds / 60000) + " minutes. Please try again later.";
+}
 
 juce::String getArchiveStatusMessage (int status)
 {
@@ -182,13 +195,17 @@ juce::String importRows (const juce::File& file, const SQLiteDatabase& database,
     progress = 0.2;
 
     if (! transaction.hasBegun())
-        return transaction.wasBusy() ? "The library is busy: another program has been writing to it for more than "
-                                           + juce::String (LibraryLimits::importLockWaitMilliseconds / 60000)
-                                           + " minutes. Please try again later."
-                                     : transaction.getErrorText();
+        return transaction.wasBusy() ? getLibraryBusyMessage() : transaction.getErrorText();
+
+    // A large import outgrows SQLite's default page cache of 2 MB; every page it then spills goes
+    // to the write-ahead log again each time it changes, so that the log grows with the square of
+    // the import. A cache that holds the whole import's pages writes each of them once.
+    SQLiteStatement (transaction, "PRAGMA cache_size=-" + juce::String (LibraryLimits::importCacheKibibytes) + ";").executeQuery();
 
     if (titleIsInstalled (transaction, metadata.title))
         return failed (transaction, "A soundbank titled '" + metadata.title + "' is already installed.");
+
+    const auto nameIndexSuspended = DbTableSampleNameIndex::suspendInsertTrigger (transaction);
 
     soundbank = new VendrilSoundbank (database, 0, file.getFullPathName(), metadata.serialPrefix, metadata.title,
                                       metadata.genre, metadata.randomEnabled);
@@ -207,6 +224,9 @@ juce::String importRows (const juce::File& file, const SQLiteDatabase& database,
         if (sampleError.isNotEmpty())
             return failed (transaction, sampleError);
     }
+
+    if (nameIndexSuspended)
+        DbTableSampleNameIndex::resumeInsertTrigger (transaction, soundbank->getId());
 
     addMissingInstruments (transaction);
 

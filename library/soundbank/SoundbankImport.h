@@ -5,6 +5,10 @@
 
 #include <atomic>
 
+/** The message for a write that waited for another program's writing as long as an import
+    waits (LibraryLimits::importLockWaitMilliseconds) and gave up. */
+juce::String getLibraryBusyMessage();
+
 /** The message for an archive status other than 0. */
 juce::String getArchiveStatusMessage (int status);
 

@@ -2,6 +2,8 @@
 
 #include "library/LibraryLimits.h"
 
+#include <map>
+
 juce::StringPairArray readPlistDictionary (const juce::XmlElement* plist)
 {
     juce::StringPairArray pairs (true);
@@ -12,16 +14,28 @@ juce::StringPairArray readPlistDictionary (const juce::XmlElement* plist)
     if (dict == nullptr)
         return pairs;
 
-    const auto count = dict->getNumChildElements();
-    for (int i = 0; i < count; i += 2)
+    // One walk along the sibling list, and one ordered map that is handed to the result at once:
+    // indexing children or setting pairs one by one would cost a pass over all of them each time.
+    // The map is keyed by the lower-case name, so that a later pair replaces an earlier one whose
+    // name differs only in case.
+    std::map<juce::String, std::pair<juce::String, juce::String>> byName;
+    for (const auto* key = dict->getFirstChildElement(); key != nullptr;)
     {
-        const auto* key = dict->getChildElement (i);
-        const auto* value = dict->getChildElement (i + 1);
+        const auto* value = key->getNextElement();
+        if (key->getTagName() == "key" && value != nullptr && value->getTagName() == "string")
+        {
+            const auto name = key->getAllSubText();
+            byName.insert_or_assign (name.toLowerCase(), std::make_pair (name, value->getAllSubText()));
+        }
 
-        if (key != nullptr && key->getTagName() == "key" && value != nullptr && value->getTagName() == "string")
-            pairs.set (key->getAllSubText(), value->getAllSubText());
+        key = value != nullptr ? value->getNextElement() : nullptr;
     }
 
+    std::map<juce::String, juce::String> named;
+    for (auto& [lowerCase, entry] : byName)
+        named.emplace (std::move (entry.first), std::move (entry.second));
+
+    pairs.addMap (named);
     return pairs;
 }
 

@@ -40,9 +40,11 @@ void VendrilSoundbank::loadRootFolder()
 void VendrilSoundbank::releaseRootFolder()
 {
     SoundbankFolder::Ptr folder;
+    std::unordered_map<juce::String, SoundbankFolder::Ptr> folders;
     {
         const juce::ScopedLock hold (folderLock);
         std::swap (rootFolder, folder);
+        std::swap (createdFolders, folders);
     }
 }
 
@@ -104,16 +106,42 @@ juce::ReferenceCountedArray<SoundbankSample> VendrilSoundbank::collectSamples()
 
 SoundbankFolder* VendrilSoundbank::getOrCreateFolder (const juce::String& path, SoundbankRowWriter& writer)
 {
-    // Every name between slashes is one folder, empty names included, so that the folders' URLs
-    // spell the archive path exactly.
-    auto names = juce::StringArray::fromTokens (path, "/", {});
-    if (names.isEmpty())
-        names.add ({});
+    if (const auto known = createdFolders.find (path); known != createdFolders.end())
+        return known->second.get();
 
-    const auto root = getRootFolder();
-    auto* folder = root.get();
-    for (const auto& name : names)
-        folder = folder->getOrCreateSubfolder (name, writer);
+    // Every name between slashes is one folder, empty names included, so that the folders' URLs
+    // spell the archive path exactly. Only a path met for the first time gets here: the walk goes
+    // up from it to the nearest known folder (usually its parent) and makes the folders below
+    // that, so no folder's list of children is ever searched (a top level of many thousands of
+    // folders would make that quadratic) and no path is walked from its top again.
+    juce::StringArray missing;
+    SoundbankFolder* folder = nullptr;
+    for (auto folderPath = path;;)
+    {
+        missing.add (folderPath);
+        if (! folderPath.containsChar ('/'))
+        {
+            folder = getRootFolder().get();
+            break;
+        }
+
+        folderPath = folderPath.upToLastOccurrenceOf ("/", false, false);
+        if (const auto known = createdFolders.find (folderPath); known != createdFolders.end())
+        {
+            folder = known->second.get();
+            break;
+        }
+    }
+
+    for (int i = missing.size(); --i >= 0;)
+    {
+        const auto& folderPath = missing.getReference (i);
+        SoundbankFolder::Ptr created = new SoundbankFolder (folderPath.fromLastOccurrenceOf ("/", false, false), this, folder,
+                                                            database, id);
+        created->insert (writer);
+        folder = created.get();
+        createdFolders.emplace (folderPath, std::move (created));
+    }
 
     return folder;
 }

@@ -3,6 +3,7 @@
 #include "library/items/SoundbankFolder.h"
 
 #include <atomic>
+#include <unordered_map>
 
 /** One installed soundbank: its archive file, metadata and top folder. Shared between the
     library's soundbank list and whoever reads it (the preparation thread opens samples through
@@ -32,7 +33,7 @@ public:
     /** Reads the top folder from the database again, so that its children load afresh. */
     void loadRootFolder();
 
-    /** Drops the top folder. Its items hold the soundbank, so a soundbank that leaves the
+    /** Drops the top folder and the folders an import made. Its items hold the soundbank, so a soundbank that leaves the
         library's list, or an import that ends, lets go of its tree: otherwise each would keep the
         other alive. Items that somebody still holds stay usable. */
     void releaseRootFolder();
@@ -53,8 +54,11 @@ public:
     juce::ReferenceCountedArray<SoundbankSample> collectSamples();
 
     /** The folder for a "/"-separated path below the top folder, creating missing folders and
-        their rows. A path without "/" names a folder directly below the top folder. Call it only
-        while the soundbank has a top folder (after insertWithRootFolder or loadRootFolder). */
+        their rows. A path without "/" names a folder directly below the top folder. For the
+        import: only the folders made by earlier calls are known (held by the soundbank, not
+        listed as their parents' children, until releaseRootFolder); each call costs a look-up by
+        path, and a new path also the folders it makes. Call it only while the soundbank has a top
+        folder made by insertWithRootFolder. */
     SoundbankFolder* getOrCreateFolder (const juce::String& path, SoundbankRowWriter& writer);
 
     /** Inserts the Soundbank row and takes its id; returns the error text. */
@@ -72,7 +76,8 @@ private:
     juce::String serialPrefix, title, genre;
     std::atomic<bool> randomEnabled;
     SoundbankFolder::Ptr rootFolder;
-    mutable juce::CriticalSection pathLock, folderLock;
+    std::unordered_map<juce::String, SoundbankFolder::Ptr> createdFolders; // by path below the top folder; import thread
+    mutable juce::CriticalSection pathLock, folderLock; // folderLock: rootFolder, and createdFolders when released
 
     JUCE_DECLARE_NON_COPYABLE (VendrilSoundbank)
 };

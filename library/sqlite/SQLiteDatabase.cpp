@@ -18,12 +18,19 @@ DefaultPath& defaultPath()
 } // namespace
 
 SQLiteDatabase::SQLiteDatabase()
-    : path (getDefaultPath()), busyTimeoutMilliseconds (defaultBusyTimeout())
+    : SQLiteDatabase (getDefaultPath())
+{
+}
+
+SQLiteDatabase::SQLiteDatabase (const juce::String& databasePath)
+    : path (databasePath),
+      busyTimeoutMilliseconds (defaultBusyTimeout()),
+      writeLockWaitMilliseconds (LibraryLimits::importLockWaitMilliseconds)
 {
 }
 
 SQLiteDatabase::SQLiteDatabase (const juce::String& databasePath, int busyTimeout)
-    : path (databasePath), busyTimeoutMilliseconds (busyTimeout)
+    : path (databasePath), busyTimeoutMilliseconds (busyTimeout), writeLockWaitMilliseconds (busyTimeout)
 {
 }
 

@@ -29,7 +29,14 @@ void SQLiteTransaction::begin (Lock lock)
         return;
     }
 
+    // Only BEGIN IMMEDIATE waits for the write lock, which another writer may hold for a whole
+    // import; the statements after it meet no writer and keep the ordinary timeout.
+    auto* handle = connection->getHandle();
+    if (lock == Lock::immediate)
+        sqlite3_busy_timeout (handle, database.getWriteLockWaitMilliseconds());
+
     const auto result = SQLiteStatement (*this, lock == Lock::immediate ? "BEGIN IMMEDIATE TRANSACTION;" : "BEGIN TRANSACTION;").execute();
+    sqlite3_busy_timeout (handle, database.getBusyTimeoutMilliseconds());
     begun = result == 0;
     busy = (result & 0xff) == SQLITE_BUSY || (result & 0xff) == SQLITE_LOCKED;
 

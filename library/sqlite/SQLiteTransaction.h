@@ -9,8 +9,8 @@
     before it.
 
     A transaction that writes should be opened with Lock::immediate: it then takes the write lock
-    at BEGIN and waits there (up to the busy timeout) for another writer, instead of failing when
-    it later tries to turn a read lock into a write lock. */
+    at BEGIN and waits there (up to the database value's write-lock wait) for another writer,
+    instead of failing when it later tries to turn a read lock into a write lock. */
 class SQLiteTransaction
 {
 public:
@@ -31,7 +31,7 @@ public:
         runs outside a transaction) and the transaction counts as failed. */
     bool hasBegun() const noexcept { return begun; }
 
-    /** Whether BEGIN failed because another connection held the lock beyond the busy timeout. */
+    /** Whether BEGIN failed because another connection held the lock beyond the wait. */
     bool wasBusy() const noexcept { return busy; }
 
     /** The transaction will roll back when it ends. */

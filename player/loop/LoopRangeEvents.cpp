@@ -136,8 +136,14 @@ void EndOfLoopEvent::perform()
     if (length <= 0)
         return;
 
-    const double h = begin.get();
     auto& timeline = getTimeline();
+    double h = begin.get();
+
+    // A begin at the end of the sample, or so near it that the end-of-sample event falls on the
+    // same output sample, is the sample's start: from there that event would send the time to 0,
+    // and at an end of 0 this one would send it back to the end, again and again.
+    if (1.0 - h < 0.5 * timeline.getTimePerSample())
+        h = 0.0;
 
     if (std::abs (timeline.getCurrentTime() - h) >= timeline.getTimePerSample())
         timeline.setCurrentTime (h);

@@ -7,7 +7,8 @@
 class LoopEventHost;
 class SnapParameterFactory;
 
-/** At the loop's end fraction: returns playback to the loop's begin and applies a pending range.
+/** At the loop's end fraction: returns playback to the loop's begin (the sample's start for a
+    begin within half an output sample of its end) and applies a pending range.
     Owns the loop-range parameters: the range now playing ("beginLoopFraction", "endLoopFraction",
     fractions of the sample; an end at or before the begin runs over the end of the sample) and the
     range that takes effect at the next loop end ("nextBeginLoop", "nextLoopLength", and

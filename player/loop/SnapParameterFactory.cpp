@@ -10,6 +10,25 @@ namespace
 {
 constexpr int modeChoices[] = { 1, 2, 3, 4, 6, 8, 12, 16, 24, 32, 48, 64 };
 constexpr int initialChoice = 7;
+
+/** Whether n lies within the range of the mode's own choices: only such a mode sizes a times
+    list, so a mode written past the converter or restored from a foreign state (100,000,
+    2^31 - 1) never makes a list of that many entries. Counts between the choices are modes too
+    (a slice sequencer's count). */
+bool isWithinChoicesOf (const hrbControllableAPI::Parameter& mode, int n)
+{
+    bool belowOrAt = false, aboveOrAt = false;
+
+    for (auto* choice : mode.getChoices()->getArray())
+    {
+        if (choice->isUndefined())
+            continue;
+        belowOrAt = belowOrAt || choice->getAsInt() <= n;
+        aboveOrAt = aboveOrAt || choice->getAsInt() >= n;
+    }
+
+    return belowOrAt && aboveOrAt;
+}
 } // namespace
 
 SnapParameterFactory::~SnapParameterFactory()
@@ -48,7 +67,7 @@ void SnapParameterFactory::parameterChanged (hrbControllableAPI::ParameterPtr pa
 
         const int n = parameter->getValue()->getAsInt();
 
-        if (n < 1)
+        if (n < 1 || ! isWithinChoicesOf (*parameter, n))
             continue;
 
         auto& times = *timesParameters.getObjectPointerUnchecked (k);

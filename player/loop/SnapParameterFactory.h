@@ -25,8 +25,9 @@ public:
         The caller adds both to its own controllable. Message thread. */
     SnapPair createSnapPair (const juce::String& timesName, const juce::String& modeName);
 
-    /** Rewrites the times of the pair whose mode changed. A mode below 1 (written past the
-        converter, or restored from a foreign state) leaves the times as they are. */
+    /** Rewrites the times of the pair whose mode changed. A mode below 1 or outside the range of
+        the mode's choices (written past the converter, or restored from a foreign state) leaves
+        the times as they are, so a list never has more entries than the largest choice and one. */
     void parameterChanged (hrbControllableAPI::ParameterPtr parameter) override;
 
 private:

@@ -1,5 +1,7 @@
 #include "player/loop/VendrilLoopTimeline.h"
 
+#include <cmath>
+
 VendrilLoopTimeline::VendrilLoopTimeline (hrbControllableAPI::Parameter& totalLengthParameter, hrbControllableAPI::Parameter& lengthRatioParameter)
     : totalLength (*totalLengthParameter.getValue()), lengthRatio (*lengthRatioParameter.getValue())
 {
@@ -8,32 +10,35 @@ VendrilLoopTimeline::VendrilLoopTimeline (hrbControllableAPI::Parameter& totalLe
     time.getMaximum()->setFromDouble (1.0);
 }
 
+bool VendrilLoopTimeline::isRunning() const
+{
+    // Loop time only runs forward: a ratio that is not a positive number would turn the distances
+    // round and make an event due forever.
+    const double ratio = lengthRatio.get();
+    return totalLength.get() >= 1 && ratio > 0.0 && std::isfinite (ratio);
+}
+
 double VendrilLoopTimeline::getTimePerSample() const
 {
-    const int length = totalLength.get();
-    return length < 1 ? -1.0 : lengthRatio.get() / length;
+    return isRunning() ? lengthRatio.get() / totalLength.get() : -1.0;
 }
 
 int VendrilLoopTimeline::samplesUntil (double time) const
 {
-    const int length = totalLength.get();
-
-    if (length < 1)
+    if (! isRunning())
         return -1;
 
     // The tiny excess makes an exact half round up despite the binary fractions of the times.
-    return static_cast<int> (length * (time - getCurrentTime()) / lengthRatio.get() + 0.500000001);
+    return toSampleDistance (totalLength.get() * (time - getCurrentTime()) / lengthRatio.get() + 0.500000001);
 }
 
 void VendrilLoopTimeline::advance (int numSamples)
 {
-    const int length = totalLength.get();
-
-    if (length >= 1)
-        setCurrentTime (getCurrentTime() + numSamples * lengthRatio.get() / length);
+    if (isRunning())
+        setCurrentTime (getCurrentTime() + numSamples * lengthRatio.get() / totalLength.get());
 }
 
 bool VendrilLoopTimeline::isNotPast (double time) const
 {
-    return getCurrentTime() - time < getTimePerSample();
+    return isRunning() && getCurrentTime() - time < getTimePerSample();
 }

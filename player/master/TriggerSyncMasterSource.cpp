@@ -68,7 +68,9 @@ double TriggerSyncMasterSource::nextSnapTime() const
     const double now = timeline.getCurrentTime();
     const double bar = std::trunc (now + timeline.getTimePerSample());
     const double fraction = now - bar;
-    const double skip = 1.0 / (snapModeView.get() + 1);
+    // The mode is held to the grids there are: one outside them (restored from a foreign state)
+    // would overflow the sum or divide by zero.
+    const double skip = 1.0 / (juce::jlimit (1, maxSnapTimes - 1, snapModeView.get()) + 1.0);
     const int n = numGridTimes.load();
 
     for (int i = 0; i < n; ++i)

@@ -1,5 +1,7 @@
 #include "player/master/VendrilMasterTimeline.h"
 
+#include <cmath>
+
 VendrilMasterTimeline::VendrilMasterTimeline (hrbControllableAPI::Parameter& outputBpmParameter, hrbControllableAPI::Parameter& triggerPlayModeParameter)
     : outputBpm (*outputBpmParameter.getValue()), triggerPlayMode (&triggerPlayModeParameter)
 {
@@ -19,7 +21,7 @@ double VendrilMasterTimeline::getCurrentTime() const
 
 void VendrilMasterTimeline::setCurrentTime (double time)
 {
-    position.store (tempoKnown() ? barsToSamples (time) : static_cast<int> (time), std::memory_order_release);
+    position.store (tempoKnown() ? barsToSamples (time) : toSampleDistance (time), std::memory_order_release);
     sortQueue();
     countChange();
 }
@@ -31,7 +33,9 @@ double VendrilMasterTimeline::getTimePerSample() const
 
 int VendrilMasterTimeline::samplesUntil (double time) const
 {
-    return tempoKnown() ? barsToSamples (time) - getPosition() : static_cast<int> (time - getPosition());
+    // In doubles: both terms may lie anywhere in the int range.
+    const double samples = tempoKnown() ? std::trunc (barsToSampleCount (time)) : time;
+    return toSampleDistance (samples - getPosition());
 }
 
 void VendrilMasterTimeline::advance (int numSamples)
@@ -45,9 +49,14 @@ double VendrilMasterTimeline::samplesToBars (double samples) const
     return samples / sampleRate / 60.0 * outputBpm.get() / beatsPerBar;
 }
 
+double VendrilMasterTimeline::barsToSampleCount (double bars) const
+{
+    return beatsPerBar * bars / outputBpm.get() * 60.0 * sampleRate + 0.500000001;
+}
+
 int VendrilMasterTimeline::barsToSamples (double bars) const
 {
-    return static_cast<int> (beatsPerBar * bars / outputBpm.get() * 60.0 * sampleRate + 0.500000001);
+    return toSampleDistance (barsToSampleCount (bars));
 }
 
 void VendrilMasterTimeline::parameterChanged (hrbControllableAPI::ParameterPtr parameter)

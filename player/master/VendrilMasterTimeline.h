@@ -37,8 +37,8 @@ public:
     /** samples / 44100 / 60 × tempo / 4. */
     double samplesToBars (double samples) const;
 
-    /** 4 × bars / tempo × 60 × 44100, truncated after adding 0.500000001: the excess makes an
-        exact half round up despite the binary fractions of the bar times. */
+    /** 4 × bars / tempo × 60 × 44100, truncated after adding 0.500000001 (the excess makes an
+        exact half round up despite the binary fractions of the bar times), held to the int range. */
     int barsToSamples (double bars) const;
 
     /** The position in samples. */
@@ -48,6 +48,9 @@ public:
 
 private:
     bool tempoKnown() const { return outputBpm.get() > 0.0; }
+
+    /** barsToSamples before the truncation and the range. */
+    double barsToSampleCount (double bars) const;
 
     std::atomic<int> position { 0 };
     hrbControllableLib::FloatShortcutValue outputBpm;

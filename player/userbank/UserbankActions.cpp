@@ -16,15 +16,18 @@ SerializerPtr makeEngineSerializer (VendrilEngine& engine)
     return serializer;
 }
 
-/** The state document in the text, or null when the text is no XML or its root is not the
-    serializer's "state": the serializer itself would apply any element without complaint. */
-std::unique_ptr<juce::XmlElement> parseStateDocument (const juce::String& text)
+/** The state document read from outside, or null, with the refusal logged, when the safe reader
+    refuses it (no XML, not within its bounds, or a root other than the serializer's "state": the
+    serializer itself would apply any element without complaint). */
+std::unique_ptr<juce::XmlElement> acceptedStateDocument (const juce::String& what, hrbControllableLib::SafeXml document)
 {
-    auto document = juce::XmlDocument::parse (text);
-    if (document == nullptr || ! document->hasTagName ("state"))
+    if (document.outcome != hrbControllableLib::SafeXml::Outcome::parsed)
+    {
+        hrbControllableToolbox::XmlStateSerializer::logRefusedDocument (what, document);
         return nullptr;
+    }
 
-    return document;
+    return std::move (document.element);
 }
 
 const char* const failedLoadTitle = "Failed to load Userbank";
@@ -55,7 +58,8 @@ bool LoadUserbankAction::perform()
 {
     rememberState();
 
-    const auto state = file.existsAsFile() ? parseStateDocument (file.loadFileAsString()) : nullptr;
+    const auto state = acceptedStateDocument ("the userbank file " + file.getFullPathName(),
+                                              hrbControllableToolbox::XmlStateSerializer::readStateFile (file));
 
     if (state == nullptr || makeEngineSerializer (engine)->restoreFromXml (*state) != 0)
         warnings.showWarning ("Failed to restore state", "The file was not in the expected format");
@@ -90,7 +94,7 @@ bool LoadUserbankDbAction::perform()
 
     // A text that is not a state document is not restored from: nothing changes, not even
     // "adjusting".
-    const auto state = parseStateDocument (stateText);
+    const auto state = acceptedStateDocument ("the userbank " + url, hrbControllableToolbox::XmlStateSerializer::readStateDocument (stateText));
     if (state == nullptr)
     {
         warnings.showWarning (failedLoadTitle, failedLoadText);

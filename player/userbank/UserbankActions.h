@@ -28,9 +28,11 @@ private:
 };
 
 /** Restores the engine from a userbank file: the state document with the engine registered under
-    "engine". A file that is missing, not XML or without the root "state" changes nothing and gets
-    the warning "Failed to restore state"; the action stays undoable either way. perform always
-    returns true. */
+    "engine". A file that is missing, not a regular file, or that the safe reader refuses (not
+    XML, not within the state's bounds, without the root "state") changes nothing, is logged and
+    gets the warning "Failed to restore state"; stored values that the serializer refuses keep
+    their parameters as they were. The action stays undoable either way. perform always returns
+    true. */
 class LoadUserbankAction final : public UserbankLoadActionBase
 {
 public:
@@ -44,8 +46,9 @@ private:
 
 /** Restores the engine from the "stateXml" of the library row of a userbank URL, then raises
     every loop's "adjusting" so that each loop prepares its sample again. A URL without a row
-    changes nothing and shows nothing; a text that is not XML or without the root "state" changes
-    nothing and gets the warning "Failed to load Userbank". perform always returns true. */
+    changes nothing and shows nothing; a text that the safe reader refuses (not XML, not within the
+    state's bounds, without the root "state") changes nothing, is logged and gets the warning
+    "Failed to load Userbank". perform always returns true. */
 class LoadUserbankDbAction final : public UserbankLoadActionBase
 {
 public:

@@ -9,6 +9,9 @@
 #include "tests/framework/helpers/TestAutomatedProcessor.h"
 #include "tests/framework/helpers/TestModifiers.h"
 
+#include <cmath>
+#include <limits>
+
 namespace
 {
 using namespace hrbControllableAPI;
@@ -118,6 +121,30 @@ TEST_F (Delegation, ForwardedChangesNotifyTwiceWhenTheHandlerSeesThemFirstAndOnc
     pumpPendingMessages();
     EXPECT_EQ (listener.count(), 3);
 
+    copy->removeListener (&listener, true);
+}
+
+// A NaN in the forwarded value is one value, not a change on every read: a copy with choices
+// looks its choice index up on each change, and that lookup reads the value again.
+TEST_F (Delegation, AForwardedNaNIsReadAsOneValueAndNotifiesOnce)
+{
+    auto copy = gain->createForwardingCopy ("copy", nullptr);
+    for (const double choice : { 0.0, 1.0, 2.0 })
+        copy->getChoices()->addDouble (choice);
+    copy->getValue()->getAsDouble();
+    RecordingListener listener;
+    copy->addListener (&listener, true);
+
+    gain->getValue()->setFromDouble (std::numeric_limits<double>::quiet_NaN());
+    const auto afterTheChange = listener.count();
+
+    EXPECT_TRUE (std::isnan (copy->getValue()->getAsDouble()));
+    EXPECT_TRUE (std::isnan (copy->getValue()->getAsDouble()));
+    EXPECT_EQ (listener.count(), afterTheChange) << "reads of the same NaN are no changes";
+    EXPECT_GE (afterTheChange, 1);
+
+    gain->getValue()->setFromDouble (1.0);
+    EXPECT_EQ (copy->getValue()->getAsDouble(), 1.0);
     copy->removeListener (&listener, true);
 }
 

@@ -1,12 +1,16 @@
 #include "framework/toolbox/state/XmlStateSerializer.h"
 #include "framework/lib/parameters/BasicControllable.h"
 #include "framework/lib/parameters/ParameterTypes.h"
+#include "framework/lib/xml/Utf8Text.h"
+#include "framework/toolbox/state/ParameterPathIndex.h"
 #include "tests/framework/helpers/RecordingListener.h"
 #include "tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -152,6 +156,107 @@ TEST_F (XmlState, RestoringAfterAFailedParseReportsFailureAndChangesNothing)
     EXPECT_EQ (gain->getValue()->getAsDouble(), 0.5);
     EXPECT_EQ (steps->getValueList()->size(), 2);
     EXPECT_EQ (listener.count(), before) << "nobody is told of a restore that did not happen";
+}
+
+/** Counts the lines written to JUCE's log while it is installed. */
+struct CountingLogger final : juce::Logger
+{
+    CountingLogger() { juce::Logger::setCurrentLogger (this); }
+    ~CountingLogger() override { juce::Logger::setCurrentLogger (nullptr); }
+    void logMessage (const juce::String& message) override { lines.add (message); }
+
+    juce::StringArray lines;
+};
+
+// Stored values that no parameter may hold: each leaves its parameter as it was, the valid
+// values beside it are applied, and the restore logs the refusals in one line.
+struct RefusedValueCase
+{
+    const char* name;
+    juce::String parameter; // its "p" element under "engine"
+    juce::String stored;
+};
+
+class XmlStateRefusedValue : public XmlState, public ::testing::WithParamInterface<RefusedValueCase>
+{
+protected:
+    XmlStateRefusedValue()
+    {
+        for (const int choice : { 1, 2, 4, 64 })
+            mode->getChoices()->addInt (choice);
+        mode->getValue()->setFromInt (4);
+        engine->addParameter (mode.get());
+    }
+
+    ParameterDefPtr mode = ParameterTypes::intType().createParameter ("mode");
+};
+
+TEST_P (XmlStateRefusedValue, KeepsTheParameterAppliesTheRestAndLogsOnce)
+{
+    const auto before = serializer->createXml();
+    const auto document = "<state><c prefix=\"engine\"><p name=\"" + GetParam().parameter + "\" value=\"" + GetParam().stored
+                          + "\"/><p name=\"mode\" value=\"100000\"/></c><c><p name=\"loop.ratio\" value=\"0.25\"/></c></state>";
+
+    const CountingLogger log;
+    EXPECT_EQ (serializer->restoreFromString (document), 0);
+
+    EXPECT_EQ (ratio->getValue()->getAsDouble(), 0.25) << "the valid value is applied";
+    ratio->getValue()->setFromDouble (1.0 / 3.0);
+    EXPECT_TRUE (serializer->createXml()->isEquivalentTo (before.get(), false)) << serializer->createXml()->toString();
+    EXPECT_TRUE (std::isfinite (gain->getValue()->getAsDouble()));
+    ASSERT_EQ (log.lines.size(), 1) << log.lines.joinIntoString ("\n");
+    EXPECT_TRUE (log.lines[0].contains ("2 stored values")) << log.lines[0];
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Values, XmlStateRefusedValue,
+    ::testing::Values (RefusedValueCase { "NaN", "gain", "NaN" }, RefusedValueCase { "Infinity", "gain", "inf" },
+                       RefusedValueCase { "MinusInfinity", "gain", "-inf" }, RefusedValueCase { "BeyondDouble", "gain", "1e309" },
+                       RefusedValueCase { "ChoiceOfIntMax", "mode", "2147483647" }, RefusedValueCase { "ChoiceBelowTheChoices", "mode", "-5" },
+                       RefusedValueCase { "TextOfAMegabyte", "label", juce::String::repeatedString ("x", 1024 * 1024) }),
+    [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+
+TEST_F (XmlState, AListWithARefusedEntryIsKeptWhole)
+{
+    ParameterDefPtr times = ParameterTypes::floatListType().createParameter ("times");
+    times->getValueList()->addDouble (0.0);
+    times->getValueList()->addDouble (1.0);
+    engine->addParameter (times.get());
+
+    EXPECT_EQ (serializer->restoreFromString ("<state><c prefix=\"engine\"><p name=\"times\"><v>0</v><v>NaN</v><v>1</v></p>"
+                                              "<p name=\"steps\"><v>5</v></p></c></state>"),
+               0);
+
+    ASSERT_EQ (times->getValueList()->size(), 2);
+    EXPECT_EQ (times->getValueList()->get (1)->getAsDouble(), 1.0);
+    ASSERT_EQ (steps->getValueList()->size(), 1) << "a valid list beside it is replaced";
+    EXPECT_EQ (steps->getValueList()->get (0)->getAsInt(), 5);
+}
+
+TEST_F (XmlState, ADocumentThatIsNoStateIsRefusedWhole)
+{
+    const CountingLogger log;
+    for (const char* document : { "<other><c prefix=\"engine\"><p name=\"gain\" value=\"0.25\"/></c></other>",
+                                  "<!DOCTYPE state [<!ENTITY e \"&e;\">]><state><c prefix=\"engine\"><p name=\"gain\" value=\"&e;\"/></c></state>" })
+        EXPECT_EQ (serializer->restoreFromString (document), 1) << document;
+
+    EXPECT_EQ (gain->getValue()->getAsDouble(), 0.5);
+    EXPECT_EQ (log.lines.size(), 2);
+}
+
+// The bytes F2 C0 begin a four-byte sequence that ends after two: a walk that trusts the lead
+// byte reads past the end of the text.
+TEST_F (XmlState, APathThatIsNotUtf8FindsNoParameter)
+{
+    juce::ReferenceCountedArray<Controllable> controllables;
+    controllables.add (engine.get());
+    const hrbControllableToolbox::ParameterPathIndex index (controllables, juce::StringArray ("engine"));
+    ASSERT_EQ (index.find ("engine.gain"), gain.get());
+
+    const juce::String broken (juce::CharPointer_UTF8 ("engine.gain\xf2\xc0"));
+    ASSERT_FALSE (hrbControllableLib::isValidUtf8 (broken.toRawUTF8(), std::strlen (broken.toRawUTF8())));
+    EXPECT_EQ (index.find (broken), nullptr);
+    EXPECT_EQ (index.find ("engine", broken.fromFirstOccurrenceOf (".", false, false)), nullptr);
 }
 
 TEST_F (XmlState, DoublesAreWrittenWithAPointInAnyLocale)

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <sys/stat.h>
 
 namespace
 {
@@ -166,6 +167,13 @@ INSTANTIATE_TEST_SUITE_P (
         StatusCase { "Usable", patched ([] (auto&) {}), 0, 0 },
         StatusCase { "MissingFile", [] (const auto& f) { return f.getChildFile ("none.vendril"); }, 404, 404 },
         StatusCase { "Folder", [] (const auto& f) { return f.get(); }, 404, 404 },
+        StatusCase { "Fifo",
+                     [] (const auto& f) {
+                         const auto fifo = f.getChildFile ("fifo.vendril");
+                         ::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600);
+                         return fifo;
+                     },
+                     404, 404 },
         StatusCase { "EmptyFile", [] (const auto& f) { return writeTo (f, {}); }, 403, 403 },
         StatusCase { "BadMagic", patched ([] (auto& b) { putInt32 (b, 0, 0x474E4642); }), 402, 402 },
         StatusCase { "VersionTwo", patched ([] (auto& b) { putInt32 (b, 12, 2); }), 402, 402 },

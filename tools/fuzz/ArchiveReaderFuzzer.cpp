@@ -1,15 +1,14 @@
 #include "library/archive/SoundbankArchive.h"
-
-#include <unistd.h>
+#include "tools/fuzz/FuzzInputFile.h"
 
 // Feeds arbitrary bytes to the soundbank archive reader as an archive file: the header check, the
 // entry table, the path building and every entry stream must stay within the file and never
 // allocate without bound.
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    static const juce::File file = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                       .getChildFile ("vendril-fuzz-" + juce::String ((int) getpid()) + ".vendril");
-    if (! file.replaceWithData (data, size) && size > 0)
+    static const fuzzinput::ProcessWorkFolder work ("vendril-archive-fuzz-");
+    static const juce::File file = work.folder.getChildFile ("bank.vendril");
+    if (! fuzzinput::writeInputFile (file, data, size))
         return 0;
 
     const SoundbankArchive archive (file);

@@ -1,6 +1,6 @@
 #include "library/database/VendrilLibraryDatabase.h"
-
-#include <unistd.h>
+#include "library/sqlite/SQLiteConnection.h"
+#include "tools/fuzz/FuzzInputFile.h"
 
 namespace
 {
@@ -10,20 +10,11 @@ class SilentLogger : public juce::Logger
     void logMessage (const juce::String&) override {}
 };
 
-/** The folder of the database and the archive, deleted when the fuzzer exits normally. */
-struct WorkFolder
+// On one connection kept open: a statement on the database opens a connection of its own, which
+// reads the whole schema again; that was more than half of an execution.
+juce::int64 countRows (SQLiteConnection& connection, const char* table)
 {
-    // Shared memory when there is some: every commit syncs the database file.
-    const juce::File folder = (juce::File ("/dev/shm").isDirectory() ? juce::File ("/dev/shm")
-                                                                     : juce::File::getSpecialLocation (juce::File::tempDirectory))
-                                  .getChildFile ("vendril-import-fuzz-" + juce::String ((int) getpid()));
-
-    ~WorkFolder() { folder.deleteRecursively(); }
-};
-
-juce::int64 countRows (const VendrilLibraryDatabase& library, const char* table)
-{
-    SQLiteStatement query (library.getDatabase(), juce::String ("SELECT count(*) FROM ") + table);
+    SQLiteStatement query (connection, juce::String ("SELECT count(*) FROM ") + table);
     auto& row = query.executeQuery();
     return row.next() ? row.getInt64 (0) : -1;
 }
@@ -39,13 +30,14 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     juce::Logger::setCurrentLogger (&silent);
 
     // The library goes before its folder: statics end in the reverse order of their making.
-    static const WorkFolder work;
+    static const fuzzinput::ProcessWorkFolder work ("vendril-import-fuzz-");
     static VendrilLibraryDatabase library (work.folder.getChildFile ("data"));
     if (library.getSchemaUpdateError().isNotEmpty())
         __builtin_trap();
+    static SQLiteConnection connection (library.getDatabase());
 
     const auto archive = work.folder.getChildFile ("bank.vendril");
-    if (! archive.replaceWithData (data, size) && size > 0)
+    if (! fuzzinput::writeInputFile (archive, data, size))
         return 0;
 
     std::atomic<double> progress { 0.0 };
@@ -56,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     }
 
     for (const auto* table : { "Soundbank", "SoundbankFolder", "Sample", "SampleAncestor" })
-        if (countRows (library, table) != 0)
+        if (countRows (connection, table) != 0)
             __builtin_trap();
 
     return 0;

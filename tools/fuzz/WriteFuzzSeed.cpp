@@ -1,3 +1,4 @@
+#include "tools/fuzz/SeedFolder.h"
 #include "tools/soundbank/DemoSoundbank.h"
 #include "tools/soundbank/HostileSoundbanks.h"
 #include "tools/soundbank/SoundbankArchiveWriter.h"
@@ -31,11 +32,8 @@ SoundbankArchiveWriter makeTestBank()
 // general XML parser would choke on and an archive whose paths are longer than any archive needs.
 int main (int argc, char** argv)
 {
-    if (argc < 2)
-        return 1;
-
-    const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]);
-    if (! folder.createDirectory())
+    const auto folder = fuzzseeds::seedFolderFromArguments (argc, argv);
+    if (folder == juce::File())
         return 1;
 
     bool ok = write (makeTestBank(), folder, "test-bank") && vendril::tools::writeDemoSoundbank (folder.getChildFile ("demo.vendril"))

@@ -19,4 +19,19 @@ juce::String putDemoLoopOnFirstSlot (VendrilPluginProcessor& processor, const ju
     dispatcher.getParameter ("loop0.fileName")->getValue()->setFromString ("vendril:Vendril 2 Demo/Loops/01drm096_1.wav");
     return {};
 }
+
+std::unique_ptr<juce::XmlElement> firstSlotPartOf (const juce::XmlElement& state)
+{
+    auto part = std::make_unique<juce::XmlElement> (state);
+    for (auto* controllable : part->getChildWithTagNameIterator ("c"))
+        for (auto* parameter = controllable->getFirstChildElement(); parameter != nullptr;)
+        {
+            auto* next = parameter->getNextElement();
+            const auto name = parameter->getStringAttribute ("name");
+            if (name.startsWith ("loop") && ! name.startsWith ("loop0."))
+                controllable->removeChildElement (parameter, true);
+            parameter = next;
+        }
+    return part;
+}
 } // namespace vendril::tools

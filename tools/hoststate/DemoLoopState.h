@@ -11,4 +11,8 @@ constexpr double demoLoopMasterBpm = 120.0;
     the soundbank's 96 BPM drum loop on slot 0 (note 36) in "Pro V3" mode at the master tempo
     above. Returns what went wrong, or an empty text. */
 juce::String putDemoLoopOnFirstSlot (VendrilPluginProcessor& processor, const juce::File& archive);
+
+/** A copy of a saved player state without the parameters of the loops other than loop 0: a
+    restore of it sets the engine's, the master's and the first slot's parameters only. */
+std::unique_ptr<juce::XmlElement> firstSlotPartOf (const juce::XmlElement& state);
 } // namespace vendril::tools

@@ -30,8 +30,10 @@ public:
         const T local = getLocalRaw();
         bool differs = ! (current == local);
 
+        // Two NaNs are the same copy: counting them as a change would rewrite the copy on every
+        // read, and the rewrite reads the value again (the choice index), without end.
         if constexpr (std::is_same_v<T, double>)
-            differs = differs || std::isnan (current) || std::isnan (local);
+            differs = differs && ! (std::isnan (current) && std::isnan (local));
 
         if (differs)
             setLocalRaw (current);

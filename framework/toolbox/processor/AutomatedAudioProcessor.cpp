@@ -68,15 +68,20 @@ const juce::String AutomatedAudioProcessor::getProgramName (int index)
     return juce::isPositiveAndBelow (index, programs.size()) ? programs.getAllKeys()[index] : juce::String();
 }
 
+namespace
+{
+// The layout of copyXmlToBinary: a magic number, the text's length in bytes (little-endian, the
+// terminating zero not counted), the text and a terminating zero.
+constexpr juce::uint32 xmlBlobMagic = 0x21324356;
+constexpr size_t blobHeaderSize = 8;
+} // namespace
+
 void AutomatedAudioProcessor::getStateInformation (juce::MemoryBlock& destination)
 {
     if (! xmlState.hasRegistrations())
         return;
 
-    // The layout of copyXmlToBinary, written without building the document first: a magic
-    // number, the text's length, the single-line text and a terminating zero.
-    constexpr juce::uint32 xmlBlobMagic = 0x21324356;
-    constexpr size_t headerSize = 8;
+    // Written without building the document first.
     {
         juce::MemoryOutputStream output (destination, false);
         output.writeInt (static_cast<int> (xmlBlobMagic));
@@ -85,8 +90,32 @@ void AutomatedAudioProcessor::getStateInformation (juce::MemoryBlock& destinatio
         output.writeByte (0);
     }
 
-    const auto textLength = juce::ByteOrder::swapIfBigEndian (static_cast<juce::uint32> (destination.getSize() - headerSize - 1));
+    const auto textLength = juce::ByteOrder::swapIfBigEndian (static_cast<juce::uint32> (destination.getSize() - blobHeaderSize - 1));
     std::memcpy (static_cast<char*> (destination.getData()) + 4, &textLength, sizeof (textLength));
+}
+
+hrbControllableLib::SafeXml AutomatedAudioProcessor::readStateBlob (const void* data, int sizeInBytes)
+{
+    const auto refused = [] (const juce::String& why) { return hrbControllableLib::SafeXml { hrbControllableLib::SafeXml::Outcome::refused, why, {} }; };
+
+    if (data == nullptr || sizeInBytes < static_cast<int> (blobHeaderSize))
+        return refused ("a blob of " + juce::String (juce::jmax (0, sizeInBytes)) + " bytes, shorter than its header");
+
+    const auto* bytes = static_cast<const char*> (data);
+
+    if (juce::ByteOrder::littleEndianInt (bytes) != xmlBlobMagic)
+        return refused ("a blob without the XML state's magic number");
+
+    // The length field is checked against the bytes given: a truncated blob is refused whole
+    // instead of being read up to where it was cut.
+    const auto textLength = static_cast<size_t> (juce::ByteOrder::littleEndianInt (bytes + 4));
+    const auto available = static_cast<size_t> (sizeInBytes) - blobHeaderSize;
+
+    if (textLength > available)
+        return refused ("a blob whose text of " + juce::String (static_cast<juce::int64> (textLength)) + " bytes is cut short after "
+                        + juce::String (static_cast<juce::int64> (available)));
+
+    return XmlStateSerializer::readStateDocument (bytes + blobHeaderSize, textLength);
 }
 
 void AutomatedAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
@@ -94,16 +123,21 @@ void AutomatedAudioProcessor::setStateInformation (const void* data, int sizeInB
     if (! xmlState.hasRegistrations())
         return;
 
-    if (auto xml = getXmlFromBinary (data, sizeInBytes))
-    {
-        {
-            // The lock that writeSingleLine takes for a save, so that the two never interleave.
-            const juce::ScopedLock sl (xmlState.getLock());
-            xmlState.restoreFromXml (std::move (xml));
-        }
+    auto document = readStateBlob (data, sizeInBytes);
 
-        tellHostOfPublishedValues();
+    if (document.outcome != hrbControllableLib::SafeXml::Outcome::parsed)
+    {
+        XmlStateSerializer::logRefusedDocument ("the host's state blob", document);
+        return;
     }
+
+    {
+        // The lock that writeSingleLine takes for a save, so that the two never interleave.
+        const juce::ScopedLock sl (xmlState.getLock());
+        xmlState.restoreFromXml (std::move (document.element));
+    }
+
+    tellHostOfPublishedValues();
 }
 
 void AutomatedAudioProcessor::tellHostOfPublishedValues()

@@ -55,9 +55,16 @@ public:
     void getStateInformation (juce::MemoryBlock& destination) override;
 
     /** Restores a blob written by getStateInformation and tells the host the restored values;
-        anything else, or a processor without registrations, restores nothing. Saving and
-        restoring take the same lock, as hosts call them from different threads. */
+        a blob that readStateBlob refuses is logged and restores nothing, nor does a processor
+        without registrations. Saving and restoring take the same lock, as hosts call them from
+        different threads. */
     void setStateInformation (const void* data, int sizeInBytes) override;
+
+    /** The state document of a blob in getStateInformation's layout (JUCE's binary XML wrapper):
+        refused when the blob is shorter than its header, lacks the magic number or holds fewer
+        bytes than its length field says; the text is read by
+        XmlStateSerializer::readStateDocument. Any thread. */
+    static hrbControllableLib::SafeXml readStateBlob (const void* data, int sizeInBytes);
 
 protected:
     XmlStateSerializer& getXmlStateSerializer() noexcept { return xmlState; }

@@ -1,9 +1,13 @@
 #include "framework/toolbox/state/ControllableStateSerializer.h"
 
 #include "framework/lib/converters/DefaultValueConverter.h"
+#include "framework/lib/parameters/FrameworkLimits.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
+#include <limits>
 #include <string_view>
 
 namespace hrbControllableToolbox
@@ -103,17 +107,59 @@ bool ControllableStateSerializer::hasText (const ParameterValue& value, const ju
     return equal;
 }
 
-void ControllableStateSerializer::textToValue (ParameterValue& value, const juce::String& text) const
+juce::String ControllableStateSerializer::findInvalidText (const Parameter& parameter, const juce::String& text)
 {
-    auto* type = value.getParameter()->getType();
+    auto* type = parameter.getType();
 
     if (type == nullptr || type->isString())
-        value.setFromString (text);
-    else if (type->isBool())
-        value.setFromBool (text == "true");
-    else if (type->isInt())
-        value.setFromInt (hrbControllableLib::DefaultValueConverter::parseInt (text));
-    else
-        value.setFromDouble (text.getDoubleValue());
+        return text.length() > hrbControllableLib::limits::maxRestoredTextLength
+                   ? "a text of " + juce::String (text.length()) + " characters, more than " + juce::String (hrbControllableLib::limits::maxRestoredTextLength)
+                   : juce::String();
+
+    if (type->isBool())
+        return {};
+
+    const auto number = type->isInt() ? static_cast<double> (hrbControllableLib::DefaultValueConverter::parseInt (text)) : text.getDoubleValue();
+
+    if (! std::isfinite (number))
+        return "the number \"" + text.substring (0, 32) + "\", which is not finite";
+
+    // Choices bound what the parameter may hold: a value beyond them would size whatever is
+    // built from it (a snap mode makes a list of as many entries).
+    if (auto* choices = parameter.getChoices(); choices != nullptr)
+    {
+        auto low = std::numeric_limits<double>::infinity(), high = -low;
+
+        for (auto* choice : choices->getArray())
+        {
+            if (choice->isUndefined())
+                continue;
+            low = std::min (low, choice->getAsDouble());
+            high = std::max (high, choice->getAsDouble());
+        }
+
+        if (low <= high && (number < low - hrbControllableLib::limits::doubleChoiceTolerance || number > high + hrbControllableLib::limits::doubleChoiceTolerance))
+            return "the number " + text.substring (0, 32) + ", outside its choices " + juce::String (low) + " to " + juce::String (high);
+    }
+
+    return {};
+}
+
+int ControllableStateSerializer::textToValue (ParameterValue& value, const juce::String& text) const
+{
+    auto& parameter = *value.getParameter();
+
+    if (findInvalidText (parameter, text).isNotEmpty())
+        return 1;
+
+    auto* type = parameter.getType();
+
+    if (type == nullptr || type->isString())
+        return value.setFromString (text);
+    if (type->isBool())
+        return value.setFromBool (text == "true");
+    if (type->isInt())
+        return value.setFromInt (hrbControllableLib::DefaultValueConverter::parseInt (text));
+    return value.setFromDouble (text.getDoubleValue());
 }
 } // namespace hrbControllableToolbox

@@ -47,9 +47,17 @@ public:
         numbers and bools. The text lives while the function runs. */
     void useValueText (const hrbControllableAPI::ParameterValue& value, const std::function<void (std::string_view)>& use) const;
 
+    /** Why the text cannot be a stored value of the parameter (as its value or a list entry), or
+        an empty text when it can: a text longer than limits::maxRestoredTextLength, a number that
+        is not finite ("NaN", "inf", "1e309"), a number outside the range of the parameter's
+        choices. A stored file or blob is outside input: its values are checked before they
+        reach a parameter, whose listeners and engines expect finite values in range. */
+    static juce::String findInvalidText (const hrbControllableAPI::Parameter& parameter, const juce::String& text);
+
     /** Sets a value from its text through the value's setter of its parameter's type: a bool is
-        true only for "true"; numbers are read from the leading digits (0 when none). */
-    virtual void textToValue (hrbControllableAPI::ParameterValue& value, const juce::String& text) const;
+        true only for "true"; numbers are read from the leading digits (0 when none). A text that
+        findInvalidText refuses changes nothing and gives 1; otherwise the setter's status. */
+    virtual int textToValue (hrbControllableAPI::ParameterValue& value, const juce::String& text) const;
 
 protected:
     virtual void clearOutput() = 0;

@@ -1,5 +1,9 @@
 #include "framework/toolbox/state/ParameterPathIndex.h"
 
+#include "framework/lib/xml/Utf8Text.h"
+
+#include <cstring>
+
 namespace hrbControllableToolbox
 {
 ParameterPathIndex::ParameterPathIndex (const juce::ReferenceCountedArray<hrbControllableAPI::Controllable>& controllables,
@@ -21,6 +25,11 @@ ParameterPathIndex::ParameterPathIndex (const juce::ReferenceCountedArray<hrbCon
 
 hrbControllableAPI::Parameter* ParameterPathIndex::find (const juce::String& path) const
 {
+    // JUCE's strings take their bytes for valid UTF-8: a truncated sequence at the end would make
+    // the walks below read past the text. No parameter name is invalid, so such a path finds none.
+    if (const auto* utf8 = path.toRawUTF8(); ! hrbControllableLib::isValidUtf8 (utf8, std::strlen (utf8)))
+        return nullptr;
+
     for (const auto& entry : entries)
     {
         if (entry.prefix.isNotEmpty() && ! path.startsWith (entry.prefix))
@@ -37,6 +46,9 @@ hrbControllableAPI::Parameter* ParameterPathIndex::find (const juce::String& pat
 
 hrbControllableAPI::Parameter* ParameterPathIndex::find (const juce::String& prefix, const juce::String& name) const
 {
+    if (const auto* utf8 = name.toRawUTF8(); ! hrbControllableLib::isValidUtf8 (utf8, std::strlen (utf8)))
+        return nullptr;
+
     if (! entries.empty() && entries.front().prefix == prefix)
     {
         const auto& byName = entries.front().byName;

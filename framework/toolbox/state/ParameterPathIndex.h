@@ -18,6 +18,7 @@ public:
     ParameterPathIndex (const juce::ReferenceCountedArray<hrbControllableAPI::Controllable>& controllables,
                         const juce::StringArray& prefixes);
 
+    /** The parameter at the path, or null; null also for a path that is not valid UTF-8. */
     hrbControllableAPI::Parameter* find (const juce::String& path) const;
 
     /** find (prefix + "." + name), or find (name) when the prefix is empty; without joining the

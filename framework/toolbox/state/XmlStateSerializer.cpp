@@ -1,6 +1,8 @@
 #include "framework/toolbox/state/XmlStateSerializer.h"
 
+#include "framework/lib/logging/CategoryLogger.h"
 #include "framework/lib/notification/PostponedChangeScope.h"
+#include "framework/lib/parameters/FrameworkLimits.h"
 #include "framework/toolbox/state/ParameterPathIndex.h"
 
 #include <string_view>
@@ -15,6 +17,24 @@ namespace
 const juce::Identifier stateTag ("state"), controllableTag ("c"), parameterTag ("p"), entryTag ("v");
 const juce::Identifier prefixAttribute ("prefix"), nameAttribute ("name"), valueAttribute ("value");
 const juce::String attributeNotFound ("~ATTRIBUTE_NOT_FOUND~");
+
+constexpr hrbControllableLib::SafeXml::Limits stateDocumentLimits { hrbControllableLib::limits::maxStateXmlBytes,
+                                                                    hrbControllableLib::limits::maxStateXmlDepth };
+
+const CategoryLogger& stateLogger()
+{
+    static const CategoryLogger logger ("XmlStateSerializer");
+    return logger;
+}
+
+/** The document when its root is the serializer's "state"; a refusal otherwise. */
+hrbControllableLib::SafeXml requireStateRoot (hrbControllableLib::SafeXml document)
+{
+    if (document.element != nullptr && ! document.element->hasTagName (stateTag))
+        return { hrbControllableLib::SafeXml::Outcome::refused, "a document whose root is <" + document.element->getTagName() + ">, not <state>", {} };
+
+    return document;
+}
 
 std::string_view toUtf8 (const juce::String& text)
 {
@@ -228,11 +248,7 @@ int XmlStateSerializer::saveToFile (const juce::File& file)
 int XmlStateSerializer::restoreFromFile (const juce::File& file)
 {
     const juce::ScopedLock sl (lock);
-
-    if (! file.existsAsFile())
-        return 1;
-
-    return restoreFromDocument (file.loadFileAsString());
+    return restoreFromParsed ("the state file " + file.getFullPathName(), readStateFile (file));
 }
 
 int XmlStateSerializer::restoreFromString (const juce::String& text)
@@ -255,9 +271,40 @@ int XmlStateSerializer::restoreFromXml (std::unique_ptr<juce::XmlElement> elemen
 
 int XmlStateSerializer::restoreFromDocument (const juce::String& document)
 {
-    root = juce::XmlDocument::parse (document);
-    currentControllable = nullptr;
-    return root == nullptr ? 1 : restoreAll();
+    return restoreFromParsed ("a state text", readStateDocument (document));
+}
+
+int XmlStateSerializer::restoreFromParsed (const juce::String& what, hrbControllableLib::SafeXml document)
+{
+    if (document.outcome != hrbControllableLib::SafeXml::Outcome::parsed)
+    {
+        logRefusedDocument (what, document);
+        root.reset();
+        currentControllable = nullptr;
+        return 1;
+    }
+
+    return restoreFromXml (std::move (document.element));
+}
+
+hrbControllableLib::SafeXml XmlStateSerializer::readStateDocument (const char* utf8, size_t size)
+{
+    return requireStateRoot (hrbControllableLib::SafeXml::parse (utf8, size, stateDocumentLimits));
+}
+
+hrbControllableLib::SafeXml XmlStateSerializer::readStateDocument (const juce::String& text)
+{
+    return requireStateRoot (hrbControllableLib::SafeXml::parse (text, stateDocumentLimits));
+}
+
+hrbControllableLib::SafeXml XmlStateSerializer::readStateFile (const juce::File& file)
+{
+    return requireStateRoot (hrbControllableLib::SafeXml::parseFile (file, stateDocumentLimits));
+}
+
+void XmlStateSerializer::logRefusedDocument (const juce::String& what, const hrbControllableLib::SafeXml& document)
+{
+    stateLogger().log (CategoryLogger::warn, "Refused " + what + ", nothing of it is applied: " + document.message);
 }
 
 int XmlStateSerializer::restoreAll()
@@ -273,6 +320,14 @@ int XmlStateSerializer::restoreAll()
 
     const ParameterPathIndex index (controllables, prefixes);
 
+    // The values refused in this restore: how many, and the first with its reason.
+    int refusals = 0;
+    juce::String firstRefusal;
+    const auto refuse = [&] (const hrbControllableAPI::Parameter& parameter, const juce::String& reason) {
+        if (refusals++ == 0)
+            firstRefusal = "\"" + parameter.getName() + "\": " + reason;
+    };
+
     for (auto* controllableElement : root->getChildIterator())
     {
         const auto prefix = controllableElement->getStringAttribute (prefixAttribute);
@@ -284,41 +339,67 @@ int XmlStateSerializer::restoreAll()
             if (parameter == nullptr)
                 continue;
 
-            restoreList (*parameter, *parameterElement);
+            if (const auto reason = restoreList (*parameter, *parameterElement); reason.isNotEmpty())
+                refuse (*parameter, reason);
 
             const auto stored = parameterElement->getStringAttribute (valueAttribute, attributeNotFound);
             auto& value = *parameter->getValue();
 
-            if (stored != attributeNotFound && (value.isUndefined() || ! hasText (value, stored)))
+            if (stored == attributeNotFound || ! (value.isUndefined() || ! hasText (value, stored)))
+                continue;
+
+            if (const auto reason = findInvalidText (*parameter, stored); reason.isNotEmpty())
+                refuse (*parameter, reason);
+            else
                 textToValue (value, stored);
         }
     }
 
+    if (refusals > 0)
+        stateLogger().log (CategoryLogger::warn, "Refused " + juce::String (refusals) + (refusals == 1 ? " stored value" : " stored values") + ", their parameters kept as they were; the first "
+                                                     + firstRefusal);
+
     return 0;
 }
 
-void XmlStateSerializer::restoreList (Parameter& parameter, const juce::XmlElement& element)
+juce::String XmlStateSerializer::restoreList (Parameter& parameter, const juce::XmlElement& element)
 {
     // A list that is empty now stays empty: its owner fills it before a restore.
     auto& list = *parameter.getValueList();
 
     if (list.size() == 0)
-        return;
+        return {};
 
-    auto unchanged = element.getNumChildElements() == list.size();
+    // Counted with a bound, so that a stored list of any length costs no more than the bound.
+    int storedEntries = 0;
+    for (auto* entry = element.getFirstChildElement(); entry != nullptr && storedEntries <= hrbControllableLib::limits::maxRestoredListEntries;
+         entry = entry->getNextElement())
+        ++storedEntries;
+
+    if (storedEntries > hrbControllableLib::limits::maxRestoredListEntries)
+        return "a list of more than " + juce::String (hrbControllableLib::limits::maxRestoredListEntries) + " entries";
+
+    auto unchanged = storedEntries == list.size();
     auto* entryElement = element.getFirstChildElement();
 
     for (int i = 0; unchanged && i < list.size(); ++i, entryElement = entryElement->getNextElement())
         unchanged = hasText (*list.getArray().getUnchecked (i), entryText (*entryElement));
 
     if (unchanged)
-        return;
+        return {};
+
+    // Every entry is checked before the list changes: a list is replaced whole or not at all.
+    for (auto* storedEntry : element.getChildIterator())
+        if (const auto reason = findInvalidText (parameter, entryText (*storedEntry)); reason.isNotEmpty())
+            return "an entry of " + reason;
 
     // Entries are read as values are, so that a converter with a unit does not reinterpret them.
     list.clear();
 
     for (auto* storedEntry : element.getChildIterator())
         textToValue (*list.addNew(), entryText (*storedEntry));
+
+    return {};
 }
 
 } // namespace hrbControllableToolbox

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/lib/xml/SafeXml.h"
 #include "framework/toolbox/state/ControllableStateSerializer.h"
 
 #include <string_view>
@@ -36,12 +37,27 @@ public:
     /** Restores from the element and keeps it as the held document, without copying it. */
     int restoreFromXml (std::unique_ptr<juce::XmlElement> element);
 
-    /** 1 when the text is no XML document; otherwise the restore's status. */
+    /** 1, changing nothing, when the text is no state document that readStateDocument accepts
+        (the refusal is logged); otherwise the restore's status. */
     int restoreFromDocument (const juce::String& document);
 
     /** Applies the held document to the registered parameters; 1, changing nothing, when no
-        document is held (the last one could not be parsed). */
+        document is held (the last one could not be parsed). A stored value or list that
+        findInvalidText refuses leaves its parameter as it was; the refusals of one restore are
+        logged together, once. */
     int restoreAll();
+
+    /** Reads a state document from outside (a host's blob, a userbank file or row) with the safe
+        reader, within limits::maxStateXmlBytes and limits::maxStateXmlDepth, and refuses a
+        document whose root is not "state". Any thread. */
+    static hrbControllableLib::SafeXml readStateDocument (const char* utf8, size_t size);
+    static hrbControllableLib::SafeXml readStateDocument (const juce::String& text);
+
+    /** Reads the state document of a file as above; only a regular file is opened. */
+    static hrbControllableLib::SafeXml readStateFile (const juce::File& file);
+
+    /** Writes the refusal of a document read from outside to the log, with what it was. */
+    static void logRefusedDocument (const juce::String& what, const hrbControllableLib::SafeXml& document);
 
 protected:
     void clearOutput() override;
@@ -54,7 +70,11 @@ private:
     static juce::XmlElement::TextFormat documentFormat();
     void writeParameterText (hrbControllableAPI::Parameter& parameter);
     void writeAttribute (const juce::Identifier& name, std::string_view value);
-    void restoreList (hrbControllableAPI::Parameter& parameter, const juce::XmlElement& element);
+
+    /** Restores from a parsed document, or logs its refusal (naming what it was) and holds none. */
+    int restoreFromParsed (const juce::String& what, hrbControllableLib::SafeXml document);
+    /** Replaces the list's entries by the stored ones; a refusal's reason, or an empty text. */
+    juce::String restoreList (hrbControllableAPI::Parameter& parameter, const juce::XmlElement& element);
 
     std::unique_ptr<juce::XmlElement> root;
     juce::XmlElement* currentControllable = nullptr;

@@ -163,14 +163,9 @@ void UserbankFolderContainer::askName (const juce::String& title, const juce::St
 {
     dialogs->askText (title, message, field, initial,
                       [container = juce::Component::SafePointer<UserbankFolderContainer> (this), title, apply, storesKeyboard] (bool ok, const juce::String& text) {
-                          if (container == nullptr || ! ok)
-                              return;
-
-                          const auto error = apply (text);
-                          if (storesKeyboard)
-                              container->finishStoringKeyboard (title, error);
-                          else
-                              container->finish (title, error);
+                          if (container != nullptr && ok)
+                              container->runWrite (
+                                  title, [apply, text] { return apply (text); }, storesKeyboard, nullptr);
                       });
 }
 
@@ -179,18 +174,29 @@ void UserbankFolderContainer::askSure (const juce::String& title, const juce::St
 {
     dialogs->askOkCancel (juce::MessageBoxIconType::QuestionIcon, title, message, "Ok", "Cancel",
                           [container = juce::Component::SafePointer<UserbankFolderContainer> (this), title, apply, storesKeyboard, columnToShow] (bool ok) {
-                              if (container == nullptr || ! ok)
-                                  return;
-
-                              const auto error = apply();
-                              // The columns right of the changed one may show what is gone.
-                              if (columnToShow != nullptr)
-                                  container->showItem (columnToShow, nullptr);
-                              if (storesKeyboard)
-                                  container->finishStoringKeyboard (title, error);
-                              else
-                                  container->finish (title, error);
+                              if (container != nullptr && ok)
+                                  container->runWrite (title, apply, storesKeyboard, columnToShow);
                           });
+}
+
+void UserbankFolderContainer::runWrite (const juce::String& title, std::function<juce::String()> apply, bool storesKeyboard,
+                                        VendrilLibraryItem::Ptr columnToShow)
+{
+    // While another program imports, the write waits behind a window that says so.
+    instance->getLibraryDatabase().runWrite (
+        title, std::move (apply),
+        [container = juce::Component::SafePointer<UserbankFolderContainer> (this), title, storesKeyboard, columnToShow] (const juce::String& error) {
+            if (container == nullptr)
+                return;
+
+            // The columns right of the changed one may show what is gone.
+            if (columnToShow != nullptr)
+                container->showItem (columnToShow, nullptr);
+            if (storesKeyboard)
+                container->finishStoringKeyboard (title, error);
+            else
+                container->finish (title, error);
+        });
 }
 
 void UserbankFolderContainer::finishStoringKeyboard (const juce::String& title, const juce::String& error)

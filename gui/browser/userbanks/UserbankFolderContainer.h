@@ -62,6 +62,11 @@ private:
     void askSure (const juce::String& title, const juce::String& message, std::function<juce::String()> apply, bool storesKeyboard,
                   VendrilLibraryItem::Ptr columnToShow);
 
+    /** Runs a userbank write through the library (which waits behind a window while another
+        program writes), then shows the column and finishes. */
+    void runWrite (const juce::String& title, std::function<juce::String()> apply, bool storesKeyboard,
+                   VendrilLibraryItem::Ptr columnToShow);
+
     VendrilPlayerInstance* instance = nullptr;
     DialogService* dialogs = nullptr;
     bool menuShowing = false;

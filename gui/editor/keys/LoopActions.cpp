@@ -3,6 +3,8 @@
 #include "framework/toolbox/state/XmlStateSerializer.h"
 #include "player/engine/VendrilEngine.h"
 
+#include <vector>
+
 namespace
 {
 const juce::Identifier controllableTag ("c"), parameterTag ("p"), prefixAttribute ("prefix"), nameAttribute ("name");
@@ -33,7 +35,20 @@ void copyInto (VendrilLoop& loop, VendrilEngine& engine, int sourceKey, const Sh
 //==================================================================================================
 SharedXmlDocument::SharedXmlDocument (const juce::XmlElement& source) : element (std::make_unique<juce::XmlElement> (source)) {}
 
-SharedXmlDocument::SharedXmlDocument (const juce::String& text) : element (juce::XmlDocument::parse (text)) {}
+SharedXmlDocument::SharedXmlDocument (const juce::String& text)
+{
+    if (text.isEmpty())
+        return;
+
+    // The text is a userbank row's, which may come from someone else's file: read by the safe
+    // reader, and a refused one leaves the document empty.
+    auto document = hrbControllableToolbox::XmlStateSerializer::readStateDocument (text);
+
+    if (document.outcome == hrbControllableLib::SafeXml::Outcome::parsed)
+        element = std::move (document.element);
+    else
+        hrbControllableToolbox::XmlStateSerializer::logRefusedDocument ("a userbank's state", document);
+}
 
 SharedXmlDocument::Ptr SharedXmlDocument::captureLoop (VendrilEngine& engine, int slot)
 {
@@ -58,17 +73,23 @@ std::unique_ptr<juce::XmlElement> extractLoopState (const juce::XmlElement& stat
         if (controllablePrefix.isNotEmpty())
             copy->setAttribute (prefixAttribute, controllablePrefix);
 
+        // Linked in at the end, in reverse by prepending: appending one by one walks the whole
+        // list each time.
+        std::vector<std::unique_ptr<juce::XmlElement>> parameters;
+
         for (auto* parameter : controllable->getChildWithTagNameIterator (parameterTag))
         {
             const auto name = parameter->getStringAttribute (nameAttribute);
             if (! name.startsWith (fromPrefix))
                 continue;
 
-            auto* renamed = new juce::XmlElement (*parameter);
+            auto& renamed = parameters.emplace_back (std::make_unique<juce::XmlElement> (*parameter));
             if (toPrefix.isNotEmpty())
                 renamed->setAttribute (nameAttribute, toPrefix + name.substring (fromPrefix.length()));
-            copy->addChildElement (renamed);
         }
+
+        for (auto parameter = parameters.rbegin(); parameter != parameters.rend(); ++parameter)
+            copy->prependChildElement (parameter->release());
     }
 
     return extracted;

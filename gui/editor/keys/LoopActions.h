@@ -22,7 +22,8 @@ public:
     /** Holds a copy of the element. */
     explicit SharedXmlDocument (const juce::XmlElement& element);
 
-    /** Holds the parsed text; a text that is not XML leaves the document empty. */
+    /** Holds the state document of the text, read by XmlStateSerializer::readStateDocument; an
+        empty text, or one the reader refuses (logged), leaves the document empty. */
     explicit SharedXmlDocument (const juce::String& text);
 
     /** The element, or null for an empty document. */

@@ -1,9 +1,16 @@
 #include "library/cache/CacheRemovalPlan.h"
 #include "library/cache/HousekeepingThread.h"
 #include "library/cache/RenderCacheFile.h"
+#include "library/cache/TemporaryCacheFile.h"
 #include "tests/library/support/SamplePoolSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -75,17 +82,72 @@ TEST_F (CacheFolderHousekeeping, ObsoleteBareKeysAreDeletedAtStartAndNothingElse
     const auto upperCase = make (hex32 + "-" + hex32.toUpperCase());
     const auto dashElsewhere = make (hex32.dropLastCharacters (1) + "-0" + hex32);
     const auto current = make (hex32 + "-" + hex32 + RenderCacheFile::extension);
+    // The older writer's temporary files (JUCE's TemporaryFile beside "<key>.rawsample").
+    const auto olderTemporary = make (hex32 + "-" + hex32 + "_temp1a2b3c4d" + RenderCacheFile::extension);
+    const auto nineDigits = make (hex32 + "-" + hex32 + "_temp1a2b3c4d5" + RenderCacheFile::extension);
+    const auto usersTemporary = make ("notes_temp12" + juce::String (RenderCacheFile::extension));
 
     {
         VendrilSampleManager manager (nullptr, makeSettings());
-        EXPECT_TRUE (waitFor ([&] { return ! obsolete.exists(); }));
+        EXPECT_TRUE (waitFor ([&] { return ! obsolete.exists() && ! olderTemporary.exists(); }));
     }
 
     EXPECT_FALSE (obsolete.exists());
+    EXPECT_FALSE (olderTemporary.exists());
+    EXPECT_TRUE (nineDigits.exists());
+    EXPECT_TRUE (usersTemporary.exists());
     EXPECT_TRUE (shortName.exists()) << "64 characters";
     EXPECT_TRUE (upperCase.exists());
     EXPECT_TRUE (dashElsewhere.exists());
     EXPECT_TRUE (current.exists());
+}
+
+/** The temporary file that a process killed in the middle of a cache write leaves behind. */
+juce::File leftoverOfAKilledWriter (const juce::File& target)
+{
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        const TemporaryCacheFile temporary (target);
+        const char bytes[] = "half a cache file";
+        const bool written = temporary.isValid() && ::write (open (temporary.getFile().getFullPathName().toRawUTF8(), O_WRONLY), bytes, sizeof bytes) > 0;
+        if (written)
+            raise (SIGKILL);
+        _exit (1);
+    }
+
+    int status = 0;
+    EXPECT_EQ (waitpid (child, &status, 0), child);
+    EXPECT_TRUE (WIFSIGNALED (status) && WTERMSIG (status) == SIGKILL) << "the writer was killed mid-write";
+    const auto left = target.getParentDirectory().findChildFiles (juce::File::findFiles, false, target.getFileName() + ".*");
+    EXPECT_EQ (left.size(), 1);
+    return left.isEmpty() ? juce::File() : left[0];
+}
+
+TEST_F (CacheFolderHousekeeping, TemporaryFilesOfInterruptedWritesGoAtTheNextStartAndWritesInProgressStay)
+{
+    cacheFolder().createDirectory();
+    const auto killed = leftoverOfAKilledWriter (cacheFolder().getChildFile (renderedKey (1) + RenderCacheFile::extension));
+    ASSERT_TRUE (TemporaryCacheFile::isTemporaryName (killed.getFileName())) << killed.getFileName();
+    const auto inProgress = std::make_unique<TemporaryCacheFile> (cacheFolder().getChildFile (renderedKey (2) + RenderCacheFile::extension));
+    ASSERT_TRUE (inProgress->isValid());
+
+    const auto stem = renderedKey (3) + RenderCacheFile::extension;
+    const auto notOurs = { make ("notes.rawpart"), make (stem + ".0123456789ABCDEF.rawpart"), make (stem + ".0123.rawpart"),
+                           make (renderedKey (3) + ".0123456789abcdef.rawpart") };
+    // A FIFO under a temporary file's name is neither waited for nor deleted.
+    const auto fifo = cacheFolder().getChildFile (stem + ".0123456789abcdef.rawpart");
+    ASSERT_EQ (mkfifo (fifo.getFullPathName().toRawUTF8(), 0644), 0);
+
+    {
+        VendrilSampleManager manager (nullptr, makeSettings());
+        EXPECT_TRUE (waitFor ([&] { return ! killed.exists(); }));
+    }
+
+    EXPECT_TRUE (inProgress->getFile().existsAsFile()) << "a write in progress (locked) stays";
+    for (const auto& file : notOurs)
+        EXPECT_TRUE (file.existsAsFile()) << file.getFileName();
+    EXPECT_TRUE (fifo.exists());
 }
 
 TEST_F (CacheFolderHousekeeping, ANewLimitQueuesRemovalsOldestFirstAndThePreparationThreadRunsThem)
@@ -135,8 +197,11 @@ TEST_F (CacheFolderHousekeeping, ChangingTheFolderDropsTheOldCacheAndKeepsOtherF
     kept.replaceWithText ("x");
     const auto secondCached = second.getChildFile (renderedKey (3) + RenderCacheFile::extension);
     secondCached.replaceWithText ("x");
+    const auto leftover = second.getChildFile (renderedKey (5) + RenderCacheFile::extension + ".0123456789abcdef" + TemporaryCacheFile::extension);
+    leftover.replaceWithText ("x");
     manager.setCacheFolder (cacheFolder());
-    EXPECT_TRUE (waitFor ([&] { return ! secondCached.exists(); }));
+    EXPECT_TRUE (waitFor ([&] { return ! secondCached.exists() && ! leftover.exists(); }))
+        << "an interrupted write's temporary file goes too";
     EXPECT_TRUE (kept.exists());
 
     // Letter case counts: "Cache" is another folder than "cache".

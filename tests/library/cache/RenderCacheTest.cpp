@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <thread>
 
 namespace
@@ -36,16 +37,36 @@ TEST (SampleCacheKey, DecodedKeysAreTheUrlDigestAndRenderedKeysAddTheSettingsDig
 
 // ---- Files ---------------------------------------------------------------------------------------
 
-const unsigned char goldenFile[] = {
-    0x02, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00, 0x00, 0x00, 0x80, 0x3f, 0x00, 0x00, 0x00, 0xc0,
-    0x00, 0x00, 0x00, 0x3f, 0x00, 0x00, 0x80, 0x3e, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x80, 0xbf,
-    0x02, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x3f, 0x00, 0x00, 0x00, 0xc0,
-    0x00, 0x00, 0x80, 0x3f, 0x00, 0x00, 0x80, 0xbf, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x80, 0x3e
-};
+const juce::String goldenKey = "0123456789abcdef0123456789abcdef-fedcba9876543210fedcba9876543210";
 
+// Where the checksum and the audio of the golden file start (36 + 65 bytes of header).
+constexpr size_t goldenChecksumOffset = 93;
+constexpr size_t goldenAudioOffset = 101;
+
+/** The file of goldenAudio under goldenKey, field by field: magic, version 2, key length 65, the
+    key, 44100 Hz, 2 channels, 3 samples, the 64-bit FNV-1a of the words 2, 3 and the six sample
+    bit patterns (computed apart from the product), then the samples. */
 juce::MemoryBlock golden()
 {
-    return { goldenFile, sizeof goldenFile };
+    const unsigned char head[] = { 'V', 'N', 'D', 'R', 'L', 'R', 'C', 'F', 0x02, 0x00, 0x00, 0x00, 0x41, 0x00, 0x00, 0x00 };
+    const unsigned char tail[] = {
+        0x44, 0xac, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00, 0xe2, 0xa0, 0x4c, 0x6a, 0x15, 0x40, 0x4b, 0xed,
+        0x00, 0x00, 0x80, 0x3f, 0x00, 0x00, 0x00, 0xc0, 0x00, 0x00, 0x00, 0x3f, 0x00, 0x00, 0x80, 0x3e, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x80, 0xbf
+    };
+    juce::MemoryBlock bytes (head, sizeof head);
+    bytes.append (goldenKey.toRawUTF8(), 65);
+    bytes.append (tail, sizeof tail);
+    return bytes;
+}
+
+/** The file as the headerless first format held it: two records of (channels, samples, floats). */
+juce::MemoryBlock firstFormat()
+{
+    const unsigned char record[] = { 0x02, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00, 0x00, 0x00, 0x80, 0x3f, 0x00, 0x00, 0x00, 0xc0,
+                                     0x00, 0x00, 0x00, 0x3f, 0x00, 0x00, 0x80, 0x3e, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x80, 0xbf };
+    juce::MemoryBlock bytes (record, sizeof record);
+    bytes.append (record, sizeof record);
+    return bytes;
 }
 
 /** Two channels, three samples: (1, −2, 0.5) and (0.25, 0, −1). */
@@ -88,16 +109,16 @@ protected:
     }
 };
 
-TEST_F (RenderCache, AStoredFileHoldsBothRecordsByteForByte)
+TEST_F (RenderCache, AStoredFileHoldsItsHeaderAndTheForwardAudioByteForByte)
 {
     VendrilSampleManager manager (nullptr, makeSettings());
-    const auto key = renderedKey (1);
-    const auto sample = PreparedSample::createFromForward (key, &manager, goldenAudio());
+    const auto sample = PreparedSample::createFromForward (goldenKey, &manager, goldenAudio());
 
     manager.storeInCache (sample, false);
 
-    EXPECT_EQ (contentOf (manager.getCacheFile (key)), golden());
-    EXPECT_EQ (listCacheFiles (cacheFolder()).size(), 1u) << "the temporary file is gone";
+    EXPECT_EQ (contentOf (manager.getCacheFile (goldenKey)), golden());
+    EXPECT_EQ (RenderCacheFile::sizeFor (goldenKey, 2, 3), static_cast<juce::int64> (golden().getSize()));
+    EXPECT_EQ (cacheFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1) << "the temporary file is gone";
 }
 
 TEST_F (RenderCache, DecodedAudioIsNeverWritten)
@@ -115,25 +136,32 @@ TEST_F (RenderCache, DecodedAudioIsNeverWritten)
     EXPECT_TRUE (listCacheFiles (cacheFolder()).empty());
 }
 
-TEST_F (RenderCache, StoringOntoAValidFileOnlyRefreshesItsTimeAndAWrongSizeIsRewritten)
+TEST_F (RenderCache, StoringOntoAMatchingFileOnlyRefreshesItsTimeAndAnyOtherIsRewritten)
 {
     VendrilSampleManager manager (nullptr, makeSettings());
-    const auto key = renderedKey (2);
-    const auto sample = PreparedSample::createFromForward (key, &manager, goldenAudio());
+    const auto sample = PreparedSample::createFromForward (goldenKey, &manager, goldenAudio());
 
-    // Same size, other content: a store that rewrote it would bring the golden bytes back.
+    // The header matches the sample; a store that rewrote the file would bring the golden bytes
+    // back (the damaged sample is found on reading, by its checksum).
     auto other = golden();
-    other[20] = 0x11;
-    const auto file = putFile (key, other);
+    other[goldenAudioOffset + 4] = 0x11;
+    const auto file = putFile (goldenKey, other);
     manager.storeInCache (sample, false);
     EXPECT_EQ (contentOf (file), other);
     EXPECT_TRUE (isRecent (file));
 
     auto cut = golden();
-    cut.setSize (40);
-    putFile (key, cut);
-    manager.storeInCache (sample, false);
-    EXPECT_EQ (contentOf (file), golden());
+    cut.setSize (golden().getSize() - 4);
+    auto otherChecksum = golden();
+    otherChecksum[goldenChecksumOffset] ^= 0x01;
+    auto otherKey = golden();
+    otherKey[16] = '1';
+    for (const auto& stale : { cut, otherChecksum, otherKey, firstFormat() })
+    {
+        putFile (goldenKey, stale);
+        manager.storeInCache (sample, false);
+        EXPECT_EQ (contentOf (file), golden());
+    }
 }
 
 TEST_F (RenderCache, FindingAListedKeyTouchesNoFileAndAnUnlistedOneLoadsAndListsIt)
@@ -149,7 +177,7 @@ TEST_F (RenderCache, FindingAListedKeyTouchesNoFileAndAnUnlistedOneLoadsAndLists
     EXPECT_FALSE (found.loadedFromDisk);
     EXPECT_EQ (listedFile.getLastModificationTime(), longAgo);
 
-    const auto diskKey = renderedKey (4);
+    const auto diskKey = goldenKey;
     const auto diskFile = putFile (diskKey, golden());
     EXPECT_FALSE (manager.isAvailable (diskKey, false));
     EXPECT_TRUE (manager.isAvailable (diskKey, true));
@@ -217,7 +245,7 @@ protected:
 TEST_F (RenderCache, AFileIsReadOutsideThePoolLockAndASampleListedMeanwhileWins)
 {
     ManagerWithSlowDisk manager (nullptr, makeSettings());
-    const auto key = renderedKey (8);
+    const auto key = goldenKey;
     putFile (key, golden());
 
     SamplePoolManager::FindResult found;
@@ -249,15 +277,35 @@ struct DamagedFile
     std::function<juce::MemoryBlock()> make;
 };
 
-juce::MemoryBlock withHeader (int channels, int samples, size_t totalSize)
+/** The golden file with a little-endian 32-bit field at offset set to value, of totalSize bytes. */
+juce::MemoryBlock withField (size_t offset, juce::uint32 value, size_t totalSize = 125)
 {
     auto bytes = golden();
-    bytes.setSize (std::max<size_t> (totalSize, 8), true);
-    auto* words = static_cast<juce::uint32*> (bytes.getData());
-    words[0] = juce::ByteOrder::swapIfBigEndian (static_cast<juce::uint32> (channels));
-    words[1] = juce::ByteOrder::swapIfBigEndian (static_cast<juce::uint32> (samples));
+    bytes.setSize (totalSize, true);
+    for (size_t i = 0; i < 4; ++i)
+        bytes[offset + i] = static_cast<char> ((value >> (8 * i)) & 0xff);
     return bytes;
 }
+
+juce::MemoryBlock withBitFlipped (size_t offset, int bit)
+{
+    auto bytes = golden();
+    bytes[offset] = static_cast<char> (bytes[offset] ^ (1 << bit));
+    return bytes;
+}
+
+/** A well-formed file, checksum included, whose audio holds value at channel 1, sample 1. */
+juce::MemoryBlock withSample (float value)
+{
+    auto audio = goldenAudio();
+    audio.setSample (1, 1, value);
+    juce::MemoryOutputStream out;
+    EXPECT_TRUE (RenderCacheFile::write (out, goldenKey, audio, RenderCacheFile::digestOf (audio).checksum));
+    return out.getMemoryBlock();
+}
+
+// Offsets of the golden file's fields.
+constexpr size_t versionAt = 8, keyLengthAt = 12, keyAt = 16, rateAt = 81, channelsAt = 85, samplesAt = 89;
 
 class DamagedCacheFile : public RenderCache, public ::testing::WithParamInterface<DamagedFile>
 {
@@ -266,14 +314,13 @@ class DamagedCacheFile : public RenderCache, public ::testing::WithParamInterfac
 TEST_P (DamagedCacheFile, CountsAsMissingIsDeletedAndLoggedWithoutAHugeAllocation)
 {
     VendrilSampleManager manager (nullptr, makeSettings());
-    const auto key = renderedKey (6);
-    const auto file = putFile (key, GetParam().make());
+    const auto file = putFile (goldenKey, GetParam().make());
     const LogCapture capture;
 
     SamplePoolManager::FindResult found;
     {
         const ScopedAllocationCount allocations;
-        found = manager.findSample (key);
+        found = manager.findSample (goldenKey);
         EXPECT_LT (allocations.bytes(), 1u << 20);
     }
 
@@ -287,21 +334,32 @@ TEST_P (DamagedCacheFile, CountsAsMissingIsDeletedAndLoggedWithoutAHugeAllocatio
 INSTANTIATE_TEST_SUITE_P (
     Files, DamagedCacheFile,
     ::testing::Values (
-        DamagedFile { "CutShort", [] { auto bytes = golden(); bytes.setSize (60); return bytes; } },
-        DamagedFile { "HeaderOnly", [] { auto bytes = golden(); bytes.setSize (6); return bytes; } },
-        DamagedFile { "Garbage", [] { const juce::String text ("this is no cache file at all, only some text of 64 bytes......."); return juce::MemoryBlock (text.toRawUTF8(), 64); } },
-        DamagedFile { "NegativeChannels", [] { return withHeader (-2, 3, 64); } },
-        DamagedFile { "NegativeSamples", [] { return withHeader (2, -3, 64); } },
-        DamagedFile { "ZeroSamples", [] { return withHeader (2, 0, 16); } },
-        DamagedFile { "HugeChannelCount", [] { return withHeader (0x7FFFFFFF, 3, 64); } },
-        DamagedFile { "HugeSampleCount", [] { return withHeader (2, 0x7FFFFFFF, 64); } },
-        DamagedFile { "NineChannels", [] { return withHeader (9, 1, 2 * (8 + 36)); } },
+        DamagedFile { "CutShort", [] { auto bytes = golden(); bytes.setSize (110); return bytes; } },
+        DamagedFile { "CutInTheKey", [] { auto bytes = golden(); bytes.setSize (40); return bytes; } },
+        DamagedFile { "MagicOnly", [] { auto bytes = golden(); bytes.setSize (6); return bytes; } },
         DamagedFile { "ExtraBytes", [] { auto bytes = golden(); bytes.append ("\0\0\0\0", 4); return bytes; } },
-        DamagedFile { "RecordsDisagree", [] {
-                         auto bytes = golden();
-                         bytes[32] = 0x01; // the reversed record claims one channel of six samples
-                         bytes[36] = 0x06;
-                         return bytes; } }),
+        DamagedFile { "Garbage", [] { const auto text = juce::String::repeatedString ("no cache file, only text. ", 5); return juce::MemoryBlock (text.toRawUTF8(), 125); } },
+        DamagedFile { "FirstFormat", [] { return firstFormat(); } },
+        DamagedFile { "OtherMagic", [] { return withBitFlipped (0, 5); } },
+        DamagedFile { "OtherVersion", [] { return withField (versionAt, 3); } },
+        DamagedFile { "KeyLengthZero", [] { return withField (keyLengthAt, 0); } },
+        DamagedFile { "KeyLengthHuge", [] { return withField (keyLengthAt, 0x7FFFFFFF); } },
+        DamagedFile { "KeyOfAnotherSample", [] { return withBitFlipped (keyAt + 64, 0); } },
+        DamagedFile { "OtherRate", [] { return withField (rateAt, 48000); } },
+        DamagedFile { "NegativeChannels", [] { return withField (channelsAt, static_cast<juce::uint32> (-2)); } },
+        DamagedFile { "NegativeSamples", [] { return withField (samplesAt, static_cast<juce::uint32> (-3)); } },
+        DamagedFile { "ZeroSamples", [] { return withField (samplesAt, 0, 101); } },
+        DamagedFile { "HugeChannelCount", [] { return withField (channelsAt, 0x7FFFFFFF); } },
+        DamagedFile { "HugeSampleCount", [] { return withField (samplesAt, 0x7FFFFFFF); } },
+        DamagedFile { "NineChannels", [] { return withField (channelsAt, 9, 101 + 9 * 3 * 4); } },
+        // The same 24 bytes of audio, shaped otherwise: only the checksum, which covers the shape, tells.
+        DamagedFile { "SixSamplesOfOneChannel", [] { auto bytes = withField (channelsAt, 1); bytes[samplesAt] = 6; return bytes; } },
+        DamagedFile { "FlippedSampleBit", [] { return withBitFlipped (goldenAudioOffset + 13, 2); } },
+        DamagedFile { "FlippedSignBit", [] { return withBitFlipped (goldenAudioOffset + 23, 7); } },
+        DamagedFile { "FlippedChecksumBit", [] { return withBitFlipped (goldenChecksumOffset + 7, 7); } },
+        DamagedFile { "NaNWithItsChecksum", [] { return withSample (std::numeric_limits<float>::quiet_NaN()); } },
+        DamagedFile { "InfinityWithItsChecksum", [] { return withSample (std::numeric_limits<float>::infinity()); } },
+        DamagedFile { "MinusInfinityWithItsChecksum", [] { return withSample (-std::numeric_limits<float>::infinity()); } }),
     [] (const auto& paramInfo) { return std::string (paramInfo.param.name); });
 
 // ---- Writing -------------------------------------------------------------------------------------
@@ -354,9 +412,9 @@ TEST_F (RenderCache, AWriteThatFailsHalfWayLeavesNoFileUnderTheKey)
 
 TEST_F (RenderCache, StoresKeepTheFolderUnderItsLimitByDroppingTheOldestFiles)
 {
-    constexpr int samples = 1022; // one channel: 2 × (8 + 4 × 1022) = 8 KiB per file
+    constexpr int samples = 2000, fileBytes = 8101; // one channel: 36 + 65 + 4 × 2000 bytes per file
     auto settings = makeSettings();
-    settings.maxCacheBytes = 64 * 1024;
+    settings.maxCacheBytes = 8 * fileBytes;
     VendrilSampleManager manager (nullptr, settings);
 
     std::vector<juce::File> stored;
@@ -365,13 +423,13 @@ TEST_F (RenderCache, StoresKeepTheFolderUnderItsLimitByDroppingTheOldestFiles)
         const auto sample = PreparedSample::createFromForward (renderedKey (100 + i), &manager, makeRamp (1, samples, static_cast<float> (i)));
         manager.storeInCache (sample, false);
         stored.push_back (manager.getCacheFile (sample->getKey()));
-        ASSERT_EQ (stored.back().getSize(), 8192);
+        ASSERT_EQ (stored.back().getSize(), fileBytes);
         stored.back().setLastModificationTime (longAgo + juce::RelativeTime::seconds (i));
 
         juce::uint64 total = 0;
         for (const auto& file : listCacheFiles (cacheFolder()))
             total += file.size;
-        EXPECT_LE (total, 64u * 1024u) << "after store " << i;
+        EXPECT_LE (total, 8u * fileBytes) << "after store " << i;
         for (int j = 0; j <= i; ++j)
             EXPECT_EQ (stored[(size_t) j].exists(), j > i - 8) << "file " << j << " after store " << i;
     }

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <sys/stat.h>
 #include <thread>
 
 namespace
@@ -67,6 +68,8 @@ protected:
         bank.getWriter().addFile ("Loops/nine.wav", toneWav (64, 44100.0, 9));
         EXPECT_EQ (add (bank), "");
         library->loadSoundbanks();
+        EXPECT_EQ (mkfifo (folder.getChildFile ("fifo.wav").getFullPathName().toRawUTF8(), 0644), 0);
+        EXPECT_TRUE (folder.getChildFile ("folder.wav").createDirectory().wasOk());
 
         RenderCacheSettings settings;
         settings.folder = folder.getChildFile ("cache");
@@ -245,7 +248,11 @@ INSTANTIATE_TEST_SUITE_P (
         BadInput { "HeaderClaimsTwoToThe31Frames", "vendril:Bank/Loops/huge.wav", SampleJobResult::tooLarge, "The sample is too long or has too many channels: " },
         BadInput { "NineChannels", "vendril:Bank/Loops/nine.wav", SampleJobResult::tooLarge, "The sample is too long or has too many channels: " },
         BadInput { "RelativePath", "Loops/tone44.wav", SampleJobResult::notFound, "The sample could not be found: " },
-        BadInput { "MissingFile", "@/absent.wav", SampleJobResult::notFound, "The sample could not be found: " }),
+        BadInput { "MissingFile", "@/absent.wav", SampleJobResult::notFound, "The sample could not be found: " },
+        // Opening a FIFO without a writer, or reading a device, would hold the thread for good.
+        BadInput { "Fifo", "@/fifo.wav", SampleJobResult::notFound, "The sample is not a regular file: " },
+        BadInput { "Device", "/dev/zero", SampleJobResult::notFound, "The sample is not a regular file: " },
+        BadInput { "Folder", "@/folder.wav", SampleJobResult::notFound, "The sample is not a regular file: " }),
     [] (const auto& paramInfo) { return std::string (paramInfo.param.name); });
 
 TEST_F (SampleChain, AnAbsolutePathIsDecodedLikeALibrarySample)

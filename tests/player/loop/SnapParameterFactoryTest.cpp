@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace
 {
 std::vector<double> timesOf (hrbControllableAPI::Parameter& times)
@@ -68,14 +70,16 @@ TEST (SnapParameterFactory, StartsAtSixteenAndRewritesTheGridOnceForEachModeChan
     pair.times->removeListener (&listener, true);
 }
 
-TEST (SnapParameterFactory, AModeBelowOneLeavesTheTimesAsTheyAre)
+// Modes below one and modes beyond the largest choice (a restored 100,000 or 2^31 - 1 would make
+// a list of that many entries) leave the times as they are.
+TEST (SnapParameterFactory, AModeOutsideItsChoicesLeavesTheTimesAsTheyAre)
 {
     SnapParameterFactory factory;
     const auto pair = factory.createSnapPair ("gain.snapTimes", "gain.snapMode");
     pair.mode->getValue()->setFromInt (4);
     const auto before = timesOf (*pair.times);
 
-    for (int mode : { 0, -3 })
+    for (int mode : { 0, -3, 65, 100000, std::numeric_limits<int>::max() })
     {
         pair.mode->getValue()->setFromInt (mode);
         EXPECT_EQ (timesOf (*pair.times), before) << mode;

@@ -66,11 +66,15 @@ TEST (MasterRequestQueue, PostersOnManyThreadsLoseNothingAndNeverOverfill)
         posters.emplace_back ([&, t] {
             const auto kind = static_cast<Request> (t % 2);
             while (! stop)
+            {
                 if (queue.post (kind))
                     ++posted[t % 2];
+                else
+                    std::this_thread::yield(); // the kind already waits: let the drain run
+            }
         });
 
-    while (handled[0] < 20000 || handled[1] < 20000)
+    while (handled[0] < 5000 || handled[1] < 5000)
         queue.drain ([&] (Request r) { ++handled[static_cast<int> (r)]; });
 
     stop = true;

@@ -7,6 +7,7 @@
 #include "tests/player/engine/EngineFixture.h"
 #include "tests/support/TemporaryFolder.h"
 
+#include <cstring>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -101,8 +102,9 @@ class UnreadableUserbankFile : public UserbankActions, public ::testing::WithPar
 TEST_P (UnreadableUserbankFile, WarnsChangesNothingAndStaysUndoable)
 {
     const auto file = folder.getChildFile ("bank.xml");
+    // The bytes as they are: a text would re-encode them.
     if (juce::String (GetParam()) != "missing")
-        file.replaceWithText (GetParam());
+        file.replaceWithData (GetParam(), std::strlen (GetParam()));
 
     setValues (1.5, 0.25, "3");
     const auto before = capture();
@@ -118,7 +120,10 @@ TEST_P (UnreadableUserbankFile, WarnsChangesNothingAndStaysUndoable)
 
 INSTANTIATE_TEST_SUITE_P (Files, UnreadableUserbankFile,
                           ::testing::Values ("missing", "loop0.gain=0.5", "<state><c prefix=\"engine\">",
-                                             "<other><c prefix=\"engine\"><p name=\"loop0.gain\" value=\"0.5\"/></c></other>"));
+                                             "<other><c prefix=\"engine\"><p name=\"loop0.gain\" value=\"0.5\"/></c></other>",
+                                             "<state><c prefix=\"engine\"><p name=\"loop0.gain\xf2\xc0\" value=\"0.5\"/></c></state>",
+                                             "<!DOCTYPE state [<!ENTITY e \"&e;&e;\">]><state><c prefix=\"engine\"><p name=\"loop0.gain\" value=\"&e;\"/></c></state>",
+                                             "<state><c prefix=\"engine\"><p name=\"loop0.gain\" value=\"&e;\"/></c></state>"));
 
 TEST_F (UserbankActions, AFailedSaveReturnsFalseLeavesTheTargetAndStillStoresTheRenderCache)
 {
@@ -238,6 +243,34 @@ TEST_F (UserbankRows, AStateThatIsNoStateDocumentWarnsAndChangesNothing)
     EXPECT_EQ (warnings.shown, (std::vector<Warning> { failedLoad, failedLoad }));
     EXPECT_EQ (capture(), before);
     EXPECT_EQ (countAdjusting(), 0);
+}
+
+// Rows of someone else's userbank: a document the safe reader refuses warns and changes nothing;
+// values no parameter may hold keep their parameters, and the rest of the row is applied.
+TEST_F (UserbankRows, AHostileRowIsRefusedOrItsValuesMended)
+{
+    const juce::String deep = juce::String::repeatedString ("<a>", 30000) + juce::String::repeatedString ("</a>", 30000);
+    addRow ("userbank:Entity", "<!DOCTYPE state [<!ENTITY e \"&e;\">]><state><c prefix=\"engine\"><p name=\"loop0.gain\" value=\"&e;\"/></c></state>");
+    addRow ("userbank:Deep", "<state><c prefix=\"engine\">" + deep + "</c></state>");
+    addRow ("userbank:Values", "<state><c prefix=\"engine\"><p name=\"loop0.gain\" value=\"NaN\"/><p name=\"master.masterBpm\" value=\"1e309\"/>"
+                               "<p name=\"loop0.filterFrequency.snapMode\" value=\"2147483647\"/>"
+                               "<p name=\"loop0.fileName\" value=\""
+                                   + juce::String::repeatedString ("x", 1024 * 1024) + "\"/><p name=\"loop1.gain\" value=\"0.25\"/></c></state>");
+    setAdjusting (false);
+    const auto before = capture();
+    const auto gainBefore = path ("loop1.gain").getValue()->getAsDouble();
+
+    load ("userbank:Entity");
+    load ("userbank:Deep");
+    EXPECT_EQ (warnings.shown, (std::vector<Warning> { failedLoad, failedLoad }));
+    EXPECT_EQ (capture(), before);
+
+    load ("userbank:Values");
+    EXPECT_EQ (warnings.shown.size(), 2u);
+    EXPECT_EQ (path ("loop1.gain").getValue()->getAsDouble(), 0.25);
+    path ("loop1.gain").getValue()->setFromDouble (gainBefore);
+    setAdjusting (false);
+    EXPECT_EQ (capture(), before);
 }
 
 TEST_F (UserbankRows, AUrlHoldingQuotesAndSqlMatchesOnlyItsOwnRow)

@@ -6,6 +6,7 @@
 #include "dsp/stretch/engines/EngineArgumentChecks.h"
 #include "dsp/stretch/psola/CPSOLAAnalysis.h"
 #include "dsp/stretch/psola/PSOLASynthForKelvanePro/CPSOLASynthesis.h"
+#include "dsp/stretch/psola/PsolaLimits.h"
 #include "dsp/stretch/resample/CResampleBase.h"
 #include "dsp/stretch/resample/ResamplerFactory.h"
 #include "dsp/stretch/splitter/CFFTSplit.h"
@@ -262,15 +263,26 @@ int CkelvaneProDirect::setFormantFactor (float factor)
         return DspStatus::badArgument;
     formantFactor = factor;
     splitter->setFormantFactor (factor);
-    splitter->setEnvelopeOrder (factor > 1.0f ? static_cast<int> (envelopeOrder / factor) : envelopeOrder);
+    updateSplitterEnvelopeOrder();
     return DspStatus::ok;
 }
 
 int CkelvaneProDirect::setEnvelopeOrder (int order)
 {
-    envelopeOrder = static_cast<int> (std::floor (sampleRate / envelopeReferenceRate * static_cast<float> (order)));
-    splitter->setEnvelopeOrder (formantFactor > 1.0f ? static_cast<int> (envelopeOrder / formantFactor) : envelopeOrder);
+    // Any int is taken: at 96 kHz the order scales by 2.18, past the int range, so it is kept as a
+    // double (exact: an int times the rate ratio needs far fewer than 53 bits).
+    envelopeOrder = std::floor (static_cast<double> (sampleRate) / envelopeReferenceRate * order);
+    updateSplitterEnvelopeOrder();
     return DspStatus::ok;
+}
+
+void CkelvaneProDirect::updateSplitterEnvelopeOrder()
+{
+    const double order = formantFactor > 1.0f ? envelopeOrder / formantFactor : envelopeOrder;
+    // The splitter holds its order within [16, L/4] (L/4 winning when smaller); holding it there
+    // before the conversion gives the same order and keeps the value inside the int range.
+    const double usable = std::min (std::max (order, static_cast<double> (PsolaLimits::minEnvelopeOrder)), splitter->getFftLength() / 4.0);
+    splitter->setEnvelopeOrder (static_cast<int> (usable));
 }
 
 double CkelvaneProDirect::getRawInputPosition()

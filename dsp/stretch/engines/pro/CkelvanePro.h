@@ -61,6 +61,7 @@ public:
     int setCoreOption (int option) override { return vocoder->setCoreOption (option); }
     /** DspStatus::badArgument, the old factor kept, for a factor that is not a positive finite number. */
     int setFormantFactor (float factor) override;
+    /** Any order; the splitter receives it (over the formant factor above 1) held to its range. */
     int setEnvelopeOrder (int order) override;
 
     int getHalfFrame() const noexcept { return halfFrame; }
@@ -69,7 +70,8 @@ public:
     const CFFTSplit& getSplitter() const noexcept { return *splitter; }
     const CKelvaneMC& getVocoder() const noexcept { return *vocoder; }
     const CPSOLAAnalysisIf& getAnalysis() const noexcept { return *analysis; }
-    int getEnvelopeOrder() const noexcept { return envelopeOrder; }
+    /** The order stated for the engine's rate: floor (rate / 44100 × the order set). */
+    double getEnvelopeOrder() const noexcept { return envelopeOrder; }
 
 protected:
     CkelvaneProDirect();
@@ -109,6 +111,8 @@ private:
     void trimMarks();
     void updateDrift (int step);
     void restartVocoder();
+    /** Gives the splitter the stored order, over the formant factor when that is above 1. */
+    void updateSplitterEnvelopeOrder();
 
     std::unique_ptr<CKelvaneMC> vocoder;
     CPitchMarks marks;
@@ -122,7 +126,7 @@ private:
     float synthesisFactor = 1.0f;
     float resamplingFactor = 1.0f;
     float formantFactor = 1.0f;
-    int envelopeOrder = 128;
+    double envelopeOrder = 128.0;
     int outputStep = 0;
     int frameOutput = 0;
     int lowWaiting = 0;

@@ -168,6 +168,45 @@ TEST (CkelvanePro, FormantFactorAndEnvelopeOrderReachTheSplitter)
     EXPECT_EQ (pro (at48).getEnvelopeOrder(), 139);
 }
 
+struct EnvelopeOrderCase
+{
+    const char* what;
+    float rate;
+    int order;
+    float formant;
+    double stored; // floor (rate / 44100 × order)
+    int splitOrder; // what the splitter uses; 0 stands for its largest, L / 4
+};
+
+class CkelvaneProEnvelopeOrders : public ::testing::TestWithParam<EnvelopeOrderCase>
+{
+};
+
+// Every int is a valid order: the stored order is exact beyond the int range (2.18 × 2^31 at
+// 96 kHz), and the splitter gets it over the formant factor held to [16, L / 4].
+TEST_P (CkelvaneProEnvelopeOrders, AnyOrderReachesTheSplitterHeldToItsRange)
+{
+    const auto& c = GetParam();
+    auto engine = makePro (proEnginePro, 1, 1.0f, 1.0f, c.rate);
+    auto& p = pro (engine);
+    ASSERT_EQ (engine->setEnvelopeOrder (c.order), DspStatus::ok);
+    ASSERT_EQ (engine->setFormantFactor (c.formant), DspStatus::ok);
+    EXPECT_EQ (p.getEnvelopeOrder(), c.stored);
+    const int largest = p.getSplitter().getFftLength() / 4;
+    EXPECT_EQ (p.getSplitter().getEnvelopeOrder(), c.splitOrder == 0 ? largest : c.splitOrder);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Orders, CkelvaneProEnvelopeOrders,
+    ::testing::Values (EnvelopeOrderCase { "defaultAt48k", 48000.0f, 128, 1.5f, 139.0, 92 },
+                       EnvelopeOrderCase { "largestAt96k", 96000.0f, 2147483647, 1.0f, 4674794333.0, 0 },
+                       EnvelopeOrderCase { "smallestAt96k", 96000.0f, -2147483647 - 1, 1.0f, -4674794336.0, 16 },
+                       EnvelopeOrderCase { "largestOverAFormantJustAboveOne", 96000.0f, 2147483647, 1.0000001f, 4674794333.0, 0 },
+                       EnvelopeOrderCase { "largestOverAHugeFormant", 96000.0f, 2147483647, 1e30f, 4674794333.0, 16 },
+                       EnvelopeOrderCase { "smallestOverAFormant", 44100.0f, -2147483647 - 1, 3.0f, -2147483648.0, 16 },
+                       EnvelopeOrderCase { "zero", 22050.0f, 0, 2.0f, 0.0, 16 }),
+    [] (const auto& info) { return std::string (info.param.what); });
+
 TEST (CkelvanePro, AFormantFactorThatIsNotAPositiveNumberIsRefused)
 {
     auto engine = makePro (proEnginePro, 1, 1.0f, 1.0f);
