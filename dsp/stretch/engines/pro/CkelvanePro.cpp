@@ -29,6 +29,9 @@ constexpr int psolaFrameParameter = -1; // the rate's fixed frame, minimum perio
 // The extreme factors every buffer is sized for.
 constexpr float extremeStretch = 0.025f;
 constexpr float extremePitch = 4.0f;
+// The drift controller's window is at least this many times the drift, so the resampling factor
+// stays within pitch x (1 -+ 1 / driftWindow): a third to five thirds of the pitch.
+constexpr double driftWindow = 1.5;
 
 void copyFrames (float* const* to, int toOffset, float* const* from, int fromOffset, int channels, int frames)
 {
@@ -162,10 +165,26 @@ int CkelvaneProDirect::preRollFor (float total) const noexcept
     return static_cast<int> (std::lround (2.0 * halfFrame / total));
 }
 
+bool CkelvaneProDirect::acceptsFactors (float newStretch, float newPitch) const noexcept
+{
+    if (EngineArgumentChecks::checkFactors (newStretch, newPitch, StretchLimits::minFactorProduct, StretchLimits::maxFactorProduct)
+        != DspStatus::ok)
+        return false;
+    // The product alone leaves the pitch free (1e-30 with a stretch of 1e30 passes it). One frame's
+    // output at the slowest resampling factor must fit the mix buffer of 2K frames, and the
+    // fastest must leave the resampler a ratio it takes; beyond either the frame need and the
+    // latency overflow and the resampler would be asked for billions of frames.
+    const float total = newStretch * newPitch;
+    const int ha = vocoder->analysisHopFor (total);
+    const double largestStep = vocoderFramesFor (ha) * (CKelvaneMC::synthesisHopFor (ha, total) + 1.0);
+    const double slowest = newPitch * (1.0 - 1.0 / driftWindow);
+    const double fastest = newPitch * (1.0 + 1.0 / driftWindow);
+    return largestStep / slowest + 2.0 <= 2.0 * capacity && 1.0 / fastest >= resampler->getMinRatio();
+}
+
 int CkelvaneProDirect::getMaxFramesNeeded (float stretchFactor, float pitchFactor)
 {
-    if (EngineArgumentChecks::checkFactors (stretchFactor, pitchFactor, StretchLimits::minFactorProduct, StretchLimits::maxFactorProduct)
-        != DspStatus::ok)
+    if (! acceptsFactors (stretchFactor, pitchFactor))
         return -1;
     const int need = frameNeedFor (stretchFactor * pitchFactor, pitchFactor, StretchLimits::maxBlockSize, true);
     reset();
@@ -177,9 +196,7 @@ int CkelvaneProDirect::applyFactors (float newStretch, float newPitch, bool keep
     // The vocoder realises the total factor as given (its hops vary around the mean), so both
     // factors stand as asked and are written back unchanged.
     float total = newStretch * newPitch;
-    if (EngineArgumentChecks::checkFactors (newStretch, newPitch, StretchLimits::minFactorProduct, StretchLimits::maxFactorProduct)
-            != DspStatus::ok
-        || vocoder->setStretchPitchAdjustStretch (&total, 1.0f, keepPosition) != DspStatus::ok)
+    if (! acceptsFactors (newStretch, newPitch) || vocoder->setStretchPitchAdjustStretch (&total, 1.0f, keepPosition) != DspStatus::ok)
         return DspStatus::badArgument;
 
     totalFactor = total;
@@ -369,7 +386,7 @@ void CkelvaneProDirect::updateDrift (int step)
     if (static_cast<int> (resampledOutput - expectedOutput) != 0)
     {
         const double d = resampledOutput + outputDrift - expectedOutput;
-        const double w = std::max (2.0 * halfFrame, 1.5 * std::abs (d));
+        const double w = std::max (2.0 * halfFrame, driftWindow * std::abs (d));
         resamplingFactor = static_cast<float> ((w + d) / w) * pitch;
     }
     else

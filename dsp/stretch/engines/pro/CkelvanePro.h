@@ -97,6 +97,8 @@ protected:
     int preRoll = 0; // silent frames in front of the stream since the reset
 
 private:
+    /** The interface's factor checks, and a pitch whose resampling the buffers can hold. */
+    bool acceptsFactors (float newStretch, float newPitch) const noexcept;
     int applyFactors (float newStretch, float newPitch, bool keepPosition);
     void applySplitFrequency (float stretchForSplit);
     int inputFrameFor (int analysisHop) const noexcept;
