@@ -48,6 +48,8 @@ juce::File VendrilPlayerInstance::findDemoSoundbank()
         juce::File::getSpecialLocation (juce::File::commonApplicationDataDirectory).getChildFile ("quellmark").getChildFile (fileName),
         binaryFolder.getChildFile (fileName),
         binaryFolder.getSiblingFile ("Resources").getChildFile (fileName),
+        // An installed Standalone: <prefix>/bin beside <prefix>/share.
+        binaryFolder.getSiblingFile ("share").getChildFile ("quellmark").getChildFile (fileName),
     };
 
     for (const auto& candidate : candidates)

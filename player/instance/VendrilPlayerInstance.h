@@ -49,8 +49,8 @@ public:
 
     /** Where the demo soundbank archive is: "Vendril 2 Demo.vendril" in "quellmark" below the
         common application data folder, else beside the running binary (or in the "Resources"
-        folder beside its folder, as in a VST3 bundle); a file that does not exist when there is
-        none. */
+        folder beside its folder, as in a VST3 bundle, or in "share/quellmark" beside it, where
+        an installed Standalone's demo lies); a file that does not exist when there is none. */
     static juce::File findDemoSoundbank();
 
     /** Tests point the first start at an archive of their own. */
