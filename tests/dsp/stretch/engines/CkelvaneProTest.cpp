@@ -329,8 +329,7 @@ TEST (CkelvanePro, PitchesTheResamplerCannotServeAreRefusedAndTheFactorsKept)
     const Channels input { v3test::whiteNoise (40000, 3, 0.3f) };
     auto engine = makePro (proEnginePro, 1, 1.3f, 0.8f);
     auto reference = makePro (proEnginePro, 1, 1.3f, 0.8f);
-    const std::pair<float, float> refused[] { { 1.0e30f, 1.0e-30f }, { 1.0e6f, 1.0e-6f }, { 1000.0f, 0.001f },
-                                              { 1.0e-30f, 1.0e30f }, { 0.001f, 1000.0f } };
+    const std::pair<float, float> refused[] { { 1.0e30f, 1.0e-30f }, { 1.0e6f, 1.0e-6f }, { 1000.0f, 0.001f }, { 1.0e-30f, 1.0e30f }, { 0.001f, 1000.0f } };
     for (const auto& [stretch, pitch] : refused)
     {
         float written = pitch;
