@@ -115,7 +115,7 @@ juce::Path fittedLabel (const juce::String& text, const juce::Font& face, juce::
     const auto centre = localBounds.getCentre();
     const float allowed = labelReachProportion * juce::jmin (-reach.getStart(), reach.getEnd());
     auto font = face.withHeight (fontHeightProportion * localBounds.getHeight());
-    auto label = bentLine (text, font, localBounds, angle, kind);
+    auto label = bentLabel (text, face, localBounds, angle, kind);
 
     // The angles of the glyphs grow almost in proportion to the line's width; the bend and the
     // ends of the outlines make the rest, which a further round or two removes.
