@@ -158,10 +158,11 @@ const Page pages[] = {
           "for the master tempo and plays it from the next note on." } } },
     { { 4 },
       { { 90, 300, 880, 300, "Click, drag, menu",
-          "Click a key to play its loop and edit it; Alt-click opens it in the loop view. Ctrl-click adds "
-          "a key to the selection or takes it out, Shift-click adds the loaded keys in between. Hold Alt "
-          "and drag a key onto another: the key area's mapping copies or moves the loops, spreads the "
-          "loop transposed over an octave either side, or puts its slices on keys of their own." },
+          "Click a key to play its loop and edit it; Alt-click or a middle click opens it in the loop "
+          "view. Ctrl-click adds a key to the selection or takes it out, Shift-click adds the loaded keys "
+          "in between. Drag a key with Alt held or the middle button onto another: the key area's "
+          "mapping copies or moves the loops, spreads the loop transposed over an octave either side, or "
+          "puts its slices on keys of their own." },
         { 90, 680, 880, 320, "The key menu",
           "A right click opens the key menu: clear keys, export their samples, give them a colour tag and "
           "find their sample in the browser." } } },
