@@ -290,6 +290,21 @@ private:
 
     void addChild (std::unique_ptr<juce::XmlElement> child) { pending.push_back (std::move (child)); }
 
+    /** What XmlElement::createTextElement makes, without its look-up of the text attribute's
+        name in the process-wide pool for every element: a copy of one text element, whose text
+        attribute is then replaced under the identifier pooled once. */
+    std::unique_ptr<juce::XmlElement> makeTextElement (const juce::String& text)
+    {
+        static const juce::Identifier textAttribute ("text");
+        if (textPrototype == nullptr)
+            textPrototype.reset (juce::XmlElement::createTextElement ({}));
+        auto element = std::make_unique<juce::XmlElement> (*textPrototype);
+        element->setAttribute (textAttribute, text);
+        return element;
+    }
+
+    std::unique_ptr<juce::XmlElement> textPrototype;
+
     /** Reads "<name ...>" or "<name .../>" at pos and adds the element to the open one. */
     bool readStartTag()
     {
@@ -330,7 +345,7 @@ private:
     void addText (std::string& text, bool& meaningful)
     {
         if (meaningful)
-            addChild (std::unique_ptr<juce::XmlElement> (juce::XmlElement::createTextElement (fromUtf8 (text))));
+            addChild (makeTextElement (fromUtf8 (text)));
         text.clear();
         meaningful = false;
     }
@@ -373,7 +388,7 @@ private:
                 const auto start = pos;
                 if (! skipPast ("]]>", "CDATA section"))
                     return;
-                addChild (std::unique_ptr<juce::XmlElement> (juce::XmlElement::createTextElement (fromUtf8 (bytes.substr (start, pos - 3 - start)))));
+                addChild (makeTextElement (fromUtf8 (bytes.substr (start, pos - 3 - start))));
             }
             else if (startsWith ("<!"))
             {
