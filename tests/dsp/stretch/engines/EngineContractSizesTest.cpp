@@ -325,7 +325,8 @@ TEST_P (EngineContractSizes, AHugeFirstCallAsksForNoMemory)
 // getMaxFramesNeeded bounds the need of a largest block at every factor pair the engine takes,
 // high pitches at tiny stretches included. A V3 engine answers one value whatever the arguments and
 // refuses a stretch below its minimum factor, where that would not hold; a Pro-family engine answers
-// for the factors given, and its first blocks there are served with the needs they report.
+// for the factors given (refusing pairs whose first block its buffers cannot hold), and its first
+// blocks there are served with the needs they report.
 TEST_P (EngineContractSizes, TheLargestNeedBoundsEveryPairTheEngineTakes)
 {
     const EngineRow& row = GetParam();
@@ -358,7 +359,8 @@ TEST_P (EngineContractSizes, TheLargestNeedBoundsEveryPairTheEngineTakes)
                     EXPECT_EQ (bound, engine->getMaxFramesNeeded (1.0f, 1.0f));
                     continue;
                 }
-                if (row.name != "Pro" && row.name != "Transient")
+                // SOLO's later needs follow the pitch marks it finds, beyond what its bound foresees.
+                if (row.solo)
                     continue;
                 const int bound = engine->getMaxFramesNeeded (stretch, pitch);
                 engine->reset();
