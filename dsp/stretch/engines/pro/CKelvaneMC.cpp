@@ -32,8 +32,9 @@ constexpr int slowestCatchUp = 5;
 /** The drift correction's span is at least this many times the distance, so the factor the
     frame need plans with is at most (1 + 1 / 1.25) times the pitch. */
 constexpr float driftSpan = 1.25f;
-/** The highest pitch served at the smallest total ratio: the input buffer holds its first block. */
-constexpr float extremePitch = 10.0f;
+/** The pitch whose first block at the smallest total ratio the input buffer is sized for; higher
+    pitches there are refused (pitch 10 would make the buffer five times as large). */
+constexpr float extremePitch = 1.0f;
 
 // Analysis hop by total ratio R (the hop's divisor of N): longer stretches take shorter hops so
 // that the synthesis hop stays well below the frame.
@@ -79,10 +80,8 @@ int CKelvaneMC::init()
     if (core.init (frameLength, analysisHop, analysisHop, channels) != DspStatus::ok)
         return DspStatus::outOfMemory;
     headroom = outputCapacity = StretchLimits::mcBufferFrameLengths * frameLength;
-    // The first block's need at the smallest ratio with the highest pitch served; in direct mode
-    // the Pro engine resamples after the vocoder, which then always runs at pitch 1.
-    const float smallestRatio = StretchLimits::minFactorProduct;
-    const int smallestRatioNeed = firstNeedFor (smallestRatio, directMode ? 1.0f : extremePitch);
+    // The first block's need at the smallest ratio with the pitch the buffer is sized for.
+    const int smallestRatioNeed = firstNeedFor (StretchLimits::minFactorProduct, extremePitch);
     inputCapacity = std::max (StretchLimits::mcBufferFrameLengths * frameLength, smallestRatioNeed);
     input.resize (channels, inputCapacity);
     output.resize (channels, headroom + outputCapacity);

@@ -26,10 +26,11 @@ constexpr int reservedMarks = 2048;
 constexpr int markTrim = 128; // marks dropped at once, once the list holds twice as many
 constexpr float strengthThreshold = 0.7f;
 constexpr int psolaFrameParameter = -1; // the rate's fixed frame, minimum period a quarter of it
-// The extreme factors every buffer is sized for: the smallest product with the highest pitch served,
-// where one block needs the most input.
-constexpr float extremeStretch = 0.01f;
-constexpr float extremePitch = 10.0f;
+// The extreme factors every buffer is sized for: the smallest product with a pitch of 4. Higher
+// pitches at that product need more input for their first block than the buffers hold (pitch 10
+// would double every buffer, for factors far outside the player's) and are refused.
+constexpr float extremeStretch = 0.025f;
+constexpr float extremePitch = 4.0f;
 // The drift controller's window is at least this many times the drift, so the resampling factor
 // stays within pitch x (1 -+ 1 / driftWindow): a third to five thirds of the pitch.
 constexpr double driftWindow = 1.5;

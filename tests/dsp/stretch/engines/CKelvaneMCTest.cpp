@@ -182,17 +182,18 @@ TEST (CKelvaneMC, APitchAboveTheSynthesisHopIsRefusedAndTheHighestServedPitchFit
 {
     // Ratio 0.1 at 8 kHz: Hs = 51, so a pitch near 100 leaves less than one output frame per hop
     // and a block of 1024 would need over a million input frames, far beyond the input buffer:
-    // refused. Pitch 10 at that ratio is served, its first need within the buffer and the bound.
+    // refused. Pitch 1 at that ratio, which the buffer is sized for, is served, its first need
+    // within the buffer and the bound.
     auto engine = makeMc (1, 8000.0f, 0, 1024);
     float pitch = 100.0f;
     EXPECT_EQ (engine->setStretchPitch (0.001f, &pitch, false), DspStatus::badArgument);
     EXPECT_EQ (engine->getMaxFramesNeeded (0.001f, 100.0f), -1);
-    pitch = 10.0f;
-    ASSERT_EQ (engine->setStretchPitch (0.0101f, &pitch, false), DspStatus::ok);
+    pitch = 1.0f;
+    ASSERT_EQ (engine->setStretchPitch (0.1f, &pitch, false), DspStatus::ok);
     const int need = engine->setOutputBlockSize (1024);
     EXPECT_GT (need, 0);
     EXPECT_LE (need, engine->getInputCapacity());
-    EXPECT_LE (need, engine->getMaxFramesNeeded (0.0101f, 10.0f));
+    EXPECT_LE (need, engine->getMaxFramesNeeded (0.1f, 1.0f));
 }
 
 // ---- Channels ------------------------------------------------------------------------------

@@ -329,7 +329,10 @@ TEST (CkelvanePro, PitchesTheResamplerCannotServeAreRefusedAndTheFactorsKept)
     const Channels input { v3test::whiteNoise (40000, 3, 0.3f) };
     auto engine = makePro (proEnginePro, 1, 1.3f, 0.8f);
     auto reference = makePro (proEnginePro, 1, 1.3f, 0.8f);
-    const std::pair<float, float> refused[] { { 1.0e30f, 1.0e-30f }, { 1.0e6f, 1.0e-6f }, { 1000.0f, 0.001f }, { 1.0e-30f, 1.0e30f }, { 0.001f, 1000.0f } };
+    const std::pair<float, float> refused[] { { 1.0e30f, 1.0e-30f }, { 1.0e6f, 1.0e-6f }, { 1000.0f, 0.001f }, { 1.0e-30f, 1.0e30f }, { 0.001f, 1000.0f },
+                                              // the first block's input beyond the buffers
+                                              { 0.0125f, 8.0f },
+                                              { 0.0101f, 10.0f } };
     for (const auto& [stretch, pitch] : refused)
     {
         float written = pitch;
@@ -346,7 +349,6 @@ struct PitchLimitCase
     const char* name;
     float stretch;
     float pitch;
-    int frames = 120000; // input fed; a tiny stretch needs some 100,000 frames a block
 };
 
 class CkelvaneProPitchLimits : public ::testing::TestWithParam<PitchLimitCase>
@@ -358,7 +360,7 @@ class CkelvaneProPitchLimits : public ::testing::TestWithParam<PitchLimitCase>
 TEST_P (CkelvaneProPitchLimits, TheOutputIsFiniteAndAsLongAsTheStretchMakesIt)
 {
     const auto& row = GetParam();
-    const int frames = row.frames;
+    constexpr int frames = 120000;
     const Channels input { v3test::whiteNoise (frames, 5, 0.3f), v3test::sine (frames, 300.0, 44100.0, 0.4f) };
     auto engine = makePro (proEnginePro, 2, row.stretch, row.pitch);
     const auto run = v3test::runBlocks (*engine, input, 1024);
@@ -373,8 +375,6 @@ TEST_P (CkelvaneProPitchLimits, TheOutputIsFiniteAndAsLongAsTheStretchMakesIt)
 INSTANTIATE_TEST_SUITE_P (Ends, CkelvaneProPitchLimits,
                           ::testing::Values (PitchLimitCase { "tenthAtProductTenth", 1.0f, 0.1f },
                                              PitchLimitCase { "tenthAtProductTen", 99.0f, 0.1f },
-                                             PitchLimitCase { "eightAtProductTenth", 0.0125f, 8.0f, 500000 },
-                                             PitchLimitCase { "tenAtProductTenth", 0.0101f, 10.0f, 500000 },
                                              PitchLimitCase { "tenAtProductFifth", 0.02f, 10.0f },
                                              PitchLimitCase { "tenAtProductTen", 1.0f, 10.0f }),
                           mctest::caseName<PitchLimitCase>);
