@@ -329,7 +329,10 @@ TEST (CkelvanePro, PitchesTheResamplerCannotServeAreRefusedAndTheFactorsKept)
     const Channels input { v3test::whiteNoise (40000, 3, 0.3f) };
     auto engine = makePro (proEnginePro, 1, 1.3f, 0.8f);
     auto reference = makePro (proEnginePro, 1, 1.3f, 0.8f);
-    const std::pair<float, float> refused[] { { 1.0e30f, 1.0e-30f }, { 1.0e6f, 1.0e-6f }, { 1000.0f, 0.001f }, { 1.0e-30f, 1.0e30f }, { 0.001f, 1000.0f } };
+    const std::pair<float, float> refused[] { { 1.0e30f, 1.0e-30f }, { 1.0e6f, 1.0e-6f }, { 1000.0f, 0.001f }, { 1.0e-30f, 1.0e30f }, { 0.001f, 1000.0f },
+                                              // the first block's input beyond the buffers
+                                              { 0.0125f, 8.0f },
+                                              { 0.0101f, 10.0f } };
     for (const auto& [stretch, pitch] : refused)
     {
         float written = pitch;
@@ -352,8 +355,8 @@ class CkelvaneProPitchLimits : public ::testing::TestWithParam<PitchLimitCase>
 {
 };
 
-// Pitches from a tenth to ten near the ends of the product's range are served: the output is finite
-// and as long as the stretch makes the input fed (flushed to its end).
+// Pitches from a tenth to ten near the ends of the product's range are served: every block with the
+// need it reports, the output finite and as long as the stretch makes the input fed (flushed to its end).
 TEST_P (CkelvaneProPitchLimits, TheOutputIsFiniteAndAsLongAsTheStretchMakesIt)
 {
     const auto& row = GetParam();
