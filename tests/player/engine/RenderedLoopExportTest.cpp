@@ -300,8 +300,8 @@ TEST_F (RenderedExport, AnExportBeforeTheHostPreparesIsWrittenAtTheRateItThenPre
     std::optional<ExportResult> result;
     engine->exportRenderedLoop (
         *engine->getLoop (0), [&result] (const ExportResult& done) { result = done; }, nullptr);
-    pumpPendingMessages (300);
-    EXPECT_FALSE (result.has_value()) << "nothing is written while the rate is unknown";
+    // Long enough for the copy to be prepared (about 1 s here): only the rate is missing then.
+    EXPECT_FALSE (pumpMessagesUntil ([&result] { return result.has_value(); }, 2000)) << "nothing is written while the rate is unknown";
     EXPECT_TRUE (exportedFiles().isEmpty());
 
     engine->getAudioSource()->prepareToPlay (blockSize, 48000.0);
