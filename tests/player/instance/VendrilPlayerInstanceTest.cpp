@@ -186,6 +186,8 @@ TEST_F (RunningInstanceCache, ANewFolderTakesTheNextCacheFileAndTheOldFolderIsEm
         EXPECT_FALSE (first.getChildFile (two->getKey() + RenderCacheFile::extension).exists());
     }
 
+    // The holder leaves its main component to the instance's owner.
+    delete instance->getGuiHolder().getMainComponent();
     instance = nullptr;
 }
 
