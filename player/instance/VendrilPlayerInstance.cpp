@@ -12,6 +12,9 @@ RenderCacheSettings makeRenderCacheSettings (const VendrilSettings& settings)
     cache.folder = juce::File (settings.getRenderCacheDirectoryParameter()->getValue()->getAsString());
     cache.maxCacheBytes = gigabytesToBytes (settings.getRenderCacheMaxSizeGbParameter()->getValue()->getAsDouble());
     cache.minFreeBytes = gigabytesToBytes (settings.getRenderCacheMinAvailableGbParameter()->getValue()->getAsDouble());
+    cache.folderSetting = settings.getRenderCacheDirectoryParameter();
+    cache.maxSizeGbSetting = settings.getRenderCacheMaxSizeGbParameter();
+    cache.minAvailableGbSetting = settings.getRenderCacheMinAvailableGbParameter();
     return cache;
 }
 

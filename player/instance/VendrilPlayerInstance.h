@@ -82,5 +82,7 @@ private:
 };
 
 /** The render cache as the global settings describe it: "renderCacheDirectoryName",
-    "renderCacheMaxSizeGb" and "renderCacheMinAvailableGb". */
+    "renderCacheMaxSizeGb" and "renderCacheMinAvailableGb", with the three settings for the pool
+    to follow while the engine runs. The engine keeps the settings object, and so the parameters,
+    alive for as long as its pool. */
 RenderCacheSettings makeRenderCacheSettings (const VendrilSettings& settings);
