@@ -1,12 +1,17 @@
 cmake_minimum_required(VERSION 3.22)
 
 # cmake -DEXECUTABLE=<test executable> -DPREFIX=<prefix> -DCASES_PER_TEST=<n> -DCASE_TIMEOUT=<s>
-#       [-DFILTER=<GoogleTest filter>] -DTESTS_FILE=<file> -P DiscoverTestSuites.cmake
+#       [-DFILTER=<GoogleTest filter>] [-DLAUNCHER=<program>] -DTESTS_FILE=<file> -P DiscoverTestSuites.cmake
 #
 # Lists the cases of a GoogleTest executable and writes the CTest tests that run them, one per suite
-# or per part of a suite of more than CASES_PER_TEST cases (see cmake/VendrilTestSuites.cmake). The
-# file sets vendril_discovered_tests to the names of the tests it adds.
+# or per part of a suite of more than CASES_PER_TEST cases (see cmake/VendrilTestSuites.cmake), each
+# started through LAUNCHER when one is given. The file sets vendril_discovered_tests to the names of
+# the tests it adds.
 
+set(launcher "")
+if(LAUNCHER)
+    set(launcher "[==[${LAUNCHER}]==] ")
+endif()
 set(filter_option "")
 if(FILTER)
     set(filter_option "--gtest_filter=${FILTER}")
@@ -74,7 +79,7 @@ foreach(suite IN LISTS suites)
     foreach(name IN LISTS names)
         math(EXPR timeout "${CASE_TIMEOUT} * ${count_${part}}")
         string(APPEND script
-            "add_test([==[${name}]==] [==[${EXECUTABLE}]==] [==[--gtest_filter=${filter_${part}}]==])\n"
+            "add_test([==[${name}]==] ${launcher}[==[${EXECUTABLE}]==] [==[--gtest_filter=${filter_${part}}]==])\n"
             "set_tests_properties([==[${name}]==] PROPERTIES TIMEOUT ${timeout})\n"
             "list(APPEND vendril_discovered_tests [==[${name}]==])\n")
         math(EXPR part "${part} + 1")

@@ -1,5 +1,5 @@
 # vendril_discover_test_suites(<target> PREFIX <prefix> [CASE_TIMEOUT <seconds>] [FILTER <filter>]
-#                              [PROPERTIES <ctest properties>...])
+#                              [LAUNCHER <program>] [PROPERTIES <ctest properties>...])
 #
 # Registers a GoogleTest executable with CTest as one test per GoogleTest suite ("<prefix>.<Suite>"),
 # each running every case of its suite in one process. A process per case would start JUCE (and in
@@ -11,11 +11,12 @@
 # The list of cases is read from the executable after each build (cmake/DiscoverTestSuites.cmake);
 # CTest reads the list it wrote. CASE_TIMEOUT (seconds) is the limit per case: a test's timeout is
 # that times the number of its cases, so that a hanging case still ends its test. FILTER (a
-# GoogleTest filter) registers only the cases it selects.
+# GoogleTest filter) registers only the cases it selects. LAUNCHER, a program, starts each test with
+# the test's command as its arguments (tools/with-own-display gives each its own X server).
 set(VENDRIL_CASES_PER_TEST 40 CACHE STRING "Most GoogleTest cases one CTest test runs")
 
 function(vendril_discover_test_suites target)
-    cmake_parse_arguments(ARG "" "PREFIX;CASE_TIMEOUT;FILTER" "PROPERTIES" ${ARGN})
+    cmake_parse_arguments(ARG "" "PREFIX;CASE_TIMEOUT;FILTER;LAUNCHER" "PROPERTIES" ${ARGN})
     if(NOT ARG_CASE_TIMEOUT)
         set(ARG_CASE_TIMEOUT 300)
     endif()
@@ -29,6 +30,7 @@ function(vendril_discover_test_suites target)
             -D "CASES_PER_TEST=${VENDRIL_CASES_PER_TEST}"
             -D "CASE_TIMEOUT=${ARG_CASE_TIMEOUT}"
             -D "FILTER=${ARG_FILTER}"
+            -D "LAUNCHER=${ARG_LAUNCHER}"
             -D "TESTS_FILE=${tests_file}"
             -P "${PROJECT_SOURCE_DIR}/cmake/DiscoverTestSuites.cmake"
         WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"

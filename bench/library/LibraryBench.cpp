@@ -57,7 +57,8 @@ void importIntoFreshLibraries (benchmark::State& state, const juce::File& archiv
     }
 }
 
-// Importing one archive of 10,000 samples into a fresh library (goal: at most 5 s).
+// Importing one archive of 10,000 samples into a fresh library (goal: at most 1 s, and no slower
+// for the 100th such archive into a library of a million samples).
 void importTenThousandSamples (benchmark::State& state)
 {
     const vendril::test::TemporaryFolder folder;
@@ -147,7 +148,8 @@ HundredThousandSamples& largeLibrary()
     return instance;
 }
 
-// Looking a sample up by URL in a library of 100,000 samples (goal: at most 1 ms).
+// Looking a sample up by URL in a library of 100,000 samples (goal: tens of microseconds, flat in
+// the size of the library).
 void sampleByUrlInALargeLibrary (benchmark::State& state)
 {
     auto& library = *largeLibrary().library;
@@ -177,7 +179,7 @@ BENCHMARK (openSampleOfALargeArchive)->Unit (benchmark::kMillisecond);
 // One filter change in a library of 100,000 samples with "BPM", "Instrument" and "Search" active,
 // the text "4_C" held by one sample name in ten (tempos ending in 4): from the search that completes
 // the set through the root column, the group "120 - 130", its first family and first instrument to
-// that instrument's samples (goal: at most 20 ms).
+// that instrument's samples (goal: at most 10 ms; at most 30 ms in a library of a million).
 void filterChangeInALargeLibrary (benchmark::State& state)
 {
     auto& library = *largeLibrary().library;
@@ -221,7 +223,7 @@ void filterChangeInALargeLibrary (benchmark::State& state)
 BENCHMARK (filterChangeInALargeLibrary)->Unit (benchmark::kMillisecond);
 
 // Random replacement for a full keyboard: a similar sample for each of 72 URLs in a library of
-// 100,000 samples.
+// 100,000 samples (goal: at most 100 ms in a library of a million).
 void similarSamplesForAKeyboard (benchmark::State& state)
 {
     auto& library = *largeLibrary().library;

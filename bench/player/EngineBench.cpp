@@ -58,7 +58,7 @@ BENCHMARK (engineConstruction)->Unit (benchmark::kMillisecond)->Iterations (10);
 // One 512-sample block at 44100 Hz through the engine's output with 72 loops, each playing an
 // 8-second stereo sample from memory with resampling 1.5, gain XY 0.9, balance 0.3, a band-pass
 // EQ at the steepest slope and the envelope past its attack; master neutral, converter bypassed.
-// The block is 11.6 ms of audio: 1.74 ms is 15 % of one core.
+// The block is 11.6 ms of audio, so 1.16 ms is 10 % of one core (goal: at most 10 %).
 void engineBlock72Loops (benchmark::State& state)
 {
     constexpr int blockSize = 512, length = 8 * 44100;

@@ -1,7 +1,9 @@
 #include "player/processor/VendrilPluginProcessor.h"
+#include "tests/player/state/FullPlayerState.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 
 namespace
@@ -18,20 +20,28 @@ void useBenchHome()
     juce::ignoreUnused (folder);
 }
 
-// Construction and destruction of the processor: the player instance (library database, engine
-// with 72 loops) and the 648 host parameters.
+// Construction of the processor: the player instance (library database, engine with 72 loops)
+// and the 648 host parameters (goal: at most 60 ms). Its destruction is not timed; the counter
+// destructionMs gives the mean of that apart.
 void processorConstruction (benchmark::State& state)
 {
     useBenchHome();
     int parameters = 0;
+    double destructionSeconds = 0.0;
 
     for (auto _ : state)
     {
-        VendrilPluginProcessor processor;
-        parameters = processor.getParameters().size();
+        auto processor = std::make_unique<VendrilPluginProcessor>();
+        state.PauseTiming();
+        parameters = processor->getParameters().size();
+        const auto start = std::chrono::steady_clock::now();
+        processor = nullptr;
+        destructionSeconds += std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+        state.ResumeTiming();
     }
 
     state.counters["hostParameters"] = parameters;
+    state.counters["destructionMs"] = 1000.0 * destructionSeconds / static_cast<double> (state.iterations());
 }
 BENCHMARK (processorConstruction)->Unit (benchmark::kMillisecond)->Iterations (10);
 
@@ -40,16 +50,7 @@ std::unique_ptr<VendrilPluginProcessor> makeFullPlayer()
 {
     useBenchHome();
     auto processor = std::make_unique<VendrilPluginProcessor>();
-    auto& dispatcher = processor->getEngine().getDispatcher();
-
-    for (int slot = 0; slot < VendrilEngine::numLoops; ++slot)
-        for (const auto& column : VendrilPluginProcessor::getHostParameterColumns())
-        {
-            auto* parameter = dispatcher.getParameter (juce::String (column.pathPattern).replace ("$", juce::String (slot)));
-            const auto minimum = parameter->getMinimum()->getAsDouble(), maximum = parameter->getMaximum()->getAsDouble();
-            parameter->getValue()->setFromDouble (minimum + (maximum - minimum) * (0.3 + slot / 360.0));
-        }
-
+    vendril::test::setEveryHostParameterAwayFromDefault (*processor);
     return processor;
 }
 

@@ -64,6 +64,27 @@ void AudioEventQueue::removeEvent (AbstractAudioEvent& event)
     sortLocked();
 }
 
+void AudioEventQueue::replaceEvents (const juce::Array<AbstractAudioEvent*>& removed, const juce::Array<AbstractAudioEvent*>& added)
+{
+    const juce::ScopedLock sl (lock);
+
+    for (auto* event : removed)
+    {
+        events.removeObject (event);
+
+        if (event->getQueue() == this)
+            event->setQueue (nullptr);
+    }
+
+    for (auto* event : added)
+    {
+        event->setQueue (this);
+        events.add (event);
+    }
+
+    sortLocked();
+}
+
 void AudioEventQueue::sortEvents()
 {
     const juce::ScopedLock sl (lock);

@@ -23,6 +23,11 @@ public:
 
     void sortEvents();
 
+    /** Removes every event of `removed` that the queue holds and adds every event of `added`, as
+        removeEvent and addEvent one by one would, under one hold of the lock and with one sort
+        instead of one per event: a sequencer that rebuilds its events calls it. */
+    void replaceEvents (const juce::Array<AbstractAudioEvent*>& removed, const juce::Array<AbstractAudioEvent*>& added);
+
     /** The next event to fire, with a reference for the caller, and its distance in samples from
         the current time (never negative); null (offset −1) when none is due. An event that the
         timeline calls due but places behind its time is skipped and noted in the fault log.

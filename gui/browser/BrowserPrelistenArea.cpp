@@ -392,9 +392,12 @@ void BrowserPrelistenArea::resized()
 
     nameLabel.setBounds (0, r (0.05 * h), getWidth(), r (0.2222 * h));
     tagEditor.setBounds (0, r (0.3389 * h), getWidth(), r (0.2222 * h));
-    userbankToggle.setBounds (0, r (0.6333 * h), r (0.1536 * w), r (0.35 * h));
+    // The two toggles take the free room up to their right-hand neighbours: at 0.1536 W and
+    // 0.0832 W their tick boxes leave too little of a narrow area for "Userbanks" and "Sync",
+    // which JUCE then squeezes or cuts to "S...".
+    userbankToggle.setBounds (0, r (0.6333 * h), r (0.1956 * w), r (0.35 * h));
     ratingStars.setBounds (r (0.2056 * w), r (0.6222 * h), r (0.2496 * w), r (0.35 * h));
-    syncToggle.setBounds (r (0.5072 * w), r (0.6333 * h), r (0.0832 * w), r (0.35 * h));
+    syncToggle.setBounds (r (0.5072 * w), r (0.6333 * h), r (0.1452 * w), r (0.35 * h));
     previousButton.setBounds (r (0.6624 * w), r (0.6333 * h), r (0.0752 * w), r (0.35 * h));
     playButton.setBounds (r (0.7376 * w), r (0.6333 * h), r (0.0752 * w), r (0.35 * h));
     nextButton.setBounds (r (0.8128 * w), r (0.6333 * h), r (0.0752 * w), r (0.35 * h));
@@ -404,4 +407,8 @@ void BrowserPrelistenArea::resized()
     nameLabel.setFont (font);
     tagEditor.setFont (font);
     tagEditor.applyFontToAllText (font);
+    // The editor's text and its hint start at the top indent; JUCE's 4 px would push a line of
+    // nine tenths of the editor's height past its bottom edge and cut the descenders. Centred,
+    // the line keeps them.
+    tagEditor.setIndents (tagEditor.getLeftIndent(), juce::jmax (0, (tagEditor.getHeight() - juce::roundToInt (font.getHeight())) / 2));
 }

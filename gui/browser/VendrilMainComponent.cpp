@@ -49,6 +49,8 @@ VendrilMainComponent::VendrilMainComponent (DialogService& dialogService) : dial
     browserScreen.setVisible (false);
     currentScreen = &spoolviewScreen;
 
+    for (auto* artwork : { (juce::Component*) &publisherLogo, (juce::Component*) &productLogo, (juce::Component*) &iconButton })
+        artwork->setLookAndFeel (&artworkLook);
     publisherLogo.setImage (Artwork::makeWordMark());
     productLogo.setImage (Artwork::makeProductLogo());
     iconButton.setImages (false, true, true, Artwork::makeIcon(), 1.0f, juce::Colours::transparentBlack, {}, 1.0f,

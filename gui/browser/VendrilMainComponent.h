@@ -56,6 +56,9 @@ public:
     SpoolviewScreen& getSpoolviewScreen() noexcept { return spoolviewScreen; }
     KeyAssignmentArea& getKeyAssignmentArea() noexcept { return keyArea; }
     LoopInfoComponent& getLoopInfo() noexcept { return loopInfo; }
+    ImagePainter& getPublisherLogo() noexcept { return publisherLogo; }
+    ImagePainter& getProductLogo() noexcept { return productLogo; }
+    juce::ImageButton& getIconButton() noexcept { return iconButton; }
 
     /** Where the child goes in a component of this size; the screens' places included. */
     static juce::Rectangle<int> getLoopViewBounds (int width, int height);
@@ -65,6 +68,9 @@ private:
     juce::Rectangle<int> getScreenBounds (const juce::Component& screen) const;
 
     DialogService& dialogs;
+    /** The logos and the icon draw their artwork plainly, filling their places, not as buttons of
+        the product's look. Declared before them, so that it outlives them. */
+    juce::LookAndFeel_V1 artworkLook;
     juce::Component* currentScreen = nullptr;
     std::unique_ptr<TutorialOverlay> tutorial;
     juce::ComponentAnimator animator;

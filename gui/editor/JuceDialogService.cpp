@@ -28,10 +28,24 @@ private:
     {
         const auto onComplete = std::move (task.onComplete);
         const auto result = userPressedCancel ? juce::String (cancelledText) : error;
+        const auto uncovered = getAlertWindow()->getScreenBounds();
         service.tasks.removeObject (this);
+        redrawWindowsUnder (uncovered);
 
         if (onComplete != nullptr)
             onComplete (result);
+    }
+
+    /** The windows the progress window covered draw that area again now. Their own contents are
+        not kept by the window system: where it leaves the old pixels until it asks for a redraw,
+        and that request can lie unread until the next input event (the X11 connection reads it
+        while it closes the window), the progress window would stay in sight. */
+    static void redrawWindowsUnder (juce::Rectangle<int> screenArea)
+    {
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* window = desktop.getComponent (i); window->isShowing())
+                window->repaint (window->getLocalArea (nullptr, screenArea));
     }
 
     JuceDialogService& service;

@@ -8,7 +8,8 @@
     callback, pop-up menus shown asynchronously, choosers launched asynchronously, dialog windows
     launched asynchronously and progress windows whose thread completes on the message thread.
     Dialog windows and progress windows still open when it goes are closed with it (a progress
-    window after its work has stopped). */
+    window after its work has stopped). When a progress window closes, the windows it covered
+    draw that area again at once. */
 class JuceDialogService : public DialogService
 {
 public:

@@ -8,10 +8,10 @@ class SamplePoolManager;
 
 /** The thread "HousekeepingThread": keeps the render cache folder within its size limit and the
     volume above its free-space minimum. Once at start it deletes cache files of older namings and
-    the temporary files that interrupted writes left behind. Then it wakes every second and looks at the folder on the first pass,
-    every 300th pass (about five minutes) and on the first pass after a settings change; for each
-    file to go, oldest first (planCacheRemovals), it puts a removal job at the front of the
-    preparation queue. It never deletes a cache file itself.
+    the temporary files that interrupted writes left behind. Then it wakes every second and looks
+    at the folder on the first pass, every 300th pass (about five minutes) and at once after a
+    settings change; for each file to go, oldest first (planCacheRemovals), it puts a removal job
+    at the front of the preparation queue. It never deletes a cache file itself.
 
     Threads: settingsChanged from any thread; everything else runs on this thread. */
 class HousekeepingThread : public juce::Thread
@@ -20,8 +20,12 @@ public:
     explicit HousekeepingThread (SamplePoolManager& pool);
     ~HousekeepingThread() override;
 
-    /** The pool's settings changed: the next pass looks at the folder. */
-    void settingsChanged() noexcept { changed = true; }
+    /** The pool's settings changed: the thread wakes and looks at the folder at once. */
+    void settingsChanged()
+    {
+        changed = true;
+        notify();
+    }
 
     /** Asks the thread to stop and waits until it has, never killing it. */
     void stop();

@@ -32,15 +32,52 @@ SamplePoolManager::SamplePoolManager (RenderCacheSettings settings)
       minFreeBytes (settings.minFreeBytes),
       freeSpace (std::move (settings.freeSpace)),
       preparationThread (new SamplePreparationThread (*this)),
-      housekeepingThread (std::make_unique<HousekeepingThread> (*this))
+      housekeepingThread (std::make_unique<HousekeepingThread> (*this)),
+      folderSetting (std::move (settings.folderSetting)),
+      maxSizeGbSetting (std::move (settings.maxSizeGbSetting)),
+      minAvailableGbSetting (std::move (settings.minAvailableGbSetting))
 {
     preparationThread->startThread (juce::Thread::Priority::low);
     housekeepingThread->startThread (juce::Thread::Priority::background);
+
+    for (auto* setting : { folderSetting.get(), maxSizeGbSetting.get(), minAvailableGbSetting.get() })
+        if (setting != nullptr)
+            setting->addListener (this, false);
 }
 
 SamplePoolManager::~SamplePoolManager()
 {
+    // Once this returns no delivery runs any more, so none reaches the threads as they stop.
+    for (auto* setting : { folderSetting.get(), maxSizeGbSetting.get(), minAvailableGbSetting.get() })
+        if (setting != nullptr)
+            setting->removeListener (this, false);
+
     stopThreads();
+}
+
+void SamplePoolManager::parameterChanged (hrbControllableAPI::ParameterPtr parameter)
+{
+    if (parameter == nullptr)
+        return;
+
+    if (parameter == folderSetting)
+    {
+        const auto path = parameter->getValue()->getAsString();
+        if (juce::File::isAbsolutePath (path))
+            setCacheFolder (juce::File (path));
+        else
+            poolLogger().log (CategoryLogger::warn, "The render cache folder \"" + path + "\" is not an absolute path; the cache stays in "
+                                                        + getCacheFolder().getFullPathName());
+        return;
+    }
+
+    if (parameter == maxSizeGbSetting || parameter == minAvailableGbSetting)
+    {
+        const auto bytesOf = [] (const hrbControllableAPI::ParameterPtr& setting, juce::uint64 current) {
+            return setting != nullptr ? gigabytesToBytes (setting->getValue()->getAsDouble()) : current;
+        };
+        setCacheLimits (bytesOf (maxSizeGbSetting, maxCacheBytes.load()), bytesOf (minAvailableGbSetting, minFreeBytes.load()));
+    }
 }
 
 void SamplePoolManager::stopThreads()
@@ -52,7 +89,15 @@ void SamplePoolManager::stopThreads()
 void SamplePoolManager::registerSample (const PreparedSample::Ptr& sample)
 {
     const juce::ScopedLock hold (poolLock);
-    entries.push_back ({ sample->getKey(), sample.get(), sample });
+    entries.push_back ({ sample->getKey(), sample.get(), sample, false });
+}
+
+void SamplePoolManager::clearSaveQueued (const PreparedSample& sample)
+{
+    const juce::ScopedLock hold (poolLock);
+    for (auto& entry : entries)
+        if (entry.sample == &sample)
+            entry.saveQueued = false;
 }
 
 void SamplePoolManager::unregisterSample (const PreparedSample* sample)
@@ -126,6 +171,7 @@ void SamplePoolManager::storeInCache (PreparedSample::Ptr sample, bool queued)
         return;
     }
 
+    clearSaveQueued (*sample);
     if (isRenderedSampleKey (sample->getKey()))
         writeCacheFile (*sample);
 }
@@ -223,9 +269,17 @@ void SamplePoolManager::saveAllToCache()
     std::vector<PreparedSample::Ptr> live;
     {
         const juce::ScopedLock hold (poolLock);
-        for (const auto& entry : entries)
+        for (auto& entry : entries)
+        {
+            if (entry.saveQueued)
+                continue;
+
             if (auto sample = entry.watch.lock())
+            {
+                entry.saveQueued = true;
                 live.push_back (std::move (sample));
+            }
+        }
     }
 
     for (auto& sample : live)

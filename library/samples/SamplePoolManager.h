@@ -19,11 +19,16 @@ class HousekeepingThread;
     is its last use; the folder never holds more than the size limit after a store, and the
     housekeeping thread trims it to the free-space minimum and against outside changes.
 
+    The folder and the two limits follow the settings given at construction: a change switches
+    the folder (setCacheFolder) or the limits (setCacheLimits) as soon as the message thread
+    delivers it, and the housekeeping thread looks at the folder at once.
+
     Threads: every operation may be called from any thread but the audio thread. poolLock
     (recursive) guards only the list; it is never held while a file is read or written. Writes
     and removals of cache files run on the preparation thread. folderLock guards the folder.
-    Every sample listed here must be gone before the pool is destroyed. */
-class SamplePoolManager
+    The settings listener runs on the message thread. Every sample listed here must be gone
+    before the pool is destroyed. */
+class SamplePoolManager : private hrbControllableAPI::ParameterChangeListener
 {
 public:
     struct FindResult
@@ -33,11 +38,12 @@ public:
         bool loadedFromDisk = false;
     };
 
-    /** Starts the preparation thread (low priority) and the housekeeping thread (background). */
+    /** Starts the preparation thread (low priority) and the housekeeping thread (background),
+        then listens to the settings given. */
     explicit SamplePoolManager (RenderCacheSettings settings);
 
-    /** Stops both threads (stopThreads). */
-    virtual ~SamplePoolManager();
+    /** Stops listening, then stops both threads (stopThreads). */
+    ~SamplePoolManager() override;
 
     SamplePoolManager (const SamplePoolManager&) = delete;
     SamplePoolManager& operator= (const SamplePoolManager&) = delete;
@@ -69,7 +75,10 @@ public:
         sample, is not written; a failed write leaves no file under the key. */
     void storeInCache (PreparedSample::Ptr sample, bool queued);
 
-    /** Queues a save job, at the back, for every live listed sample, in list order. */
+    /** Queues a save job, at the back, for every live listed sample, in list order, except for
+        a sample whose save queued by an earlier call is still waiting: a host that saves its
+        project again and again while the preparation thread is busy rendering gets one save per
+        sample, not a queue that grows with every save and keeps released samples alive. */
     void saveAllToCache();
 
     juce::File getCacheFolder() const;
@@ -114,7 +123,15 @@ private:
         juce::String key;
         const PreparedSample* sample;
         std::weak_ptr<const PreparedSample> watch;
+        bool saveQueued = false; // a save job of saveAllToCache holds the sample and has not run
     };
+
+    /** A change of one of the settings: the folder or the limits follow it. Message thread. */
+    void parameterChanged (hrbControllableAPI::ParameterPtr parameter) override;
+
+    /** Marks the sample's save as done (it runs now) so that the next saveAllToCache queues it
+        again. */
+    void clearSaveQueued (const PreparedSample& sample);
 
     PreparedSample::Ptr findListed (const juce::String& key) const;
     void writeCacheFile (const PreparedSample& sample);
@@ -136,4 +153,6 @@ private:
 
     SamplePreparationThread::Ptr preparationThread;
     std::unique_ptr<HousekeepingThread> housekeepingThread;
+
+    const hrbControllableAPI::ParameterPtr folderSetting, maxSizeGbSetting, minAvailableGbSetting;
 };

@@ -50,6 +50,8 @@ bool waitUntil (const std::function<bool()>& condition, int limitMilliseconds, c
 const char* const RenderedLoopExport::timeoutMessage = "The loop could not be prepared for export in time.";
 const char* const RenderedLoopExport::noSampleMessage = "The loop has no sample to export.";
 const char* const RenderedLoopExport::cancelledMessage = "The export was cancelled.";
+const char* const RenderedLoopExport::noHostRateMessage =
+    "The host has not started its audio yet, so the sample rate of the export is not known. Start the host's audio and export again.";
 
 RenderedLoopExport::RenderedLoopExport (LoopEngineServices& engine, VendrilLoop& loop, RenderedExportSetup exportSetup)
     : setup (std::move (exportSetup)), sampleManager (engine.getSampleManager())
@@ -101,13 +103,13 @@ ExportResult RenderedLoopExport::run (const std::function<bool()>& stopRequested
     if (copy->getSampleSource().getFileName().isEmpty())
         return { {}, noSampleMessage };
 
-    if (! waitUntil ([this] { return isPrepared(); }, setup.prepareMilliseconds, stopRequested))
-        return { {}, stopRequested() ? cancelledMessage : timeoutMessage };
+    if (! waitUntil ([this] { return isPrepared() && setup.hostRate() > 0.0; }, setup.prepareMilliseconds, stopRequested))
+        return { {}, stopRequested() ? cancelledMessage : (isPrepared() ? noHostRateMessage : timeoutMessage) };
 
-    return render (stopRequested);
+    return render (setup.hostRate(), stopRequested);
 }
 
-ExportResult RenderedLoopExport::render (const std::function<bool()>& stopRequested)
+ExportResult RenderedLoopExport::render (double rate, const std::function<bool()>& stopRequested)
 {
     valueOf ("loopingEnabled").setFromBool (false);
     valueOf ("trigger").setFromBool (true);
@@ -115,22 +117,22 @@ ExportResult RenderedLoopExport::render (const std::function<bool()>& stopReques
     auto& resampler = copy->getResampler();
     const int frames = countFrames (totalLength.get(), valueOf ("beginLoopFraction").getAsDouble(), valueOf ("endLoopFraction").getAsDouble(),
                                     resampler.getModeParameter().getValue()->getAsInt(), resampler.getRatioParameter().getValue()->getAsDouble(),
-                                    setup.hostRate);
+                                    rate);
 
     const auto url = copy->getSampleSource().getFileName();
     const auto target = renderedLoopTarget (setup.folder, url, setup.tempo);
     const int bits = exportBitsPerSample (sampleManager.openSampleStream (url));
 
     hrbControllableAudio::SampleRateConverter converter (*copy, VendrilEngine::engineSampleRate, numExportChannels);
-    converter.prepareToPlay (PlayerLimits::renderBlockSize, setup.hostRate);
+    converter.prepareToPlay (PlayerLimits::renderBlockSize, rate);
 
     auto result = writeThroughTemporaryFile (target, [&] (juce::OutputStream& file) -> juce::String {
         auto stream = std::make_unique<BorrowedOutputStream> (file);
         std::unique_ptr<juce::AudioFormatWriter> writer (
-            juce::WavAudioFormat().createWriterFor (stream.get(), setup.hostRate, numExportChannels, bits, {}, 0));
+            juce::WavAudioFormat().createWriterFor (stream.get(), rate, numExportChannels, bits, {}, 0));
         if (writer == nullptr)
             return "Could not write " + target.getFullPathName() + ": no WAV writer for " + juce::String (bits) + " bits at "
-                   + juce::String (setup.hostRate) + " Hz";
+                   + juce::String (rate) + " Hz";
 
         // The writer owns the stream from here on.
         juce::ignoreUnused (stream.release());

@@ -20,8 +20,10 @@ struct RenderedExportSetup
     /** The tempo the loop is rendered at: the engine's output tempo. */
     double tempo = 120.0;
 
-    /** The rate of the file: the host's rate, as last given to the engine's output converter. */
-    double hostRate = 44100.0;
+    /** The rate of the file: the host's rate, as last given to the engine's output converter,
+        or 0 while the host has not prepared the processor. Asked while the export waits and once
+        when it renders, on the export's thread. */
+    std::function<double()> hostRate = [] { return 44100.0; };
 
     /** The memory of the loop's copy: what the master's time-stretch engine reads ahead. */
     int memorySize = 0;
@@ -37,6 +39,11 @@ struct RenderedExportSetup
     host's rate. The file is named after the sample and the tempo (renderedLoopTarget), has the bit
     depth of the soundbank sample (exportBitsPerSample) and is written through a temporary file.
 
+    The rate is the host's when the export renders, not when it was asked for: an export asked
+    for before the host has prepared the processor (so before any rate is known) waits for it, as
+    it waits for the copy, and is then written at the rate the host prepared; it never guesses the
+    engine's own 44,100 Hz.
+
     The copy takes its tempo before its state, so it is prepared at the output tempo from the
     start and never writes the engine's tempo (a loop that loads a sample with a tempo sets its
     master tempo when that is still unknown). The loop it copies is only read.
@@ -51,15 +58,17 @@ public:
     static const char* const timeoutMessage;
     static const char* const noSampleMessage;
     static const char* const cancelledMessage;
+    static const char* const noHostRateMessage;
 
     /** Builds the copy over the engine's services and starts its preparation. Message thread. */
     RenderedLoopExport (LoopEngineServices& engine, VendrilLoop& loop, RenderedExportSetup setup);
     ~RenderedLoopExport();
 
     /** Waits, looking every PlayerLimits::exportPollMilliseconds, until the copy is prepared (it
-        has a length and neither "loading", "adjusting" nor "rendering" is set), at most the
-        setup's prepareMilliseconds (then timeoutMessage, nothing written), then renders and
-        writes the file. stopRequested is asked between waits and blocks; true ends the export
+        has a length and neither "loading", "adjusting" nor "rendering" is set) and the host's
+        rate is known, at most the setup's prepareMilliseconds (then timeoutMessage, or
+        noHostRateMessage when only the rate was missing; nothing written), then renders and
+        writes the file at that rate. stopRequested is asked between waits and blocks; true ends the export
         with cancelledMessage. Blocks its thread, which must be neither the message thread nor
         the audio thread; called once. */
     ExportResult run (const std::function<bool()>& stopRequested);
@@ -74,7 +83,7 @@ public:
 
 private:
     bool isPrepared() const;
-    ExportResult render (const std::function<bool()>& stopRequested);
+    ExportResult render (double rate, const std::function<bool()>& stopRequested);
 
     hrbControllableAPI::ParameterValue& valueOf (const char* name) const;
 

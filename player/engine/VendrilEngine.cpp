@@ -92,7 +92,8 @@ void VendrilEngine::exportRenderedLoop (VendrilLoop& loop, LoopExporter::Complet
     RenderedExportSetup setup;
     setup.folder = settings->getExportFolder();
     setup.tempo = master->getOutputBpmParameter().getValue()->getAsDouble();
-    setup.hostRate = output->getHostRate();
+    // Asked when the export renders: a host that prepares after the request still sets the rate.
+    setup.hostRate = [this] { return output->getHostRate(); };
     setup.memorySize = master->getTimeStretchSource().probeFramesNeeded();
     exporter->start (std::make_unique<RenderedLoopExport> (*this, loop, std::move (setup)), std::move (completion), std::move (stopRequested));
 }

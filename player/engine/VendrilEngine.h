@@ -92,7 +92,8 @@ public:
     ExportResult exportOriginalSample (const VendrilLoop& loop, VendrilSampleLibrary& library) const;
 
     /** Renders the loop as it sounds at the output tempo, once from its begin to its end marker,
-        into a WAV file of the export folder at the host's rate (RenderedLoopExport), on the
+        into a WAV file of the export folder at the host's rate (RenderedLoopExport; before the
+        host has prepared the engine the export waits for its rate), on the
         engine's export worker; the completion gets the file or the error on the message thread,
         unless the engine goes first. stopRequested (may be null; called on the export's thread)
         is asked while the export waits for its copy and between blocks: true ends it with

@@ -12,6 +12,9 @@ RenderCacheSettings makeRenderCacheSettings (const VendrilSettings& settings)
     cache.folder = juce::File (settings.getRenderCacheDirectoryParameter()->getValue()->getAsString());
     cache.maxCacheBytes = gigabytesToBytes (settings.getRenderCacheMaxSizeGbParameter()->getValue()->getAsDouble());
     cache.minFreeBytes = gigabytesToBytes (settings.getRenderCacheMinAvailableGbParameter()->getValue()->getAsDouble());
+    cache.folderSetting = settings.getRenderCacheDirectoryParameter();
+    cache.maxSizeGbSetting = settings.getRenderCacheMaxSizeGbParameter();
+    cache.minAvailableGbSetting = settings.getRenderCacheMinAvailableGbParameter();
     return cache;
 }
 
@@ -48,6 +51,8 @@ juce::File VendrilPlayerInstance::findDemoSoundbank()
         juce::File::getSpecialLocation (juce::File::commonApplicationDataDirectory).getChildFile ("quellmark").getChildFile (fileName),
         binaryFolder.getChildFile (fileName),
         binaryFolder.getSiblingFile ("Resources").getChildFile (fileName),
+        // An installed Standalone: <prefix>/bin beside <prefix>/share.
+        binaryFolder.getSiblingFile ("share").getChildFile ("quellmark").getChildFile (fileName),
     };
 
     for (const auto& candidate : candidates)

@@ -49,8 +49,8 @@ public:
 
     /** Where the demo soundbank archive is: "Vendril 2 Demo.vendril" in "quellmark" below the
         common application data folder, else beside the running binary (or in the "Resources"
-        folder beside its folder, as in a VST3 bundle); a file that does not exist when there is
-        none. */
+        folder beside its folder, as in a VST3 bundle, or in "share/quellmark" beside it, where
+        an installed Standalone's demo lies); a file that does not exist when there is none. */
     static juce::File findDemoSoundbank();
 
     /** Tests point the first start at an archive of their own. */
@@ -82,5 +82,7 @@ private:
 };
 
 /** The render cache as the global settings describe it: "renderCacheDirectoryName",
-    "renderCacheMaxSizeGb" and "renderCacheMinAvailableGb". */
+    "renderCacheMaxSizeGb" and "renderCacheMinAvailableGb", with the three settings for the pool
+    to follow while the engine runs. The engine keeps the settings object, and so the parameters,
+    alive for as long as its pool. */
 RenderCacheSettings makeRenderCacheSettings (const VendrilSettings& settings);

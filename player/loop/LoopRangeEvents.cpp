@@ -45,6 +45,7 @@ EndOfLoopEvent::EndOfLoopEvent (Parameter& totalLengthParameter, Parameter& next
     auto pair = snapFactory.createSnapPair ("loopSnapTimes", SnapParameterFactory::loopSnapModeName);
     loopSnapTimes = pair.times;
     loopSnapMode = pair.mode;
+    snapGrid = pair.grid;
 
     for (auto* fraction : { &beginLoopFraction, &endLoopFraction, &nextBeginLoop, &nextEndLoop, &nextLoopLength })
     {
@@ -54,12 +55,19 @@ EndOfLoopEvent::EndOfLoopEvent (Parameter& totalLengthParameter, Parameter& next
         addParameter (&fraction->getParameterDef(), fraction == &nextEndLoop);
     }
 
+    // Bound while the next range has no choices yet, so that the event's writes never look at
+    // the choices, which are the snap grid that another thread may be rebuilding.
+    nextBegin.rebind (*nextBeginLoop.getParameter().getValue());
+    nextEnd.rebind (*nextEndLoop.getParameter().getValue());
+    nextLength.rebind (*nextLoopLength.getParameter().getValue());
+
     // The next range snaps to the loop's grid: its choices are the snap times themselves.
     for (auto* next : { &nextBeginLoop, &nextEndLoop, &nextLoopLength })
     {
         auto& parameter = next->getParameterDef();
         ParameterValueListPtr grid (new hrbControllableLib::ForwardingValueList (parameter, choiceRole, *loopSnapTimes->getValueList()));
         parameter.getChoices()->replaceInParameter (grid.get());
+        parameter.addListener (&choiceIndexRefresher, false);
     }
 
     addParameter (loopSnapMode.get());
@@ -68,9 +76,6 @@ EndOfLoopEvent::EndOfLoopEvent (Parameter& totalLengthParameter, Parameter& next
     loopingEnabled.rebind (*loopingEnabledParameter.getParameter().getValue());
     begin.rebind (*beginLoopFraction.getParameter().getValue());
     end.rebind (*endLoopFraction.getParameter().getValue());
-    nextBegin.rebind (*nextBeginLoop.getParameter().getValue());
-    nextEnd.rebind (*nextEndLoop.getParameter().getValue());
-    nextLength.rebind (*nextLoopLength.getParameter().getValue());
 
     for (auto* heard : { &nextBeginLoop, &nextLoopLength, &endLoopFraction })
         heard->getParameter().addListener (this, true);
@@ -80,6 +85,16 @@ EndOfLoopEvent::~EndOfLoopEvent()
 {
     for (auto* heard : { &nextBeginLoop, &nextLoopLength, &endLoopFraction })
         heard->getParameter().removeListener (this, true);
+
+    for (auto* next : { &nextBeginLoop, &nextEndLoop, &nextLoopLength })
+        next->getParameter().removeListener (&choiceIndexRefresher, false);
+}
+
+void EndOfLoopEvent::ChoiceIndexRefresher::parameterChanged (ParameterPtr parameter)
+{
+    if (parameter != nullptr)
+        if (auto* value = parameter->getValue())
+            value->updateChoiceIndex();
 }
 
 void EndOfLoopEvent::parameterChanged (ParameterPtr parameter)

@@ -3,6 +3,7 @@
 #include "framework/audio/AbstractAudioEvent.h"
 #include "framework/handle/ParameterHandles.h"
 #include "framework/lib/values/GenericShortcutValue.h"
+#include "player/loop/SnapGrid.h"
 
 class LoopEventHost;
 class SnapParameterFactory;
@@ -18,7 +19,11 @@ class SnapParameterFactory;
     Threads: performs on the rendering thread without locks or allocation; the parameters may be
     written on any thread. "nextEndLoop" follows "nextBeginLoop" and "nextLoopLength" at once on
     the writing thread, and perform makes it again from their stored values, so that a length
-    written on any thread before the block that reaches the end applies at that end. */
+    written on any thread before the block that reaches the end applies at that end. The snap
+    grid ("loopSnapTimes", rebuilt on the thread that changes "loopSnapMode") is never read while
+    rendering: the event's own writes of the next range leave the values' choice index alone, and
+    the message thread brings it up to date when it hears of them. Other threads read the grid
+    through getSnapGrid. */
 class EndOfLoopEvent final : public hrbControllableAudio::AbstractAudioEvent,
                              public hrbControllableAPI::ParameterChangeListener
 {
@@ -35,7 +40,17 @@ public:
     void parameterChanged (hrbControllableAPI::ParameterPtr parameter) override;
     juce::String describe() override;
 
+    /** The loop's snap grid as "loopSnapMode" last made it; for any thread. */
+    const SnapGrid& getSnapGrid() const noexcept { return *snapGrid; }
+
 private:
+    /** Sets the choice index of a next-range value that the event wrote. Message thread. */
+    class ChoiceIndexRefresher final : public hrbControllableAPI::ParameterChangeListener
+    {
+    public:
+        void parameterChanged (hrbControllableAPI::ParameterPtr parameter) override;
+    };
+
     void updateNextEnd();
 
     LoopEventHost& loop;
@@ -44,6 +59,8 @@ private:
     hrbControllableHandle::FloatParamDefHandle beginLoopFraction { "beginLoopFraction" }, endLoopFraction { "endLoopFraction" },
         nextBeginLoop { "nextBeginLoop" }, nextEndLoop { "nextEndLoop" }, nextLoopLength { "nextLoopLength" };
     hrbControllableAPI::ParameterDefPtr loopSnapTimes, loopSnapMode;
+    SnapGrid::Ptr snapGrid;
+    ChoiceIndexRefresher choiceIndexRefresher;
     hrbControllableLib::BoolShortcutValue loopingEnabled;
     hrbControllableLib::FloatShortcutValue begin, end, nextBegin, nextEnd, nextLength;
     // The range applied last; rendering thread only.

@@ -31,6 +31,17 @@ bool sameEntries (const ParameterValueList& list, int size, Read published)
     return true;
 }
 
+juce::Array<hrbControllableAudio::AbstractAudioEvent*> eventPointers (const juce::ReferenceCountedArray<SliceEvent>& events)
+{
+    juce::Array<hrbControllableAudio::AbstractAudioEvent*> pointers;
+    pointers.ensureStorageAllocated (events.size());
+
+    for (auto* event : events)
+        pointers.add (event);
+
+    return pointers;
+}
+
 bool matches (const SliceList& published, const ParameterValueList& values, const ParameterValueList& times)
 {
     return sameEntries (values, published.getNumValues(), [&] (int i) { return published.getValue (i); })
@@ -65,9 +76,7 @@ SliceSequencer::~SliceSequencer()
 {
     snapTimes->removeListener (this, true);
     slices->removeListener (this, false);
-
-    for (int i = events.size(); --i >= 0;)
-        queue.removeEvent (*events.getObjectPointerUnchecked (i));
+    queue.replaceEvents (eventPointers (events), {});
 }
 
 void SliceSequencer::rebuildEvents()
@@ -84,17 +93,16 @@ void SliceSequencer::rebuildEvents()
     // missing.
     publishLocked();
 
-    for (int i = events.size(); --i >= 0;)
-        queue.removeEvent (*events.getObjectPointerUnchecked (i));
-
-    events.clear();
+    // The queue sorts once for the whole exchange: a loop's nine sequencers put a hundred and
+    // more events on one queue, and a sort per added event made the loops' construction slow.
+    juce::ReferenceCountedArray<SliceEvent> rebuilt;
+    rebuilt.ensureStorageAllocated (times.size());
 
     for (int i = 0; i < times.size() - 1; ++i)
-    {
-        auto event = createSliceEvent (times.get (i)->getAsDouble(), i);
-        queue.addEvent (*event);
-        events.add (event);
-    }
+        rebuilt.add (createSliceEvent (times.get (i)->getAsDouble(), i));
+
+    queue.replaceEvents (eventPointers (events), eventPointers (rebuilt));
+    events.swapWith (rebuilt);
 }
 
 SliceEventPtr SliceSequencer::createSliceEvent (double time, int sliceIndex)

@@ -39,9 +39,11 @@ SnapParameterFactory::~SnapParameterFactory()
 
 SnapParameterFactory::SnapPair SnapParameterFactory::createSnapPair (const juce::String& timesName, const juce::String& modeName)
 {
-    SnapPair pair { ParameterTypes::floatListType().createParameter (timesName), ParameterTypes::intType().createParameter (modeName) };
+    SnapPair pair { ParameterTypes::floatListType().createParameter (timesName), ParameterTypes::intType().createParameter (modeName),
+                    new SnapGrid() };
     timesParameters.add (pair.times);
     modeParameters.add (pair.mode);
+    grids.add (pair.grid);
 
     auto& choices = *pair.mode->getChoices();
 
@@ -77,6 +79,8 @@ void SnapParameterFactory::parameterChanged (hrbControllableAPI::ParameterPtr pa
         list.clear();
 
         for (int j = 0; j <= n; ++j)
-            list.addDouble (static_cast<double> (j) / n);
+            list.addDouble (SnapGrid::timeAt (j, n));
+
+        grids.getObjectPointerUnchecked (k)->publish (n);
     }
 }

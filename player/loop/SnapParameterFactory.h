@@ -1,11 +1,13 @@
 #pragma once
 
 #include "framework/api/Parameter.h"
+#include "player/loop/SnapGrid.h"
 
 /** Makes the pairs of a snap-mode parameter (an int: n snap points per bar or per loop) and its
     snap-times parameter (a double list), and keeps each times list at the grid 0, 1/n, …, 1 of
     its mode. Pairs are made on the message thread while their owners are built; a mode change
-    rewrites the times on the thread that makes it, and the times' listeners hear of it once. */
+    rewrites the times on the thread that makes it, and the times' listeners hear of it once.
+    Each pair's SnapGrid is published after its list, for readers on other threads. */
 class SnapParameterFactory : public hrbControllableAPI::ParameterChangeListener
 {
 public:
@@ -13,6 +15,7 @@ public:
     {
         hrbControllableAPI::ParameterDefPtr times;
         hrbControllableAPI::ParameterDefPtr mode;
+        SnapGrid::Ptr grid;
     };
 
     /** The only mode name whose choices end with the off value. */
@@ -33,6 +36,7 @@ public:
 private:
     juce::ReferenceCountedArray<hrbControllableAPI::ParameterDef> timesParameters;
     juce::ReferenceCountedArray<hrbControllableAPI::ParameterDef> modeParameters;
+    juce::ReferenceCountedArray<SnapGrid> grids;
 
     JUCE_DECLARE_NON_COPYABLE (SnapParameterFactory)
 };

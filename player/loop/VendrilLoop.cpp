@@ -424,11 +424,12 @@ double VendrilLoop::getNextSnapTime (bool strictlyAfter)
 {
     const double now = timeline->getCurrentTime();
     const double threshold = strictlyAfter ? now + timeline->getTimePerSample() : now;
-    auto* times = loopSnapTimes->getValueList();
+    // The grid as one word, never the times list, which a mode change may be rebuilding.
+    const int divisions = endOfLoop->getSnapGrid().getDivisions();
 
-    for (int i = 0; i < times->size(); ++i)
+    for (int i = 0; divisions > 0 && i <= divisions; ++i)
     {
-        const double h = times->get (i)->getAsDouble();
+        const double h = SnapGrid::timeAt (i, divisions);
 
         if (strictlyAfter ? h > threshold : h >= threshold)
         {

@@ -101,7 +101,9 @@ public:
     bool isActive() const;
 
     /** The first snap time at (or strictly after) the timeline's time; the loop's begin when the
-        loop ends first; 0 when there is none, and for the end of the sample. Lock-free. */
+        loop ends first; 0 when there is none, and for the end of the sample. The times are those
+        of the grid "loopSnapMode" made (the end-of-loop event's SnapGrid), read as one word, so a
+        mode change on another thread gives the old grid or the new one. Lock-free. */
     double getNextSnapTime (bool strictlyAfter) override;
 
     /** The read position in beats of the sample source's master tempo (per resampling ratio in

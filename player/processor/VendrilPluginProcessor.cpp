@@ -152,14 +152,16 @@ void VendrilPluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     if (resetRequested.exchange (false))
         switchEveryTriggerOff();
 
-    // Without a play head (the Standalone) the player runs on its own master tempo with the
-    // transport taken as rolling.
-    const auto position = getPlayHead() != nullptr ? getPlayHead()->getPosition() : juce::Optional<juce::AudioPlayHead::PositionInfo>();
-    followTransport (position.hasValue() ? position->getIsPlaying() : true);
+    // Blocks without a position (the LV2 client's, between the host's positions) keep what the
+    // host told last, so that a state restored meanwhile cannot bring back its own tempo.
+    if (auto* head = getPlayHead())
+        if (const auto position = head->getPosition())
+            rememberHostPosition (*position);
 
-    if (position.hasValue())
-        if (const auto bpm = position->getBpm())
-            followTempo (*bpm);
+    followTransport (hostPlaying);
+
+    if (hostBpm > 0.0)
+        followTempo (hostBpm);
 
     // The rules above post their loop work; it runs now, before this block's notes.
     getEngine().getMasterChain().applyPendingRequests();
@@ -189,9 +191,18 @@ void VendrilPluginProcessor::render (juce::AudioBuffer<float>& buffer, int start
     getEngine().getAudioSource()->getNextAudioBlock (juce::AudioSourceChannelInfo (&buffer, startSample, numSamples));
 }
 
-void VendrilPluginProcessor::followTransport (bool hostPlaying)
+void VendrilPluginProcessor::rememberHostPosition (const juce::AudioPlayHead::PositionInfo& position)
 {
-    if (hostPlaying)
+    hostPlaying = position.getIsPlaying();
+
+    // A host without a tempo may send none, 0 or garbage: the last tempo it told stands then.
+    if (const auto bpm = position.getBpm(); bpm.hasValue() && std::isfinite (*bpm) && *bpm > 0.0)
+        hostBpm = *bpm;
+}
+
+void VendrilPluginProcessor::followTransport (bool playing)
+{
+    if (playing)
     {
         if (triggerPlayMode.get())
             triggerPlayMode.set (false);
@@ -207,14 +218,10 @@ void VendrilPluginProcessor::followTransport (bool hostPlaying)
     }
 }
 
-void VendrilPluginProcessor::followTempo (double hostBpm)
+void VendrilPluginProcessor::followTempo (double bpm)
 {
-    // A host without a tempo may send 0 or garbage: the player keeps its own then.
-    if (! std::isfinite (hostBpm) || hostBpm <= 0.0)
-        return;
-
     // Compared after clamping, so that a host outside the range settles after one block.
-    const auto tempo = MasterTempo::limit (hostBpm);
+    const auto tempo = MasterTempo::limit (bpm);
     const auto output = outputBpm.get();
 
     if (tempo == output)

@@ -16,7 +16,14 @@
     column: Begin, Length, Volume, Pan, Cutoff, Resonance, Reverse, Resampling, Finetuning). Each
     block follows the host's transport and tempo, then renders the engine up to each MIDI event
     and lets note n switch slot n − 36. The state blob is the engine's parameter tree under the
-    prefix "engine". */
+    prefix "engine".
+
+    The transport and the tempo are the last ones the host told: some hosts give a position only
+    in the blocks where it changes (JUCE's LV2 client fills its play head only when the host sends
+    one), and every block in between, including the first after a restored state, follows that
+    position, so that a restored tempo never stands against a host tempo already known. Until the
+    play head has given a position, and without a play head (the Standalone), the transport counts
+    as rolling and the player keeps its own tempo. */
 class VendrilPluginProcessor : public hrbControllableToolbox::AutomatedAudioProcessor
 {
 public:
@@ -88,8 +95,9 @@ public:
     juce::ReferenceCountedObjectPtr<hrbControllableToolbox::XmlStateSerializer> makeStateSerializer() const;
 
 private:
-    void followTransport (bool hostPlaying);
-    void followTempo (double hostBpm);
+    void rememberHostPosition (const juce::AudioPlayHead::PositionInfo& position);
+    void followTransport (bool playing);
+    void followTempo (double bpm);
     void switchEveryTriggerOff();
     void handleMidiEvent (const juce::MidiMessage& message);
     void render (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
@@ -105,6 +113,10 @@ private:
     hrbControllableLib::FloatShortcutValue outputBpm, masterBpm;
     hrbControllableLib::BoolShortcutValue triggerPlayMode, triggerPlayModeAvailable;
     bool hostWasPlaying = false;
+    // What the host's play head told last; read and written on the audio thread only. Rolling
+    // and no tempo (0) until it tells otherwise.
+    bool hostPlaying = true;
+    double hostBpm = 0.0;
     std::atomic<bool> resetRequested { false };
     std::atomic<bool> stateRestored { false };
 

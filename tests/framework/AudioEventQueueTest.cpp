@@ -131,6 +131,27 @@ TEST_F (EventTiming, RemovingAnAbsentEventChangesNothing)
     EXPECT_EQ (stranger->getQueue(), &other) << "an event of another queue stays with it";
 }
 
+TEST_F (EventTiming, ReplacingEventsRemovesAndAddsThemInOneSortedExchange)
+{
+    auto& kept = add (1, 0, 63.0);
+    auto& replaced = add (2, 0, 5.0);
+    juce::ReferenceCountedObjectPtr<RecordingEvent> stranger (new RecordingEvent (3, 0, 4.0, journal));
+    AudioEventQueue other;
+    other.addEvent (*stranger);
+    juce::ReferenceCountedObjectPtr<RecordingEvent> late (new RecordingEvent (4, 0, 30.0, journal)), early (new RecordingEvent (5, 1, 0.0, journal)),
+        tied (new RecordingEvent (6, 2, 30.0, journal));
+
+    auto& queue = *chain->getEventQueue();
+    queue.replaceEvents ({ &replaced, stranger.get() }, { late.get(), early.get(), tied.get() });
+
+    EXPECT_EQ (replaced.getQueue(), nullptr);
+    EXPECT_EQ (stranger->getQueue(), &other) << "an event of another queue stays with it";
+    EXPECT_EQ (late->getQueue(), &queue);
+    renderBlock();
+    EXPECT_EQ (tags(), (std::vector<int> { 5, 6, 4, 1 })) << "by time, then priority; the removed event never fires";
+    EXPECT_EQ (&kept, queue.getEvent (3));
+}
+
 /** Adds an event from another thread while the block renders. */
 class AddingDuringRender : public juce::AudioSource
 {

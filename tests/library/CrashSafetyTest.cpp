@@ -3,6 +3,7 @@
 #include "tests/library/support/LibraryFixture.h"
 
 #include <csignal>
+#include <cstdlib>
 #include <random>
 #include <set>
 #include <sys/wait.h>
@@ -31,8 +32,8 @@ juce::File writeBank (const juce::File& folder, const juce::String& title)
 
 /** A plug-in instance that writes without end: tags, ratings, userbanks created, updated, renamed
     and deleted, soundbanks imported and removed, in an order the seed fixes. Runs in a child
-    process until it is killed. */
-[[noreturn]] void writeUntilKilled (const juce::File& dataFolder, const juce::Array<juce::File>& archives, unsigned seed)
+    process until it is killed; writes a byte to `stepPipe` after each step. */
+[[noreturn]] void writeUntilKilled (const juce::File& dataFolder, const juce::Array<juce::File>& archives, unsigned seed, int stepPipe)
 {
     VendrilLibraryDatabase library (dataFolder);
     library.loadSoundbanks();
@@ -110,6 +111,9 @@ juce::File writeBank (const juce::File& folder, const juce::String& title)
                 }
             }
         }
+        const char stepDone = 's';
+        if (::write (stepPipe, &stepDone, 1) != 1)
+            std::_Exit (1);
     }
 }
 
@@ -170,14 +174,39 @@ TEST_F (CrashSafety, AWriterKilledAtAnyMomentLeavesWholeRows)
     std::mt19937 delays (20261214);
     int writesSeen = 0;
 
+    // The first half of the kills come at a time after the start, wherever the writer then is (its
+    // start included); the second half a few milliseconds after its first to fourth step, so that
+    // kills amid writes are certain however slowly a loaded or sanitized machine runs it.
     for (unsigned kill = 0; kill < 24; ++kill)
     {
+        int pipeEnds[2];
+        ASSERT_EQ (pipe (pipeEnds), 0);
         const auto pid = fork();
         if (pid == 0)
-            writeUntilKilled (dataFolder, archives, kill);
+        {
+            close (pipeEnds[0]);
+            writeUntilKilled (dataFolder, archives, kill, pipeEnds[1]);
+        }
 
         ASSERT_GT (pid, 0);
-        std::this_thread::sleep_for (std::chrono::milliseconds (20 + delays() % 180));
+        close (pipeEnds[1]);
+        if (kill < 12)
+        {
+            std::this_thread::sleep_for (std::chrono::milliseconds (20 + delays() % 180));
+        }
+        else
+        {
+            char steps[4];
+            for (size_t wanted = 1 + kill % 4, got = 0; got < wanted;)
+            {
+                const auto count = read (pipeEnds[0], steps, wanted - got);
+                if (count <= 0)
+                    break;
+                got += static_cast<size_t> (count);
+            }
+            std::this_thread::sleep_for (std::chrono::milliseconds (delays() % 20));
+        }
+        close (pipeEnds[0]);
         ::kill (pid, SIGKILL);
         int status = 0;
         waitpid (pid, &status, 0);

@@ -150,14 +150,19 @@ const Page pages[] = {
           "text. Every filter works together with the others; clear one to see more again." } } },
     { { 2, 4 },
       { { 90, 260, 880, 300, "Prelisten",
-          "Click a sample in the browser to hear it at the master tempo before you use it." },
+          "Press play below the columns, or the play icon at the right end of a sample's row: the "
+          "selected sample plays, and so does every sample you select after it, until you stop. "
+          "With Sync on it plays at the master tempo." },
         { 90, 640, 880, 340, "Drag to a key",
           "Drag a sample from the browser onto a key of the keyboard. The key takes the loop, prepares it "
           "for the master tempo and plays it from the next note on." } } },
     { { 4 },
       { { 90, 300, 880, 300, "Click, drag, menu",
-          "Click a key to edit its loop; Shift and Ctrl add keys to the selection. Drag a key onto another "
-          "to move or copy its loop." },
+          "Click a key to play its loop and edit it; Alt-click or a middle click opens it in the loop "
+          "view. Ctrl-click adds a key to the selection or takes it out, Shift-click adds the loaded keys "
+          "in between. Drag a key with Alt held or the middle button onto another: the key area's "
+          "mapping copies or moves the loops, spreads the loop transposed over an octave either side, or "
+          "puts its slices on keys of their own." },
         { 90, 680, 880, 320, "The key menu",
           "A right click opens the key menu: clear keys, export their samples, give them a colour tag and "
           "find their sample in the browser." } } },
@@ -166,7 +171,8 @@ const Page pages[] = {
           "The loop as a circle: its slices, the loop range between the two markers and the play position. "
           "Drag the markers to change the range; the snap setting holds them on the slice grid." },
         { 90, 700, 880, 300, "Loop information",
-          "The line below the loop view names the sample, its tempo and its length." } } },
+          "While the pointer rests on a key, the line below the loop view shows the key's name and its "
+          "sample: the soundbank, then the last folder and the file." } } },
     { { 2 },
       { { 90, 260, 880, 340, "Tabs",
           "The tabs of the loop view open the editors of the loop: gain, pan, pitch, formant, filter, "

@@ -1,10 +1,9 @@
 #include "bench/dsp/stretch/BenchNoise.h"
+#include "bench/dsp/stretch/CallTimes.h"
 #include "dsp/stretch/engines/CKelvaneProV3If.h"
 #include "dsp/stretch/engines/V3EngineFactory.h"
 #include "dsp/stretch/vocoder/CPhaseVocoderV3.h"
 #include "dsp/vector/DspMemory.h"
-#include "dsp/vector/VectorLevel.h"
-#include "dsp/vector/VectorOps.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,7 +19,9 @@ constexpr int inputFrames = 1 << 18;
 
 // Stereo output blocks of blockSize frames from a V3 engine of `type` at 44.1 kHz, as the player
 // pulls them; arguments: stretch and pitch in thousandths. Items are output frames; the counter
-// xRealTime is the processing time over the audio's duration.
+// xRealTime is the processing time over the audio's duration, the others are those of CallTimes
+// (goal in 128-frame blocks for the modes the master may run: the longest call at most 50 % of
+// the block). The vector level is the process's (BenchMain's --vector_level).
 void v3StereoBlocks (benchmark::State& state, int type, int blockSize)
 {
     CKelvaneProV3If* engine = nullptr;
@@ -32,16 +33,18 @@ void v3StereoBlocks (benchmark::State& state, int type, int blockSize)
     std::vector<float> outLeft (static_cast<size_t> (blockSize)), outRight (static_cast<size_t> (blockSize));
     float* out[2] = { outLeft.data(), outRight.data() };
     int position = 0;
+    vendril::bench::CallTimes calls;
     for (auto _ : state)
     {
         const int need = engine->setOutputBlockSize (blockSize);
         if (position + need > inputFrames)
             position = 0;
         float* in[2] = { const_cast<float*> (left.data()) + position, const_cast<float*> (right.data()) + position };
-        benchmark::DoNotOptimize (engine->process (in, need, out));
+        calls.time ([&] { benchmark::DoNotOptimize (engine->process (in, need, out)); });
         position += need;
     }
     state.SetItemsProcessed (state.iterations() * blockSize);
+    calls.report (state, blockSize / 44100.0);
     state.counters["xRealTime"] = benchmark::Counter (blockSize / 44100.0, benchmark::Counter::kIsIterationInvariantRate
                                                                                | benchmark::Counter::kInvert);
     destroyV3Engine (engine);
@@ -59,11 +62,10 @@ BENCHMARK (efficientV3StereoBlock)
     ->Args ({ 1000, 1498 })
     ->Args ({ 8000, 1000 });
 
-// "Pro V3" at the portable vector level in the player's 128-frame blocks. The level is
-// process-wide and never raised again: run it on its own (--benchmark_filter=proV3).
+// "Pro V3" in the player's 128-frame blocks; arguments as above. The portable level's figures
+// come from a run with --vector_level=plain.
 void proV3StereoBlock128 (benchmark::State& state)
 {
-    selectVectorLevel (VectorLevel::plain);
     v3StereoBlocks (state, v3EngineProV3, playerBlock);
 }
 BENCHMARK (proV3StereoBlock128)->Args ({ 1000, 1000 })->Args ({ 1250, 1000 })->Args ({ 750, 1500 });
@@ -101,7 +103,6 @@ void* countingAllocate (std::size_t bytes)
 
 void proV3Creation (benchmark::State& state)
 {
-    selectVectorLevel (VectorLevel::plain);
     const DspMemoryHooks previous = installDspMemoryHooksForTesting ({ &countingAllocate, &std::free });
     std::size_t held = 0;
     int probeNeed = 0;
@@ -134,6 +135,7 @@ void phaseVocoderV3StereoFrame (benchmark::State& state)
     std::vector<float> hopLeft (4096), hopRight (4096);
     float* buffers[2] = { hopLeft.data(), hopRight.data() };
     int position = 0;
+    vendril::bench::CallTimes calls;
     for (auto _ : state)
     {
         std::copy_n (left.begin() + position, 512, hopLeft.begin());

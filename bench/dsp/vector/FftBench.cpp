@@ -3,6 +3,7 @@
 // planning outside the timing). The ratio benchmarks time a level's object against FFTW's forward
 // transform in alternating batches.
 
+#include "bench/dsp/VectorLevelName.h"
 #include "dsp/kernels/fft/RfftKernelSet.h"
 #include "dsp/vector/CpuFlags.h"
 #include "dsp/vector/VectorLevel.h"
@@ -27,18 +28,6 @@ std::vector<float> testSignal (int n)
     for (int i = 0; i < n; ++i)
         x[std::size_t (i)] = float ((i * 37) % 101) / 101.0f - 0.5f;
     return x;
-}
-
-std::string levelName (int level)
-{
-    switch (level)
-    {
-        case VectorLevel::plain: return "plain";
-        case VectorLevel::sse2: return "sse2";
-        case VectorLevel::sse3: return "sse3";
-        case VectorLevel::sse4: return "sse4";
-        default: return "avx";
-    }
 }
 
 /** An FFT object of one level, made and destroyed through its table. */
@@ -190,7 +179,7 @@ const bool registered = [] {
     {
         if (! processorRuns (binding))
             continue;
-        const std::string name = levelName (binding.level);
+        const std::string name = vendril::bench::vectorLevelName (binding.level);
         benchmark::RegisterBenchmark ((name + "/objectForward").c_str(), objectForward, binding.ops)->RangeMultiplier (2)->Range (256, 32768);
         benchmark::RegisterBenchmark ((name + "/objectInverse").c_str(), objectInverse, binding.ops)->RangeMultiplier (2)->Range (256, 32768);
         benchmark::RegisterBenchmark ((name + "/forwardToFftw").c_str(), objectToFftwRatio, binding.ops, true)

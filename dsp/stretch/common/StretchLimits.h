@@ -32,4 +32,7 @@ inline constexpr int resampleQuality = 3; // the quality every engine uses
 inline constexpr int resampleTablePointsPerCrossing = 256;
 inline constexpr int resampleFrontReservePerMargin = 1000; // frames of front reserve per zero crossing
 inline constexpr int maxResampleFrames = 1 << 20; // largest maxFrames a resampler is built for
+/** Largest output-per-input ratio: a call of maxResampleFrames frames then yields at most 2^30
+    outputs, which its int counts hold, and its outputs are counted without losing precision. */
+inline constexpr double maxResampleRatio = 1024.0;
 } // namespace StretchLimits

@@ -65,6 +65,8 @@ bool CResampleBase::planCall (float x, float y, int channelCount, int frames, Ca
     if (channelCount != channels || frames < 0 || frames > maxFrames || ! isUsableRate (x) || ! isUsableRate (y))
         return false;
     plan.ratio = static_cast<double> (y) / static_cast<double> (x);
+    if (! (plan.ratio <= StretchLimits::maxResampleRatio))
+        return false;
     const double needed = requiredHalfLength (quality, plan.ratio);
     if (! (needed <= maxHalfLength))
         return false;

@@ -26,7 +26,8 @@ public:
         getMaxOutputFrames (frames, x, y) frames). Ratio f = y / x. Returns the number of output
         frames, or -1 with nothing consumed when frames is negative or above maxFrames, channels
         differs from the creation count, x or y is not a positive finite number, f is so small that
-        the filter would need more history than the buffer reserves (see getMinRatio), or the
+        the filter would need more history than the buffer reserves (see getMinRatio) or is above
+        StretchLimits::maxResampleRatio, or the
         sample type is not this resampler's. */
     virtual int process (const float* in, float* out, float x, float y, int channels, int frames);
     virtual int process (const std::int16_t* in, std::int16_t* out, float x, float y, int channels, int frames);

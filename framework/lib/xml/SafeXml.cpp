@@ -5,9 +5,10 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 namespace hrbControllableLib
@@ -70,7 +71,18 @@ private:
         the innermost last). They are linked into their parent at its end tag, all at once. */
     std::vector<std::unique_ptr<juce::XmlElement>> pending;
 
-    std::unordered_set<std::string> attributeNames;
+    /** Tag and attribute names as JUCE's pooled identifiers, looked up in the process-wide pool
+        once per document instead of once per element and attribute. The attribute names are
+        also what limits::maxXmlAttributeNames counts. */
+    std::map<std::string, juce::Identifier, std::less<>> tagNames, attributeNames;
+
+    static const juce::Identifier& identifierFor (std::map<std::string, juce::Identifier, std::less<>>& names, std::string_view name)
+    {
+        auto found = names.find (name);
+        if (found == names.end())
+            found = names.emplace (std::string (name), juce::Identifier (fromUtf8 (name))).first;
+        return found->second;
+    }
 
     SafeXml finish (const juce::String& malformedMessage = {})
     {
@@ -113,14 +125,16 @@ private:
         return true;
     }
 
-    juce::String readName()
+    std::string_view readNameBytes()
     {
         const auto start = pos;
         if (pos < bytes.size() && isNameStart (bytes[pos]))
             while (pos < bytes.size() && isNameChar (bytes[pos]))
                 ++pos;
-        return fromUtf8 (bytes.substr (start, pos - start));
+        return bytes.substr (start, pos - start);
     }
+
+    juce::String readName() { return fromUtf8 (readNameBytes()); }
 
     /** Comments and processing instructions, before and after the document element. */
     bool readMisc()
@@ -237,9 +251,9 @@ private:
             if (count == limits::maxXmlAttributesPerElement)
                 return refused ("more than " + juce::String (limits::maxXmlAttributesPerElement) + " attributes in <" + element.getTagName() + ">");
 
-            const auto name = readName();
+            const auto name = readNameBytes();
             skipSpace();
-            if (name.isEmpty() || pos >= bytes.size() || bytes[pos] != '=')
+            if (name.empty() || pos >= bytes.size() || bytes[pos] != '=')
                 return malformed ("bad attribute in <" + element.getTagName() + ">");
             ++pos;
             skipSpace();
@@ -264,30 +278,45 @@ private:
                 return malformed ("unterminated attribute value");
             ++pos;
 
-            // Bounded by the attributes per element, so the walk of hasAttribute stays short.
-            if (element.hasAttribute (name))
-                return malformed ("repeated attribute " + name);
-            attributeNames.insert (name.toStdString());
-            if (static_cast<int> (attributeNames.size()) > limits::maxXmlAttributeNames)
+            if (attributeNames.count (name) == 0 && static_cast<int> (attributeNames.size()) == limits::maxXmlAttributeNames)
                 return refused ("more than " + juce::String (limits::maxXmlAttributeNames) + " different attribute names");
-            element.setAttribute (name, fromUtf8 (value));
+            const auto& identifier = identifierFor (attributeNames, name);
+            // Bounded by the attributes per element, so the walk of hasAttribute stays short.
+            if (element.hasAttribute (identifier.toString()))
+                return malformed ("repeated attribute " + identifier.toString());
+            element.setAttribute (identifier, fromUtf8 (value));
         }
     }
 
     void addChild (std::unique_ptr<juce::XmlElement> child) { pending.push_back (std::move (child)); }
 
+    /** What XmlElement::createTextElement makes, without its look-up of the text attribute's
+        name in the process-wide pool for every element: a copy of one text element, whose text
+        attribute is then replaced under the identifier pooled once. */
+    std::unique_ptr<juce::XmlElement> makeTextElement (const juce::String& text)
+    {
+        static const juce::Identifier textAttribute ("text");
+        if (textPrototype == nullptr)
+            textPrototype.reset (juce::XmlElement::createTextElement ({}));
+        auto element = std::make_unique<juce::XmlElement> (*textPrototype);
+        element->setAttribute (textAttribute, text);
+        return element;
+    }
+
+    std::unique_ptr<juce::XmlElement> textPrototype;
+
     /** Reads "<name ...>" or "<name .../>" at pos and adds the element to the open one. */
     bool readStartTag()
     {
         ++pos;
-        const auto name = readName();
-        if (name.isEmpty())
+        const auto name = readNameBytes();
+        if (name.empty())
             return malformed ("bad element name");
 
         if (static_cast<int> (open.size()) >= maxDepth)
             return refused ("elements nested more than " + juce::String (maxDepth) + " levels deep");
 
-        auto owned = std::make_unique<juce::XmlElement> (name);
+        auto owned = std::make_unique<juce::XmlElement> (identifierFor (tagNames, name));
         auto* element = owned.get();
         if (open.empty())
             result.element = std::move (owned);
@@ -316,7 +345,7 @@ private:
     void addText (std::string& text, bool& meaningful)
     {
         if (meaningful)
-            addChild (std::unique_ptr<juce::XmlElement> (juce::XmlElement::createTextElement (fromUtf8 (text))));
+            addChild (makeTextElement (fromUtf8 (text)));
         text.clear();
         meaningful = false;
     }
@@ -359,7 +388,7 @@ private:
                 const auto start = pos;
                 if (! skipPast ("]]>", "CDATA section"))
                     return;
-                addChild (std::unique_ptr<juce::XmlElement> (juce::XmlElement::createTextElement (fromUtf8 (bytes.substr (start, pos - 3 - start)))));
+                addChild (makeTextElement (fromUtf8 (bytes.substr (start, pos - 3 - start))));
             }
             else if (startsWith ("<!"))
             {

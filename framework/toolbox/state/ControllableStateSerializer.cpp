@@ -56,40 +56,27 @@ ParameterPtr ControllableStateSerializer::findParameterByPath (const juce::Strin
     return nullptr;
 }
 
-namespace
+ControllableStateSerializer::ValueKind ControllableStateSerializer::kindOf (const Parameter& parameter)
 {
-/** Room for any int or any double with 10 significant digits in general notation. */
-using NumberBuffer = std::array<char, 32>;
-
-/** The text of a number value in the buffer: decimal for ints; for doubles the shortest general
-    notation with 10 significant digits, independent of the C locale. */
-std::string_view numberText (const ParameterValue& value, bool isInt, NumberBuffer& buffer)
-{
-    const auto result = isInt ? std::to_chars (buffer.data(), buffer.data() + buffer.size(), value.getAsInt())
-                              : std::to_chars (buffer.data(), buffer.data() + buffer.size(), value.getAsDouble(),
-                                               std::chars_format::general, 10);
-    return { buffer.data(), static_cast<size_t> (result.ptr - buffer.data()) };
-}
-} // namespace
-
-void ControllableStateSerializer::useValueText (const ParameterValue& value, const std::function<void (std::string_view)>& use) const
-{
-    if (value.isUndefined())
-        return use ({});
-
-    auto* type = value.getParameter()->getType();
+    auto* type = parameter.getType();
 
     if (type == nullptr || type->isString())
-    {
-        const auto text = value.getAsString();
-        return use ({ text.toRawUTF8(), text.getNumBytesAsUTF8() });
-    }
+        return ValueKind::text;
 
-    if (type->isBool())
-        return use (value.getAsBool() ? "true" : "false");
+    return type->isBool() ? ValueKind::boolean : type->isInt() ? ValueKind::integer
+                                                               : ValueKind::number;
+}
 
-    NumberBuffer buffer;
-    use (numberText (value, type->isInt(), buffer));
+std::string_view ControllableStateSerializer::writeValueText (const ParameterValue& value, ValueKind kind, NumberText& buffer)
+{
+    // Independent of the C locale: always a decimal point.
+    if (kind == ValueKind::boolean)
+        return value.getAsBool() ? "true" : "false";
+
+    const auto result = kind == ValueKind::integer ? std::to_chars (buffer.data(), buffer.data() + buffer.size(), value.getAsInt())
+                                                   : std::to_chars (buffer.data(), buffer.data() + buffer.size(), value.getAsDouble(),
+                                                                    std::chars_format::general, 10);
+    return { buffer.data(), static_cast<size_t> (result.ptr - buffer.data()) };
 }
 
 juce::String ControllableStateSerializer::valueToText (const ParameterValue& value) const

@@ -3,7 +3,7 @@
 #include "framework/api/Controllable.h"
 #include "framework/api/Parameter.h"
 
-#include <functional>
+#include <array>
 #include <string_view>
 
 namespace hrbControllableToolbox
@@ -43,9 +43,25 @@ public:
         bools: a restore asks this of every saved value. */
     bool hasText (const hrbControllableAPI::ParameterValue& value, const juce::String& text) const;
 
-    /** Hands valueToText (value), as UTF-8, to the function, without building a string for
-        numbers and bools. The text lives while the function runs. */
-    void useValueText (const hrbControllableAPI::ParameterValue& value, const std::function<void (std::string_view)>& use) const;
+    /** Hands valueToText (value), as UTF-8, to use (a callable taking a std::string_view),
+        without building a string for numbers and bools. The text lives while use runs. */
+    template <typename Use>
+    void useValueText (const hrbControllableAPI::ParameterValue& value, Use&& use) const
+    {
+        if (value.isUndefined())
+            return use (std::string_view());
+
+        const auto kind = kindOf (*value.getParameter());
+
+        if (kind == ValueKind::text)
+        {
+            const auto text = value.getAsString();
+            return use (std::string_view (text.toRawUTF8(), text.getNumBytesAsUTF8()));
+        }
+
+        NumberText buffer;
+        use (writeValueText (value, kind, buffer));
+    }
 
     /** Why the text cannot be a stored value of the parameter (as its value or a list entry), or
         an empty text when it can: a text longer than limits::maxRestoredTextLength, a number that
@@ -60,6 +76,24 @@ public:
     virtual int textToValue (hrbControllableAPI::ParameterValue& value, const juce::String& text) const;
 
 protected:
+    /** How a value's text is made: from its text, or from its bool, int or double. */
+    enum class ValueKind
+    {
+        text,
+        boolean,
+        integer,
+        number
+    };
+
+    /** Room for "false", any int or any double with 10 significant digits in general notation. */
+    using NumberText = std::array<char, 32>;
+
+    /** The kind by the parameter's type; a parameter without a type is read as text. */
+    static ValueKind kindOf (const hrbControllableAPI::Parameter& parameter);
+
+    /** The text of a bool, int or double value (not undefined) in the buffer. */
+    static std::string_view writeValueText (const hrbControllableAPI::ParameterValue& value, ValueKind kind, NumberText& buffer);
+
     virtual void clearOutput() = 0;
     virtual void beginControllable (hrbControllableAPI::Controllable& controllable, const juce::String& prefix) = 0;
     virtual void writeParameter (hrbControllableAPI::Parameter& parameter, const juce::String& path) = 0;

@@ -3,42 +3,112 @@
 #include "framework/lib/xml/Utf8Text.h"
 
 #include <cstring>
+#include <functional>
 
 namespace hrbControllableToolbox
 {
+namespace
+{
+std::string_view utf8Of (const juce::String& text)
+{
+    const auto* bytes = text.toRawUTF8();
+    return { bytes, std::strlen (bytes) };
+}
+
+size_t hashOf (std::string_view name)
+{
+    return std::hash<std::string_view>() (name);
+}
+
+/** The bytes of the UTF-8 sequence that the lead byte starts; 1 for a byte that starts none. */
+size_t sequenceLength (unsigned char lead)
+{
+    return lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3
+                          : lead >= 0xc0   ? 2
+                                           : 1;
+}
+} // namespace
+
 ParameterPathIndex::ParameterPathIndex (const juce::ReferenceCountedArray<hrbControllableAPI::Controllable>& controllables,
-                                        const juce::StringArray& prefixes)
+                                        const juce::StringArray& prefixesToUse)
+    : prefixes (prefixesToUse)
 {
     entries.reserve (static_cast<size_t> (controllables.size()));
 
     for (int i = 0; i < controllables.size(); ++i)
     {
         auto& entry = entries.emplace_back();
-        entry.prefix = prefixes[i];
+        entry.prefix = utf8Of (prefixes.getReference (i));
         const auto& parameters = controllables.getObjectPointerUnchecked (i)->getParameters();
-        entry.byName.reserve (static_cast<size_t> (parameters.size()));
+
+        // At most half full, so that a probe ends after a slot or two.
+        size_t size = 16;
+        while (size < 2 * static_cast<size_t> (parameters.size()))
+            size *= 2;
+        entry.slots.resize (size);
 
         for (auto* parameter : parameters)
-            entry.byName.emplace (parameter->getName(), parameter);
+        {
+            const auto name = utf8Of (parameter->getName());
+
+            // The first parameter of a name keeps its slot, as a walk would find it first.
+            for (auto at = hashOf (name) & (size - 1);; at = (at + 1) & (size - 1))
+            {
+                auto& slot = entry.slots[at];
+
+                if (slot.parameter == nullptr)
+                {
+                    slot = { name, parameter };
+                    break;
+                }
+
+                if (slot.name == name)
+                    break;
+            }
+        }
+    }
+}
+
+hrbControllableAPI::Parameter* ParameterPathIndex::lookUp (const Entry& entry, std::string_view name)
+{
+    const auto mask = entry.slots.size() - 1;
+
+    for (auto at = hashOf (name) & mask;; at = (at + 1) & mask)
+    {
+        const auto& slot = entry.slots[at];
+
+        if (slot.parameter == nullptr || slot.name == name)
+            return slot.parameter;
     }
 }
 
 hrbControllableAPI::Parameter* ParameterPathIndex::find (const juce::String& path) const
 {
-    // JUCE's strings take their bytes for valid UTF-8: a truncated sequence at the end would make
-    // the walks below read past the text. No parameter name is invalid, so such a path finds none.
-    if (const auto* utf8 = path.toRawUTF8(); ! hrbControllableLib::isValidUtf8 (utf8, std::strlen (utf8)))
+    // The separator after a prefix is one character, whose length in bytes its lead byte tells:
+    // only in valid UTF-8 does that stay inside the text. No parameter name is invalid, so such
+    // a path finds none.
+    const auto bytes = utf8Of (path);
+
+    if (! hrbControllableLib::isValidUtf8 (bytes.data(), bytes.size()))
         return nullptr;
 
     for (const auto& entry : entries)
     {
-        if (entry.prefix.isNotEmpty() && ! path.startsWith (entry.prefix))
-            continue;
+        auto name = bytes;
 
-        const auto name = entry.prefix.isEmpty() ? path : path.substring (entry.prefix.length() + 1);
+        if (! entry.prefix.empty())
+        {
+            if (bytes.substr (0, entry.prefix.size()) != entry.prefix)
+                continue;
 
-        if (const auto found = entry.byName.find (name); found != entry.byName.end())
-            return found->second;
+            name.remove_prefix (entry.prefix.size());
+
+            if (! name.empty())
+                name.remove_prefix (sequenceLength (static_cast<unsigned char> (name.front())));
+        }
+
+        if (auto* parameter = lookUp (entry, name))
+            return parameter;
     }
 
     return nullptr;
@@ -46,16 +116,10 @@ hrbControllableAPI::Parameter* ParameterPathIndex::find (const juce::String& pat
 
 hrbControllableAPI::Parameter* ParameterPathIndex::find (const juce::String& prefix, const juce::String& name) const
 {
-    if (const auto* utf8 = name.toRawUTF8(); ! hrbControllableLib::isValidUtf8 (utf8, std::strlen (utf8)))
-        return nullptr;
-
-    if (! entries.empty() && entries.front().prefix == prefix)
-    {
-        const auto& byName = entries.front().byName;
-
-        if (const auto found = byName.find (name); found != byName.end())
-            return found->second;
-    }
+    // Bytes are only compared here, never walked as characters, so any name is safe to look up.
+    if (! entries.empty() && entries.front().prefix == utf8Of (prefix))
+        if (auto* parameter = lookUp (entries.front(), utf8Of (name)))
+            return parameter;
 
     return find (prefix.isEmpty() ? name : prefix + "." + name);
 }

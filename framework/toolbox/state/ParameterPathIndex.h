@@ -3,15 +3,17 @@
 #include "framework/api/Controllable.h"
 #include "framework/api/Parameter.h"
 
-#include <unordered_map>
+#include <string_view>
 #include <vector>
 
 namespace hrbControllableToolbox
 {
 /** Finds parameters by path among (controllable, prefix) pairs in constant time per controllable,
     with the same answers as a walk through each controllable's parameters: controllables in
-    order, the prefix followed by one separator character, the first parameter of a name. Built
-    for one restore; the controllables must not change while it is used. */
+    order, the prefix followed by one separator character, the first parameter of a name. Names
+    are compared as UTF-8 bytes in a table per controllable that points into the parameters' own
+    names, so building it makes one allocation per controllable and a look-up none. Built for one
+    restore; the controllables and their parameters must not change while it is used. */
 class ParameterPathIndex
 {
 public:
@@ -26,12 +28,22 @@ public:
     hrbControllableAPI::Parameter* find (const juce::String& prefix, const juce::String& name) const;
 
 private:
-    struct Entry
+    struct Slot
     {
-        juce::String prefix;
-        std::unordered_map<juce::String, hrbControllableAPI::Parameter*> byName;
+        std::string_view name;
+        hrbControllableAPI::Parameter* parameter = nullptr; // null: the slot is free
     };
 
+    /** One controllable's names: open addressing over a power-of-two table at most half full. */
+    struct Entry
+    {
+        std::string_view prefix;
+        std::vector<Slot> slots;
+    };
+
+    static hrbControllableAPI::Parameter* lookUp (const Entry& entry, std::string_view name);
+
+    juce::StringArray prefixes;
     std::vector<Entry> entries;
 };
 } // namespace hrbControllableToolbox

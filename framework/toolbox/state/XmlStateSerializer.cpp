@@ -5,6 +5,8 @@
 #include "framework/lib/parameters/FrameworkLimits.h"
 #include "framework/toolbox/state/ParameterPathIndex.h"
 
+#include <array>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -41,38 +43,56 @@ std::string_view toUtf8 (const juce::String& text)
     return { text.toRawUTF8(), text.getNumBytesAsUTF8() };
 }
 
-/** Whether JUCE's XML writer copies the character as it is. */
-bool isPlainXmlCharacter (juce::juce_wchar c)
+/** Which ASCII characters JUCE's XML writer copies as they are. */
+struct PlainXmlCharacters
 {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
-           || (c < 128 && std::string_view (" .,;:-()_+=?!$#@[]/|*%~{}'\\").find (static_cast<char> (c)) != std::string_view::npos);
-}
+    PlainXmlCharacters()
+    {
+        for (int c = 0; c < 128; ++c)
+            plain[static_cast<size_t> (c)] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+                                             || std::string_view (" .,;:-()_+=?!$#@[]/|*%~{}'\\").find (static_cast<char> (c)) != std::string_view::npos;
+    }
 
-/** Writes UTF-8 text as JUCE's XML writer does: the characters above as they are, the four
-    markup characters as entities, line breaks as they are inside text elements, and every other
-    character (all non-ASCII ones included) as a decimal character reference. */
-void writeEscaped (juce::OutputStream& output, std::string_view text, bool escapeLineBreaks)
+    bool contains (unsigned char c) const { return c < 128 && plain[c]; }
+
+    std::array<bool, 128> plain {};
+};
+
+/** Appends UTF-8 text as JUCE's XML writer writes it: the characters above as they are (copied
+    a run at a time), the four markup characters as entities, line breaks as they are inside text
+    elements, and every other character (all non-ASCII ones included) as a decimal character
+    reference. */
+void appendEscaped (std::string& output, std::string_view text, bool escapeLineBreaks)
 {
+    static const PlainXmlCharacters plainCharacters;
     const auto* end = text.data() + text.size();
 
-    for (juce::CharPointer_UTF8 next (text.data()); next.getAddress() < end;)
+    for (const auto* next = text.data(); next < end;)
     {
-        const auto c = next.getAndAdvance();
+        const auto* run = next;
+        while (next < end && plainCharacters.contains (static_cast<unsigned char> (*next)))
+            ++next;
+        output.append (run, static_cast<size_t> (next - run));
 
-        if (isPlainXmlCharacter (c))
-            output.writeByte (static_cast<char> (c));
-        else if (c == '&')
-            output << "&amp;";
+        if (next == end)
+            break;
+
+        juce::CharPointer_UTF8 character (next);
+        const auto c = character.getAndAdvance();
+        next = character.getAddress();
+
+        if (c == '&')
+            output += "&amp;";
         else if (c == '"')
-            output << "&quot;";
+            output += "&quot;";
         else if (c == '>')
-            output << "&gt;";
+            output += "&gt;";
         else if (c == '<')
-            output << "&lt;";
+            output += "&lt;";
         else if ((c == '\n' || c == '\r') && ! escapeLineBreaks)
-            output.writeByte (static_cast<char> (c));
+            output += static_cast<char> (c);
         else
-            output << "&#" << static_cast<int> (c) << ";";
+            output.append ("&#").append (std::to_string (static_cast<int> (c))).append (";");
     }
 }
 
@@ -107,7 +127,7 @@ void XmlStateSerializer::clearOutput()
 
     if (textOutput != nullptr)
     {
-        *textOutput << "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <" << stateTag.toString();
+        textOutput->append ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <state");
         stateHasChildren = false;
         return;
     }
@@ -121,12 +141,12 @@ void XmlStateSerializer::beginControllable (Controllable&, const juce::String& p
     if (textOutput != nullptr)
     {
         if (! std::exchange (stateHasChildren, true))
-            *textOutput << ">";
+            *textOutput += '>';
 
-        *textOutput << "<" << controllableTag.toString();
+        textOutput->append ("<c");
 
         if (prefix.isNotEmpty())
-            writeAttribute (prefixAttribute, toUtf8 (prefix));
+            writeAttribute ("prefix", toUtf8 (prefix));
 
         controllableHasChildren = false;
         return;
@@ -161,46 +181,46 @@ void XmlStateSerializer::writeParameterText (Parameter& parameter)
     auto& output = *textOutput;
 
     if (! std::exchange (controllableHasChildren, true))
-        output << ">";
+        output += '>';
 
-    output << "<" << parameterTag.toString();
-    writeAttribute (nameAttribute, toUtf8 (parameter.getName()));
+    output.append ("<p");
+    writeAttribute ("name", toUtf8 (parameter.getName()));
 
     if (auto* value = parameter.getValue(); ! value->isUndefined())
-        useValueText (*value, [this] (std::string_view text) { writeAttribute (valueAttribute, text); });
+        useValueText (*value, [this] (std::string_view text) { writeAttribute ("value", text); });
 
     const auto& entries = parameter.getValueList()->getArray();
 
     if (entries.isEmpty())
     {
-        output << "/>";
+        output.append ("/>");
         return;
     }
 
-    output << ">";
+    output += '>';
 
     for (auto* entry : entries)
     {
-        output << "<" << entryTag.toString() << ">";
-        useValueText (*entry, [&output] (std::string_view text) { writeEscaped (output, text, false); });
-        output << "</" << entryTag.toString() << ">";
+        output.append ("<v>");
+        useValueText (*entry, [&output] (std::string_view text) { appendEscaped (output, text, false); });
+        output.append ("</v>");
     }
 
-    output << "</" << parameterTag.toString() << ">";
+    output.append ("</p>");
 }
 
-void XmlStateSerializer::writeAttribute (const juce::Identifier& name, std::string_view value)
+void XmlStateSerializer::writeAttribute (std::string_view name, std::string_view value)
 {
-    *textOutput << " " << name.toString() << "=\"";
-    writeEscaped (*textOutput, value, true);
-    *textOutput << "\"";
+    textOutput->append (" ").append (name).append ("=\"");
+    appendEscaped (*textOutput, value, true);
+    *textOutput += '"';
 }
 
 void XmlStateSerializer::endControllable()
 {
     if (textOutput != nullptr)
     {
-        *textOutput << (controllableHasChildren ? "</" + controllableTag.toString() + ">" : juce::String ("/>"));
+        textOutput->append (controllableHasChildren ? "</c>" : "/>");
         return;
     }
 
@@ -218,10 +238,15 @@ void XmlStateSerializer::writeListItem (juce::XmlElement& parameterElement, cons
 void XmlStateSerializer::writeSingleLine (juce::OutputStream& output)
 {
     const juce::ScopedLock sl (lock);
-    textOutput = &output;
+
+    // Built in a buffer that keeps its capacity from one save to the next and handed over in one
+    // write: appending to the stream a character at a time cost more than making the text.
+    singleLineText.clear();
+    textOutput = &singleLineText;
     writeAll();
-    output << (stateHasChildren ? "</" + stateTag.toString() + ">" : juce::String ("/>"));
+    singleLineText.append (stateHasChildren ? "</state>" : "/>");
     textOutput = nullptr;
+    output.write (singleLineText.data(), singleLineText.size());
 }
 
 std::unique_ptr<juce::XmlElement> XmlStateSerializer::createXml()

@@ -3,6 +3,7 @@
 #include "framework/lib/xml/SafeXml.h"
 #include "framework/toolbox/state/ControllableStateSerializer.h"
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -69,7 +70,7 @@ protected:
 private:
     static juce::XmlElement::TextFormat documentFormat();
     void writeParameterText (hrbControllableAPI::Parameter& parameter);
-    void writeAttribute (const juce::Identifier& name, std::string_view value);
+    void writeAttribute (std::string_view name, std::string_view value);
 
     /** Restores from a parsed document, or logs its refusal (naming what it was) and holds none. */
     int restoreFromParsed (const juce::String& what, hrbControllableLib::SafeXml document);
@@ -85,7 +86,8 @@ private:
 
     /** While writeSingleLine runs: where the text goes, and whether the open "state" and "c"
         start tags have been closed by a first child yet. */
-    juce::OutputStream* textOutput = nullptr;
+    std::string singleLineText;
+    std::string* textOutput = nullptr;
     bool stateHasChildren = false, controllableHasChildren = false;
 };
 } // namespace hrbControllableToolbox

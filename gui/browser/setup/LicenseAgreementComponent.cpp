@@ -88,8 +88,9 @@ void LicenseAgreementComponent::buttonClicked (juce::Button* button)
 
 juce::String buildTermsOfUseText()
 {
-    // A stand-in of the program's own: the publisher supplies the binding wording.
-    const juce::StringArray lines {
+    // A stand-in of the program's own: the publisher supplies the binding wording. The German
+    // part is written with its umlauts (the text is UTF-8).
+    const char* const lines[] = {
         "TERMS OF USE FOR VENDRIL 2 AND ITS SOUNDBANKS",
         "",
         "1. The sounds of a soundbank are licensed, not sold, to you as the single user of this copy of Vendril 2.",
@@ -100,17 +101,20 @@ juce::String buildTermsOfUseText()
         "",
         "4. The publisher's full licence agreement, supplied with the product, governs where this summary says less.",
         "",
-        "NUTZUNGSBEDINGUNGEN FUER VENDRIL 2 UND SEINE SOUNDBANKS",
+        "NUTZUNGSBEDINGUNGEN FÜR VENDRIL 2 UND SEINE SOUNDBANKS",
         "",
         "1. Die Sounds einer Soundbank werden Ihnen als einzigem Nutzer dieser Kopie von Vendril 2 lizenziert, nicht verkauft.",
         "",
-        "2. Sie duerfen die Sounds, veraendert oder unveraendert, in Ihren eigenen Musikproduktionen verwenden, auch kommerziell.",
+        "2. Sie dürfen die Sounds, verändert oder unverändert, in Ihren eigenen Musikproduktionen verwenden, auch kommerziell.",
         "",
-        "3. Sie duerfen die Sounds nicht als solche weitergeben, weder in einer Sound-Bibliothek noch in einem Sample-Paket oder Instrument, weder verkauft noch kostenlos.",
+        "3. Sie dürfen die Sounds nicht als solche weitergeben, weder in einer Sound-Bibliothek noch in einem Sample-Paket oder Instrument, weder verkauft noch kostenlos.",
         "",
-        "4. Wo diese Zusammenfassung weniger sagt, gilt die vollstaendige Lizenzvereinbarung des Herausgebers, die dem Produkt beiliegt.",
+        "4. Wo diese Zusammenfassung weniger sagt, gilt die vollständige Lizenzvereinbarung des Herausgebers, die dem Produkt beiliegt.",
     };
-    return lines.joinIntoString ("\n");
+    juce::StringArray text;
+    for (const auto* line : lines)
+        text.add (juce::String (juce::CharPointer_UTF8 (line)));
+    return text.joinIntoString ("\n");
 }
 
 void reviewSoundbankTerms (DialogService& dialogs, const juce::Array<juce::File>& files,

@@ -135,7 +135,8 @@ SpoolviewComponent::SpoolviewComponent()
     tabs.add (new SpoolviewTab (*this, "CUTOFF", sixteenths (29), TabKind::mode, cutoffResonance, cutoff));
     tabs.add (new SpoolviewTab (*this, "RESONANCE", sixteenths (30), TabKind::mode, cutoffResonance, resonance));
     tabs.add (new SpoolviewTab (*this, "REVERSE", sixteenths (31), TabKind::mode, reverse, reverseSlicesEditor));
-    tabs.add (new LoopOnOffTab (*this, sixteenths (32), *looping));
+    loopOnOffTab = new LoopOnOffTab (*this, sixteenths (32), *looping);
+    tabs.add (loopOnOffTab);
     tabs.add (new ResetActiveParamTab (*this, sixteenths (35)));
     tabs.add (new SequenceTab (*this, sixteenths (37)));
     tabs.add (new BackToWaveformTab (*this, sixteenths (39)));
@@ -172,8 +173,11 @@ SpoolviewComponent::~SpoolviewComponent()
 
     editLoopIndex->removeListener (&cursor, false);
     for (auto* observed : { editLoopIndex.get(), loopSnapTimes.get(), loopSnapMode.get(), globalReverse.get(), reverseSnapTimes.get(),
-                            adjusting.get(), rendering.get() })
+                            adjusting.get(), rendering.get(), triggerSyncSnapMode.get() })
         observed->removeListener (this, false);
+    for (auto* editor : sliceEditors)
+        if (auto* mode = editor->getSnapModeParameter())
+            mode->removeListener (this, false);
 }
 
 void SpoolviewComponent::connect (hrbControllableToolbox::ControllableComponentConnector& connector, VendrilEngine& engineToShow)
@@ -221,14 +225,28 @@ void SpoolviewComponent::connect (hrbControllableToolbox::ControllableComponentC
     for (auto* editor : sliceEditors)
         editor->connect (connector, *engine);
 
-    activeSnapMode->getChoices()->assignFrom (*loopSnapMode->getChoices());
-    activeSnapMode->getValue()->copyFrom (*loopSnapMode->getValue());
-    activeSnapMode->setValueConverter (new SnapModeValueConverter());
+    loopOnOffTab->connect (connector);
+
+    // Every parameter the selector may mirror: a change made elsewhere (undo, a pasted setting, a
+    // restored state, the host) shows in the selector too. The loop's own snap mode is heard above.
+    triggerSyncSnapMode = &engine->getMasterChain().getTriggerSync().getSnapModeParameter();
+    juce::Array<Parameter*> snapTargets { triggerSyncSnapMode.get() };
+    for (auto* editor : sliceEditors)
+        if (auto* mode = editor->getSnapModeParameter())
+            snapTargets.add (mode);
+    for (auto* observed : snapTargets)
+    {
+        observed->addListener (this, false);
+        connector.addConnection (this, nullptr, observed, this, false, nullptr);
+    }
 
     triggerSwitch.connect (*engine);
 
     if (auto* top = getTopLevelComponent())
         keyboard = findKeyboard (*top);
+
+    activeSnapMode->setValueConverter (new SnapModeValueConverter());
+    followSnapTarget();
 
     fullRepaintPending = true;
     repaint();
@@ -291,6 +309,9 @@ void SpoolviewComponent::followSnapTarget()
     if (engine == nullptr)
         return;
 
+    // The value before the choices, and nothing written back: the selector's own listener hears
+    // both copies, and would otherwise take them for a choice made in the selector.
+    const juce::ScopedValueSetter<bool> following (followingSnapTarget, true);
     auto& target = getSnapTarget();
     activeSnapMode->getValue()->copyFrom (*target.getValue());
     activeSnapMode->getChoices()->assignFrom (*target.getChoices());
@@ -612,15 +633,11 @@ void SpoolviewComponent::parameterChanged (hrbControllableAPI::ParameterPtr para
     {
         auto& target = getSnapTarget();
 
-        // Another loop to show: the selector takes its snap setting, and writes nothing back since
-        // its text then equals the target's.
-        if (parameter == editLoopIndex)
-        {
-            activeSnapMode->getValue()->copyFrom (*target.getValue());
-            activeSnapMode->getChoices()->assignFrom (*target.getChoices());
-        }
+        // Another loop to show, or the snap setting shown changed elsewhere: the selector takes it.
+        if (parameter == editLoopIndex || parameter.get() == &target)
+            followSnapTarget();
 
-        if (parameter.get() == activeSnapMode.get())
+        if (parameter.get() == activeSnapMode.get() && ! followingSnapTarget)
         {
             const auto text = activeSnapMode->getValue()->getAsString();
             if (text.isNotEmpty() && text != target.getValue()->getAsString())

@@ -12,6 +12,7 @@
 
 #include <memory>
 
+class LoopOnOffTab;
 class SpoolviewTab;
 class TwinKeyboardComponent;
 
@@ -30,7 +31,8 @@ class TwinKeyboardComponent;
     It also owns "activeSnapMode", the snap selector of the key assignment area: an int parameter
     of its own (never saved) that mirrors the snap target (the trigger-sync snap mode while the
     browser screen is shown, else the open slice editor's slice count in slice mode, else
-    "editLoop.loopSnapMode") and writes a new choice into it.
+    "editLoop.loopSnapMode"), follows every change of it, wherever made, and writes a choice made
+    in the selector into it.
 
     Geometry: D is the smaller side; the circle's centre is the component's centre; sizes are
     proportions of D (SpoolviewGeometry). Buffered to an image. Message thread only. */
@@ -41,11 +43,12 @@ public:
     ~SpoolviewComponent() override;
 
     /** Binds the view to the engine, once (a second call does nothing): listens to "editLoopIndex"
-        and the edit loop's snap grid, snap mode, reverse settings, "adjusting" and "rendering";
-        connects the children; gives "activeSnapMode" the choices and the value of
-        "editLoop.loopSnapMode"; finds the keyboard whose selection the writes follow. Every
-        listener but the own one on "activeSnapMode" is asynchronous, and the bindings are recorded
-        with the connector. */
+        and the edit loop's snap grid, snap mode, reverse settings, "adjusting" and "rendering",
+        and to the other snap modes the selector may show (the trigger sync's, the slice
+        editors'); connects the children; finds the keyboard whose selection the writes follow;
+        gives "activeSnapMode" the value and then the choices of its snap target, writing nothing
+        back. Every listener but the own one on "activeSnapMode" is asynchronous, and the bindings
+        are recorded with the connector. */
     void connect (hrbControllableToolbox::ControllableComponentConnector& connector, VendrilEngine& engine);
 
     hrbControllableAPI::Parameter& getActiveSnapModeParameter() const noexcept { return *activeSnapMode; }
@@ -146,7 +149,7 @@ private:
     void paintWaveform (juce::Graphics& g, float radius) const;
     float getDiameter() const noexcept { return (float) juce::jmin (getWidth(), getHeight()); }
 
-    /** Gives the snap selector the snap target's value and choices. */
+    /** Gives the snap selector the snap target's value and choices, writing nothing back. */
     void followSnapTarget();
 
     juce::Path backgroundShape;
@@ -159,6 +162,7 @@ private:
     juce::OwnedArray<XyModeEditor> xyEditors;
     juce::OwnedArray<SliceModeEditor> sliceEditors;
     juce::OwnedArray<SpoolviewTab> tabs;
+    LoopOnOffTab* loopOnOffTab = nullptr;
     /** The slice editors' names, parallel to the list, as the snap selector's caption says them. */
     const juce::StringArray sliceEditorNames { "Time FX", "Pitch", "Formant", "Volume", "Panorama", "Cutoff", "Resonance", "Reverse" };
     XyModeEditor* activeXyEditor = nullptr;
@@ -177,7 +181,12 @@ private:
     /** The position of the last drag step; −1 while no drag runs. */
     double dragStart = -1.0;
 
+    /** The trigger-sync snap mode, the selector's target while the browser screen shows. */
+    hrbControllableAPI::ParameterPtr triggerSyncSnapMode;
+
     hrbControllableAPI::ParameterDefPtr activeSnapMode;
+    /** Set while the selector copies its target, so that the copy is not taken for a choice. */
+    bool followingSnapTarget = false;
     bool fullRepaintPending = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SpoolviewComponent)

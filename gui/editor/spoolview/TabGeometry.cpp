@@ -18,6 +18,13 @@ juce::Path outline (juce::Rectangle<float> localBounds, float angle)
     return segment;
 }
 
+juce::Path cell (juce::Rectangle<float> localBounds, float angle, juce::Range<float> reach)
+{
+    juce::Path segment;
+    segment.addPieSegment (localBounds.reduced (1.0f), angle + reach.getStart(), angle + reach.getEnd(), innerProportion);
+    return segment;
+}
+
 bool hits (const juce::Path& outline, juce::Point<float> point)
 {
     return outline.contains (point, hitTolerance);
@@ -63,9 +70,8 @@ juce::AffineTransform linePlacement (float labelWidth, juce::Rectangle<float> lo
         .rotated (mode ? angle : angle + juce::MathConstants<float>::pi, halfSide, halfSide);
 }
 
-juce::Path bentLabel (const juce::String& text, const juce::Font& face, juce::Rectangle<float> localBounds, float angle, TabKind kind)
+juce::Path bentLine (const juce::String& text, const juce::Font& font, juce::Rectangle<float> localBounds, float angle, TabKind kind)
 {
-    const auto font = face.withHeight (fontHeightProportion * localBounds.getHeight());
     juce::GlyphArrangement line;
     line.addLineOfText (font, text, 0.0f, 0.0f);
     const float labelWidth = font.getStringWidthFloat (text);
@@ -80,6 +86,51 @@ juce::Path bentLabel (const juce::String& text, const juce::Font& face, juce::Re
         glyph.createPath (outline);
         const float centre = (glyph.getLeft() + glyph.getRight()) / 2.0f;
         label.addPath (outline, glyphBend (centre, glyph.getBaselineY(), labelWidth, halfSide, kind).followedBy (placement));
+    }
+    return label;
+}
+
+juce::Path bentLabel (const juce::String& text, const juce::Font& face, juce::Rectangle<float> localBounds, float angle, TabKind kind)
+{
+    return bentLine (text, face.withHeight (fontHeightProportion * localBounds.getHeight()), localBounds, angle, kind);
+}
+
+juce::Range<float> angularExtent (const juce::Path& path, juce::Point<float> centre, float angle)
+{
+    bool any = false;
+    juce::Range<float> extent;
+    for (juce::PathFlatteningIterator it (path); it.next();)
+        for (const juce::Point<float> point : { juce::Point<float> (it.x1, it.y1), juce::Point<float> (it.x2, it.y2) })
+        {
+            const float offset = angularOffset (angle, centre.getAngleToPoint (point));
+            extent = any ? extent.getUnionWith (offset) : juce::Range<float> (offset, offset);
+            any = true;
+        }
+    return extent;
+}
+
+juce::Path fittedLabel (const juce::String& text, const juce::Font& face, juce::Rectangle<float> localBounds, float angle, TabKind kind,
+                        juce::Range<float> reach)
+{
+    const auto centre = localBounds.getCentre();
+    const float allowed = labelReachProportion * juce::jmin (-reach.getStart(), reach.getEnd());
+    auto font = face.withHeight (fontHeightProportion * localBounds.getHeight());
+    auto label = bentLabel (text, face, localBounds, angle, kind);
+
+    // The angles of the glyphs grow almost in proportion to the line's width; the bend and the
+    // ends of the outlines make the rest, which a further round or two removes.
+    constexpr int maximumRounds = 8;
+    for (int round = 0; round < maximumRounds; ++round)
+    {
+        const auto extent = angularExtent (label, centre, angle);
+        const float needed = juce::jmax (-extent.getStart(), extent.getEnd());
+        if (needed <= allowed)
+            break;
+
+        const float width = font.getHorizontalScale() * allowed / needed;
+        const float narrowed = juce::jmax (minimumLabelWidthScale, width);
+        font = font.withHorizontalScale (narrowed).withHeight (font.getHeight() * width / narrowed);
+        label = bentLine (text, font, localBounds, angle, kind);
     }
     return label;
 }

@@ -30,6 +30,12 @@ enum class TabKind
     angle − segmentWidth/2 to angle + segmentWidth/2, between 90 % and 100 % of the radius. */
 juce::Path outline (juce::Rectangle<float> localBounds, float angle);
 
+/** The part of the segment a tab answers clicks in and is drawn as: the same ring, from angle +
+    reach's start to angle + reach's end. Mode tabs' segments overlap their neighbours'; drawn
+    whole, their edges would run through the neighbours' labels, while their cells lie side by
+    side. */
+juce::Path cell (juce::Rectangle<float> localBounds, float angle, juce::Range<float> reach);
+
 /** Whether the point lies inside the outline, its curves flattened to within the hit tolerance. */
 bool hits (const juce::Path& outline, juce::Point<float> point);
 
@@ -57,9 +63,34 @@ juce::AffineTransform glyphBend (float glyphCentre, float baseline, float labelW
     and turned about the centre by the tab's angle, an action tab's by a further half turn. */
 juce::AffineTransform linePlacement (float labelWidth, juce::Rectangle<float> localBounds, float angle, TabKind kind);
 
-/** The label's glyph outlines laid out as one line in the face at the label height (the tab's
-    height × fontHeightProportion), each glyph bent onto the circle
-    (glyphBend about its horizontal centre and its baseline) and the line placed on the tab
-    (linePlacement), all in one path in the tab's coordinates. Allocates. */
+/** The label's glyph outlines laid out as one line in the font as given (its height and
+    horizontal scale), each glyph bent onto the circle (glyphBend about its horizontal centre and
+    its baseline) and the line placed on the tab (linePlacement), all in one path in the tab's
+    coordinates. Allocates. */
+juce::Path bentLine (const juce::String& text, const juce::Font& font, juce::Rectangle<float> localBounds, float angle, TabKind kind);
+
+/** bentLine in the face at the label height (the tab's height × fontHeightProportion). */
 juce::Path bentLabel (const juce::String& text, const juce::Font& face, juce::Rectangle<float> localBounds, float angle, TabKind kind);
+
+/** Of a tab's own wedge on either side of its centre (its angular reach), the share its label may
+    cover; the rest keeps a label's ink clear of its neighbours'. */
+inline constexpr float labelReachProportion = 0.85f;
+
+/** How far a label's letters may be narrowed before it is made smaller: condensed capitals stay
+    readable, and the label keeps more of its height. */
+inline constexpr float minimumLabelWidthScale = 0.6f;
+
+/** The smallest range of angles (radians, offsets from the angle, anticlockwise negative) that
+    holds every point of the path, its curves flattened, seen from the centre; empty for an empty
+    path. */
+juce::Range<float> angularExtent (const juce::Path& path, juce::Point<float> centre, float angle);
+
+/** bentLabel fitted into the tab's reach: while the label's ink spans more than
+    labelReachProportion of the reach on either side of the angle, its letters are narrowed (down to
+    minimumLabelWidthScale) and then its height reduced, in proportion to the excess, and the label
+    is laid out again. A label that fits keeps the full label height. Ten mode tabs π/16 apart have
+    a reach of π/32 on either side, far less than their longest labels take at the full height;
+    fitted, every label stays inside its own wedge, so no two labels' ink meets. Allocates. */
+juce::Path fittedLabel (const juce::String& text, const juce::Font& face, juce::Rectangle<float> localBounds, float angle, TabKind kind,
+                        juce::Range<float> reach);
 } // namespace TabGeometry

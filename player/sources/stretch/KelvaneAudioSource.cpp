@@ -137,7 +137,9 @@ KelvaneAudioSource::KelvaneAudioSource (bool shouldBypassWhenNeutral, StretchEng
     procMode.defaultValue.set (modeNames[0]);
     procMode.value.set ("Pro");
     addParameter (&procMode.getParameterDef());
-    currentMode = modeTable[procMode.getParameter().getValue()->getChoiceIndex()];
+    trackChoice();
+    currentMode = chosenMode();
+    procMode.getParameter().addListener (&choiceTracker, true);
     procMode.getParameter().addListener (this, false);
 
     readAhead.defaultValue.set (0.0);
@@ -152,6 +154,7 @@ KelvaneAudioSource::KelvaneAudioSource (bool shouldBypassWhenNeutral)
 KelvaneAudioSource::~KelvaneAudioSource()
 {
     procMode.getParameter().removeListener (this, false);
+    procMode.getParameter().removeListener (&choiceTracker, true);
 }
 
 void KelvaneAudioSource::inputChanged (AudioSourceChain*, AudioSourceProvider*, AudioSourceProvider* newInput)
@@ -159,17 +162,28 @@ void KelvaneAudioSource::inputChanged (AudioSourceChain*, AudioSourceProvider*, 
     input.store (newInput != nullptr ? newInput->getAudioSource() : nullptr);
 }
 
-int KelvaneAudioSource::chosenMode() const
+void KelvaneAudioSource::trackChoice()
 {
-    const int choice = procMode.getParameter().getValue()->getChoiceIndex();
+    // The text, copied whole, rather than the value's choice index, which a write on another
+    // thread clears before it finds the new one.
+    const auto text = procMode.get();
 
-    if (choice >= 0 && choice < numModes)
-        return modeTable[choice];
+    for (int choice = 0; choice < numModes; ++choice)
+    {
+        if (text == modeNames[choice])
+        {
+            chosenChoice.store (choice, std::memory_order_relaxed);
+            return;
+        }
+    }
 
     if (logger.isEnabled (CategoryLogger::warn))
-        logger.log (CategoryLogger::warn, "unknown kelvaneProcMode \"" + procMode.get() + "\" ignored; mode \"" + nameOfMode (currentMode) + "\" stays");
+        logger.log (CategoryLogger::warn, "unknown kelvaneProcMode \"" + text + "\" ignored; mode \"" + nameOfMode (chosenMode()) + "\" stays");
+}
 
-    return currentMode;
+int KelvaneAudioSource::chosenMode() const noexcept
+{
+    return modeTable[chosenChoice.load (std::memory_order_relaxed)];
 }
 
 int KelvaneAudioSource::inputCapacityOf (StretchEngine& engine)

@@ -26,10 +26,13 @@ namespace hrbControllableAudio
     the audio thread: by prepareToPlay and releaseResources on the thread that prepares the chain,
     and by the listener of "kelvaneProcMode" on the message thread. A new rig is built outside the
     source's lock and exchanged under it (the exchange alone holds it, so it falls between two
-    blocks); the old one is destroyed after the lock is left. getNextAudioBlock holds the lock for
-    the block and never allocates, creates or destroys; reset, memorizeState and restoreState take
-    it too. The factors are read from their stored values without a lock and reach the engine in
-    the next block.
+    blocks); the old one is destroyed after the lock is left. The builders never read the text of
+    "kelvaneProcMode": a synchronous listener turns every write into the index of its choice on
+    the writing thread and publishes it as one atomic word, so a preparation on the preparation
+    thread gets the mode before or after a change, never one half-way through it.
+    getNextAudioBlock holds the lock for the block and never allocates, creates or destroys; reset,
+    memorizeState and restoreState take it too. The factors are read from their stored values
+    without a lock and reach the engine in the next block.
 
     Blocks. A block is rendered as consecutive pieces of at most engineBlockSize samples, each with
     its own output block size, input pull and process call, so no engine is ever asked for more
@@ -128,11 +131,25 @@ protected:
 private:
     class Rig;
 
+    /** Publishes the choice of every write of "kelvaneProcMode" on the writing thread. */
+    class ChoiceTracker final : public hrbControllableAPI::ParameterChangeListener
+    {
+    public:
+        explicit ChoiceTracker (KelvaneAudioSource& owner) noexcept : source (owner) {}
+        void parameterChanged (hrbControllableAPI::ParameterPtr) override { source.trackChoice(); }
+
+    private:
+        KelvaneAudioSource& source;
+    };
+
     void parameterChanged (hrbControllableAPI::ParameterPtr parameter) override;
 
-    /** The mode of the chosen "kelvaneProcMode", or the mode in force when the text is none of
-        the choices (logged). Called with buildLock held. */
-    int chosenMode() const;
+    /** Publishes the index of the text of "kelvaneProcMode" among modeNames; a text that is none
+        of them is logged and leaves the published choice as it was. */
+    void trackChoice();
+
+    /** The mode of the published choice. Any thread. */
+    int chosenMode() const noexcept;
 
     /** Builds an engine of the mode at the prepared rate with its input buffer and puts it in
         place; a refused engine leaves none (logged). Called with buildLock held. */
@@ -156,6 +173,11 @@ private:
     hrbControllableHandle::FloatParamDefHandle formantFactor { "formantFactor" };
     hrbControllableHandle::StringParamDefHandle procMode;
     hrbControllableHandle::FloatParamDefHandle readAhead { "kelvaneReadAhead" };
+
+    // The index in modeNames of the last known text of "kelvaneProcMode". A lone word that
+    // publishes no other data: relaxed order is enough.
+    std::atomic<int> chosenChoice { 0 };
+    ChoiceTracker choiceTracker { *this };
 
     // Guarded by buildLock, which only the building threads take: the rate from prepareToPlay,
     // whether the source is prepared, and the mode of the last build (or the recorded mode).

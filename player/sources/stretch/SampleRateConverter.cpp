@@ -3,7 +3,7 @@
 namespace hrbControllableAudio
 {
 SampleRateConverter::SampleRateConverter (juce::AudioSource& source, double rateOfSource, int numChannels)
-    : input (source), resampler (&source, false, numChannels), sourceRate (rateOfSource), hostRate (rateOfSource)
+    : input (source), resampler (&source, false, numChannels), sourceRate (rateOfSource), hostRate (0.0)
 {
 }
 

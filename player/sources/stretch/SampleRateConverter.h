@@ -34,7 +34,8 @@ public:
 
     double getRatio() const noexcept { return resampler.getResamplingRatio(); }
 
-    /** The rate last given to prepareToPlay; the source rate before the first. Any thread. */
+    /** The rate last given to prepareToPlay; 0 before the first, while no host rate is known.
+        Any thread. */
     double getHostRate() const noexcept { return hostRate.load(); }
     bool isBypassed() const noexcept { return bypass; }
 

@@ -278,6 +278,14 @@ private:
     int offset;
 };
 
+// Orders above 16 build tables of up to 16 M points twice per misalignment: under AddressSanitizer
+// one misalignment each (two thirds of this test's 326 s there); the release build takes three.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int largeOrderMisalignments = 1;
+#else
+constexpr int largeOrderMisalignments = 3;
+#endif
+
 /** Every order up to 24 in a specification and an init buffer of exactly the reported size, both
     starting at each misalignment: nothing is written past them (a guard behind them stays intact,
     and blocks that end there keep AddressSanitizer quiet) and no table lies outside. */
@@ -287,7 +295,7 @@ TEST_P (RealFftSetUp, InitStaysInsideBuffersOfTheReportedSize)
     constexpr int guardBytes = 64;
     for (int k = 0; k <= 24; ++k)
     {
-        const int misalignments = k <= 16 ? 32 : 3;
+        const int misalignments = k <= 16 ? 32 : largeOrderMisalignments;
         for (int i = 0; i < misalignments; ++i)
         {
             const int misalignment = k <= 16 ? i : (i * 13 + 5) % 32;

@@ -244,10 +244,12 @@ TEST_P (SafeXmlLinear, AMegabyteOfAnyShapeTakesAtMostLinearlyLonger)
     const auto xml = parseBytes (whole);
     EXPECT_EQ (xml.outcome, GetParam().outcome) << xml.message;
 
-    // A floor of a millisecond under the eighth's time keeps a document refused at its first bytes
-    // from dividing by next to nothing.
+    // A floor of five milliseconds under the eighth's time keeps a document read in a millisecond
+    // or two from dividing by next to nothing (under AddressSanitizer a megabyte of unterminated
+    // comments took 48 ms, its eighth 1.4 ms, out of the cache's favour); a quadratic reader
+    // still fails, taking seconds for the megabyte.
     const double wholeSeconds = fastestParse (whole);
-    const double eighthSeconds = std::max (fastestParse (eighth), 1.0e-3);
+    const double eighthSeconds = std::max (fastestParse (eighth), 5.0e-3);
     EXPECT_LT (wholeSeconds / eighthSeconds, 24.0) << wholeSeconds << " s against " << eighthSeconds << " s";
 }
 

@@ -299,6 +299,10 @@ TEST_F (BrowserWindow, ArrowKeysMoveBetweenColumns)
         const auto& step = steps[i];
         EXPECT_TRUE (pressKey (*editor, step.key)) << i;
         settle();
+        // Focus moves through the X server: on a loaded machine after the settling pump.
+        pumpMessagesUntil ([&] {
+            return columns().getNumColumns() == step.columnsAfter && columns().getList (step.focusedAfter)->hasKeyboardFocus (true);
+        });
         ASSERT_EQ (columns().getNumColumns(), step.columnsAfter) << i;
         auto* focused = columns().getList (step.focusedAfter);
         EXPECT_TRUE (focused->hasKeyboardFocus (true)) << i;

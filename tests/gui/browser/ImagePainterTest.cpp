@@ -27,13 +27,16 @@ TEST (ImagePainter, FitsTheImageInProportionAndCentresIt)
 }
 
 // What it paints lands where the fit says: a red 200 × 100 image in a 100 × 100 painter covers
-// rows 25 to 74 and nothing else.
+// rows 25 to 74 and nothing else. It draws through its look-and-feel, which the main component
+// makes a plain one of its own; whatever look is JUCE's default does not matter.
 TEST (ImagePainter, PaintsTheImageIntoItsFittedArea)
 {
     juce::Image red (juce::Image::ARGB, 200, 100, true);
     red.clear (red.getBounds(), juce::Colours::red);
 
+    juce::LookAndFeel_V1 plain;
     ImagePainter painter;
+    painter.setLookAndFeel (&plain);
     painter.setImage (red);
     painter.setSize (100, 100);
     const auto snapshot = painter.createComponentSnapshot (painter.getLocalBounds());

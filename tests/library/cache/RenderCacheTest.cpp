@@ -136,6 +136,49 @@ TEST_F (RenderCache, DecodedAudioIsNeverWritten)
     EXPECT_TRUE (listCacheFiles (cacheFolder()).empty());
 }
 
+TEST_F (RenderCache, SavingAgainWhileEarlierSavesWaitQueuesOnlyTheSamplesWithoutOne)
+{
+    VendrilSampleManager manager (nullptr, makeSettings());
+    auto& thread = manager.getPreparationThread();
+
+    // The preparation thread is busy (a long render) while the host saves its project.
+    juce::WaitableEvent started, finish;
+    const auto holdThread = [&] {
+        thread.addJob (new FunctionJob ([&] {
+                           started.signal();
+                           finish.wait (10000);
+                       }),
+                       false);
+        ASSERT_TRUE (started.wait (5000));
+    };
+    holdThread();
+
+    const auto first = PreparedSample::createFromForward (renderedKey (1), &manager, makeRamp (2, 64));
+    const auto second = PreparedSample::createFromForward (renderedKey (2), &manager, makeRamp (2, 64, 5.0f));
+    manager.saveAllToCache();
+    EXPECT_EQ (thread.getNumQueuedJobs(), 3) << "the running job and one save per sample";
+
+    // Two more saves of the project; a third sample came in between.
+    const auto third = PreparedSample::createFromForward (renderedKey (3), &manager, makeRamp (2, 64, 9.0f));
+    manager.saveAllToCache();
+    manager.saveAllToCache();
+    EXPECT_EQ (thread.getNumQueuedJobs(), 4) << "only the third sample's save joins the queue";
+
+    finish.signal();
+    ASSERT_TRUE (waitFor ([&] { return thread.getNumQueuedJobs() == 0; }));
+    for (const auto* sample : { &first, &second, &third })
+        EXPECT_TRUE (manager.getCacheFile ((*sample)->getKey()).existsAsFile());
+
+    // Once those saves have run, the next save of the project queues every sample again.
+    started.reset();
+    finish.reset();
+    holdThread();
+    manager.saveAllToCache();
+    EXPECT_EQ (thread.getNumQueuedJobs(), 4);
+    finish.signal();
+    EXPECT_TRUE (waitFor ([&] { return thread.getNumQueuedJobs() == 0; }));
+}
+
 TEST_F (RenderCache, StoringOntoAMatchingFileOnlyRefreshesItsTimeAndAnyOtherIsRewritten)
 {
     VendrilSampleManager manager (nullptr, makeSettings());

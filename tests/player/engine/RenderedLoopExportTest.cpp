@@ -75,10 +75,18 @@ protected:
         bank.getWriter().addFile ("Loops/Beat_120.wav", toneWav (16));
         EXPECT_EQ (library->addSoundbank (bank.write (libraryFolder.getChildFile ("archives"), "bank.vendril"), progress), "");
 
+        engine = makeLibraryEngine();
+        // As a host does before it plays: exports wait for the host's rate.
+        engine->getAudioSource()->prepareToPlay (blockSize, 44100.0);
+        exportFolder = settings->getExportFolder();
+    }
+
+    /** An engine over the library that no host has prepared yet. */
+    VendrilEngine::Ptr makeLibraryEngine() const
+    {
         RenderCacheSettings cache;
         cache.folder = home.getChildFile ("cache");
-        engine = new VendrilEngine (library.get(), cache);
-        exportFolder = settings->getExportFolder();
+        return new VendrilEngine (library.get(), cache);
     }
 
     ~RenderedExport() override
@@ -281,6 +289,30 @@ TEST_F (RenderedExport, AnExportFolderThatCannotBeWrittenGivesTheTargetAndTheRea
     EXPECT_EQ (blocked.loadFileAsString(), "not a folder");
 }
 
+// A key exported while the host has not prepared the plug-in yet: the file is written once the
+// host prepares, at the host's rate, not at the engine's own 44,100 Hz.
+TEST_F (RenderedExport, AnExportBeforeTheHostPreparesIsWrittenAtTheRateItThenPrepares)
+{
+    engine = makeLibraryEngine();
+    setTempo (120.0, 120.0);
+    load ("Loops/Beat.wav");
+
+    std::optional<ExportResult> result;
+    engine->exportRenderedLoop (
+        *engine->getLoop (0), [&result] (const ExportResult& done) { result = done; }, nullptr);
+    // Long enough for the copy to be prepared (about 1 s here): only the rate is missing then.
+    EXPECT_FALSE (pumpMessagesUntil ([&result] { return result.has_value(); }, 2000)) << "nothing is written while the rate is unknown";
+    EXPECT_TRUE (exportedFiles().isEmpty());
+
+    engine->getAudioSource()->prepareToPlay (blockSize, 48000.0);
+    ASSERT_TRUE (pumpMessagesUntil ([&result] { return result.has_value(); }, 30000));
+    ASSERT_TRUE (result->succeeded()) << result->error;
+    const auto wav = readWav (result->file);
+    EXPECT_EQ (wav.rate, 48000.0);
+    EXPECT_EQ (wav.frames, std::lround (sampleFrames * 48000.0 / 44100.0));
+    EXPECT_GT (likenessToTone (wav.audio, 0.0, 1.0, 48000.0), 0.99);
+}
+
 TEST_F (RenderedExport, AnEngineDestroyedDuringAnExportCallsNoCompletionAndLeavesNoFile)
 {
     setTempo (120.0, 120.0);
@@ -308,6 +340,8 @@ struct UnpreparedCase
     /** Asked to stop at once: the export would otherwise wait a minute. */
     bool stopped;
     const char* error;
+    /** The copy is prepared by a working sample manager, but no host has given a rate. */
+    bool preparedWithoutRate = false;
 };
 
 class UnpreparedExport : public testing::TestWithParam<UnpreparedCase>
@@ -320,7 +354,8 @@ TEST_P (UnpreparedExport, EndsWithAnErrorAndWritesNothing)
     FakeLoopEngine fake;
     RenderCacheSettings cache;
     cache.folder = fake.folder.getChildFile ("silent");
-    fake.manager = std::make_unique<SilentSampleManager> (cache);
+    if (! GetParam().preparedWithoutRate)
+        fake.manager = std::make_unique<SilentSampleManager> (cache);
 
     const auto sample = fake.folder.getChildFile ("Tone.wav");
     ASSERT_TRUE (sample.replaceWithData (toneWav (16).getData(), toneWav (16).getSize()));
@@ -332,7 +367,10 @@ TEST_P (UnpreparedExport, EndsWithAnErrorAndWritesNothing)
     TemporaryFolder folder;
     RenderedExportSetup setup;
     setup.folder = folder.get();
-    setup.prepareMilliseconds = GetParam().stopped ? PlayerLimits::exportPrepareMilliseconds : 300;
+    setup.prepareMilliseconds = GetParam().stopped ? PlayerLimits::exportPrepareMilliseconds : GetParam().preparedWithoutRate ? 1000
+                                                                                                                              : 300;
+    if (GetParam().preparedWithoutRate)
+        setup.hostRate = [] { return 0.0; };
 
     std::optional<ExportResult> result;
     {
@@ -351,7 +389,8 @@ TEST_P (UnpreparedExport, EndsWithAnErrorAndWritesNothing)
 INSTANTIATE_TEST_SUITE_P (Cases, UnpreparedExport,
                           testing::Values (UnpreparedCase { "neverAnswered", true, false, RenderedLoopExport::timeoutMessage },
                                            UnpreparedCase { "noSample", false, false, RenderedLoopExport::noSampleMessage },
-                                           UnpreparedCase { "stoppedWhileWaiting", true, true, RenderedLoopExport::cancelledMessage }),
+                                           UnpreparedCase { "stoppedWhileWaiting", true, true, RenderedLoopExport::cancelledMessage },
+                                           UnpreparedCase { "noHostRate", true, false, RenderedLoopExport::noHostRateMessage, true }),
                           [] (const auto& test) { return std::string (test.param.what); });
 
 TEST (RenderedExportFrames, FollowTheRangeTheLengthChangingModesAndTheRate)

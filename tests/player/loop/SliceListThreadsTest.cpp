@@ -1,4 +1,5 @@
 #include "tests/framework/helpers/AsyncUpdatesFixture.h"
+#include "tests/player/loop/helpers/LoopRig.h"
 #include "tests/player/loop/helpers/LoopTestChain.h"
 #include "tests/support/AllocationCounter.h"
 
@@ -126,5 +127,96 @@ TEST_F (SliceListThreads, ReslicingWhileRenderingIsSafeAllocatesNothingThereAndF
     EXPECT_TRUE (vendril::test::pumpMessagesUntil ([] { return hrbControllableLib::DeferredReleaseQueue::getInstance().getNumPending() == 0; }));
     EXPECT_GT (listsDeleted.load(), 100);
     EXPECT_EQ (listsDeletedOffTheMessageThread.load(), 0);
+}
+} // namespace
+
+namespace
+{
+using namespace vendril::test;
+
+constexpr int snapGridModes[] = { 4, 8, 16 };
+
+/** The message thread switches a loop's "loopSnapMode", and so rebuilds its "loopSnapTimes",
+    while another thread plays or arms the loop. */
+class SnapGridThreads : public AsyncUpdatesFixture
+{
+protected:
+    static void switchModes (hrbControllableAPI::Parameter& mode, const std::atomic<int>& looks)
+    {
+        for (int round = 0; round < 3000 || looks.load() < 1000; ++round)
+            mode.getValue()->setFromInt (snapGridModes[round % 3]);
+    }
+};
+
+// The replace-sample event asks for the next snap time on the audio thread, and arms itself with
+// one on the preparation thread: what it gets is a time of the old grid or of the new one.
+TEST_F (SnapGridThreads, ASnapTimeLookedUpDuringAModeSwitchIsOnTheOldGridOrTheNew)
+{
+    LoopRig rig;
+    rig.loop->getTimeline().setCurrentTime (0.3);
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> looks { 0 }, offGrid { 0 };
+    std::thread arming ([&] {
+        while (! stop.load())
+        {
+            // The first time at or after 0.3 of a grid of 4, 8 or 16.
+            const double h = rig.loop->getNextSnapTime (false);
+            if (h != 0.5 && h != 0.375 && h != 0.3125)
+                offGrid.fetch_add (1);
+            looks.fetch_add (1);
+        }
+    });
+
+    switchModes (rig.parameter ("loopSnapMode"), looks);
+    stop.store (true);
+    arming.join();
+    pumpPendingMessages (100);
+
+    EXPECT_EQ (offGrid.load(), 0) << "of " << looks.load();
+    rig.set ("loopSnapMode", 8);
+    EXPECT_EQ (rig.loop->getNextSnapTime (false), 0.375);
+}
+
+// The end-of-loop event writes the next range on the audio thread at every end of a short loop
+// while the grid, which is that range's choices, is rebuilt; once the message thread has heard of
+// the writes, each value's choice index points at its place in the grid.
+TEST_F (SnapGridThreads, TheEndOfLoopEventKeepsOffTheGridAndTheChoicesFollowItsWrites)
+{
+    LoopTestChain chain (64);
+    auto& begin = chain.loopParameter ("beginLoopFraction");
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> blocks { 0 };
+    std::thread render ([&] {
+        std::vector<int> positions;
+        positions.reserve (LoopTestChain::blockSize);
+        while (! stop.load())
+        {
+            positions.clear();
+            chain.render (LoopTestChain::blockSize, positions);
+            blocks.fetch_add (1);
+        }
+    });
+
+    // A begin written directly makes the event write the next range at the next end.
+    for (int round = 0; round < 3000 || blocks.load() < 1000; ++round)
+    {
+        chain.loopParameter ("loopSnapMode").getValue()->setFromInt (snapGridModes[round % 3]);
+        begin.getValue()->setFromDouble (round % 2 == 0 ? 0.25 : 0.5);
+    }
+    stop.store (true);
+    render.join();
+    pumpPendingMessages (100);
+
+    const auto& grid = *chain.loopParameter ("loopSnapTimes").getValueList();
+    for (const char* name : { "nextBeginLoop", "nextLoopLength", "nextEndLoop" })
+    {
+        const auto& value = *chain.loopParameter (name).getValue();
+        int expected = -1;
+        for (int i = 0; i < grid.size() && expected < 0; ++i)
+            expected = grid.get (i)->getAsDouble() == value.getAsDouble() ? i : -1;
+        EXPECT_EQ (value.getChoiceIndex(), expected) << name << " " << value.getAsDouble();
+    }
 }
 } // namespace

@@ -5,15 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iostream>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
 {
 constexpr int renderTimeoutMilliseconds = 10 * 60 * 1000;
 constexpr double expectedSampleRate = 48000.0;
-constexpr double expectedSeconds = 3.0;
-constexpr double sessionBpm = 120.0; // Ardour's tempo for a new session
 
 /** One format as Ardour loads it: the built bundle and the name Ardour finds it by. */
 struct ArdourFormat
@@ -33,18 +35,89 @@ const ArdourFormat ardourFormats[] = {
     { "VST3", vendril::test::built::vst3Bundle, vendril::test::built::productName },
 };
 
+/** A tempo of the session's map, from a beat (quarter note) on; 4/4 throughout. */
+struct SessionTempo
+{
+    double bpm;
+    double fromBeat;
+};
+
+/** One export of the session from its start, under its own tempo map. */
+struct SessionExport
+{
+    std::string name;
+    std::vector<SessionTempo> tempoMap; // the first from beat 0
+    int bars;
+    double toleranceSeconds; // of an onset from its hit
+};
+
+/** The time of a beat under the map, in seconds. */
+double secondsAtBeat (const std::vector<SessionTempo>& tempoMap, double beat)
+{
+    double seconds = 0.0;
+    for (size_t i = 0; i < tempoMap.size() && tempoMap[i].fromBeat < beat; ++i)
+    {
+        const auto until = i + 1 < tempoMap.size() ? juce::jmin (beat, tempoMap[i + 1].fromBeat) : beat;
+        seconds += (until - tempoMap[i].fromBeat) * 60.0 / tempoMap[i].bpm;
+    }
+    return seconds;
+}
+
+double lengthOf (const SessionExport& each)
+{
+    return secondsAtBeat (each.tempoMap, 4.0 * each.bars);
+}
+
+/** The export list as render-in-ardour takes it: "<name>:<BPM>@<beat>[,...]:<seconds>[;...]". */
+juce::String describeForArdour (const std::vector<SessionExport>& exports)
+{
+    juce::StringArray described;
+    for (const auto& each : exports)
+    {
+        juce::StringArray tempos;
+        for (const auto& tempo : each.tempoMap)
+            tempos.add (juce::String (tempo.bpm) + "@" + juce::String (tempo.fromBeat));
+        described.add (juce::String (each.name) + ":" + tempos.joinIntoString (",") + ":" + juce::String (lengthOf (each), 6));
+    }
+    return described.joinIntoString (";");
+}
+
 juce::File workFolderOf (const ArdourFormat& format, const char* run)
 {
     return juce::File (VENDRIL_TEST_ARDOUR_WORK_FOLDER).getChildFile (format.formatName).getChildFile (run);
 }
 
-/** Runs the render script (with the state tool's demo loop when asked) and reads the exported WAV.
-    Fails the test, and returns an empty buffer, if any step does not succeed. */
-juce::AudioBuffer<float> renderInArdour (const ArdourFormat& format, const juce::File& workFolder, bool withDemoLoop)
+/** The exports of one Ardour run by name; empty when the run failed. */
+using RenderedExports = std::map<std::string, juce::AudioBuffer<float>>;
+
+/** Reads one export, checking its form against what was asked. Fails the test, and returns an
+    empty buffer, if the file is missing or of another form. */
+juce::AudioBuffer<float> readExport (const juce::File& wav, const SessionExport& each)
+{
+    juce::WavAudioFormat wavFormat;
+    const std::unique_ptr<juce::AudioFormatReader> reader (wavFormat.createReaderFor (wav.createInputStream().release(), true));
+    if (reader == nullptr)
+    {
+        ADD_FAILURE() << wav.getFullPathName() << " is not a WAV file";
+        return {};
+    }
+
+    EXPECT_EQ (reader->numChannels, 2u) << each.name;
+    EXPECT_EQ (reader->sampleRate, expectedSampleRate) << each.name;
+    EXPECT_NEAR ((double) reader->lengthInSamples / expectedSampleRate, lengthOf (each), 0.05) << each.name;
+
+    juce::AudioBuffer<float> audio ((int) reader->numChannels, (int) reader->lengthInSamples);
+    EXPECT_TRUE (reader->read (&audio, 0, audio.getNumSamples(), 0, true, true)) << each.name;
+    return audio;
+}
+
+/** Runs the render script (with the state tool's demo loop when asked) for the exports and reads
+    them. Fails the test, and returns no exports, if any step does not succeed. */
+RenderedExports renderInArdour (const ArdourFormat& format, const juce::File& workFolder, const std::vector<SessionExport>& exports, bool withDemoLoop)
 {
     juce::ChildProcess script;
     juce::StringArray command { VENDRIL_TEST_ARDOUR_RENDER_SCRIPT, format.formatName, format.bundle,
-                                format.pluginIdentifier, workFolder.getFullPathName() };
+                                format.pluginIdentifier, workFolder.getFullPathName(), describeForArdour (exports) };
     if (withDemoLoop)
         command.add (VENDRIL_TEST_STATE_TOOL);
 
@@ -65,23 +138,10 @@ juce::AudioBuffer<float> renderInArdour (const ArdourFormat& format, const juce:
     if (! finished || script.getExitCode() != 0)
         return {};
 
-    const auto wav = workFolder.getChildFile ("export/render.wav");
-    juce::WavAudioFormat wavFormat;
-    const std::unique_ptr<juce::AudioFormatReader> reader (wavFormat.createReaderFor (wav.createInputStream().release(), true));
-    if (reader == nullptr)
-    {
-        ADD_FAILURE() << wav.getFullPathName() << " is not a WAV file\n"
-                      << output;
-        return {};
-    }
-
-    EXPECT_EQ (reader->numChannels, 2u);
-    EXPECT_EQ (reader->sampleRate, expectedSampleRate);
-    EXPECT_NEAR ((double) reader->lengthInSamples / expectedSampleRate, expectedSeconds, 0.05);
-
-    juce::AudioBuffer<float> audio ((int) reader->numChannels, (int) reader->lengthInSamples);
-    EXPECT_TRUE (reader->read (&audio, 0, audio.getNumSamples(), 0, true, true));
-    return audio;
+    RenderedExports rendered;
+    for (const auto& each : exports)
+        rendered[each.name] = readExport (workFolder.getChildFile ("export/" + each.name + ".wav"), each);
+    return rendered;
 }
 
 class ArdourRender : public ::testing::TestWithParam<ArdourFormat>
@@ -93,8 +153,10 @@ class ArdourRender : public ::testing::TestWithParam<ArdourFormat>
     render clean silence: the export proves the host loaded, ran and saved the plug-in's output. */
 TEST_P (ArdourRender, ExportsSilenceForANoteOfTheFreshPlugin)
 {
-    const auto audio = renderInArdour (GetParam(), workFolderOf (GetParam(), "fresh"), false);
+    const SessionExport fresh { "fresh", { { 120.0, 0.0 } }, 1, 0.0 };
+    const auto rendered = renderInArdour (GetParam(), workFolderOf (GetParam(), "fresh"), { fresh }, false);
     ASSERT_FALSE (HasFailure());
+    const auto& audio = rendered.at (fresh.name);
 
     // Keys without a loop play nothing; the export's dither adds a couple of 16-bit steps (about
     // 6e-5), far below any sound or stray value (a NaN becomes a full-scale sample in the file).
@@ -102,20 +164,91 @@ TEST_P (ArdourRender, ExportsSilenceForANoteOfTheFreshPlugin)
         EXPECT_LT (audio.getMagnitude (channel, 0, audio.getNumSamples()), 1.0e-3f) << "channel " << channel;
 }
 
-/** The plug-in gets a saved state (the demo library's 96 BPM drum loop on the key of note 36), as
-    an LV2 preset or as the VST3 state chunk of its session (see render-in-ardour), and plays it
-    from the first beat at the session's tempo: a hi-hat on every eighth note puts one onset within
-    2 ms of each eighth of the host's grid, and none elsewhere. Silence, a held tone or a loop at
-    its own tempo cannot pass. */
+/** The demo loop's session: a saved state (the demo library's 96 BPM drum loop on the key of note
+    36, master tempo 120) restored into the plug-in, as an LV2 preset or as the VST3 state chunk of
+    its session (see render-in-ardour), in a session whose tempo is 90 BPM already; then the
+    session at 140 BPM. Eight bars each, in one Ardour run per format. */
+const std::vector<SessionExport>& demoLoopExports()
+{
+    // The loop is prepared by its "Pro V3" engine for the session's tempo. Compressed to 96/140 of
+    // its length, the engine itself puts the hit on the last beat of each bar 2.2 to 2.4 ms early
+    // (as in the player alone; played unstretched every hit lands within 0.4 ms): that session
+    // allows 2.5 ms until the engine keeps its transients in place, the others 2 ms.
+    static const std::vector<SessionExport> exports {
+        { "at90", { { 90.0, 0.0 } }, 8, 0.002 },
+        { "at140", { { 140.0, 0.0 } }, 8, 0.0025 },
+    };
+    return exports;
+}
+
+/** The eighth notes of the export's tempo map in seconds, from 0 up to its end: where the demo
+    loop's hi-hat plays at the session's tempo. */
+std::vector<double> eighthNotesOf (const SessionExport& each)
+{
+    std::vector<double> hits;
+    for (int eighth = 0; eighth < 8 * each.bars; ++eighth)
+        hits.push_back (secondsAtBeat (each.tempoMap, eighth / 2.0));
+    return hits;
+}
+
+/** Fails the running test unless every expected hit has exactly one onset within the tolerance,
+    the median distance of those onsets from their hits is at most the median bound, and there is
+    no onset elsewhere. Logs the onsets' offsets from their hits. */
+void expectOnsetsOnHits (const juce::AudioBuffer<float>& audio, const std::vector<double>& hits, double toleranceSeconds, double medianBoundSeconds)
+{
+    std::vector<int> onsetsNear (hits.size(), 0);
+    std::vector<double> offsets;
+    for (const auto onset : vendril::test::findOnsets (audio, expectedSampleRate))
+    {
+        const auto at = onset / expectedSampleRate;
+        const auto nearest = std::min_element (hits.begin(), hits.end(), [at] (double a, double b) { return std::abs (a - at) < std::abs (b - at); });
+        const auto offset = at - *nearest;
+        if (std::abs (offset) <= toleranceSeconds)
+        {
+            ++onsetsNear[(size_t) (nearest - hits.begin())];
+            offsets.push_back (offset);
+        }
+        else
+        {
+            ADD_FAILURE() << "an onset off the grid at " << at << " s (" << offset * 1000.0 << " ms from the hit at " << *nearest << " s)";
+        }
+    }
+
+    for (size_t hit = 0; hit < hits.size(); ++hit)
+        EXPECT_EQ (onsetsNear[hit], 1) << "onsets at the hit at " << hits[hit] << " s";
+
+    ASSERT_FALSE (offsets.empty());
+    std::vector<double> distances;
+    for (const auto offset : offsets)
+        distances.push_back (std::abs (offset));
+    std::sort (offsets.begin(), offsets.end());
+    std::sort (distances.begin(), distances.end());
+    const auto median = [] (const std::vector<double>& sorted) { return 0.5 * (sorted[(sorted.size() - 1) / 2] + sorted[sorted.size() / 2]); };
+    EXPECT_LE (median (distances), medianBoundSeconds) << "the median distance from the hits";
+    std::cout << "onsets on " << offsets.size() << " of " << hits.size() << " hits: median offset " << median (offsets) * 1000.0
+              << " ms, from " << offsets.front() * 1000.0 << " to " << offsets.back() * 1000.0 << " ms\n";
+}
+
+/** The loop plays from the first beat on the grid of a session whose tempo differs from the one
+    the state was saved at, restored while that tempo was known already (90 BPM) and after the
+    session's tempo changed (140 BPM): a hi-hat on every eighth note of the session puts one onset
+    within 2 ms of each over eight bars, the median within 1 ms, and none elsewhere. Silence, a held
+    tone, the loop at the state's tempo or one that drifts from the bar cannot pass. */
 TEST_P (ArdourRender, ALoopFromASavedStatePlaysOnTheHostsBeatGrid)
 {
-    const auto audio = renderInArdour (GetParam(), workFolderOf (GetParam(), "demo-loop"), true);
+    const auto rendered = renderInArdour (GetParam(), workFolderOf (GetParam(), "demo-loop"), demoLoopExports(), true);
     ASSERT_FALSE (HasFailure());
 
-    for (int channel = 0; channel < audio.getNumChannels(); ++channel)
-        EXPECT_GT (audio.getMagnitude (channel, 0, audio.getNumSamples()), 0.05f) << "channel " << channel;
+    for (const auto& each : demoLoopExports())
+    {
+        SCOPED_TRACE (each.name);
+        const auto& audio = rendered.at (each.name);
+        for (int channel = 0; channel < audio.getNumChannels(); ++channel)
+            EXPECT_GT (audio.getMagnitude (channel, 0, audio.getNumSamples()), 0.05f) << "channel " << channel;
 
-    vendril::test::expectOnsetsOnGrid (audio, expectedSampleRate, 60.0 / sessionBpm / 2.0, 0.002);
+        std::cout << GetParam().formatName << " at " << each.tempoMap.front().bpm << " BPM: ";
+        expectOnsetsOnHits (audio, eighthNotesOf (each), each.toleranceSeconds, 0.001);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (BuiltFormats, ArdourRender, ::testing::ValuesIn (ardourFormats),

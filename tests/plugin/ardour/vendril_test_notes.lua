@@ -3,8 +3,8 @@ ardour {
     name        = "Vendril Test Notes",
     category    = "Utility",
     license     = "GPL-3.0-or-later",
-    description = [[Holds note 36 (the first key slot) from the first sample the transport rolls, so that
-an instrument behind it starts on the session's first beat without a MIDI region.]]
+    description = [[Holds note 36 (the first key slot) from the first sample of every roll of the transport,
+so that an instrument behind it starts on the roll's first beat without a MIDI region.]]
 }
 
 local note = 36
@@ -16,8 +16,9 @@ function dsp_ioconfig ()
 end
 
 function dsp_run (_, _, _)
-    if not held and Session:transport_rolling () then
+    local rolling = Session:transport_rolling ()
+    if rolling and not held then
         midiout[1] = { time = 1, data = { 0x90, note, velocity } }
-        held = true
     end
+    held = rolling
 end

@@ -29,6 +29,12 @@ constexpr int resamplerDelay = 2;
 /** At most this many times the nominal output per frame: the drift correction keeps the
     resampling factor above (1 - 0.8) times the pitch, because M >= 1.25 |D|. */
 constexpr int slowestCatchUp = 5;
+/** The drift correction's span is at least this many times the distance, so the factor the
+    frame need plans with is at most (1 + 1 / 1.25) times the pitch. */
+constexpr float driftSpan = 1.25f;
+/** The pitch whose first block at the smallest total ratio the input buffer is sized for; higher
+    pitches there are refused (pitch 10 would make the buffer five times as large). */
+constexpr float extremePitch = 1.0f;
 
 // Analysis hop by total ratio R (the hop's divisor of N): longer stretches take shorter hops so
 // that the synthesis hop stays well below the frame.
@@ -74,9 +80,8 @@ int CKelvaneMC::init()
     if (core.init (frameLength, analysisHop, analysisHop, channels) != DspStatus::ok)
         return DspStatus::outOfMemory;
     headroom = outputCapacity = StretchLimits::mcBufferFrameLengths * frameLength;
-    // The need at the smallest ratio, uncapped while no input buffer exists yet.
-    inputCapacity = std::numeric_limits<int>::max();
-    const int smallestRatioNeed = getMaxFramesNeeded (StretchLimits::minFactorProduct, 1.0f);
+    // The first block's need at the smallest ratio with the pitch the buffer is sized for.
+    const int smallestRatioNeed = firstNeedFor (StretchLimits::minFactorProduct, extremePitch);
     inputCapacity = std::max (StretchLimits::mcBufferFrameLengths * frameLength, smallestRatioNeed);
     input.resize (channels, inputCapacity);
     output.resize (channels, headroom + outputCapacity);
@@ -113,9 +118,38 @@ bool CKelvaneMC::outputFits (double meanHop, float newPitch) const noexcept
     return slowestFrame <= outputCapacity / 2 && leadInFrames <= headroom;
 }
 
-int CKelvaneMC::setFactors (float stretch, float newPitch, bool keepStretch, bool keepPosition, float* written)
+long long CKelvaneMC::inputNeedFor (int ha, float total, float resampling, int missing, int held, bool fromStart) const noexcept
+{
+    // At least one frame counts, or a pitch above Hs would make the count never advance. The
+    // shorter of the frames' hops keeps the count on the safe side.
+    const int framesPerHopOut = std::max (1, static_cast<int> (std::floor (synthesisHopFor (ha, total) / resampling)));
+    const long long frames = missing > 0 ? (missing + framesPerHopOut - 1) / framesPerHopOut : 0;
+    const long long need = frames * ha - held + (fromStart ? frameLength / 2 : 0);
+    return need <= 0 ? 0 : (need + ha - 1) / ha * ha;
+}
+
+int CKelvaneMC::firstNeedFor (float total, float newPitch) const noexcept
+{
+    // The first block also carries the start latency out: the output fill starts at -latency or,
+    // without keepPosition, at -latency / pitch.
+    const int latency = frameLength / 2 + resamplerDelay;
+    const int startLatency = std::max (latency, static_cast<int> (latency / static_cast<double> (newPitch)));
+    const long long need = inputNeedFor (analysisHopFor (total), total, newPitch, StretchLimits::maxBlockSize + startLatency, 0, true);
+    return static_cast<int> (std::min<long long> (need, std::numeric_limits<int>::max()));
+}
+
+bool CKelvaneMC::takesFactors (float stretch, float newPitch) const noexcept
 {
     if (EngineArgumentChecks::checkFactors (stretch, newPitch, StretchLimits::minFactorProduct, StretchLimits::maxFactorProduct) != DspStatus::ok)
+        return false;
+    // The first block's input must fit the input buffer, or its need could never be given.
+    const float total = stretch * newPitch;
+    return outputFits (static_cast<double> (analysisHopFor (total)) * total, newPitch) && firstNeedFor (total, newPitch) <= inputCapacity;
+}
+
+int CKelvaneMC::setFactors (float stretch, float newPitch, bool keepStretch, bool keepPosition, float* written)
+{
+    if (! takesFactors (stretch, newPitch))
         return DspStatus::badArgument;
     const float total = stretch * newPitch;
     const int ha = analysisHopFor (total);
@@ -123,8 +157,6 @@ int CKelvaneMC::setFactors (float stretch, float newPitch, bool keepStretch, boo
     // as asked, and the factors written back are the ones given (the player ignores them, so a
     // ratio rounded to a whole hop would detune what the user hears).
     const double meanHop = static_cast<double> (ha) * total;
-    if (! outputFits (meanHop, newPitch))
-        return DspStatus::badArgument;
 
     ratio = total;
     inverseRatio = 1.0 / static_cast<double> (total);
@@ -164,18 +196,19 @@ int CKelvaneMC::setStretchPitchAdjustStretch (float* stretchInOut, float pitchFa
 
 int CKelvaneMC::getMaxFramesNeeded (float stretch, float pitchFactor)
 {
-    const float oldRatio = ratio, oldPitch = pitch;
-    float adjustedPitch = pitchFactor;
-    if (setStretchPitch (stretch, &adjustedPitch, true) != DspStatus::ok)
+    if (! takesFactors (stretch, pitchFactor))
         return -1;
-    const int keepingStretch = getFramesNeeded();
-    float adjustedStretch = stretch;
-    setStretchPitchAdjustStretch (&adjustedStretch, pitchFactor, true);
-    const int keepingPitch = getFramesNeeded();
+    // The first block's need, or a later one's at the fastest factor the drift correction plans
+    // with; no need is ever above the input buffer.
+    const float total = stretch * pitchFactor;
+    const float fastest = (1.0f + 1.0f / driftSpan) * pitchFactor;
+    const long long later = inputNeedFor (analysisHopFor (total), total, fastest, StretchLimits::maxBlockSize, 0, false);
+    const long long bound = std::min<long long> (std::max<long long> (firstNeedFor (total, pitchFactor), later), inputCapacity);
+    const float oldRatio = ratio, oldPitch = pitch;
     reset();
     float restoredPitch = oldPitch;
     setStretchPitch (oldRatio / oldPitch, &restoredPitch, false);
-    return std::max (keepingStretch, keepingPitch);
+    return static_cast<int> (bound);
 }
 
 float CKelvaneMC::driftCorrectedFactor() const noexcept
@@ -185,7 +218,7 @@ float CKelvaneMC::driftCorrectedFactor() const noexcept
     // The factor departs from the pitch in proportion to the distance D, over a span M of at
     // least half a frame and at least 1.25 |D|, so by at most 80 %.
     const auto d = static_cast<float> (actualOutput + resamplerError - targetOutput);
-    const float m = std::max (static_cast<float> (frameLength / 2), 1.25f * std::fabs (d));
+    const float m = std::max (static_cast<float> (frameLength / 2), driftSpan * std::fabs (d));
     return (m + d) / m * pitch;
 }
 
@@ -193,15 +226,7 @@ int CKelvaneMC::getFramesNeeded()
 {
     const float estimate = std::max (pitch, driftCorrectedFactor());
     resamplingFactor = estimate;
-    // At least one frame counts, or a pitch above Hs would make the count never advance. The
-    // shorter of the frames' hops keeps the count on the safe side.
-    const int framesPerHopOut = std::max (1, static_cast<int> (std::floor (synthesisHopFor (analysisHop, ratio) / estimate)));
-    const int missing = blockSize - outputFill;
-    const long long frames = missing > 0 ? (missing + framesPerHopOut - 1) / framesPerHopOut : 0;
-    long long need = frames * analysisHop - inputFill + (notStarted ? frameLength / 2 : 0);
-    if (need <= 0)
-        return 0;
-    need = (need + analysisHop - 1) / analysisHop * analysisHop;
+    const long long need = inputNeedFor (analysisHop, ratio, estimate, blockSize - outputFill, inputFill, notStarted);
     return static_cast<int> (std::min<long long> (need, inputCapacity - inputFill));
 }
 

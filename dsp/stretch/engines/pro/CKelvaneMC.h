@@ -73,6 +73,13 @@ public:
     static int internalChannelsFor (int callerChannels) noexcept;
 
 private:
+    /** Input frames for `missing` more output frames at the resampling factor `resampling`, less
+        the `held` frames, plus the first frame's half when `fromStart`; whole hops, never negative. */
+    long long inputNeedFor (int ha, float total, float resampling, int missing, int held, bool fromStart) const noexcept;
+    /** The first need of a block of the largest size, its start latency included. */
+    int firstNeedFor (float total, float pitch) const noexcept;
+    /** The range checks, an output that fits, and a first need the input buffer holds. */
+    bool takesFactors (float stretch, float pitch) const noexcept;
     int setFactors (float stretch, float pitch, bool keepStretch, bool keepPosition, float* written);
     bool outputFits (double meanSynthesisHop, float pitch) const noexcept;
     /** Moves the held input to the front of the buffers when `frames` more would not fit behind it. */

@@ -26,9 +26,17 @@ constexpr int reservedMarks = 2048;
 constexpr int markTrim = 128; // marks dropped at once, once the list holds twice as many
 constexpr float strengthThreshold = 0.7f;
 constexpr int psolaFrameParameter = -1; // the rate's fixed frame, minimum period a quarter of it
-// The extreme factors every buffer is sized for.
+// The extreme factors every buffer is sized for: the smallest product with a pitch of 4. Higher
+// pitches at that product need more input for their first block than the buffers hold (pitch 10
+// would double every buffer, for factors far outside the player's) and are refused.
 constexpr float extremeStretch = 0.025f;
 constexpr float extremePitch = 4.0f;
+// The drift controller's window is at least this many times the drift, so the resampling factor
+// stays within pitch x (1 -+ 1 / driftWindow): a third to five thirds of the pitch.
+constexpr double driftWindow = 1.5;
+// The frame need plans with a window of at least this many times the drift, so it assumes a
+// resampling factor of at most pitch x (1 + 1 / needWindow).
+constexpr double needWindow = 1.25;
 
 void copyFrames (float* const* to, int toOffset, float* const* from, int fromOffset, int channels, int frames)
 {
@@ -73,8 +81,7 @@ int CkelvaneProDirect::init (int channelCount, float rate)
     // Every buffer holds one frame's work at the extreme factors; the need is computed from the
     // vocoder's hop rule alone, before the components it would touch exist.
     const float extremeTotal = extremeStretch * extremePitch;
-    const int extremeNeed = frameNeedFor (extremeTotal, extremePitch, StretchLimits::maxBlockSize, true);
-    capacity = std::max (minimumCapacity, extremeNeed + preRollFor (extremeTotal) + 4 * halfFrame);
+    capacity = std::max (minimumCapacity, firstNeedFor (extremeTotal, extremePitch) + preRollFor (extremeTotal) + 4 * halfFrame);
 
     CPSOLAAnalysisIf* createdAnalysis = nullptr;
     if (createPsolaAnalysis (&createdAnalysis, &marks, rate, psolaFrameParameter, channels, false, 1, capacity) != DspStatus::ok)
@@ -157,19 +164,54 @@ int CkelvaneProDirect::frameNeedFor (float total, float resampling, int outputFr
     return static_cast<int> (std::min<long long> (need, StretchLimits::maxFifoCapacity));
 }
 
+int CkelvaneProDirect::firstNeedFor (float total, float pitchFactor) const
+{
+    // The first block also carries the start latency out: the output fill starts below zero.
+    return frameNeedFor (total, pitchFactor, StretchLimits::maxBlockSize + latencyFor (pitchFactor), true);
+}
+
+int CkelvaneProDirect::latencyFor (float pitchFactor) const noexcept
+{
+    return static_cast<int> (2.0f * static_cast<float> (halfFrame) / pitchFactor);
+}
+
 int CkelvaneProDirect::preRollFor (float total) const noexcept
 {
     return static_cast<int> (std::lround (2.0 * halfFrame / total));
 }
 
+bool CkelvaneProDirect::acceptsFactors (float newStretch, float newPitch) const noexcept
+{
+    if (EngineArgumentChecks::checkFactors (newStretch, newPitch, StretchLimits::minFactorProduct, StretchLimits::maxFactorProduct)
+        != DspStatus::ok)
+        return false;
+    // The product alone leaves the pitch free (1e-30 with a stretch of 1e30 passes it). One frame's
+    // output at the slowest resampling factor must fit the mix buffer of 2K frames, and the
+    // fastest must leave the resampler a ratio it takes; beyond either the frame need and the
+    // latency overflow and the resampler would be asked for billions of frames.
+    const float total = newStretch * newPitch;
+    const int ha = vocoder->analysisHopFor (total);
+    const double largestStep = vocoderFramesFor (ha) * (CKelvaneMC::synthesisHopFor (ha, total) + 1.0);
+    const double slowest = newPitch * (1.0 - 1.0 / driftWindow);
+    const double fastest = newPitch * (1.0 + 1.0 / driftWindow);
+    if (! (largestStep / slowest + 2.0 <= 2.0 * capacity && 1.0 / fastest >= resampler->getMinRatio()))
+        return false;
+    // The first block's input must fit the input FIFO of K frames, or its need could never be given.
+    return firstNeedFor (total, newPitch) <= capacity;
+}
+
 int CkelvaneProDirect::getMaxFramesNeeded (float stretchFactor, float pitchFactor)
 {
-    if (EngineArgumentChecks::checkFactors (stretchFactor, pitchFactor, StretchLimits::minFactorProduct, StretchLimits::maxFactorProduct)
-        != DspStatus::ok)
+    if (! acceptsFactors (stretchFactor, pitchFactor))
         return -1;
-    const int need = frameNeedFor (stretchFactor * pitchFactor, pitchFactor, StretchLimits::maxBlockSize, true);
+    // The first block's need, or a later one's at the fastest resampling factor the need plans
+    // with (the drift controller's window is at least needWindow times the drift); no need is
+    // ever above the input FIFO's room.
+    const float total = stretchFactor * pitchFactor;
+    const auto fastestPlanned = static_cast<float> (pitchFactor * (1.0 + 1.0 / needWindow));
+    const int later = frameNeedFor (total, fastestPlanned, StretchLimits::maxBlockSize, false);
     reset();
-    return need;
+    return std::min (capacity, std::max (firstNeedFor (total, pitchFactor), later));
 }
 
 int CkelvaneProDirect::applyFactors (float newStretch, float newPitch, bool keepPosition)
@@ -177,9 +219,7 @@ int CkelvaneProDirect::applyFactors (float newStretch, float newPitch, bool keep
     // The vocoder realises the total factor as given (its hops vary around the mean), so both
     // factors stand as asked and are written back unchanged.
     float total = newStretch * newPitch;
-    if (EngineArgumentChecks::checkFactors (newStretch, newPitch, StretchLimits::minFactorProduct, StretchLimits::maxFactorProduct)
-            != DspStatus::ok
-        || vocoder->setStretchPitchAdjustStretch (&total, 1.0f, keepPosition) != DspStatus::ok)
+    if (! acceptsFactors (newStretch, newPitch) || vocoder->setStretchPitchAdjustStretch (&total, 1.0f, keepPosition) != DspStatus::ok)
         return DspStatus::badArgument;
 
     totalFactor = total;
@@ -292,7 +332,7 @@ double CkelvaneProDirect::getRawInputPosition()
 
 int CkelvaneProDirect::getStartLatency()
 {
-    return static_cast<int> (2.0f * static_cast<float> (halfFrame) / pitch);
+    return latencyFor (pitch);
 }
 
 int CkelvaneProDirect::getFrameInputCount()
@@ -359,7 +399,7 @@ float CkelvaneProDirect::plannedResamplingFactor() noexcept
     if (static_cast<int> (resampledOutput - expectedOutput) == 0)
         return pitch;
     const double d = resampledOutput + outputDrift - expectedOutput;
-    const double w = std::max (static_cast<double> (halfFrame), 1.25 * std::abs (d));
+    const double w = std::max (static_cast<double> (halfFrame), needWindow * std::abs (d));
     return std::max (pitch, static_cast<float> (pitch * (w + d) / w));
 }
 
@@ -369,7 +409,7 @@ void CkelvaneProDirect::updateDrift (int step)
     if (static_cast<int> (resampledOutput - expectedOutput) != 0)
     {
         const double d = resampledOutput + outputDrift - expectedOutput;
-        const double w = std::max (2.0 * halfFrame, 1.5 * std::abs (d));
+        const double w = std::max (2.0 * halfFrame, driftWindow * std::abs (d));
         resamplingFactor = static_cast<float> ((w + d) / w) * pitch;
     }
     else

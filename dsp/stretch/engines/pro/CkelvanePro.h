@@ -27,7 +27,7 @@ class CPSOLASynthesisIf;
 
     Frame length N by rate: 1024 below 32000 Hz, then doubling at 32000, 64000, 128000 and 256000 Hz;
     H = N / 2. The splitter runs an FFT of H with hop H / 2, so input moves in multiples of H / 2.
-    Every buffer holds K frames, sized at init for stretch 0.025 with pitch 4; nothing after init
+    Every buffer holds K frames, sized at init for stretch 0.01 with pitch 10; nothing after init
     allocates. */
 class CkelvaneProDirect : public CKelvaneProDirectIf, public CKelvaneProIf
 {
@@ -80,6 +80,10 @@ protected:
         resampling factor `resampling`, counted from a fresh stream when `fromStart`; reads the
         vocoder's hop rule and changes nothing. */
     int frameNeedFor (float total, float resampling, int outputFrames, bool fromStart) const;
+    /** Input frames the first block of the largest size needs, its start latency included. */
+    int firstNeedFor (float total, float pitchFactor) const;
+    /** Output frames the block layer discards after a reset: 2H / pitch. */
+    int latencyFor (float pitchFactor) const noexcept;
     /** Frames of silence in front of a stream: 2H / total, the start latency before resampling. */
     int preRollFor (float total) const noexcept;
     /** One frame: pushInput, the steps, pullOutput. Its output count (0 when it produced none). */
@@ -97,6 +101,8 @@ protected:
     int preRoll = 0; // silent frames in front of the stream since the reset
 
 private:
+    /** The interface's factor checks, and a pitch whose resampling the buffers can hold. */
+    bool acceptsFactors (float newStretch, float newPitch) const noexcept;
     int applyFactors (float newStretch, float newPitch, bool keepPosition);
     void applySplitFrequency (float stretchForSplit);
     int inputFrameFor (int analysisHop) const noexcept;

@@ -1,12 +1,33 @@
 #include "gui/editor/spoolview/tabs/LoopOnOffTab.h"
 
 #include "framework/api/ParameterValue.h"
+#include "framework/toolbox/components/ControllableComponentConnector.h"
 #include "gui/editor/editors/xy/XyModeEditorLoop.h"
 #include "gui/editor/spoolview/SpoolviewComponent.h"
 
 LoopOnOffTab::LoopOnOffTab (SpoolviewComponent& ownerView, float centreAngle, XyModeEditorLoop& loopingEditor)
     : SpoolviewTab (ownerView, {}, centreAngle, TabGeometry::TabKind::mode, &loopingEditor, nullptr)
 {
+}
+
+LoopOnOffTab::~LoopOnOffTab()
+{
+    if (looping != nullptr)
+        looping->removeListener (this, false);
+}
+
+void LoopOnOffTab::connect (hrbControllableToolbox::ControllableComponentConnector& connector)
+{
+    if (looping != nullptr)
+        return;
+
+    looping = getXyEditor()->getXParameter();
+    if (looping == nullptr)
+        return;
+
+    looping->addListener (this, false);
+    connector.addConnection (this, nullptr, looping.get(), this, false, nullptr);
+    refresh();
 }
 
 bool LoopOnOffTab::shouldHighlight() const
@@ -16,17 +37,22 @@ bool LoopOnOffTab::shouldHighlight() const
 
 juce::String LoopOnOffTab::getLabel() const
 {
-    const auto* looping = getXyEditor()->getXParameter();
-    if (looping == nullptr)
+    const auto* parameter = getXyEditor()->getXParameter();
+    if (parameter == nullptr)
         return {};
-    return looping->getValue()->getAsBool() ? "LOOP" : "SINGLE";
+    return parameter->getValue()->getAsBool() ? "LOOP" : "SINGLE";
+}
+
+void LoopOnOffTab::parameterChanged (hrbControllableAPI::ParameterPtr)
+{
+    refresh();
 }
 
 void LoopOnOffTab::clicked()
 {
     if (! isTabEnabled())
         return;
-    if (auto* looping = getXyEditor()->getXParameter())
-        owner.setBoolOnSelection (*looping, ! looping->getValue()->getAsBool());
+    if (auto* parameter = getXyEditor()->getXParameter())
+        owner.setBoolOnSelection (*parameter, ! parameter->getValue()->getAsBool());
     repaint();
 }

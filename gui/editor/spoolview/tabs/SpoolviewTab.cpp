@@ -58,10 +58,21 @@ bool SpoolviewTab::hitTest (int x, int y)
     return TabGeometry::hits (outline, point) && reach.contains (TabGeometry::angularOffset (angle, centre.getAngleToPoint (point)));
 }
 
+void SpoolviewTab::setAngularReach (juce::Range<float> reachToSet)
+{
+    reach = reachToSet;
+    // Before its first layout the tab has no size to fit the label into; resized lays it out.
+    if (getLocalBounds().isEmpty())
+        return;
+    layOutLabel();
+    cell = TabGeometry::cell (getLocalBounds().toFloat(), angle, reach);
+    repaint();
+}
+
 void SpoolviewTab::layOutLabel()
 {
     label = getLabel();
-    labelGlyphs = TabGeometry::bentLabel (label, font, getLocalBounds().toFloat(), angle, kind);
+    labelGlyphs = TabGeometry::fittedLabel (label, font, getLocalBounds().toFloat(), angle, kind, reach);
 }
 
 void SpoolviewTab::resized()
@@ -69,6 +80,7 @@ void SpoolviewTab::resized()
     font.setHeight ((float) getHeight() * TabGeometry::fontHeightProportion);
     layOutLabel();
     outline = TabGeometry::outline (getLocalBounds().toFloat(), angle);
+    cell = TabGeometry::cell (getLocalBounds().toFloat(), angle, reach);
     repaint();
 }
 
@@ -91,11 +103,11 @@ void SpoolviewTab::paint (juce::Graphics& g)
     if (shouldHighlight())
     {
         g.setColour (Palette::highlightBrightColour);
-        g.fillPath (outline);
+        g.fillPath (cell);
     }
 
     g.setColour (colour);
-    g.strokePath (outline, juce::PathStrokeType (isActive() || isMouseButtonDown() ? thickOutline : thinOutline));
+    g.strokePath (cell, juce::PathStrokeType (isActive() || isMouseButtonDown() ? thickOutline : thinOutline));
 }
 
 void SpoolviewTab::mouseEnter (const juce::MouseEvent&)

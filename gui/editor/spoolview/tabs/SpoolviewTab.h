@@ -8,10 +8,11 @@ class SliceModeEditor;
 
 /** One tab of the ring around the loop view: a ring segment around its centre angle with a label
     bent onto the circle. Every tab covers the same square, centred on the loop view, and answers
-    only inside its segment. A mode tab (this class itself) opens the editors of one aspect of the
-    edit loop, or closes them when they are open; subclasses act otherwise. Drawn in the highlight
-    when active or hovered, dimmed otherwise, at half alpha when disabled; the outline is thick
-    while the tab is active or pressed. Message thread. */
+    only inside its segment and its angular reach: its cell, which is what it draws, the label
+    fitted inside. A mode tab (this class itself) opens the editors of one aspect of the edit loop,
+    or closes them when they are open; subclasses act otherwise. Drawn in the highlight when active
+    or hovered, dimmed otherwise, at half alpha when disabled; the outline is thick while the tab
+    is active or pressed. Message thread. */
 class SpoolviewTab : public juce::Component, public juce::SettableTooltipClient
 {
 public:
@@ -43,7 +44,11 @@ public:
     /** The offsets from its centre angle (radians, anticlockwise negative, within half the
         segment's width) between which the tab takes clicks: neighbouring segments overlap, and a
         point there belongs to the nearer tab. */
-    void setAngularReach (juce::Range<float> reachToSet) noexcept { reach = reachToSet; }
+    void setAngularReach (juce::Range<float> reachToSet);
+
+    /** The label's glyph outlines as drawn: bent onto the circle and fitted into the angular
+        reach, in the tab's coordinates. */
+    const juce::Path& getLabelOutline() const noexcept { return labelGlyphs; }
 
     /** Inside the segment (within 1 px) and within the angular reach. */
     bool hitTest (int x, int y) override;
@@ -65,7 +70,8 @@ protected:
     SpoolviewComponent& owner;
 
 private:
-    /** Lays the current label out on the tab and keeps its text. */
+    /** Lays the current label out on the tab, fitted into the angular reach, and keeps its
+        text. */
     void layOutLabel();
 
     XyModeEditor* const xyEditor;
@@ -77,6 +83,7 @@ private:
     bool hovered = false;
     juce::Path labelGlyphs;
     juce::Path outline;
+    juce::Path cell;
     juce::Font font;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SpoolviewTab)

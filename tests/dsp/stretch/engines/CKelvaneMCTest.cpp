@@ -178,16 +178,22 @@ INSTANTIATE_TEST_SUITE_P (Table, McRefusedFactors,
                                              RefusedCase { "PitchTooLowForTheBuffers", 10.0f, 0.01f }),
                           mctest::caseName<RefusedCase>);
 
-TEST (CKelvaneMC, PitchAboveTheSynthesisHopStillCountsFrames)
+TEST (CKelvaneMC, APitchAboveTheSynthesisHopIsRefusedAndTheHighestServedPitchFits)
 {
-    // Ratio 0.1 at 8 kHz: Hs = 52 with a pitch near 100, so Hs / pitch rounds down to 0 frames
-    // of output per hop. Counting at least one lets the need loop end.
-    auto engine = makeMc (1, 8000.0f, 0, 64);
+    // Ratio 0.1 at 8 kHz: Hs = 51, so a pitch near 100 leaves less than one output frame per hop
+    // and a block of 1024 would need over a million input frames, far beyond the input buffer:
+    // refused. Pitch 1 at that ratio, which the buffer is sized for, is served, its first need
+    // within the buffer and the bound.
+    auto engine = makeMc (1, 8000.0f, 0, 1024);
     float pitch = 100.0f;
-    ASSERT_EQ (engine->setStretchPitch (0.001f, &pitch, false), DspStatus::ok);
-    const int need = engine->setOutputBlockSize (64);
+    EXPECT_EQ (engine->setStretchPitch (0.001f, &pitch, false), DspStatus::badArgument);
+    EXPECT_EQ (engine->getMaxFramesNeeded (0.001f, 100.0f), -1);
+    pitch = 1.0f;
+    ASSERT_EQ (engine->setStretchPitch (0.1f, &pitch, false), DspStatus::ok);
+    const int need = engine->setOutputBlockSize (1024);
     EXPECT_GT (need, 0);
     EXPECT_LE (need, engine->getInputCapacity());
+    EXPECT_LE (need, engine->getMaxFramesNeeded (0.1f, 1.0f));
 }
 
 // ---- Channels ------------------------------------------------------------------------------

@@ -16,8 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <numeric>
 
 namespace
 {
@@ -205,7 +207,7 @@ INSTANTIATE_TEST_SUITE_P (
                        EnvelopeOrderCase { "largestOverAHugeFormant", 96000.0f, 2147483647, 1e30f, 4674794333.0, 16 },
                        EnvelopeOrderCase { "smallestOverAFormant", 44100.0f, -2147483647 - 1, 3.0f, -2147483648.0, 16 },
                        EnvelopeOrderCase { "zero", 22050.0f, 0, 2.0f, 0.0, 16 }),
-    [] (const auto& info) { return std::string (info.param.what); });
+    [] (const auto& row) { return std::string (row.param.what); });
 
 TEST (CkelvanePro, AFormantFactorThatIsNotAPositiveNumberIsRefused)
 {
@@ -319,6 +321,63 @@ TEST (CkelvanePro, MaxFramesNeededKeepsTheFactorsAndResets)
     EXPECT_EQ (engine->getBufferedOutputFrames(), reference->getBufferedOutputFrames());
     EXPECT_EQ (v3test::runBlocks (*engine, input, 128).output, first.output);
 }
+
+// The product of the factors alone would pass a pitch of 1e-30 with a stretch of 1e30: the
+// resampler was then asked for 1e41 frames per frame and the frame need and latency overflowed.
+TEST (CkelvanePro, PitchesTheResamplerCannotServeAreRefusedAndTheFactorsKept)
+{
+    const Channels input { v3test::whiteNoise (40000, 3, 0.3f) };
+    auto engine = makePro (proEnginePro, 1, 1.3f, 0.8f);
+    auto reference = makePro (proEnginePro, 1, 1.3f, 0.8f);
+    const std::pair<float, float> refused[] { { 1.0e30f, 1.0e-30f }, { 1.0e6f, 1.0e-6f }, { 1000.0f, 0.001f }, { 1.0e-30f, 1.0e30f }, { 0.001f, 1000.0f },
+                                              // the first block's input beyond the buffers
+                                              { 0.0125f, 8.0f },
+                                              { 0.0101f, 10.0f } };
+    for (const auto& [stretch, pitch] : refused)
+    {
+        float written = pitch;
+        EXPECT_EQ (engine->setStretchPitch (stretch, &written, false), DspStatus::badArgument) << pitch;
+        float writtenStretch = stretch;
+        EXPECT_EQ (engine->setStretchPitchAdjustStretch (&writtenStretch, pitch, false), DspStatus::badArgument) << pitch;
+        EXPECT_EQ (engine->getMaxFramesNeeded (stretch, pitch), -1) << pitch;
+    }
+    EXPECT_EQ (v3test::runBlocks (*engine, input, 128).output, v3test::runBlocks (*reference, input, 128).output);
+}
+
+struct PitchLimitCase
+{
+    const char* name;
+    float stretch;
+    float pitch;
+};
+
+class CkelvaneProPitchLimits : public ::testing::TestWithParam<PitchLimitCase>
+{
+};
+
+// Pitches from a tenth to ten near the ends of the product's range are served: every block with the
+// need it reports, the output finite and as long as the stretch makes the input fed (flushed to its end).
+TEST_P (CkelvaneProPitchLimits, TheOutputIsFiniteAndAsLongAsTheStretchMakesIt)
+{
+    const auto& row = GetParam();
+    constexpr int frames = 120000;
+    const Channels input { v3test::whiteNoise (frames, 5, 0.3f), v3test::sine (frames, 300.0, 44100.0, 0.4f) };
+    auto engine = makePro (proEnginePro, 2, row.stretch, row.pitch);
+    const auto run = v3test::runBlocks (*engine, input, 1024);
+    ASSERT_EQ (run.status, 0);
+    for (const auto& channel : run.output)
+        EXPECT_TRUE (std::all_of (channel.begin(), channel.end(), [] (float x) { return std::isfinite (x) && std::abs (x) < 4.0f; }));
+    const double fed = std::accumulate (run.blockNeeds.begin(), run.blockNeeds.end(), 0.0);
+    EXPECT_GT (fed, frames / 2);
+    EXPECT_NEAR (static_cast<double> (run.output[0].size()), row.stretch * fed, 1024.0 + 2048.0 / row.pitch);
+}
+
+INSTANTIATE_TEST_SUITE_P (Ends, CkelvaneProPitchLimits,
+                          ::testing::Values (PitchLimitCase { "tenthAtProductTenth", 1.0f, 0.1f },
+                                             PitchLimitCase { "tenthAtProductTen", 99.0f, 0.1f },
+                                             PitchLimitCase { "tenAtProductFifth", 0.02f, 10.0f },
+                                             PitchLimitCase { "tenAtProductTen", 1.0f, 10.0f }),
+                          mctest::caseName<PitchLimitCase>);
 
 /** The frequency of the strongest component within +-3 % of `around`, by a Goertzel scan in 0.01 % steps. */
 double peakFrequency (const std::vector<float>& x, size_t from, size_t to, double around)

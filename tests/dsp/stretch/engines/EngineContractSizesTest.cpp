@@ -322,35 +322,60 @@ TEST_P (EngineContractSizes, AHugeFirstCallAsksForNoMemory)
     EXPECT_EQ (dspRequests, 0);
 }
 
-// A V3 engine's getMaxFramesNeeded, one value whatever the arguments, bounds the first need of a
-// largest block at every factor pair the engine takes, high pitches at tiny stretches included (a
-// V3 engine refuses a stretch below its minimum factor, where the bound would not hold). The Pro
-// family's is an estimate for the given factors, not a bound.
-TEST_P (EngineContractSizes, TheLargestNeedBoundsEveryPairAV3EngineTakes)
+// getMaxFramesNeeded bounds the need of a largest block at every factor pair the engine takes,
+// high pitches at tiny stretches included. A V3 engine answers one value whatever the arguments and
+// refuses a stretch below its minimum factor, where that would not hold; a Pro-family engine answers
+// for the factors given (refusing pairs whose first block its buffers cannot hold), and its first
+// blocks there are served with the needs they report.
+TEST_P (EngineContractSizes, TheLargestNeedBoundsEveryPairTheEngineTakes)
 {
     const EngineRow& row = GetParam();
-    if (row.family != Family::v3)
-        GTEST_SKIP() << "the Pro family estimates the need for the given factors";
     constexpr float stretches[] = { 0.01f, 0.0125f, 0.025f, 0.1f, 0.25f, 1.0f, 4.0f, 12.0f };
     constexpr float pitches[] = { 0.05f, 0.125f, 0.5f, 1.0f, 2.0f, 8.0f, 20.0f };
+    constexpr int proBlocks = 2;
+    const auto input = v3test::whiteNoise (800000, 9, 0.3f);
+    std::vector<float> out (1024);
+    float* outPointer = out.data();
     int taken = 0;
     for (const float rate : { 44100.0f, 96000.0f })
+    {
+        // One engine per rate, reset before every pair's blocks; a refused pair changes nothing.
+        auto engine = enginecontract::makeEngine (row, 1, 1024, rate);
         for (const float stretch : stretches)
             for (const float pitch : pitches)
             {
                 SCOPED_TRACE (testing::Message() << rate << " Hz, stretch " << stretch << " pitch " << pitch);
-                auto engine = enginecontract::makeEngine (row, 1, 1024, rate);
                 if (setFactors (*engine, stretch, pitch) != DspStatus::ok)
                 {
-                    EXPECT_FALSE (row.solo) << "SOLO takes every pair within 1/128 .. 128";
+                    EXPECT_FALSE (row.solo && row.family == Family::v3) << "SOLO V3 takes every pair within 1/128 .. 128";
                     continue;
                 }
                 ++taken;
-                const int need = engine->setOutputBlockSize (1024);
+                if (row.family == Family::v3)
+                {
+                    const int need = engine->setOutputBlockSize (1024);
+                    const int bound = engine->getMaxFramesNeeded (stretch, pitch);
+                    EXPECT_LE (need, bound);
+                    EXPECT_EQ (bound, engine->getMaxFramesNeeded (1.0f, 1.0f));
+                    continue;
+                }
+                // SOLO's later needs follow the pitch marks it finds, beyond what its bound foresees.
+                if (row.solo)
+                    continue;
                 const int bound = engine->getMaxFramesNeeded (stretch, pitch);
-                EXPECT_LE (need, bound);
-                EXPECT_EQ (bound, engine->getMaxFramesNeeded (1.0f, 1.0f));
+                engine->reset();
+                long long at = 0;
+                for (int block = 0; block < proBlocks; ++block)
+                {
+                    const int need = engine->setOutputBlockSize (1024);
+                    ASSERT_LE (need, bound) << "block " << block;
+                    ASSERT_LE (at + need, static_cast<long long> (input.size()));
+                    float* in = const_cast<float*> (input.data()) + at;
+                    ASSERT_EQ (engine->process (&in, need, &outPointer), DspStatus::ok) << "block " << block << ", " << need << " frames";
+                    at += need;
+                }
             }
+    }
     EXPECT_GT (taken, 20);
 }
 } // namespace

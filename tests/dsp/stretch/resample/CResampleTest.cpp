@@ -1,5 +1,6 @@
 #include "dsp/kernels/DspStatus.h"
 #include "dsp/kernels/MathConstants.h"
+#include "dsp/stretch/common/StretchLimits.h"
 #include "dsp/stretch/resample/CResampleFloat.h"
 #include "dsp/stretch/resample/CResampleInt.h"
 #include "dsp/stretch/resample/ResamplerFactory.h"
@@ -297,6 +298,10 @@ TEST (SincResampler, RefusesCallsItCannotServeWithoutConsumingAnything)
     EXPECT_EQ (resampler->process (in.data(), out.data(), 1.0f, -1.0f, 2, 100), -1);
     const float tooSmall = float (resampler->getMinRatio() * 0.9);
     EXPECT_EQ (resampler->process (in.data(), out.data(), 1.0f, tooSmall, 2, 100), -1);
+    // Above the largest ratio the outputs could not even be counted (1e41 was once asked for).
+    const float tooLarge = float (StretchLimits::maxResampleRatio * 1.01);
+    EXPECT_EQ (resampler->process (in.data(), out.data(), 1.0f, tooLarge, 2, 100), -1);
+    EXPECT_EQ (resampler->process (in.data(), out.data(), 1.0e-30f, 1.0f, 2, 100), -1);
     EXPECT_EQ (resampler->process (in16.data(), out16.data(), 1.0f, 1.0f, 2, 100), -1);
     EXPECT_EQ (resampler->process (nullptr, out.data(), 1.0f, 1.0f, 2, 100), -1);
     // Nothing was consumed: the first accepted call still holds back the half length.

@@ -107,3 +107,16 @@ TEST_F (TermsWindow, ShowsThePageAndTextViewColours)
     EXPECT_EQ (dynamic_cast<juce::Label&> (child ("headline")).getText(), "Please review the license agreement for the soundbanks being added");
 }
 } // namespace
+
+namespace
+{
+// The German terms are written with their umlauts, never spelt out with "ue", "ae" or "oe".
+TEST (TermsText, WritesGermanWithItsUmlauts)
+{
+    const auto text = buildTermsOfUseText();
+    for (const char* umlauted : { "NUTZUNGSBEDINGUNGEN F\xc3\x9cR", "d\xc3\xbcrfen", "ver\xc3\xa4ndert", "vollst\xc3\xa4ndige" })
+        EXPECT_TRUE (text.contains (juce::String (juce::CharPointer_UTF8 (umlauted)))) << umlauted;
+    for (const char* spelledOut : { "FUER", "duerfen", "veraendert", "vollstaendige" })
+        EXPECT_FALSE (text.contains (spelledOut)) << spelledOut;
+}
+} // namespace

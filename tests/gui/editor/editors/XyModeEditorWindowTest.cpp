@@ -109,7 +109,13 @@ TEST_F (XyModeEditorWindow, PitchFormantReleaseMarksEverySelectedKeyAdjusting)
     ASSERT_FALSE (path (keyPath (2, "adjusting")).getValue()->getAsBool());
 
     dragThroughPeer (editor, { 150, 150 }, { 250, 120 });
-    pumpPendingMessages();
+    // The marks arrive through the message loop: on a loaded machine later than a short pump.
+    pumpMessagesUntil ([this] {
+        for (const int key : SelectedKeysOwner::selected)
+            if (! path (keyPath (key, "adjusting")).getValue()->getAsBool())
+                return false;
+        return true;
+    });
 
     for (const int key : SelectedKeysOwner::selected)
         EXPECT_TRUE (path (keyPath (key, "adjusting")).getValue()->getAsBool()) << "key " << key;

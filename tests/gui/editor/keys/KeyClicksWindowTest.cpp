@@ -152,7 +152,7 @@ protected:
     juce::int64 time = juce::Time::currentTimeMillis();
 };
 
-struct ClickCase
+struct KeyClickCase
 {
     const char* name;
     int slot;
@@ -162,12 +162,12 @@ struct ClickCase
     bool opensLoopView;
 };
 
-std::ostream& operator<< (std::ostream& out, const ClickCase& c)
+std::ostream& operator<< (std::ostream& out, const KeyClickCase& c)
 {
     return out << c.name;
 }
 
-class ClickOnKey : public KeysOnScreen, public ::testing::WithParamInterface<ClickCase>
+class ClickOnKey : public KeysOnScreen, public ::testing::WithParamInterface<KeyClickCase>
 {
 };
 
@@ -185,16 +185,16 @@ constexpr auto none = juce::ModifierKeys::noModifiers, left = juce::ModifierKeys
 
 INSTANTIATE_TEST_SUITE_P (
     KeyClicks, ClickOnKey,
-    ::testing::Values (ClickCase { "PlainOnALoadedKey", 6, none, left, { 6 }, 6, false }, ClickCase { "PlainOnAnEmptyKey", 3, none, left, { 5 }, 5, false },
-                       ClickCase { "CtrlAddsAKey", 7, juce::ModifierKeys::ctrlModifier, left, { 5, 7 }, 7, false },
-                       ClickCase { "CtrlOnTheOnlySelectedKeyKeepsIt", 5, juce::ModifierKeys::ctrlModifier, left, { 5 }, 5, false },
-                       ClickCase { "CtrlOnAnEmptyKey", 3, juce::ModifierKeys::ctrlModifier, left, { 5 }, 5, false },
-                       ClickCase { "ShiftAddsTheLoadedKeysUpToIt", 9, juce::ModifierKeys::shiftModifier, left, { 5, 6, 7, 9 }, 9, false },
-                       ClickCase { "AltOpensTheKey", 7, juce::ModifierKeys::altModifier, left, { 7 }, 7, true },
-                       ClickCase { "MiddleOpensTheKey", 7, none, juce::ModifierKeys::middleButtonModifier, { 7 }, 7, true },
-                       ClickCase { "AltOnAnEmptyKey", 3, juce::ModifierKeys::altModifier, left, { 5 }, 5, false },
-                       ClickCase { "MiddleOnAnEmptyKey", 3, none, juce::ModifierKeys::middleButtonModifier, { 5 }, 5, false },
-                       ClickCase { "RightOnAnEmptyKey", 3, none, juce::ModifierKeys::rightButtonModifier, { 5 }, 5, false }));
+    ::testing::Values (KeyClickCase { "PlainOnALoadedKey", 6, none, left, { 6 }, 6, false }, KeyClickCase { "PlainOnAnEmptyKey", 3, none, left, { 5 }, 5, false },
+                       KeyClickCase { "CtrlAddsAKey", 7, juce::ModifierKeys::ctrlModifier, left, { 5, 7 }, 7, false },
+                       KeyClickCase { "CtrlOnTheOnlySelectedKeyKeepsIt", 5, juce::ModifierKeys::ctrlModifier, left, { 5 }, 5, false },
+                       KeyClickCase { "CtrlOnAnEmptyKey", 3, juce::ModifierKeys::ctrlModifier, left, { 5 }, 5, false },
+                       KeyClickCase { "ShiftAddsTheLoadedKeysUpToIt", 9, juce::ModifierKeys::shiftModifier, left, { 5, 6, 7, 9 }, 9, false },
+                       KeyClickCase { "AltOpensTheKey", 7, juce::ModifierKeys::altModifier, left, { 7 }, 7, true },
+                       KeyClickCase { "MiddleOpensTheKey", 7, none, juce::ModifierKeys::middleButtonModifier, { 7 }, 7, true },
+                       KeyClickCase { "AltOnAnEmptyKey", 3, juce::ModifierKeys::altModifier, left, { 5 }, 5, false },
+                       KeyClickCase { "MiddleOnAnEmptyKey", 3, none, juce::ModifierKeys::middleButtonModifier, { 5 }, 5, false },
+                       KeyClickCase { "RightOnAnEmptyKey", 3, none, juce::ModifierKeys::rightButtonModifier, { 5 }, 5, false }));
 
 TEST_F (KeysOnScreen, CtrlOnOneOfSeveralSelectedKeysTakesItOut)
 {

@@ -495,6 +495,8 @@ TEST_F (KeyExports, AModifiedLoopIsRenderedAtTheOutputTempoInStereo)
 {
     load ({ 6 });
     instance->getEngine().getOutputBpmParameter().getValue()->setFromDouble (120.0);
+    // A loop is rendered at the rate the host prepared the player at.
+    instance->getEngine().getAudioSource()->prepareToPlay (512, 44100.0);
     select ({ 6 });
     runExport (KeyCommands::exportModified);
 

@@ -253,6 +253,8 @@ struct Ticker final : juce::Timer
 TEST_F (KeyMenuOnScreen, ExportModifiedRunsBehindItsWindowAndRevealsTheFirstFile)
 {
     load ({ 12, 13 });
+    // As a host does before anything plays: loops are rendered at the rate it prepares.
+    product->getProcessor().prepareToPlay (44100.0, 512);
     Ticker ticker;
     ticker.startTimer (10);
 

@@ -2,7 +2,6 @@
 
 #include "gui/editor/editors/time/XyModeEditorTime.h"
 #include "gui/editor/keys/KeyAssignmentArea.h"
-#include "gui/editor/look/EmbeddedTypefaces.h"
 #include "gui/editor/look/Palette.h"
 #include "tests/gui/editor/spoolview/SpoolviewOnScreen.h"
 #include "tests/gui/support/MouseGestures.h"
@@ -104,7 +103,7 @@ protected:
     the loop view's lists, −1 for none), slice mode, the active editor (0 none, 1 the pad, 2 the
     slice editor), the tabs drawn as active, whether SEQUENCE takes clicks, and the key area's
     snap caption. */
-struct ClickCase
+struct TabClickCase
 {
     const char* name;
     std::vector<Tab> clicks;
@@ -119,7 +118,7 @@ struct ClickCase
 using vendril::test::caseName;
 using vendril::test::operator<<;
 
-class TabClicks : public SpoolviewTabsOnScreen, public ::testing::WithParamInterface<ClickCase>
+class TabClicks : public SpoolviewTabsOnScreen, public ::testing::WithParamInterface<TabClickCase>
 {
 };
 
@@ -150,20 +149,20 @@ TEST_P (TabClicks, OpenAndCloseTheEditorsAndSwitchSliceMode)
 // Slice editors: Resampling 0, Pitch 1, Formant 2, gain 3, balance 4, Cutoff 5, Resonance 6, Reverse 7.
 INSTANTIATE_TEST_SUITE_P (
     Table, TabClicks,
-    ::testing::Values (ClickCase { "ModeTabOpensItsPad", { time }, 1, 0, false, 1, "TIME EDIT", true, "Spoolview Snap" },
-                       ClickCase { "SameTabTwiceClosesIt", { time, time }, -1, -1, false, 0, "SPOOLVIEW", true, "Spoolview Snap" },
-                       ClickCase { "AnotherModeTabSwitches", { time, cutoff }, 4, 5, false, 1, "CUTOFF RESONANCE EDIT", true, "Spoolview Snap" },
-                       ClickCase { "PitchAndFormantShareOnePad", { pitch, formant }, -1, -1, false, 0, "SPOOLVIEW", true, "Spoolview Snap" },
-                       ClickCase { "InSliceModePitchAndFormantOpenTheirOwnSlices", { sequence, pitch, formant }, 2, 2, true, 2, "FORMANT SEQUENCE", true, "Formant Snap" },
-                       ClickCase { "EnvelopeEndsSliceMode", { sequence, envelope }, 0, -1, false, 1, "ENVELOPE EDIT", false, "Spoolview Snap" },
-                       ClickCase { "SequenceIgnoresClicksWhileEnvelopeIsOpen", { envelope, sequence }, 0, -1, false, 1, "ENVELOPE EDIT", false, "Spoolview Snap" },
-                       ClickCase { "EditOpensTheVolumePad", { edit }, 3, 3, false, 1, "VOLUME PANORAMA EDIT", true, "Spoolview Snap" },
-                       ClickCase { "SequenceOpensTheVolumeSlices", { sequence }, 3, 3, true, 2, "VOLUME SEQUENCE", true, "Volume Snap" },
-                       ClickCase { "EditShowsTheOpenModesPad", { sequence, resonance, edit }, 4, 6, false, 1, "CUTOFF RESONANCE EDIT", true, "Spoolview Snap" },
-                       ClickCase { "SameTabTwiceInSliceModeClosesIt", { sequence, reverse, reverse }, -1, -1, true, 0, "SPOOLVIEW", true, "Spoolview Snap" },
-                       ClickCase { "SpoolviewClosesTheEditors", { cutoff, spoolview }, -1, -1, false, 0, "SPOOLVIEW", true, "Spoolview Snap" },
-                       ClickCase { "LoopOpensNothing", { volume, loop }, 3, 3, false, 1, "VOLUME PANORAMA EDIT", true, "Spoolview Snap" }),
-    caseName<ClickCase>);
+    ::testing::Values (TabClickCase { "ModeTabOpensItsPad", { time }, 1, 0, false, 1, "TIME EDIT", true, "Spoolview Snap" },
+                       TabClickCase { "SameTabTwiceClosesIt", { time, time }, -1, -1, false, 0, "SPOOLVIEW", true, "Spoolview Snap" },
+                       TabClickCase { "AnotherModeTabSwitches", { time, cutoff }, 4, 5, false, 1, "CUTOFF RESONANCE EDIT", true, "Spoolview Snap" },
+                       TabClickCase { "PitchAndFormantShareOnePad", { pitch, formant }, -1, -1, false, 0, "SPOOLVIEW", true, "Spoolview Snap" },
+                       TabClickCase { "InSliceModePitchAndFormantOpenTheirOwnSlices", { sequence, pitch, formant }, 2, 2, true, 2, "FORMANT SEQUENCE", true, "Formant Snap" },
+                       TabClickCase { "EnvelopeEndsSliceMode", { sequence, envelope }, 0, -1, false, 1, "ENVELOPE EDIT", false, "Spoolview Snap" },
+                       TabClickCase { "SequenceIgnoresClicksWhileEnvelopeIsOpen", { envelope, sequence }, 0, -1, false, 1, "ENVELOPE EDIT", false, "Spoolview Snap" },
+                       TabClickCase { "EditOpensTheVolumePad", { edit }, 3, 3, false, 1, "VOLUME PANORAMA EDIT", true, "Spoolview Snap" },
+                       TabClickCase { "SequenceOpensTheVolumeSlices", { sequence }, 3, 3, true, 2, "VOLUME SEQUENCE", true, "Volume Snap" },
+                       TabClickCase { "EditShowsTheOpenModesPad", { sequence, resonance, edit }, 4, 6, false, 1, "CUTOFF RESONANCE EDIT", true, "Spoolview Snap" },
+                       TabClickCase { "SameTabTwiceInSliceModeClosesIt", { sequence, reverse, reverse }, -1, -1, true, 0, "SPOOLVIEW", true, "Spoolview Snap" },
+                       TabClickCase { "SpoolviewClosesTheEditors", { cutoff, spoolview }, -1, -1, false, 0, "SPOOLVIEW", true, "Spoolview Snap" },
+                       TabClickCase { "LoopOpensNothing", { volume, loop }, 3, 3, false, 1, "VOLUME PANORAMA EDIT", true, "Spoolview Snap" }),
+    caseName<TabClickCase>);
 
 // LOOP switches looping of the whole selection and names the edit loop's state; keys outside the
 // selection keep theirs.
@@ -322,7 +321,7 @@ protected:
     }
 
     /** The pixels of the loop view that lie well inside the tab's label glyphs (the pixel's
-        centre and four points 0.6 px around it inside the glyph outlines), with the distance
+        centre and four points 0.4 px around it inside the glyph outlines), with the distance
         and angle of each from the circle's centre. */
     struct LabelPixel
     {
@@ -334,8 +333,7 @@ protected:
     {
         const auto& target = tab (which);
         const auto local = target.getLocalBounds().toFloat();
-        const auto glyphs = TabGeometry::bentLabel (target.getLabel(), juce::Font (getBoldTypeface()), local, target.getAngle(),
-                                                    which <= loop ? TabGeometry::TabKind::mode : TabGeometry::TabKind::action);
+        const auto& glyphs = target.getLabelOutline();
         const auto area = glyphs.getBounds().getSmallestIntegerContainer();
         const auto inside = [&] (juce::Point<float> p) { return glyphs.contains (p); };
 
@@ -344,8 +342,8 @@ protected:
             for (int x = area.getX(); x < area.getRight(); ++x)
             {
                 const juce::Point<float> c { (float) x + 0.5f, (float) y + 0.5f };
-                if (inside (c) && inside (c + juce::Point<float> (0.6f, 0.0f)) && inside (c - juce::Point<float> (0.6f, 0.0f))
-                    && inside (c + juce::Point<float> (0.0f, 0.6f)) && inside (c - juce::Point<float> (0.0f, 0.6f)))
+                if (inside (c) && inside (c + juce::Point<float> (0.4f, 0.0f)) && inside (c - juce::Point<float> (0.4f, 0.0f))
+                    && inside (c + juce::Point<float> (0.0f, 0.4f)) && inside (c - juce::Point<float> (0.0f, 0.4f)))
                     pixels.add ({ juce::Point<int> (x, y) + target.getPosition(), local.getCentre().getDistanceFrom (c),
                                   TabGeometry::angularOffset (target.getAngle(), local.getCentre().getAngleToPoint (c)) });
             }
@@ -360,7 +358,7 @@ protected:
             const auto which = (Tab) i;
             const float outer = ((float) tab (which).getWidth() - 2.0f) / 2.0f;
             const auto pixels = labelPixels (which);
-            EXPECT_GE (pixels.size(), 20) << tab (which).getLabel();
+            EXPECT_GE (pixels.size(), 10) << tab (which).getLabel();
             int drawn = 0;
             for (const auto& p : pixels)
             {

@@ -294,3 +294,83 @@ INSTANTIATE_TEST_SUITE_P (Ring, BentLabel,
                                              RingLabelCase { "ResetAll", "RESET ALL", 43, TabKind::action }),
                           caseName<RingLabelCase>);
 } // namespace
+
+namespace
+{
+using namespace TabGeometry;
+
+//==================================================================================================
+
+// The ring's extent of a path: a point either side of the angle, seen from the centre.
+TEST (AngularExtent, SpansThePointsSeenFromTheCentre)
+{
+    juce::Path path;
+    path.startNewSubPath (polar (150.0f, pi / 2.0f - 0.1f));
+    path.lineTo (polar (180.0f, pi / 2.0f + 0.25f));
+    const auto extent = angularExtent (path, ringCentre, pi / 2.0f);
+    EXPECT_NEAR (extent.getStart(), -0.1f, 1e-4f);
+    EXPECT_NEAR (extent.getEnd(), 0.25f, 1e-4f);
+    EXPECT_TRUE (angularExtent (juce::Path(), ringCentre, 0.0f).isEmpty());
+}
+
+struct FitCase
+{
+    const char* name;
+    const char* text;
+    int angleSteps; // of π/16
+    TabKind kind;
+    float reach; // on either side, radians
+    bool keepsTheFullHeight;
+};
+
+class FittedLabel : public ::testing::TestWithParam<FitCase>
+{
+};
+
+// A label fitted into its tab's reach lies inside the share of it that labels take, centred on the
+// angle and in the ring's band; one that fits at the full label height is left as it was.
+TEST_P (FittedLabel, LiesWithinItsShareOfTheReach)
+{
+    const auto& c = GetParam();
+    const float angle = (float) c.angleSteps * pi / 16.0f;
+    const juce::Font face (getBoldTypeface());
+    const auto label = fittedLabel (c.text, face, tabBounds, angle, c.kind, { -c.reach, c.reach });
+
+    const auto extent = angularExtent (label, ringCentre, angle);
+    EXPECT_GE (extent.getStart(), -labelReachProportion * c.reach);
+    EXPECT_LE (extent.getEnd(), labelReachProportion * c.reach);
+    EXPECT_NEAR (extent.getStart() + extent.getEnd(), 0.0f, 0.01f);
+
+    const auto full = bentLabel (c.text, face, tabBounds, angle, c.kind);
+    EXPECT_EQ (label.getBounds() == full.getBounds(), c.keepsTheFullHeight);
+    for (juce::PathFlatteningIterator it (label); it.next();)
+    {
+        const float radius = juce::Point<float> (it.x2, it.y2).getDistanceFrom (ringCentre);
+        EXPECT_GT (radius, innerProportion * 199.0f);
+        EXPECT_LT (radius, 199.0f);
+    }
+}
+
+// On a tab of side 400: mode tabs π/16 apart reach π/32 either side, action tabs half the segment.
+INSTANTIATE_TEST_SUITE_P (Ring, FittedLabel,
+                          ::testing::Values (FitCase { "LongModeLabel", "RESONANCE", 30, TabKind::mode, pi / 32.0f, false },
+                                             FitCase { "ShortModeLabel", "PAN", 28, TabKind::mode, pi / 32.0f, true },
+                                             FitCase { "ActionLabel", "SEQUENCE", 37, TabKind::action, segmentWidth / 2.0f, true },
+                                             FitCase { "LongLabelAcrossTwoPi", "ENVELOPE", 32, TabKind::mode, pi / 32.0f, false }),
+                          caseName<FitCase>);
+
+// Letters are narrowed before the label gets lower: a label that needs a little room keeps its
+// height; one that needs much is narrowed no further than the limit and then made lower.
+TEST (FittedLabel, NarrowsTheLettersBeforeTheLabelGetsLower)
+{
+    const juce::Font face (getBoldTypeface());
+    const auto heightOf = [&] (const char* text) {
+        const auto label = fittedLabel (text, face, tabBounds, 0.0f, TabKind::mode, { -pi / 32.0f, pi / 32.0f });
+        return label.getBounds().getHeight();
+    };
+    const float fullHeight = bentLabel ("TIME", face, tabBounds, 0.0f, TabKind::mode).getBounds().getHeight();
+    EXPECT_NEAR (heightOf ("TIME"), fullHeight, 0.5f);
+    EXPECT_LT (heightOf ("RESONANCE"), fullHeight - 0.5f);
+    EXPECT_GT (heightOf ("RESONANCE"), fullHeight * 0.5f);
+}
+} // namespace

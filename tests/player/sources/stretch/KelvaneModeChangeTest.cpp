@@ -2,6 +2,7 @@
 #include "tests/dsp/support/ScopedDspMemory.h"
 #include "tests/player/sources/StretchTestSupport.h"
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -66,5 +67,40 @@ TEST (KelvaneModeChange, EnginesAreExchangedOffTheRenderThread)
     EXPECT_EQ (fresh->count (EngineCall::stretchPitch), 1);
     EXPECT_EQ (renderAllocations.load(), 0u);
     EXPECT_EQ (dspMemory.requests(), dspRequestsAfterExchange);
+}
+
+// The preparation thread prepares the source again and again while the message thread switches
+// its mode between two choices: each preparation reads the mode before or after a switch, so it
+// never meets a mode that is none of the choices, and every engine built is one of the two.
+TEST (KelvaneModeChange, APreparationDuringASwitchReadsTheOldModeOrTheNew)
+{
+    FakeStretchEngineFactory factory;
+    juce::ReferenceCountedObjectPtr<KelvaneAudioSource> stretcher (new KelvaneAudioSource (false, factory));
+    auto& mode = *stretcher->getParameter ("kelvaneProcMode")->getValue();
+    const LogCapture log;
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> preparations { 0 };
+    std::thread preparation ([&] {
+        while (! stop.load())
+        {
+            stretcher->prepareToPlay (512, 44100.0);
+            preparations.fetch_add (1);
+        }
+    });
+
+    for (int round = 0; round < 5000 || preparations.load() < 500; ++round)
+        mode.setFromString (round % 2 == 0 ? "Efficient V3" : "Pro");
+    mode.setFromString ("Pro");
+    stop.store (true);
+    preparation.join();
+
+    EXPECT_TRUE (log.linesOf ("KelvaneAudioSource", "WARN ").isEmpty()) << log.getLines().joinIntoString ("\n");
+    for (size_t i = 0; i < factory.engineCount(); ++i)
+        EXPECT_TRUE (factory.engine (i)->mode == 0 || factory.engine (i)->mode == 11) << factory.engine (i)->mode;
+
+    // The last switch holds once the listener has built its engine.
+    stretcher->prepareToPlay (512, 44100.0);
+    EXPECT_EQ (factory.latest()->mode, 0);
 }
 } // namespace
