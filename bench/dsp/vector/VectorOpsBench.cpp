@@ -1,6 +1,7 @@
 // Every vector operation at every built level, at the block sizes the engines use. The figures
 // of the plain level are the baseline that the processor levels must beat.
 
+#include "bench/dsp/VectorLevelName.h"
 #include "dsp/vector/VectorLevelRegistry.h"
 #include "dsp/vector/VectorOps.h"
 
@@ -96,19 +97,6 @@ const std::vector<NamedOperation>& operations()
     return list;
 }
 
-std::string levelName (int level)
-{
-    switch (level)
-    {
-        case 0: return "plain";
-        case 3: return "sse2";
-        case 4: return "sse3";
-        case 5: return "sse4";
-        case 6: return "avx";
-        default: return std::to_string (level);
-    }
-}
-
 const bool registered = [] {
     selectVectorLevel (-1);
     for (const auto& level : builtVectorLevels())
@@ -116,7 +104,7 @@ const bool registered = [] {
         {
             const VectorOpTable* table = level.ops;
             const Operation run = op.run;
-            benchmark::RegisterBenchmark ((levelName (level.level) + "/" + op.name).c_str(),
+            benchmark::RegisterBenchmark ((vendril::bench::vectorLevelName (level.level) + "/" + op.name).c_str(),
                                           [table, run] (benchmark::State& state) {
                                               const int n = int (state.range (0));
                                               Workspace workspace (n);
