@@ -34,6 +34,32 @@ juce::Component* findMenuItem (juce::Component& menu, const juce::String& text)
     return nullptr;
 }
 
+/** Notes whether the filter task's progress window ("Applying Filters...") is on screen at any
+    moment from its own making on. The menu may choose its item in any of the pumps of a gesture
+    (it also polls the pointer's buttons), so the window can come and go before the gesture ends;
+    it stays at least one tick of its own 100 ms timer, and this looks every 5 ms. */
+class TaskWindowWatch final : private juce::Timer
+{
+public:
+    TaskWindowWatch() { startTimer (5); }
+    ~TaskWindowWatch() override { stopTimer(); }
+
+    /** Waits until the window has shown and gone again; whether it showed. */
+    bool waitUntilGone()
+    {
+        pumpMessagesUntil ([this] { return seen; }, 3000);
+        pumpMessagesUntil ([] { return findAlertWindow (title) == nullptr; });
+        pumpPendingMessages (100);
+        return seen;
+    }
+
+private:
+    void timerCallback() override { seen = seen || findAlertWindow (title) != nullptr; }
+
+    static constexpr const char* title = "Applying Filters...";
+    bool seen = false;
+};
+
 /** The product with its editor on screen showing the browser and the JUCE dialog service, over a
     soundbank "Alpha" whose folder "Loops" holds four samples; the test gives three of them
     ratings with SQL. */
@@ -118,6 +144,7 @@ protected:
         EXPECT_NE (item, nullptr) << text;
         if (item == nullptr)
             return false;
+        TaskWindowWatch watch;
         auto* peer = menu.getPeer();
         const auto at = peer->getComponent().getLocalPoint (item, item->getLocalBounds().getCentre()).toFloat();
         const auto source = juce::MouseInputSource::InputSourceType::mouse;
@@ -131,16 +158,7 @@ protected:
         pumpPendingMessages (100);
         juce::ModifierKeys::currentModifiers = {};
         peer->handleMouseEvent (source, at, {}, 0.0f, 0.0f, time += 100);
-        return waitForTaskWindow();
-    }
-
-    static bool waitForTaskWindow()
-    {
-        bool seen = false;
-        pumpMessagesUntil ([&] { return seen = findAlertWindow ("Applying Filters...") != nullptr; }, 3000);
-        pumpMessagesUntil ([&] { return findAlertWindow ("Applying Filters...") == nullptr; });
-        pumpPendingMessages (100);
-        return seen;
+        return watch.waitUntilGone();
     }
 
     ScopedHome home;
@@ -186,8 +204,9 @@ TEST_F (FilterAreaWindow, EscapeOnTheMenuSwitchesTheFilterOff)
 
     auto* menu = openMenuOf ("Sample Type");
     ASSERT_NE (menu, nullptr);
+    TaskWindowWatch watch;
     menu->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
-    EXPECT_TRUE (waitForTaskWindow());
+    EXPECT_TRUE (watch.waitUntilGone());
     EXPECT_FALSE (sampleType.getToggleState());
     EXPECT_EQ (sampleType.getButtonText(), "Sample Type");
     EXPECT_FALSE (options().isFilterActive ("Sample Type"));
@@ -196,13 +215,15 @@ TEST_F (FilterAreaWindow, EscapeOnTheMenuSwitchesTheFilterOff)
 TEST_F (FilterAreaWindow, BpmTogglesItsColumnAndShowAllClearsEverything)
 {
     auto& bpm = area().getButton ("BPM");
+    TaskWindowWatch toggledOn;
     clickThroughPeer (bpm, bpm.getLocalBounds().getCentre());
-    EXPECT_TRUE (waitForTaskWindow());
+    EXPECT_TRUE (toggledOn.waitUntilGone());
     ASSERT_TRUE (pumpMessagesUntil ([this] { return namesIn (0).contains ("120 - 130"); })) << namesIn (0).joinIntoString (",");
     EXPECT_TRUE (bpm.getToggleState());
 
+    TaskWindowWatch toggledOff;
     clickThroughPeer (bpm, bpm.getLocalBounds().getCentre());
-    EXPECT_TRUE (waitForTaskWindow());
+    EXPECT_TRUE (toggledOff.waitUntilGone());
     ASSERT_TRUE (pumpMessagesUntil ([this] { return namesIn (0).contains ("Alpha"); })) << namesIn (0).joinIntoString (",");
     EXPECT_FALSE (bpm.getToggleState());
 
