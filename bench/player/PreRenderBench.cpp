@@ -60,7 +60,7 @@ void preRenderFourBarsEfficientV3 (benchmark::State& state)
     juce::AudioBuffer<float> audio (2, length);
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < length; ++i)
-            audio.setSample (c, i, 0.5f * static_cast<float> (std::sin (2.0 * 3.141592653589793 * (220.0 + 110.0 * c) * i / 44100.0)));
+            audio.setSample (c, i, 0.5f * static_cast<float> (std::sin (juce::MathConstants<double>::twoPi * (220.0 + 110.0 * c) * i / 44100.0)));
     const auto source = PreparedSample::createFromForward ("bench", nullptr, std::move (audio));
 
     for (auto _ : state)

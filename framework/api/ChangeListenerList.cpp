@@ -94,7 +94,6 @@ void ChangeListenerList::callListeners (Parameter* parameter)
 
     {
         const juce::ScopedLock sl (lock);
-        messagePending = false;
         call.next = activeCalls;
         activeCalls = &call;
         ++callsOnThisThread;
@@ -121,22 +120,5 @@ void ChangeListenerList::callListeners (Parameter* parameter)
     // at all, nobody can be waiting for it, and it waits for their calls elsewhere to return.
     if (call.removedDuringCall && callsOnThisThread == 0)
         waitWhileCalledElsewhere ([this] (ParameterChangeListener* called) { return ! listeners.contains (called); });
-}
-
-void ChangeListenerList::postChange (Parameter* parameter)
-{
-    const juce::ScopedLock sl (lock);
-
-    if (messagePending || listeners.isEmpty())
-        return;
-
-    messagePending = true;
-    postMessage (new ParameterChangeMessage (parameter));
-}
-
-void ChangeListenerList::handleMessage (const juce::Message& message)
-{
-    if (auto* change = dynamic_cast<const ParameterChangeMessage*> (&message))
-        callListeners (change->parameter);
 }
 } // namespace hrbControllableAPI

@@ -2,21 +2,12 @@
 
 #include "framework/api/ParameterChangeListener.h"
 
-#include <juce_events/juce_events.h>
+#include <juce_core/juce_core.h>
 
 #include <atomic>
 
 namespace hrbControllableAPI
 {
-/** Carries a changed parameter to a listener list on the message thread. */
-class ParameterChangeMessage : public juce::Message
-{
-public:
-    explicit ParameterChangeMessage (Parameter* changed) noexcept : parameter (changed) {}
-
-    Parameter* const parameter;
-};
-
 /** A set of change listeners, called from the highest address to the lowest. Its lock guards the
     set only; it is never held while a listener runs, so listeners may change the set (themselves
     included) during a call.
@@ -26,11 +17,11 @@ public:
     A removal made from inside a listener call never waits (the call it would wait for may itself
     be waiting for this one); when it was made on this list, the wait happens instead as the
     thread's outermost call of this list returns, once the thread is inside no listener call. */
-class ChangeListenerList : public juce::MessageListener
+class ChangeListenerList
 {
 public:
     ChangeListenerList() = default;
-    ~ChangeListenerList() override;
+    ~ChangeListenerList();
 
     void add (ParameterChangeListener* listener);
     void remove (ParameterChangeListener* listener);
@@ -38,13 +29,8 @@ public:
     /** Calls every listener once with the parameter, on this thread. */
     void callListeners (Parameter* parameter);
 
-    /** Posts the change to the message thread, unless a posted change is still on its way. */
-    void postChange (Parameter* parameter);
-
     bool isEmpty() const noexcept { return numListeners.load (std::memory_order_relaxed) == 0; }
     int size() const noexcept { return numListeners.load (std::memory_order_relaxed); }
-
-    void handleMessage (const juce::Message& message) override;
 
 private:
     /** One per thread that is inside callListeners, linked from the caller's stack frame. */
@@ -64,7 +50,6 @@ private:
 
     juce::SortedSet<ParameterChangeListener*> listeners;
     juce::CriticalSection lock;
-    bool messagePending = false;
     ActiveCall* activeCalls = nullptr;
     std::atomic<int> numListeners { 0 };
 

@@ -132,6 +132,16 @@ AbstractAudioEvent* AudioEventQueue::nextDueEvent (int& offset)
         if (distance == 0 && fired.contains (event))
             continue;
 
+        // The fired list holds one instant's events up to its reserve. A full list means an
+        // instant that has taken all the events it may (the chain stops at the same count within
+        // a block; a time that stands still between blocks would let the next block go on): the
+        // rest wait for the time to move rather than grow the list on the rendering thread.
+        if (distance == 0 && fired.size() >= limits::firedEventsCapacity)
+        {
+            AudioEventFaultLog::noteDropped (AudioEventFaultLog::Fault::endlessInstant, event->getPriority(), time);
+            continue;
+        }
+
         if (event->isEnabled())
         {
             cursor.exchange (i % n, std::memory_order_acq_rel);

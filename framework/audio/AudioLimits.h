@@ -3,7 +3,8 @@
 /** Capacities and fixed figures of the audio building blocks, in one place. */
 namespace hrbControllableAudio::limits
 {
-/** Events one queue can record as fired at one instant before its list has to grow. */
+/** Events one queue records as fired at one instant, its list reserved for them up front; an
+    instant that has taken this many hands out no more until the time moves. */
 constexpr int firedEventsCapacity = 256;
 
 /** Events one chain fires at one instant, with no sample rendered between them. Each event fires

@@ -1,6 +1,7 @@
 #include "dsp/kernels/sets/AnalysisEntries.h"
 
 #include "dsp/kernels/DspStatus.h"
+#include "dsp/kernels/MathConstants.h"
 #include "dsp/kernels/sets/ArgumentCheck.h"
 
 #include <emmintrin.h>
@@ -18,8 +19,6 @@ namespace VENDRIL_KERNEL_SET
 {
 namespace
 {
-constexpr float pi = 3.14159274f;
-constexpr float twoPi = 6.28318548f;
 /** The float nearest 1/(2π), negated: the wrap counts turns downwards. */
 constexpr float minusInverseTwoPi = -0.15915494f;
 
@@ -36,12 +35,12 @@ __m256 select (__m256 mask, __m256 whereSet, __m256 elsewhere)
 /** Eight phases into (−π, π] (see wrapFour). */
 __m256 wrapEight (__m256 x)
 {
-    const __m256 piLanes = _mm256_set1_ps (pi), twoPiLanes = _mm256_set1_ps (twoPi);
+    const __m256 piLanes = _mm256_set1_ps (pi<float>), twoPiLanes = _mm256_set1_ps (twoPi<float>);
     const __m256 b = _mm256_add_ps (x, piLanes);
     const __m256 turns = _mm256_floor_ps (_mm256_mul_ps (b, _mm256_set1_ps (minusInverseTwoPi)));
     __m256 w = _mm256_add_ps (_mm256_add_ps (_mm256_mul_ps (turns, twoPiLanes), b), piLanes);
     w = select (_mm256_cmp_ps (w, piLanes, _CMP_GT_OQ), _mm256_sub_ps (w, twoPiLanes), w);
-    return select (_mm256_cmp_ps (w, _mm256_set1_ps (-pi), _CMP_LE_OQ), _mm256_add_ps (w, twoPiLanes), w);
+    return select (_mm256_cmp_ps (w, _mm256_set1_ps (-pi<float>), _CMP_LE_OQ), _mm256_add_ps (w, twoPiLanes), w);
 }
 
 void wrapGroup (const float* in, float* out)
@@ -90,12 +89,12 @@ __m128 select (__m128 mask, __m128 whereSet, __m128 elsewhere)
     more where rounding left the result outside. */
 __m128 wrapFour (__m128 x)
 {
-    const __m128 piLanes = _mm_set1_ps (pi), twoPiLanes = _mm_set1_ps (twoPi);
+    const __m128 piLanes = _mm_set1_ps (pi<float>), twoPiLanes = _mm_set1_ps (twoPi<float>);
     const __m128 b = _mm_add_ps (x, piLanes);
     const __m128 turns = floorOf (_mm_mul_ps (b, _mm_set1_ps (minusInverseTwoPi)));
     __m128 w = _mm_add_ps (_mm_add_ps (_mm_mul_ps (turns, twoPiLanes), b), piLanes);
     w = select (_mm_cmpgt_ps (w, piLanes), _mm_sub_ps (w, twoPiLanes), w);
-    return select (_mm_cmple_ps (w, _mm_set1_ps (-pi)), _mm_add_ps (w, twoPiLanes), w);
+    return select (_mm_cmple_ps (w, _mm_set1_ps (-pi<float>)), _mm_add_ps (w, twoPiLanes), w);
 }
 
 /** The complex products a · b of two pairs as (re, im, re, im): the real parts ar·br − ai·bi and

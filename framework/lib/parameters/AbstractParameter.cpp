@@ -68,10 +68,7 @@ void AbstractParameter::notifyListeners (bool fromQueue)
         return;
     }
 
-    if (juce::MessageManager::existsAndIsCurrentThread())
-        asyncListeners.callListeners (this);
-    else
-        asyncListeners.postChange (this);
+    asyncListeners.callListeners (this);
 }
 
 ChangeListenerStrategyPtr AbstractParameter::getChangeListenerStrategy() const

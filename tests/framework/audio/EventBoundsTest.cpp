@@ -3,12 +3,14 @@
 #include "framework/audio/AudioSourceChain.h"
 #include "framework/lib/forwarding/ForwardToFirstStrategy.h"
 #include "tests/framework/helpers/AudioTestSources.h"
+#include "tests/support/AllocationCounter.h"
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace
 {
@@ -39,6 +41,26 @@ class BrokenTimeline final : public SampleEventTimeline
 public:
     int samplesUntil (double) const override { return -5; }
     bool isNotPast (double) const override { return true; }
+};
+
+/** A timeline whose time stands still, as a stopped transport's does. */
+class StillTimeline final : public SampleEventTimeline
+{
+public:
+    void advance (int) override {}
+};
+
+/** Counts its firings and does nothing else. */
+class CountedEvent final : public AbstractAudioEvent
+{
+public:
+    explicit CountedEvent (double eventTime) : AbstractAudioEvent (1) { setTime (eventTime); }
+
+    void perform() override { ++firings; }
+
+    juce::String describe() override { return "CountedEvent"; }
+
+    int firings = 0;
 };
 
 /** A chain over a counting root, rendered in blocks of 64 samples, on the timeline given. */
@@ -88,6 +110,33 @@ TEST_F (BoundedEvents, EventsThatSendTheTimeToEachOtherEndTheirBlock)
     ASSERT_EQ (lines.size(), 1);
     EXPECT_TRUE (lines[0].startsWith ("1 audio event(s) dropped")) << lines[0];
     EXPECT_TRUE (lines[0].contains ("kept firing at one instant")) << lines[0];
+}
+
+// More events at one instant than the chain fires there, on a time that stands still: each block
+// starts its count anew, but the instant is the same, so no event fires twice and no block grows
+// the queue's list of fired events (an allocation on the rendering thread).
+TEST_F (BoundedEvents, AFullInstantOnAStillTimeWaitsWithoutAllocating)
+{
+    build (new StillTimeline());
+    std::vector<juce::ReferenceCountedObjectPtr<CountedEvent>> events;
+    for (int i = 0; i < 2 * limits::eventsPerInstant; ++i)
+        chain->addEvent (*events.emplace_back (new CountedEvent (0.0)));
+
+    for (int block = 0; block < 3; ++block)
+    {
+        vendril::test::ScopedAllocationCount allocations;
+        renderBlock();
+        EXPECT_EQ (allocations.count(), 0u) << "block " << block;
+    }
+
+    int total = 0;
+    for (const auto& event : events)
+    {
+        EXPECT_LE (event->firings, 1);
+        total += event->firings;
+    }
+    EXPECT_EQ (total, limits::eventsPerInstant);
+    EXPECT_EQ (root.rendered, 3 * blockSize);
 }
 
 // An event due but behind the time would be handed out again and again: it is skipped, and the

@@ -21,7 +21,7 @@ PreparedSample::Ptr makeSourceSample (SamplePoolManager& pool, int length, bool 
     juce::AudioBuffer<float> audio (2, length);
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < length; ++i)
-            audio.setSample (c, i, constant ? 0.5f : 0.5f * static_cast<float> (std::sin (2.0 * 3.141592653589793 * 441.0 * i / 44100.0)));
+            audio.setSample (c, i, constant ? 0.5f : 0.5f * static_cast<float> (std::sin (juce::MathConstants<double>::twoPi * 441.0 * i / 44100.0)));
     return PreparedSample::createFromForward (makeSampleCacheKey (url, {}), &pool, std::move (audio));
 }
 
