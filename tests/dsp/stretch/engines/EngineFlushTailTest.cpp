@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 // A stream that ends with flush, not with silence padded by the caller: its last frames must come
 // out at the input's level. The input's length is no multiple of any hop, so the engine still
@@ -49,15 +48,5 @@ TEST_P (EngineFlushTail, TheLastTwentyMillisecondsKeepTheInputsLevel)
     }
 }
 
-/** The engines whose stream is a phase vocoder's or the Pro hybrid's. */
-std::vector<EngineRow> vocoderRows()
-{
-    std::vector<EngineRow> rows;
-    for (const auto& row : enginecontract::engineRows())
-        if (! row.solo)
-            rows.push_back (row);
-    return rows;
-}
-
-INSTANTIATE_TEST_SUITE_P (Engines, EngineFlushTail, ::testing::ValuesIn (vocoderRows()), enginecontract::rowName);
+INSTANTIATE_TEST_SUITE_P (Engines, EngineFlushTail, ::testing::ValuesIn (enginecontract::engineRows()), enginecontract::rowName);
 } // namespace
