@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 /** What the two SOLO engines share: the mark list (2048 marks reserved), the PSOLA analysis and
     synthesis, the factors and the end-of-input flag.
@@ -44,9 +45,10 @@ public:
     void runBlock (float** in, int frames, float** out);
     /** Without new input, one output length of the stream's end, which keeps the duration law:
         the stream's whole output is stretch x the input taken (each frame at the stretch in force
-        when it came). Writes a whole output length and returns how much of it belongs to the
-        stream (the last one is partial), or -1 once the stream is complete; where the synthesis
-        has no grain left the stream ends in silence. */
+        when it came). Silence fed after the input carries its last grains out. Writes a whole
+        output length and returns how much of it belongs to the stream (the last one is partial),
+        or -1 once the stream is complete; where the synthesis still finds no grain, the block is
+        silence. */
     int flush (float** out);
     void reset();
 
@@ -60,6 +62,8 @@ public:
 
 private:
     void silence (float** out) const;
+    /** Analyses and synthesises input (null: none), trimming the mark list while the input lasts. */
+    int synthesise (float** in, int frames, float** out);
 
     std::unique_ptr<CPitchMarksIf> marks;
     std::unique_ptr<CPSOLAAnalysisIf> analysis;
@@ -71,4 +75,6 @@ private:
     double outputOwed = 0.0;
     long long outputDelivered = 0;
     bool endOfInput = false;
+    std::vector<float> zeros; // the silence flush feeds after the input
+    std::vector<float*> silentInput;
 };
