@@ -57,7 +57,7 @@ bool CorpusWriter::write (CorpusEntry entry)
     stream.release(); // the writer owns the stream now
     const bool written = writer->writeFromAudioSampleBuffer (entry.audio, 0, entry.audio.getNumSamples());
     writer.reset();
-    if (! written || ! folder.getChildFile (entry.name + ".txt").replaceWithText (describe (entry)))
+    if (! written || ! folder.getChildFile (entry.name + ".txt").replaceWithText (describe (entry), false, false, "\n"))
     {
         std::cerr << "cannot write the files of " << entry.name << "\n";
         return false;
@@ -68,6 +68,6 @@ bool CorpusWriter::write (CorpusEntry entry)
 
 bool CorpusWriter::finish() const
 {
-    return folder.getChildFile ("corpus.txt").replaceWithText (names.joinIntoString ("\n") + (names.isEmpty() ? "" : "\n"));
+    return folder.getChildFile ("corpus.txt").replaceWithText (names.joinIntoString ("\n") + (names.isEmpty() ? "" : "\n"), false, false, "\n");
 }
 } // namespace vendril::corpus
