@@ -6,8 +6,9 @@ namespace vendril::quality
 {
 /** Mean power of a short stretch of a signal that does not depend on where the stretch cuts the
     periods of a low note: the mean of the squared magnitude of the analytic signal. A plain mean
-    of x^2 over 20 ms of a 40 Hz kick reads up to several dB high or low depending on the phase at
-    which the window starts, and a stretched output has other phases than its input. The analytic
+    of x^2 over 20 ms of a 40 Hz kick reads up to 0.8 dB high or low depending on the phase at
+    which the window starts, and a stretched output has other phases than its input (and is
+    compared over 20 ms / stretch of it); the envelope reads such a tone to 0.2 dB. The analytic
     signal is computed over the window and `marginSeconds` either side (as far as the signal
     reaches), extended by its mirror image so the transform sees no jump at the ends. */
 class EnvelopePower

@@ -10,7 +10,8 @@ namespace vendril::quality
     and 1 ms windows would read every period of a 40 Hz note as an onset; the window spans enough
     of a period that a held note stays under the rise. Within each run of windows above the rise
     the onset is the window start with the steepest rise, which for a sharp attack is the attack
-    itself to within one hop. */
+    itself to within one hop. A hit within `contextSeconds` after one as loud rises less than
+    `riseDb` and is not found: in the input as in the output, so it is not demanded. */
 class RecordedOnsetDetector
 {
 public:
