@@ -31,8 +31,9 @@ std::vector<PhraseMaker::Phrase> PhraseMaker::phrases()
         { "pluck-harp-120", 46, 120.0, 1, 2, 509, true, { { 0, 2, 67, 100 }, { 2, 2, 71, 90 }, { 4, 2, 74, 100 }, { 6, 2, 79, 90 }, { 8, 2, 74, 100 }, { 10, 2, 71, 90 }, { 12, 4, 67, 100 } } },
         // Soft attack: a clarinet line opening 40 ms after the loop's start.
         { "clarinet-soft-95", 71, 95.0, 1, 1, 1777, true, { { 0, 4, 62, 70 }, { 4, 4, 65, 80 }, { 8, 4, 69, 80 }, { 12, 4, 67, 75 } } },
-        // Square lead, monophonic, hard attack.
-        { "lead-square-150", 80, 150.0, 2, 2, 0, true, { { 0, 2, 72, 100 }, { 2, 2, 74, 100 }, { 4, 4, 76, 100 }, { 8, 2, 79, 100 }, { 10, 2, 76, 100 }, { 12, 4, 74, 100 }, { 16, 4, 72, 100 }, { 20, 4, 69, 100 }, { 24, 8, 72, 100 } } },
+        // Drawbar organ line, monophonic, hard attack. (The sound font's square lead beats between
+        // detuned oscillators, so no short stretch of a note has one pitch to measure.)
+        { "lead-organ-150", 16, 150.0, 2, 2, 0, true, { { 0, 2, 72, 100 }, { 2, 2, 74, 100 }, { 4, 4, 76, 100 }, { 8, 2, 79, 100 }, { 10, 2, 76, 100 }, { 12, 4, 74, 100 }, { 16, 4, 72, 100 }, { 20, 4, 69, 100 }, { 24, 8, 72, 100 } } },
     };
 
     // Sustained keys: electric piano chords.

@@ -16,8 +16,7 @@ std::string format (const char* pattern, double a, double b = 0.0, double c = 0.
     return text;
 }
 
-/** NaN passes only where the metric does not apply; a missing measurement of one that does is a
-    failure, so an engine that stays silent cannot pass. */
+/** A measured value within the limit; NaN (nothing measured) is outside it. */
 bool within (double value, double limit)
 {
     return ! std::isnan (value) && std::abs (value) <= limit;
@@ -35,8 +34,12 @@ std::vector<QualityThresholds::Verdict> RealGoals::judge (const std::vector<Real
         if (row.onsetsExpected > 0)
             verdicts.push_back ({ "timing", row.timingP95Ms <= timingP95Ms && row.timingMaxMs <= timingMaxMs,
                                   where + format ("p95 %.2f ms, max %.2f ms, mean offset %+.2f ms", row.timingP95Ms, row.timingMaxMs, row.timingMeanOffsetMs) });
-        verdicts.push_back ({ "start", within (row.startDb, edgeLevelDb), where + format ("first 20 ms %+.2f dB", row.startDb) });
-        verdicts.push_back ({ "end", within (row.endDb, edgeLevelDb), where + format ("last 20 ms %+.2f dB", row.endDb) });
+        // A level is NaN only where the input's own window is digital silence (a loop that ends
+        // silent): there is no level to keep. A silent output reads -150 dB and fails.
+        if (! std::isnan (row.startDb))
+            verdicts.push_back ({ "start", within (row.startDb, edgeLevelDb), where + format ("first 20 ms %+.2f dB", row.startDb) });
+        if (! std::isnan (row.endDb))
+            verdicts.push_back ({ "end", within (row.endDb, edgeLevelDb), where + format ("last 20 ms %+.2f dB", row.endDb) });
         verdicts.push_back ({ "kinks", row.kinksOutput <= kinkAllowance * row.kinksInput,
                               where + format ("%.0f kinks, input %.0f", row.kinksOutput, row.kinksInput) });
         if (! std::isnan (row.pitchPeakCents))
