@@ -125,7 +125,12 @@ TEST (EnvelopeLevel, ReadsALowToneAtEveryPhase)
 TEST (RecordedOnsets, OneOnsetPerNoteAndClicksWhereTheyAre)
 {
     const RecordedOnsetDetector detector (metricsRate);
-    const auto bass = harmonicNote (41.2, 1.0, 8, 0.2, 1.5);
+    // A 41 Hz pulse: thirty equal partials in phase, its power in a millisecond of each period,
+    // as a finger bass's waveform peaks.
+    std::vector<double> bass (static_cast<size_t> (1.5 * metricsRate), 0.0);
+    for (size_t n = static_cast<size_t> (0.2 * metricsRate); n < static_cast<size_t> (1.2 * metricsRate); ++n)
+        for (int k = 1; k <= 30; ++k)
+            bass[n] += std::cos (twoPi<double> * k * 41.2 * (static_cast<double> (n) / metricsRate - 0.2)) / 30.0;
     const auto bassOnsets = detector.detect (bass);
     ASSERT_EQ (bassOnsets.size(), 1u);
     EXPECT_NEAR (bassOnsets[0], 0.2, 0.001);
