@@ -250,10 +250,11 @@ void VendrilPluginProcessor::renderRestartingHeldKeys (juce::AudioBuffer<float>&
             if (restartAtBeat[(size_t) slot] < 0.0)
                 continue;
 
-            const auto at = juce::jmax (startSample, (int) std::ceil ((restartAtBeat[(size_t) slot] - blockStartBeat) / perSample - 1.0e-6));
-            if (at < until)
+            // Compared as a double first: a far beat over a tiny tempo lies beyond the int range.
+            const auto offset = std::ceil ((restartAtBeat[(size_t) slot] - blockStartBeat) / perSample - 1.0e-6);
+            if (offset < until)
             {
-                until = at;
+                until = (int) juce::jmax ((double) startSample, offset);
                 restarted = slot;
             }
         }
