@@ -228,7 +228,7 @@ juce::String importRows (const juce::File& file, const SQLiteDatabase& database,
     if (nameIndexSuspended)
         DbTableSampleNameIndex::resumeInsertTrigger (transaction, soundbank->getId());
 
-    addMissingInstruments (transaction);
+    addMissingInstruments (transaction, soundbank->getId());
 
     if (transaction.hasErrors())
         return failed (transaction, transaction.getErrorText());
