@@ -435,8 +435,8 @@ juce::StringArray VendrilLibraryDatabase::findSimilarSamples (const juce::String
     SQLiteTransaction transaction (database);
     SQLiteStatement original (transaction, "SELECT i.name, s.sampleType FROM Sample s CROSS JOIN Instrument i ON"
                                            " i.abbr=s.instrAbbr WHERE s.url=? LIMIT 1;");
-    SQLiteStatement groups (transaction, "SELECT i.abbr, i.family, sb.id, (SELECT MAX(d.rank) + 1 FROM SampleDrawIndex d"
-                                         " WHERE d.instrAbbr=i.abbr AND d.sampleType=? AND d.soundbankId=sb.id)"
+    SQLiteStatement groups (transaction, "SELECT i.abbr, i.family, sb.id, (SELECT d.rank + 1 FROM SampleDrawIndex d WHERE"
+                                         " d.instrAbbr=i.abbr AND d.sampleType=? AND d.soundbankId=sb.id ORDER BY d.rank DESC LIMIT 1)"
                                          " FROM Instrument i CROSS JOIN Soundbank sb WHERE i.name=? AND sb.rndEnabled=1"
                                              + (presentOnly.isEmpty() ? juce::String() : " AND " + presentOnly.text)
                                              + " ORDER BY i.abbr, sb.id;");

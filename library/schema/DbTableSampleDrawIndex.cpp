@@ -7,10 +7,16 @@
 namespace
 {
 // The row of the sample "new" at its group's next rank, read from the group's end of the index
-// rather than counted.
+// rather than counted (an aggregate inside an expression would walk the whole group).
 const char* const insertRowSql = " INSERT OR REPLACE INTO SampleDrawIndex VALUES (new.id, new.soundbankId, new.instrAbbr,"
-                                 " new.sampleType, (SELECT IFNULL(MAX(rank) + 1, 0) FROM SampleDrawIndex WHERE"
-                                 " instrAbbr=new.instrAbbr AND sampleType=new.sampleType AND soundbankId=new.soundbankId));";
+                                 " new.sampleType, IFNULL((SELECT rank + 1 FROM SampleDrawIndex WHERE instrAbbr=new.instrAbbr"
+                                 " AND sampleType=new.sampleType AND soundbankId=new.soundbankId ORDER BY rank DESC LIMIT 1), 0));";
+
+const char* const insertTriggerSql = "CREATE TRIGGER IF NOT EXISTS SampleDrawIndex_insert AFTER INSERT ON Sample BEGIN";
+
+// The ranks of every sample that the condition selects, in one pass.
+const char* const rankAllSql = "INSERT INTO SampleDrawIndex SELECT id, soundbankId, instrAbbr, sampleType, ROW_NUMBER()"
+                               " OVER (PARTITION BY instrAbbr, sampleType, soundbankId ORDER BY id) - 1 FROM Sample";
 } // namespace
 
 DbTableSampleDrawIndex::DbTableSampleDrawIndex()
@@ -35,15 +41,14 @@ juce::String DbTableSampleDrawIndex::create (SQLiteTransaction& transaction)
         return error;
 
     const juce::String statements[] = {
-        juce::String ("CREATE TRIGGER IF NOT EXISTS SampleDrawIndex_insert AFTER INSERT ON Sample BEGIN") + insertRowSql + " END;",
+        juce::String (insertTriggerSql) + insertRowSql + " END;",
         "CREATE TRIGGER IF NOT EXISTS SampleDrawIndex_delete AFTER DELETE ON Sample BEGIN"
         " DELETE FROM SampleDrawIndex WHERE id=old.id; END;",
         juce::String ("CREATE TRIGGER IF NOT EXISTS SampleDrawIndex_update AFTER UPDATE OF id, soundbankId, instrAbbr,"
                       " sampleType ON Sample BEGIN DELETE FROM SampleDrawIndex WHERE id=old.id;")
             + insertRowSql + " END;",
-        // The samples of a file made before the table existed, ranked in one pass.
-        "INSERT INTO SampleDrawIndex SELECT id, soundbankId, instrAbbr, sampleType,"
-        " ROW_NUMBER() OVER (PARTITION BY instrAbbr, sampleType, soundbankId ORDER BY id) - 1 FROM Sample;",
+        // The samples of a file made before the table existed.
+        juce::String (rankAllSql) + ";",
     };
 
     for (const auto& sql : statements)
@@ -57,4 +62,20 @@ juce::String DbTableSampleDrawIndex::create (SQLiteTransaction& transaction)
     }
 
     return {};
+}
+
+bool DbTableSampleDrawIndex::suspendInsertTrigger (SQLiteTransaction& transaction)
+{
+    return dropTrigger (transaction, "SampleDrawIndex_insert");
+}
+
+void DbTableSampleDrawIndex::resumeInsertTrigger (SQLiteTransaction& transaction, juce::int64 soundbankId)
+{
+    {
+        SQLiteStatement rank (transaction, juce::String (rankAllSql) + " WHERE soundbankId=?;");
+        rank.bindInt64 (1, soundbankId);
+        rank.execute();
+    }
+
+    SQLiteStatement (transaction, juce::String (insertTriggerSql) + insertRowSql + " END;").execute();
 }

@@ -21,4 +21,15 @@ public:
     /** Creates the table, its index and triggers and its rows for the samples already present;
         an existing table only has its revision checked. */
     juce::String create (SQLiteTransaction& transaction) override;
+
+    /** For a bulk insert of one soundbank's samples in one transaction: drops the insert trigger,
+        whose writes would make SQLite keep a statement journal for every single INSERT. Returns
+        whether the trigger was there and is dropped; only then call resumeInsertTrigger. Other
+        connections never see the trigger missing: the drop commits or rolls back with the
+        transaction. */
+    static bool suspendInsertTrigger (SQLiteTransaction& transaction);
+
+    /** Ranks the soundbank's samples, which must be its only rows, in one statement and creates
+        the insert trigger again. Failures are recorded on the transaction. */
+    static void resumeInsertTrigger (SQLiteTransaction& transaction, juce::int64 soundbankId);
 };
