@@ -8,6 +8,9 @@
 #include "library/sqlite/SQLiteStatement.h"
 #include "library/sqlite/SQLiteTransaction.h"
 
+#include <algorithm>
+#include <map>
+
 namespace
 {
 juce::File prepareDataFolder (const juce::File& folder)
@@ -452,6 +455,7 @@ juce::StringArray VendrilLibraryDatabase::findSimilarSamples (const juce::String
         juce::int64 soundbankId, first, count;
     };
 
+    std::map<std::pair<juce::String, juce::int64>, std::vector<Group>> groupsByInstrument;
     juce::Random random;
     for (const auto& url : urls)
     {
@@ -465,9 +469,9 @@ juce::StringArray VendrilLibraryDatabase::findSimilarSamples (const juce::String
         const auto sampleType = found ? originalRow.getInt64 (1) : 0;
         original.reset();
 
-        std::vector<Group> candidates;
-        juce::int64 total = 0;
-        if (found)
+        // A keyboard holds many samples of one instrument and type; their groups are read once.
+        auto& candidates = groupsByInstrument[{ instrumentName, sampleType }];
+        if (found && candidates.empty())
         {
             groups.reset();
             groups.bindInt64 (1, sampleType);
@@ -476,11 +480,12 @@ juce::StringArray VendrilLibraryDatabase::findSimilarSamples (const juce::String
             auto& row = groups.executeQuery();
             while (row.next())
                 if (const auto count = row.getInt64 (3); count > 0)
-                {
-                    candidates.push_back ({ row.getString (0), row.getString (1), row.getInt64 (2), total, count });
-                    total += count;
-                }
+                    candidates.push_back ({ row.getString (0), row.getString (1), row.getInt64 (2),
+                                            candidates.empty() ? 0 : candidates.back().first + candidates.back().count, count });
+            groups.reset();
         }
+
+        const auto total = candidates.empty() ? 0 : candidates.back().first + candidates.back().count;
 
         // The positions of the samples with the given URL among the candidates, in order: the
         // draw skips them.
