@@ -251,8 +251,17 @@ void findSimilarForAKeyboard (benchmark::State& state, VendrilLibraryDatabase& l
     {
         juce::StringArray families;
         const auto similar = library.findSimilarSamples (urls, families);
-        if (similar.size() != urls.size() || similar.contains (urls[0]))
+
+        // Another key may draw the first one's sample; no key draws its own.
+        bool drewItself = similar.size() != urls.size();
+        for (int slot = 0; slot < similar.size(); ++slot)
+            drewItself = drewItself || similar[slot] == urls[slot];
+
+        if (drewItself)
+        {
             state.SkipWithError ("no similar sample");
+            break;
+        }
     }
 }
 
