@@ -36,8 +36,7 @@ target_compile_definitions(vendril_juce_config INTERFACE
 target_link_libraries(vendril_juce_config INTERFACE PkgConfig::VENDRIL_CODECS)
 
 # JUCE headers without JUCE sources, for the project's layer libraries. The module sources are
-# compiled once per binary: by the plug-in's shared code, or by vendril_juce_modules for tests,
-# benchmarks and tools.
+# compiled once per build, by vendril_juce_modules.
 add_library(vendril_juce_headers INTERFACE)
 add_library(Vendril::juce_headers ALIAS vendril_juce_headers)
 target_link_libraries(vendril_juce_headers INTERFACE vendril_juce_config)
@@ -47,15 +46,27 @@ foreach(module IN LISTS VENDRIL_JUCE_MODULES)
     target_compile_definitions(vendril_juce_headers INTERFACE JUCE_MODULE_AVAILABLE_${module}=1)
 endforeach()
 
-# The JUCE modules compiled once, for every executable that is not a plug-in: tests, benchmarks and
-# tools. Its VST3 and LV2 hosting lets the plug-in tests load the built plug-ins as a JUCE host would.
+# The product's name, for the plug-in and for the JUCE code that names it to the system.
+set(VENDRIL_PRODUCT_NAME "Vendril 2")
+
+# The JUCE modules compiled once, for every binary: the plug-ins (the product's and the test
+# plug-in's shared code), tests, benchmarks and tools. Compiled per plug-in, as juce_add_plugin
+# does, they took as long again per plug-in as the rest of it.
+# On this platform the module sources read two of the plug-in settings, given here with the
+# product's values: JACK names its client after the product, and windows carry no splash screen
+# (the Standalone is built). The other settings are read by the wrappers alone, which each plug-in
+# compiles with its own. Symbols are hidden as in a plug-in, which changes nothing in an executable.
+# The VST3 and LV2 hosting lets the plug-in tests load the built plug-ins as a JUCE host would; the
+# plug-ins carry it unused (JUCE's VST3 wrapper then takes the SDK's implementation from it).
 add_library(vendril_juce_modules STATIC)
-add_library(Vendril::juce_modules ALIAS vendril_juce_modules)
 foreach(module IN LISTS VENDRIL_JUCE_MODULES)
     target_link_libraries(vendril_juce_modules PRIVATE juce::${module})
 endforeach()
+target_compile_definitions(vendril_juce_modules PRIVATE
+    "JUCE_JACK_CLIENT_NAME=\"${VENDRIL_PRODUCT_NAME}\"" JucePlugin_Build_Standalone=1)
+set_target_properties(vendril_juce_modules PROPERTIES
+    C_VISIBILITY_PRESET hidden CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+add_library(Vendril::juce_modules ALIAS vendril_juce_modules)
 # Not juce::juce_recommended_config_flags: it adds -O3 to Release builds, which build with -O2.
 target_link_libraries(vendril_juce_modules PUBLIC vendril_juce_headers juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
-target_compile_definitions(vendril_juce_modules PUBLIC
-    JUCE_STANDALONE_APPLICATION=1 JUCE_PLUGINHOST_VST3=1 JUCE_PLUGINHOST_LV2=1)
-set_target_properties(vendril_juce_modules PROPERTIES CXX_VISIBILITY_PRESET default)
+target_compile_definitions(vendril_juce_modules PUBLIC JUCE_PLUGINHOST_VST3=1 JUCE_PLUGINHOST_LV2=1)
