@@ -50,8 +50,8 @@ endforeach()
 set(VENDRIL_PRODUCT_NAME "Vendril 2")
 
 # The JUCE modules compiled once, for every binary: the plug-ins (the product's and the test
-# plug-in's shared code), tests, benchmarks and tools. Compiled per plug-in, as juce_add_plugin
-# does, they took as long again per plug-in as the rest of it.
+# plug-in's shared code), tests, benchmarks and tools. Compiled into each plug-in as well, as
+# juce_add_plugin does, they took 2.4 times the processor time in a release build.
 # On this platform the module sources read two of the plug-in settings, given here with the
 # product's values: JACK names its client after the product, and windows carry no splash screen
 # (the Standalone is built). The other settings are read by the wrappers alone, which each plug-in
