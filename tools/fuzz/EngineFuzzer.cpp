@@ -1,6 +1,7 @@
 #include "dsp/kernels/DspStatus.h"
 #include "dsp/stretch/engines/StretchEngineHandle.h"
 #include "dsp/stretch/engines/V3EngineFactory.h"
+#include "dsp/vector/VectorOps.h"
 #include "tools/fuzz/EngineFuzzInput.h"
 
 #include <algorithm>
@@ -268,6 +269,13 @@ private:
     long long outputLeft = outputBudget;
 };
 } // namespace
+
+// The vector level is chosen once, before the first engine is made, as every program does.
+extern "C" int LLVMFuzzerInitialize (int*, char***)
+{
+    selectVectorLevel (-1);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
