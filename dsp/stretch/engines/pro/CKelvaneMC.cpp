@@ -60,7 +60,6 @@ CKelvaneMC::CKelvaneMC (int size, int callerChannelCount, float rate, int mode)
       callerChannels (callerChannelCount), channels (internalChannelsFor (callerChannelCount)), blockSize (size),
       frameLength (frameLengthForRate (rate)), bandLimit (frameLength / 2), directMode (mode == directModeArgument)
 {
-    selectVectorLevel (-1);
     mixWeight = channels > 1 ? 1.0f / static_cast<float> (channels - 1) : 1.0f;
 }
 
@@ -512,7 +511,6 @@ int createKelvaneMC (CKelvaneMC** out, int blockSize, int channels, float sample
     if (out == nullptr)
         return DspStatus::badArgument;
     *out = nullptr;
-    selectVectorLevel (-1);
     if (blockSize < 0 || channels < StretchLimits::minChannels || channels > StretchLimits::mcMaxChannels)
         return DspStatus::badArgument;
     if (mode < efficientMode || mode > directModeArgument)

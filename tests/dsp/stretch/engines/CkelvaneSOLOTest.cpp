@@ -2,8 +2,8 @@
 
 #include "dsp/kernels/DspStatus.h"
 #include "dsp/stretch/engines/ProEngineFactory.h"
-#include "dsp/vector/VectorOps.h"
 #include "tests/dsp/stretch/common/V3TestSupport.h"
+#include "tests/dsp/stretch/engines/McEngineTestSupport.h"
 #include "tests/dsp/stretch/psola/PsolaTestSignals.h"
 #include "tests/dsp/support/ScopedDspMemory.h"
 #include "tests/support/AllocationCounter.h"
@@ -22,11 +22,7 @@
 // and duration at stretch 2, and a long run's marks and memory.
 namespace
 {
-struct SoloDeleter
-{
-    void operator() (CKelvaneProIf* engine) const { destroyProEngine (&engine); }
-};
-using SoloPtr = std::unique_ptr<CKelvaneProIf, SoloDeleter>;
+using SoloPtr = mctest::ProPtr;
 
 SoloPtr makeSolo (int mode, int blockSize = 512, int channels = 1, float rate = 44100.0f)
 {
