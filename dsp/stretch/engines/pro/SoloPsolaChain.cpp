@@ -59,7 +59,8 @@ int SoloPsolaChain::createAnalysis (float rate, int frameParameter, int channelC
     // The frame need asks for input this far beyond the last sample a planned grain reads: a grain
     // whose following mark is not placed yet would take a guessed period (and the nearest mark
     // among those placed so far), which made the output follow the block size.
-    synthesis->setPlanLead (analysis->getMarkLead());
+    planLead = analysis->getMarkLead();
+    synthesis->setPlanLead (planLead);
     if (tracked)
         synthesis->setGrainResamplingOff (true);
     return DspStatus::ok;

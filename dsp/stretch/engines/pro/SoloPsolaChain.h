@@ -57,6 +57,9 @@ public:
     /** Input frames run can take now: what both the analysis and the synthesis have room for. */
     int getFreeCapacity() const { return std::min (analysis->getFreeCapacity(), synthesis->getFreeCapacity()); }
     int getMarkCount() const { return marks->getCount(); }
+    /** Input frames a planned need reaches beyond the last sample a planned grain reads (the
+        analysis's mark lead); 0 before createAnalysis. */
+    int getPlanLead() const noexcept { return planLead; }
     int getOutputWritten() const { return synthesis->getOutputWritten(); }
     double getReadPosition() const { return synthesis ? synthesis->getReadPosition() : 0.0; }
 
@@ -72,6 +75,7 @@ private:
     float pitch = 1.0f;
     int outputLength = 0;
     int channels = 0;
+    int planLead = 0;
     double outputOwed = 0.0;
     long long outputDelivered = 0;
     bool endOfInput = false;
