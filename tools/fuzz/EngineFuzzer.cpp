@@ -18,10 +18,12 @@ namespace
 {
 using namespace enginefuzz;
 
-// Frames handed over and frames asked for in one run, in all: keeps a run under a few seconds in
-// the sanitized build whatever the sequence (libFuzzer's -timeout=10 reports a slower one).
-constexpr int inputBudget = 1 << 16;
-constexpr long long outputBudget = 1 << 17;
+// Frames handed over and frames asked for in one run, in all: still several blocks of the largest
+// sizes, enough for an engine's first frame, steady state and flush. Four times as many let the
+// slowest runs of the sanitized build take 4 s instead of 1.4 s; a typical run is mostly the
+// engine's creation, which zeroes its buffers.
+constexpr int inputBudget = 1 << 14;
+constexpr long long outputBudget = 1 << 15;
 constexpr int outputFrames = 2048; // the largest block the fuzzer lets an engine write
 constexpr int guardFrames = 64;
 constexpr float guardValue = 7.0e30f;
