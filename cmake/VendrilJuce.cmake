@@ -36,8 +36,7 @@ target_compile_definitions(vendril_juce_config INTERFACE
 target_link_libraries(vendril_juce_config INTERFACE PkgConfig::VENDRIL_CODECS)
 
 # JUCE headers without JUCE sources, for the project's layer libraries. The module sources are
-# compiled once per binary: by the plug-in's shared code, or by vendril_juce_modules for tests,
-# benchmarks and tools.
+# compiled once per build, by vendril_juce_modules.
 add_library(vendril_juce_headers INTERFACE)
 add_library(Vendril::juce_headers ALIAS vendril_juce_headers)
 target_link_libraries(vendril_juce_headers INTERFACE vendril_juce_config)
@@ -47,15 +46,62 @@ foreach(module IN LISTS VENDRIL_JUCE_MODULES)
     target_compile_definitions(vendril_juce_headers INTERFACE JUCE_MODULE_AVAILABLE_${module}=1)
 endforeach()
 
-# The JUCE modules compiled once, for every executable that is not a plug-in: tests, benchmarks and
-# tools. Its VST3 and LV2 hosting lets the plug-in tests load the built plug-ins as a JUCE host would.
-add_library(vendril_juce_modules STATIC)
+# The product's name, for the plug-in and for the JUCE code that names it to the system.
+set(VENDRIL_PRODUCT_NAME "Vendril 2")
+
+# The JUCE modules compiled once, for every binary: the plug-ins (the product's and the test
+# plug-in's shared code), tests, benchmarks and tools. Compiled into each plug-in as well, as
+# juce_add_plugin does, they took 2.4 times the processor time in a release build.
+# On this platform the module sources read two of the plug-in settings, given here with the
+# product's values: JACK names its client after the product, and windows carry no splash screen
+# (the Standalone is built). The other settings are read by the wrappers alone, which each plug-in
+# compiles with its own. Symbols are hidden as in a plug-in, which changes nothing in an executable.
+# The VST3 and LV2 hosting lets the plug-in tests load the built plug-ins as a JUCE host would; the
+# plug-ins carry it unused (JUCE's VST3 wrapper then takes the SDK's implementation from it).
+#
+# A build folder may take the library from another one instead (VENDRIL_JUCE_MODULES_LIBRARY): the
+# fuzz build, whose JUCE is not instrumented, takes the release build's (tools/run-tests). The
+# library must come from a build of the same build type and JUCE settings.
+set(VENDRIL_JUCE_MODULES_LIBRARY "" CACHE FILEPATH
+    "A libvendril_juce_modules.a of another build folder (same build type) to link instead of compiling JUCE")
+if(VENDRIL_JUCE_MODULES_LIBRARY)
+    add_library(vendril_juce_modules STATIC IMPORTED GLOBAL)
+    set_target_properties(vendril_juce_modules PROPERTIES IMPORTED_LOCATION "${VENDRIL_JUCE_MODULES_LIBRARY}")
+    # What the modules link (system libraries, header targets), without the modules' own sources.
+    set(pending ${VENDRIL_JUCE_MODULES})
+    set(seen "")
+    set(module_links "")
+    while(pending)
+        list(POP_FRONT pending module)
+        if(module IN_LIST seen)
+            continue()
+        endif()
+        list(APPEND seen ${module})
+        get_target_property(links juce::${module} INTERFACE_LINK_LIBRARIES)
+        foreach(link IN LISTS links)
+            string(REGEX REPLACE "^juce::" "" name "${link}")
+            if(name IN_LIST VENDRIL_JUCE_MODULES)
+                list(APPEND pending ${name})
+            else()
+                list(APPEND module_links ${link})
+            endif()
+        endforeach()
+    endwhile()
+    list(REMOVE_DUPLICATES module_links)
+    target_link_libraries(vendril_juce_modules INTERFACE ${module_links})
+    set(scope INTERFACE)
+else()
+    add_library(vendril_juce_modules STATIC)
+    foreach(module IN LISTS VENDRIL_JUCE_MODULES)
+        target_link_libraries(vendril_juce_modules PRIVATE juce::${module})
+    endforeach()
+    target_compile_definitions(vendril_juce_modules PRIVATE
+        "JUCE_JACK_CLIENT_NAME=\"${VENDRIL_PRODUCT_NAME}\"" JucePlugin_Build_Standalone=1)
+    set_target_properties(vendril_juce_modules PROPERTIES
+        C_VISIBILITY_PRESET hidden CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+    set(scope PUBLIC)
+endif()
 add_library(Vendril::juce_modules ALIAS vendril_juce_modules)
-foreach(module IN LISTS VENDRIL_JUCE_MODULES)
-    target_link_libraries(vendril_juce_modules PRIVATE juce::${module})
-endforeach()
 # Not juce::juce_recommended_config_flags: it adds -O3 to Release builds, which build with -O2.
-target_link_libraries(vendril_juce_modules PUBLIC vendril_juce_headers juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
-target_compile_definitions(vendril_juce_modules PUBLIC
-    JUCE_STANDALONE_APPLICATION=1 JUCE_PLUGINHOST_VST3=1 JUCE_PLUGINHOST_LV2=1)
-set_target_properties(vendril_juce_modules PROPERTIES CXX_VISIBILITY_PRESET default)
+target_link_libraries(vendril_juce_modules ${scope} vendril_juce_headers juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+target_compile_definitions(vendril_juce_modules ${scope} JUCE_PLUGINHOST_VST3=1 JUCE_PLUGINHOST_LV2=1)

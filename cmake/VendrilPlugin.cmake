@@ -35,8 +35,8 @@ function(vendril_add_plugin target)
     target_compile_definitions(${target}_Standalone PRIVATE JucePlugin_ManufacturerEmail="${VENDRIL_COMPANY_EMAIL}")
     target_compile_definitions(${target}_LV2 PRIVATE JucePlugin_ManufacturerEmail="mailto:${VENDRIL_COMPANY_EMAIL}")
 
-    foreach(module IN LISTS VENDRIL_JUCE_MODULES)
-        target_link_libraries(${target} PRIVATE juce::${module})
-    endforeach()
-    target_link_libraries(${target} PRIVATE vendril_juce_config vendril_warnings)
+    # The JUCE modules come compiled from vendril_juce_modules, not from the plug-in's own sources.
+    # It must follow every layer that uses JUCE on each format's link line (see vendril_add_layer).
+    target_link_libraries(${target} PRIVATE vendril_juce_modules vendril_warnings)
+    set_target_properties(${target}_VST3 ${target}_LV2 ${target}_Standalone PROPERTIES VENDRIL_LINKS_JUCE_MODULES ON)
 endfunction()

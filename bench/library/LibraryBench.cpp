@@ -125,26 +125,39 @@ void importDeepestArchive (benchmark::State& state)
 }
 BENCHMARK (importDeepestArchive)->Unit (benchmark::kMillisecond)->Iterations (1);
 
-/** A library of ten imported archives: 100,000 samples. */
-struct HundredThousandSamples
+/** A library of imported archives of 10,000 samples each, "Bank 0" to "Bank n-1", analysed as
+    the soundbank page leaves a library after adding soundbanks. */
+struct GeneratedLibrary
 {
-    HundredThousandSamples()
+    explicit GeneratedLibrary (int numBanks)
     {
-        for (int bank = 0; bank < banksInLargeLibrary; ++bank)
-        {
-            std::atomic<double> progress { 0.0 };
-            library->addSoundbank (writeGeneratedArchive (folder.getChildFile ("archives"), "Bank " + juce::String (bank)), progress);
-        }
+        for (int bank = 0; bank < numBanks; ++bank)
+            importBank (bank);
         library->optimize();
+    }
+
+    juce::String importBank (int bank)
+    {
+        const auto archive = writeGeneratedArchive (folder.getChildFile ("archives"), "Bank " + juce::String (bank));
+        std::atomic<double> progress { 0.0 };
+        return library->addSoundbank (archive, progress);
     }
 
     vendril::test::TemporaryFolder folder;
     std::unique_ptr<VendrilLibraryDatabase> library = std::make_unique<VendrilLibraryDatabase> (folder.getChildFile ("data"));
 };
 
-HundredThousandSamples& largeLibrary()
+/** 100,000 samples. */
+GeneratedLibrary& largeLibrary()
 {
-    static HundredThousandSamples instance;
+    static GeneratedLibrary instance (banksInLargeLibrary);
+    return instance;
+}
+
+/** A million samples; made on first use (about two minutes of imports). */
+GeneratedLibrary& millionSampleLibrary()
+{
+    static GeneratedLibrary instance (100);
     return instance;
 }
 
@@ -176,13 +189,12 @@ void openSampleOfALargeArchive (benchmark::State& state)
 }
 BENCHMARK (openSampleOfALargeArchive)->Unit (benchmark::kMillisecond);
 
-// One filter change in a library of 100,000 samples with "BPM", "Instrument" and "Search" active,
-// the text "4_C" held by one sample name in ten (tempos ending in 4): from the search that completes
-// the set through the root column, the group "120 - 130", its first family and first instrument to
-// that instrument's samples (goal: at most 10 ms; at most 30 ms in a library of a million).
-void filterChangeInALargeLibrary (benchmark::State& state)
+// One filter change with "BPM", "Instrument" and "Search" active, the text "4_C" held by one
+// sample name in ten (tempos ending in 4): from the search that completes the set through the
+// root column, the group "120 - 130", its first family and first instrument to that instrument's
+// samples.
+void changeFilter (benchmark::State& state, VendrilLibraryDatabase& library)
 {
-    auto& library = *largeLibrary().library;
     auto& options = library.getFilterOptions();
     options.clearAllFilters();
     options.getParameter ("Search")->getValue()->setFromString ("4_C");
@@ -220,27 +232,80 @@ void filterChangeInALargeLibrary (benchmark::State& state)
     state.counters["samples"] = listed;
     options.clearAllFilters();
 }
+
+// A filter change in a library of 100,000 samples (goal: at most 10 ms).
+void filterChangeInALargeLibrary (benchmark::State& state)
+{
+    changeFilter (state, *largeLibrary().library);
+}
 BENCHMARK (filterChangeInALargeLibrary)->Unit (benchmark::kMillisecond);
 
-// Random replacement for a full keyboard: a similar sample for each of 72 URLs in a library of
-// 100,000 samples (goal: at most 100 ms in a library of a million).
-void similarSamplesForAKeyboard (benchmark::State& state)
+/** Random replacement for a full keyboard: a similar sample for each of 72 URLs. */
+void findSimilarForAKeyboard (benchmark::State& state, VendrilLibraryDatabase& library, int numBanks)
 {
-    auto& library = *largeLibrary().library;
-
     juce::StringArray urls;
     for (int slot = 0; slot < 72; ++slot)
-        urls.add (sampleUrl ("Bank " + juce::String (slot % banksInLargeLibrary), (slot * 7919) % samplesPerArchive));
+        urls.add (sampleUrl ("Bank " + juce::String (slot % numBanks), (slot * 7919) % samplesPerArchive));
 
     for (auto _ : state)
     {
         juce::StringArray families;
         const auto similar = library.findSimilarSamples (urls, families);
-        if (similar.size() != urls.size() || similar.contains (urls[0]))
+
+        // Another key may draw the first one's sample; no key draws its own.
+        bool drewItself = similar.size() != urls.size();
+        for (int slot = 0; slot < similar.size(); ++slot)
+            drewItself = drewItself || similar[slot] == urls[slot];
+
+        if (drewItself)
+        {
             state.SkipWithError ("no similar sample");
+            break;
+        }
     }
 }
+
+// Similar samples for 72 keys in a library of 100,000 samples.
+void similarSamplesForAKeyboard (benchmark::State& state)
+{
+    findSimilarForAKeyboard (state, *largeLibrary().library, banksInLargeLibrary);
+}
 BENCHMARK (similarSamplesForAKeyboard)->Unit (benchmark::kMillisecond);
+
+// Importing a further archive of 10,000 samples into a library of a million (goal: at most 1 s,
+// no slower than into a fresh library). Each iteration imports another archive.
+void importIntoAMillionSampleLibrary (benchmark::State& state)
+{
+    auto& million = millionSampleLibrary();
+    static int nextBank = 100;
+
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        const auto archive = writeGeneratedArchive (million.folder.getChildFile ("archives"), "Bank " + juce::String (nextBank++));
+        std::atomic<double> progress { 0.0 };
+        state.ResumeTiming();
+
+        const auto error = million.library->addSoundbank (archive, progress);
+        if (error.isNotEmpty())
+            state.SkipWithError (error.toRawUTF8());
+    }
+}
+BENCHMARK (importIntoAMillionSampleLibrary)->Unit (benchmark::kMillisecond)->Iterations (1);
+
+// A filter change in a library of a million samples (goal: at most 30 ms).
+void filterChangeInAMillionSampleLibrary (benchmark::State& state)
+{
+    changeFilter (state, *millionSampleLibrary().library);
+}
+BENCHMARK (filterChangeInAMillionSampleLibrary)->Unit (benchmark::kMillisecond);
+
+// Similar samples for 72 keys in a library of a million samples (goal: at most 100 ms).
+void similarSamplesInAMillionSampleLibrary (benchmark::State& state)
+{
+    findSimilarForAKeyboard (state, *millionSampleLibrary().library, 100);
+}
+BENCHMARK (similarSamplesInAMillionSampleLibrary)->Unit (benchmark::kMillisecond);
 
 // Refusing an archive whose header claims 0x7FFFFFFF entries (goal: well under 100 ms).
 void refuseHugeEntryCount (benchmark::State& state)

@@ -7,6 +7,7 @@
 #include "bench/quality/QualityThresholds.h"
 #include "bench/quality/ReportTable.h"
 #include "bench/quality/TestSignals.h"
+#include "bench/quality/real/RealRun.h"
 #include "dsp/vector/VectorOps.h"
 
 #include <chrono>
@@ -37,6 +38,11 @@ struct Options
     /** The vector level cap to select before anything runs; none: the best level. */
     std::optional<int> vectorLevel;
     bool list = false;
+    /** Runs over the recorded corpus instead of the generated inputs. */
+    bool real = false;
+    bool quick = false;
+    std::string corpusFolder = VENDRIL_BENCH_CORPUS_FOLDER;
+    std::vector<std::string> loops;
 };
 
 void printUsage (std::FILE* out)
@@ -44,13 +50,18 @@ void printUsage (std::FILE* out)
     std::fputs ("usage: vendril_quality_bench [--engines a,b,...] [--stretch S] [--pitch P | --semitones N] [--dump FOLDER]\n"
                 "                             [--vector-level N] [--drum-start SECONDS]\n"
                 "       vendril_quality_bench --check ENGINE [--stretch S] [--pitch P | --semitones N]\n"
+                "       vendril_quality_bench --real [--check ENGINE | --engines a,b,...] [--quick] [--loops a,b,...]\n"
+                "                             [--stretch S] [--semitones N] [--corpus FOLDER]\n"
                 "       vendril_quality_bench --list\n"
                 "--dump FOLDER also writes every output there as a WAV file.\n"
                 "Without a setting, every engine runs over the standard grid of settings it supports.\n"
                 "--check exits 1 and names each failing metric when the engine misses a limit.\n"
                 "--vector-level N caps the vector level (0 plain, 3 SSE2, 4 SSE3, 5 SSE4, 6 AVX) for the whole run.\n"
                 "--drum-start SECONDS puts the drum loop's first kick there (default 0.1): a few values between 0.1\n"
-                "and 0.15 move its hits through the engines' frame grids, where a fault may show at some only.\n",
+                "and 0.15 move its hits through the engines' frame grids, where a fault may show at some only.\n"
+                "--real runs over the recorded corpus the build makes (--corpus FOLDER reads another), over its grid of\n"
+                "time factors, shifts and block sizes; --quick takes four of its loops and four settings; with --check\n"
+                "it judges the engine by the goals for recorded material. Without a corpus it says so and exits 77.\n",
                 out);
 }
 
@@ -82,6 +93,14 @@ std::optional<Options> parse (int argc, char** argv)
         const bool hasValue = i + 1 < argc;
         if (argument == "--list")
             options.list = true;
+        else if (argument == "--real")
+            options.real = true;
+        else if (argument == "--quick")
+            options.quick = true;
+        else if (argument == "--corpus" && hasValue)
+            options.corpusFolder = argv[++i];
+        else if (argument == "--loops" && hasValue)
+            options.loops = splitList (argv[++i]);
         else if (argument == "--engines" && hasValue)
             options.engines = splitList (argv[++i]);
         else if (argument == "--dump" && hasValue)
@@ -211,6 +230,20 @@ int main (int argc, char** argv)
     {
         std::fprintf (stderr, "%s supports none of the requested settings\n", options->checkEngine->c_str());
         return exitUsage;
+    }
+
+    if (options->real)
+    {
+        RealRun::Options real;
+        real.corpusFolder = options->corpusFolder;
+        real.engines = options->engines;
+        real.checkEngine = options->checkEngine;
+        real.loops = options->loops;
+        real.quick = options->quick;
+        real.dumpFolder = options->dumpFolder;
+        if (options->stretch || options->pitch)
+            real.setting = RealSetting { options->stretch.value_or (1.0), 12.0 * std::log2 (options->pitch.value_or (1.0)), 512 };
+        return RealRun::run (catalogue, real);
     }
 
     const auto started = std::chrono::steady_clock::now();

@@ -1,7 +1,10 @@
 #include "dsp/vector/VectorOps.h"
 
 #include "dsp/vector/CpuFlags.h"
+#include "dsp/vector/VectorLevel.h"
 #include "dsp/vector/VectorLevelRegistry.h"
+
+#include <cassert>
 
 namespace
 {
@@ -24,5 +27,7 @@ int getVectorLevel()
 
 const VectorOpTable& vectorOps()
 {
+    // Each program chooses the level at its start; before that the table's slots are null.
+    assert (processSelector().level() != VectorLevel::none && "selectVectorLevel runs at the program's start");
     return processSelector().ops();
 }

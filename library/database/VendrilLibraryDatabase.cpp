@@ -8,6 +8,9 @@
 #include "library/sqlite/SQLiteStatement.h"
 #include "library/sqlite/SQLiteTransaction.h"
 
+#include <algorithm>
+#include <map>
+
 namespace
 {
 juce::File prepareDataFolder (const juce::File& folder)
@@ -424,52 +427,115 @@ juce::StringArray VendrilLibraryDatabase::findSimilarSamples (const juce::String
         return similar;
 
     SoundbankList::Banks present;
-    const auto presentOnly = restrictToPresentSoundbanks (present, "rs.soundbankId");
+    const auto presentOnly = restrictToPresentSoundbanks (present, "sb.id");
 
-    // From the given sample to its instrument's name, to every instrument of that name, to their
-    // samples of the same type, in that order. The candidates are drawn by id, from an index that
-    // holds every column the choice needs; only the chosen one's row is read, for its URL.
-    juce::String sql ("SELECT rs.id, ri.family FROM Sample os"
-                      " CROSS JOIN Instrument oi ON oi.abbr=os.instrAbbr"
-                      " CROSS JOIN Instrument ri ON ri.name=oi.name"
-                      " CROSS JOIN Sample rs ON rs.instrAbbr=ri.abbr AND os.sampleType=rs.sampleType"
-                      " CROSS JOIN Soundbank sb ON sb.id=rs.soundbankId"
-                      " WHERE os.url=? AND rs.id NOT IN (SELECT id FROM Sample WHERE url=?)");
-    if (! presentOnly.isEmpty())
-        sql << " AND " << presentOnly.text;
-
-    sql << " AND sb.rndEnabled=1 ORDER BY random() LIMIT 1;";
-
+    // The candidates of a sample are the samples of every instrument abbreviation with its
+    // instrument's name, of its sample type, in the present soundbanks that take part in random
+    // replacement, other than the samples with its URL. They are drawn from the draw index: each
+    // group of one soundbank, abbreviation and type is counted by its highest rank, the draw picks
+    // a position among all groups, and only the chosen sample's row is read. Every step is an
+    // index look-up, so the time follows the number of groups, not of samples.
     SQLiteTransaction transaction (database);
-    SQLiteStatement draw (transaction, sql);
-    SQLiteStatement urlOf (transaction, "SELECT url FROM Sample WHERE id=?;");
+    SQLiteStatement original (transaction, "SELECT i.name, s.sampleType FROM Sample s CROSS JOIN Instrument i ON"
+                                           " i.abbr=s.instrAbbr WHERE s.url=? LIMIT 1;");
+    SQLiteStatement groups (transaction, "SELECT i.abbr, i.family, sb.id, (SELECT d.rank + 1 FROM SampleDrawIndex d WHERE"
+                                         " d.instrAbbr=i.abbr AND d.sampleType=? AND d.soundbankId=sb.id ORDER BY d.rank DESC LIMIT 1)"
+                                         " FROM Instrument i CROSS JOIN Soundbank sb WHERE i.name=? AND sb.rndEnabled=1"
+                                             + (presentOnly.isEmpty() ? juce::String() : " AND " + presentOnly.text)
+                                             + " ORDER BY i.abbr, sb.id;");
+    SQLiteStatement excluded (transaction, "SELECT d.instrAbbr, d.soundbankId, d.rank FROM Sample s CROSS JOIN"
+                                           " SampleDrawIndex d ON d.id=s.id WHERE s.url=? AND d.sampleType=?;");
+    SQLiteStatement pick (transaction, "SELECT s.url FROM SampleDrawIndex d CROSS JOIN Sample s ON s.id=d.id"
+                                       " WHERE d.instrAbbr=? AND d.sampleType=? AND d.soundbankId=? AND d.rank>=?"
+                                       " ORDER BY d.rank LIMIT 1;");
 
+    struct Group
+    {
+        juce::String abbreviation, family;
+        juce::int64 soundbankId, first, count;
+    };
+
+    std::map<std::pair<juce::String, juce::int64>, std::vector<Group>> groupsByInstrument;
+    juce::Random random;
     for (const auto& url : urls)
     {
-        draw.reset();
-        draw.bindString (1, url);
-        draw.bindString (2, url);
-        draw.bindValues (presentOnly.values, 3);
-
         juce::String similarUrl, family;
-        auto& row = draw.executeQuery();
-        if (row.next())
-        {
-            urlOf.reset();
-            urlOf.bindInt64 (1, row.getInt64 (0));
-            family = row.getString (1);
 
-            auto& chosen = urlOf.executeQuery();
-            if (chosen.next())
-                similarUrl = chosen.getString (0);
+        original.reset();
+        original.bindString (1, url);
+        auto& originalRow = original.executeQuery();
+        const auto found = originalRow.next();
+        const auto instrumentName = found ? originalRow.getString (0) : juce::String();
+        const auto sampleType = found ? originalRow.getInt64 (1) : 0;
+        original.reset();
+
+        // A keyboard holds many samples of one instrument and type; their groups are read once.
+        auto& candidates = groupsByInstrument[{ instrumentName, sampleType }];
+        if (found && candidates.empty())
+        {
+            groups.reset();
+            groups.bindInt64 (1, sampleType);
+            groups.bindString (2, instrumentName);
+            groups.bindValues (presentOnly.values, 3);
+            auto& row = groups.executeQuery();
+            while (row.next())
+                if (const auto count = row.getInt64 (3); count > 0)
+                    candidates.push_back ({ row.getString (0), row.getString (1), row.getInt64 (2),
+                                            candidates.empty() ? 0 : candidates.back().first + candidates.back().count, count });
+            groups.reset();
+        }
+
+        const auto total = candidates.empty() ? 0 : candidates.back().first + candidates.back().count;
+
+        // The positions of the samples with the given URL among the candidates, in order: the
+        // draw skips them.
+        std::vector<juce::int64> skipped;
+        if (total > 0)
+        {
+            excluded.reset();
+            excluded.bindString (1, url);
+            excluded.bindInt64 (2, sampleType);
+            auto& row = excluded.executeQuery();
+            while (row.next())
+                for (const auto& group : candidates)
+                    if (group.abbreviation == row.getString (0) && group.soundbankId == row.getInt64 (1))
+                        skipped.push_back (group.first + row.getInt64 (2));
+            excluded.reset();
+            std::sort (skipped.begin(), skipped.end());
+        }
+
+        if (total > (juce::int64) skipped.size())
+        {
+            auto position = (juce::int64) (random.nextDouble() * (double) (total - (juce::int64) skipped.size()));
+            for (const auto skip : skipped)
+                if (position >= skip)
+                    ++position;
+
+            // The group that holds the position; a rank missing from it (a sample removed on its
+            // own) gives the next one.
+            for (const auto& group : candidates)
+                if (position < group.first + group.count)
+                {
+                    pick.reset();
+                    pick.bindString (1, group.abbreviation);
+                    pick.bindInt64 (2, sampleType);
+                    pick.bindInt64 (3, group.soundbankId);
+                    pick.bindInt64 (4, position - group.first);
+                    auto& row = pick.executeQuery();
+                    if (row.next() && row.getString (0).compareIgnoreCase (url) != 0)
+                    {
+                        similarUrl = row.getString (0);
+                        family = group.family;
+                    }
+                    pick.reset();
+                    break;
+                }
         }
 
         similar.add (similarUrl.isNotEmpty() ? similarUrl : url);
-        families.add (similarUrl.isNotEmpty() ? family : juce::String());
+        families.add (family);
     }
 
-    draw.reset();
-    urlOf.reset();
     return similar;
 }
 

@@ -107,13 +107,16 @@ void DbTableInstrument::fillInitialContent (SQLiteTransaction& transaction)
     }
 }
 
-void addMissingInstruments (SQLiteTransaction& transaction)
+void addMissingInstruments (SQLiteTransaction& transaction, juce::int64 onlySoundbankId)
 {
     juce::StringArray missing;
     {
-        SQLiteStatement query (transaction, "SELECT DISTINCT s.instrAbbr FROM Sample s"
-                                            " LEFT JOIN Instrument i ON (s.instrAbbr = i.abbr)"
-                                            " WHERE i.abbr IS NULL");
+        SQLiteStatement query (transaction, juce::String ("SELECT DISTINCT s.instrAbbr FROM Sample s"
+                                                          " LEFT JOIN Instrument i ON (s.instrAbbr = i.abbr)"
+                                                          " WHERE i.abbr IS NULL")
+                                                + (onlySoundbankId != 0 ? " AND s.soundbankId=?" : ""));
+        if (onlySoundbankId != 0)
+            query.bindInt64 (1, onlySoundbankId);
         missing = readColumn (query);
     }
 

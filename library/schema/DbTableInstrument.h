@@ -16,5 +16,7 @@ public:
 };
 
 /** Rebuilds the "Other" family when some sample's abbreviation has no Instrument row: the missing
-    abbreviations and the earlier "Other" rows, sorted ignoring case, numbered from 1. */
-void addMissingInstruments (SQLiteTransaction& transaction);
+    abbreviations and the earlier "Other" rows, sorted ignoring case, numbered from 1. With a
+    soundbank id only that soundbank's samples are looked at (an import, after which every other
+    sample already has its row), so that the cost follows the soundbank, not the library. */
+void addMissingInstruments (SQLiteTransaction& transaction, juce::int64 onlySoundbankId = 0);

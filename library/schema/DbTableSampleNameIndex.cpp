@@ -69,11 +69,7 @@ juce::String DbTableSampleNameIndex::matchQuery (const juce::String& text)
 
 bool DbTableSampleNameIndex::suspendInsertTrigger (SQLiteTransaction& transaction)
 {
-    SQLiteStatement find (transaction, "SELECT 1 FROM sqlite_master WHERE type='trigger' AND name='SampleNameIndex_insert';");
-    if (! find.executeQuery().next())
-        return false;
-
-    return SQLiteStatement (transaction, "DROP TRIGGER SampleNameIndex_insert;").execute() == 0;
+    return dropTrigger (transaction, "SampleNameIndex_insert");
 }
 
 void DbTableSampleNameIndex::resumeInsertTrigger (SQLiteTransaction& transaction, juce::int64 soundbankId)

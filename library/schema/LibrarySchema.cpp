@@ -2,6 +2,7 @@
 
 #include "library/schema/DbTableGenre.h"
 #include "library/schema/DbTableInstrument.h"
+#include "library/schema/DbTableSampleDrawIndex.h"
 #include "library/schema/DbTableSampleNameIndex.h"
 #include "library/schema/LibraryTables.h"
 #include "library/sqlite/SQLiteTransaction.h"
@@ -13,6 +14,7 @@ LibrarySchema::LibrarySchema()
     tables.add (new DbTableSampleAncestor());
     tables.add (new DbTableSample());
     tables.add (new DbTableSampleNameIndex());
+    tables.add (new DbTableSampleDrawIndex());
     tables.add (new DbTableSampleTag());
     tables.add (new DbTableInstrument());
     tables.add (new DbTableGenre());

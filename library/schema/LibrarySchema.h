@@ -4,8 +4,8 @@
 
 #include <atomic>
 
-/** The eleven tables of the library database in their update order: Soundbank, SoundbankFolder,
-    SampleAncestor, Sample, SampleNameIndex, SampleTag, Instrument, SoundbankGenre, UserbankFolder,
+/** The twelve tables of the library database in their update order: Soundbank, SoundbankFolder,
+    SampleAncestor, Sample, SampleNameIndex, SampleDrawIndex, SampleTag, Instrument, SoundbankGenre, UserbankFolder,
     Userbank, UserbankSample. */
 class LibrarySchema
 {

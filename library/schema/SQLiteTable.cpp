@@ -72,6 +72,17 @@ void SQLiteTable::fillInitialContent (SQLiteTransaction&)
 {
 }
 
+bool SQLiteTable::dropTrigger (SQLiteTransaction& transaction, const juce::String& triggerName)
+{
+    SQLiteStatement find (transaction, "SELECT 1 FROM sqlite_master WHERE type='trigger' AND name=?;");
+    find.bindString (1, triggerName);
+    if (! find.executeQuery().next())
+        return false;
+
+    find.reset();
+    return SQLiteStatement (transaction, "DROP TRIGGER " + triggerName + ";").execute() == 0;
+}
+
 juce::String SQLiteTable::getCreateTableSql() const
 {
     juce::String sql;

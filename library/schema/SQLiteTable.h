@@ -61,6 +61,9 @@ public:
     SqlitePatch* getPatch (int index) const noexcept { return patches[index]; }
     const juce::StringArray& getColumnNames() const noexcept { return columns; }
 
+    /** Drops the trigger when the file has it; returns whether it was there and is dropped. */
+    static bool dropTrigger (SQLiteTransaction& transaction, const juce::String& triggerName);
+
     /** The CREATE TABLE text of the table. */
     juce::String getCreateTableSql() const;
 

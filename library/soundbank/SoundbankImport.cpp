@@ -3,6 +3,7 @@
 #include "framework/lib/logging/CategoryLogger.h"
 #include "library/LibraryLimits.h"
 #include "library/schema/DbTableInstrument.h"
+#include "library/schema/DbTableSampleDrawIndex.h"
 #include "library/schema/DbTableSampleNameIndex.h"
 #include "library/schema/SoundbankCatalogue.h"
 #include "library/soundbank/MetadataXml.h"
@@ -206,6 +207,7 @@ juce::String importRows (const juce::File& file, const SQLiteDatabase& database,
         return failed (transaction, "A soundbank titled '" + metadata.title + "' is already installed.");
 
     const auto nameIndexSuspended = DbTableSampleNameIndex::suspendInsertTrigger (transaction);
+    const auto drawIndexSuspended = DbTableSampleDrawIndex::suspendInsertTrigger (transaction);
 
     soundbank = new VendrilSoundbank (database, 0, file.getFullPathName(), metadata.serialPrefix, metadata.title,
                                       metadata.genre, metadata.randomEnabled);
@@ -227,8 +229,10 @@ juce::String importRows (const juce::File& file, const SQLiteDatabase& database,
 
     if (nameIndexSuspended)
         DbTableSampleNameIndex::resumeInsertTrigger (transaction, soundbank->getId());
+    if (drawIndexSuspended)
+        DbTableSampleDrawIndex::resumeInsertTrigger (transaction, soundbank->getId());
 
-    addMissingInstruments (transaction);
+    addMissingInstruments (transaction, soundbank->getId());
 
     if (transaction.hasErrors())
         return failed (transaction, transaction.getErrorText());

@@ -68,6 +68,12 @@ VendrilPluginProcessor::VendrilPluginProcessor (std::unique_ptr<EditorFactory> f
     masterBpm.rebind (masterValue (engine, "masterBpm"));
     triggerPlayMode.rebind (masterValue (engine, "triggerPlayMode"));
     triggerPlayModeAvailable.rebind (masterValue (engine, "triggerPlayModeAvailable"));
+    for (int slot = 0; slot < numSlots; ++slot)
+    {
+        triggerViews[(size_t) slot].rebind (*dispatcher.getParameter ("loop" + juce::String (slot) + ".trigger")->getValue());
+        lengthViews[(size_t) slot].rebind (*dispatcher.getParameter ("loop" + juce::String (slot) + ".totalLength")->getValue());
+    }
+    restartAtBeat.fill (-1.0);
 
     getXmlStateSerializer().addControllable (dispatcher, "engine");
     instance->getLibraryDatabase().loadSoundbanks();
@@ -131,6 +137,7 @@ bool VendrilPluginProcessor::isBusesLayoutSupported (const BusesLayout& layouts)
 
 void VendrilPluginProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
 {
+    hostSampleRate = sampleRate;
     getEngine().getAudioSource()->prepareToPlay (maximumBlockSize, sampleRate);
 }
 
@@ -160,11 +167,17 @@ void VendrilPluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
 
     followTransport (hostPlaying);
 
+    std::array<bool, numSlots> soundingBefore {};
+    for (size_t slot = 0; slot < soundingBefore.size(); ++slot)
+        soundingBefore[slot] = triggerViews[slot].get();
+
     if (hostBpm > 0.0)
         followTempo (hostBpm);
 
     // The rules above post their loop work; it runs now, before this block's notes.
     getEngine().getMasterChain().applyPendingRequests();
+    markHeldKeysStoppedByTheTempo (soundingBefore);
+    scheduleRestartsOfRenderedKeys();
 
     // Positions outside the block are clamped into it, so that nothing renders past its end.
     const int numSamples = buffer.getNumSamples();
@@ -176,14 +189,85 @@ void VendrilPluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
 
         if (at > rendered)
         {
-            render (buffer, rendered, at - rendered);
+            renderRestartingHeldKeys (buffer, rendered, at);
             rendered = at;
         }
 
-        handleMidiEvent (metadata.getMessage());
+        handleMidiEvent (metadata.getMessage(), at);
     }
 
-    render (buffer, rendered, numSamples - rendered);
+    renderRestartingHeldKeys (buffer, rendered, numSamples);
+
+    if (hostPlaying)
+        blockStartBeat += numSamples * beatsPerSample();
+}
+
+double VendrilPluginProcessor::beatsPerSample() const noexcept
+{
+    return hostBpm > 0.0 && hostSampleRate > 0.0 ? hostBpm / 60.0 / hostSampleRate : 0.0;
+}
+
+void VendrilPluginProcessor::markHeldKeysStoppedByTheTempo (const std::array<bool, numSlots>& soundingBefore)
+{
+    for (size_t slot = 0; slot < heldKeys.size(); ++slot)
+        if (hostPlaying && heldKeys[slot] && soundingBefore[slot] && ! triggerViews[slot].get())
+        {
+            lengthWhenStopped[slot] = juce::jmax (1, lengthViews[slot].get());
+            restartAtBeat[slot] = -1.0;
+        }
+}
+
+void VendrilPluginProcessor::scheduleRestartsOfRenderedKeys()
+{
+    if (! hostPlaying || beatsPerSample() <= 0.0)
+        return;
+
+    for (size_t slot = 0; slot < heldKeys.size(); ++slot)
+    {
+        const int length = lengthViews[slot].get();
+        if (lengthWhenStopped[slot] == 0 || length <= 0 || length == lengthWhenStopped[slot])
+            continue;
+
+        // The next whole bar from now on, counted from the note on; a bar that starts right at
+        // this block's start is taken.
+        const auto bars = std::ceil ((blockStartBeat - heldSinceBeat[slot]) / hostBeatsPerBar - 1.0e-9);
+        restartAtBeat[slot] = heldSinceBeat[slot] + juce::jmax (0.0, bars) * hostBeatsPerBar;
+        lengthWhenStopped[slot] = 0;
+    }
+}
+
+void VendrilPluginProcessor::renderRestartingHeldKeys (juce::AudioBuffer<float>& buffer, int startSample, int endSample)
+{
+    const auto perSample = beatsPerSample();
+
+    while (startSample < endSample)
+    {
+        int until = endSample;
+        int restarted = -1;
+
+        for (int slot = 0; slot < numSlots && perSample > 0.0; ++slot)
+        {
+            if (restartAtBeat[(size_t) slot] < 0.0)
+                continue;
+
+            // Compared as a double first: a far beat over a tiny tempo lies beyond the int range.
+            const auto offset = std::ceil ((restartAtBeat[(size_t) slot] - blockStartBeat) / perSample - 1.0e-6);
+            if (offset < until)
+            {
+                until = (int) juce::jmax ((double) startSample, offset);
+                restarted = slot;
+            }
+        }
+
+        render (buffer, startSample, until - startSample);
+        startSample = until;
+
+        if (restarted >= 0)
+        {
+            restartAtBeat[(size_t) restarted] = -1.0;
+            getEngine().trigger (restarted, true, heldVelocity[(size_t) restarted]);
+        }
+    }
 }
 
 void VendrilPluginProcessor::render (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
@@ -194,6 +278,12 @@ void VendrilPluginProcessor::render (juce::AudioBuffer<float>& buffer, int start
 void VendrilPluginProcessor::rememberHostPosition (const juce::AudioPlayHead::PositionInfo& position)
 {
     hostPlaying = position.getIsPlaying();
+
+    if (const auto ppq = position.getPpqPosition(); ppq.hasValue() && std::isfinite (*ppq))
+        blockStartBeat = *ppq;
+
+    if (const auto signature = position.getTimeSignature(); signature.hasValue() && signature->numerator > 0 && signature->denominator > 0)
+        hostBeatsPerBar = 4.0 * signature->numerator / signature->denominator;
 
     // A host without a tempo may send none, 0 or garbage: the last tempo it told stands then.
     if (const auto bpm = position.getBpm(); bpm.hasValue() && std::isfinite (*bpm) && *bpm > 0.0)
@@ -235,17 +325,35 @@ void VendrilPluginProcessor::followTempo (double bpm)
 
 void VendrilPluginProcessor::switchEveryTriggerOff()
 {
+    // A stop or reset ends what the keys held, restarts included.
+    heldKeys.fill (false);
+    lengthWhenStopped.fill (0);
+    restartAtBeat.fill (-1.0);
+
     for (int slot = 0; slot < numSlots; ++slot)
         getEngine().trigger (slot, false, 1.0f);
 }
 
-void VendrilPluginProcessor::handleMidiEvent (const juce::MidiMessage& message)
+void VendrilPluginProcessor::handleMidiEvent (const juce::MidiMessage& message, int samplePosition)
 {
+    const int slot = message.getNoteNumber() - firstSlotNote;
+    const bool isNote = message.isNoteOn() || message.isNoteOff();
+
+    if (isNote && slot >= 0 && slot < numSlots)
+    {
+        const auto index = (size_t) slot;
+        heldKeys[index] = message.isNoteOn();
+        heldSinceBeat[index] = blockStartBeat + samplePosition * beatsPerSample();
+        heldVelocity[index] = message.getFloatVelocity();
+        lengthWhenStopped[index] = 0;
+        restartAtBeat[index] = -1.0;
+    }
+
     // The engine ignores slots outside its array.
     if (message.isNoteOn())
-        getEngine().trigger (message.getNoteNumber() - firstSlotNote, true, message.getFloatVelocity());
+        getEngine().trigger (slot, true, message.getFloatVelocity());
     else if (message.isNoteOff())
-        getEngine().trigger (message.getNoteNumber() - firstSlotNote, false, message.getFloatVelocity());
+        getEngine().trigger (slot, false, message.getFloatVelocity());
 }
 
 bool VendrilPluginProcessor::hasEditor() const

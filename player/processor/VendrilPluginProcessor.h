@@ -6,6 +6,7 @@
 #include "player/instance/VendrilPlayerInstance.h"
 #include "player/processor/EditorFactory.h"
 
+#include <array>
 #include <atomic>
 #include <memory>
 
@@ -23,7 +24,15 @@
     one), and every block in between, including the first after a restored state, follows that
     position, so that a restored tempo never stands against a host tempo already known. Until the
     play head has given a position, and without a play head (the Standalone), the transport counts
-    as rolling and the player keeps its own tempo. */
+    as rolling and the player keeps its own tempo.
+
+    A key the host holds (note on, no note off yet) whose loop a tempo change stopped while the
+    transport rolls (the loops stop to render anew at the new tempo) starts again once its sample
+    for the new tempo is in place (its length changed), at the next bar of the host counted from
+    its note on, so that it plays on the host's new grid from there. Started earlier, it would play
+    the sample of the old tempo until the new one replaced it at a snap time, off the grid. The
+    processor counts the host's beats itself, from the quarter-note position where the host gives
+    one and from the tempo in the blocks in between (Ardour's LV2 positions carry no beat). */
 class VendrilPluginProcessor : public hrbControllableToolbox::AutomatedAudioProcessor
 {
 public:
@@ -99,8 +108,12 @@ private:
     void followTransport (bool playing);
     void followTempo (double bpm);
     void switchEveryTriggerOff();
-    void handleMidiEvent (const juce::MidiMessage& message);
+    void handleMidiEvent (const juce::MidiMessage& message, int samplePosition);
     void render (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
+    void renderRestartingHeldKeys (juce::AudioBuffer<float>& buffer, int startSample, int endSample);
+    void markHeldKeysStoppedByTheTempo (const std::array<bool, VendrilEngine::numLoops>& soundingBefore);
+    void scheduleRestartsOfRenderedKeys();
+    double beatsPerSample() const noexcept;
 
     static std::atomic<int> liveProcessors;
 
@@ -117,6 +130,21 @@ private:
     // and no tempo (0) until it tells otherwise.
     bool hostPlaying = true;
     double hostBpm = 0.0;
+    // The host's beat (quarter note) position at the start of the current block, its beats per
+    // bar, and the host's sample rate; audio thread only.
+    double blockStartBeat = 0.0;
+    double hostBeatsPerBar = 4.0;
+    double hostSampleRate = 44100.0;
+    // Per key slot, audio thread only: whether the host holds its note, the beat of the note on,
+    // its velocity, the length its loop had when the tempo stopped it (0: no restart waits) and
+    // the beat at which it starts again (negative: none yet).
+    std::array<bool, VendrilEngine::numLoops> heldKeys {};
+    std::array<double, VendrilEngine::numLoops> heldSinceBeat {};
+    std::array<float, VendrilEngine::numLoops> heldVelocity {};
+    std::array<int, VendrilEngine::numLoops> lengthWhenStopped {};
+    std::array<double, VendrilEngine::numLoops> restartAtBeat {};
+    std::array<hrbControllableLib::BoolShortcutValue, VendrilEngine::numLoops> triggerViews;
+    std::array<hrbControllableLib::IntShortcutValue, VendrilEngine::numLoops> lengthViews;
     std::atomic<bool> resetRequested { false };
     std::atomic<bool> stateRestored { false };
 

@@ -104,17 +104,31 @@ TEST_F (ChangeNotification, ASelfRemovingListenerLeavesTheOthersCalledOnce)
         gain->removeListener (&listener, true);
 }
 
-TEST_F (ChangeNotification, PostponedScopeNotifiesEachChangedParameterOnceInReverseOrder)
+/** Three parameters of different types, each heard by one listener that records their names. */
+class PostponedChanges : public ChangeNotification
 {
+protected:
+    PostponedChanges()
+    {
+        for (auto* parameter : { a.get(), b.get(), c.get() })
+            parameter->addListener (&listener, true);
+    }
+
+    ~PostponedChanges() override
+    {
+        for (auto* parameter : { a.get(), b.get(), c.get() })
+            parameter->removeListener (&listener, true);
+    }
+
     RecordingListener::Journal journal;
-    RecordingListener listener ({}, &journal);
-    auto a = ParameterTypes::floatType().createParameter ("a");
-    auto b = ParameterTypes::intType().createParameter ("b");
-    auto c = ParameterTypes::stringType().createParameter ("c");
+    RecordingListener listener { {}, &journal };
+    ParameterDefPtr a = ParameterTypes::floatType().createParameter ("a");
+    ParameterDefPtr b = ParameterTypes::intType().createParameter ("b");
+    ParameterDefPtr c = ParameterTypes::stringType().createParameter ("c");
+};
 
-    for (auto* parameter : { a.get(), b.get(), c.get() })
-        parameter->addListener (&listener, true);
-
+TEST_F (PostponedChanges, ScopeNotifiesEachChangedParameterOnceInReverseOrder)
+{
     {
         PostponedChangeScope scope;
         scope.add (*a);
@@ -131,9 +145,40 @@ TEST_F (ChangeNotification, PostponedScopeNotifiesEachChangedParameterOnceInReve
 
     a->getValue()->setFromDouble (3.0);
     EXPECT_EQ (listener.count(), 3) << "the saved strategies are back in place";
+}
 
-    for (auto* parameter : { a.get(), b.get(), c.get() })
-        parameter->removeListener (&listener, true);
+TEST_F (PostponedChanges, ScopesSharingKeptStrategiesNotifyAsFreshOnes)
+{
+    PostponedChangeScope::Reuse kept;
+    {
+        PostponedChangeScope scope (kept);
+        scope.add (*a);
+        scope.add (*b);
+        a->getValue()->setFromDouble (1.0);
+        b->getValue()->setFromInt (2);
+
+        // A scope opened while the kept strategies are in use makes its own.
+        {
+            PostponedChangeScope inner (kept);
+            inner.add (*c);
+            c->getValue()->setFromString ("x");
+        }
+        EXPECT_EQ (journal.tags(), juce::StringArray ({ "c" }));
+    }
+    EXPECT_EQ (journal.tags(), juce::StringArray ({ "c", "b", "a" }));
+
+    a->getValue()->setFromDouble (3.0);
+    EXPECT_EQ (listener.count(), 4) << "the saved strategies are back in place";
+
+    // The kept positions now hold other parameters.
+    {
+        PostponedChangeScope scope (kept);
+        scope.add (*c);
+        scope.add (*a);
+        c->getValue()->setFromString ("y");
+        EXPECT_EQ (listener.count(), 4);
+    }
+    EXPECT_EQ (journal.tags(), juce::StringArray ({ "c", "b", "a", "a", "c" }));
 }
 
 TEST_F (ChangeNotification, ListenerBookkeepingFollowsTheListsWhateverTheCallSequence)

@@ -130,6 +130,27 @@ TEST_F (XmlState, AnAbsentValueLeavesTheCurrentOneAndAnEmptyListStaysEmpty)
     EXPECT_EQ (gain->getValue()->getAsDouble(), 0.5);
 }
 
+TEST_F (XmlState, RepeatedRestoresNotifyAsTheFirstAndFindParametersAddedBetweenThem)
+{
+    const auto saved = serializer->getStateText();
+    EXPECT_EQ (serializer->restoreFromString (saved.replace ("value=\"0.5\"", "value=\"0.25\"")), 0);
+    EXPECT_EQ (listener.count(), 1);
+
+    // Between restores every parameter notifies at once again.
+    gain->getValue()->setFromDouble (0.75);
+    EXPECT_EQ (listener.count(), 2);
+
+    auto late = ParameterTypes::floatType().createParameter ("late");
+    engine->addParameter (late.get());
+    late->addListener (&listener, true);
+    EXPECT_EQ (serializer->restoreFromString (saved.replace ("<p name=\"label\"/>", "<p name=\"label\"/><p name=\"late\" value=\"4\"/>")), 0);
+
+    EXPECT_EQ (late->getValue()->getAsDouble(), 4.0);
+    EXPECT_EQ (gain->getValue()->getAsDouble(), 0.5);
+    EXPECT_EQ (listener.count(), 4) << "gain and late, once each";
+    late->removeListener (&listener, true);
+}
+
 TEST_F (XmlState, FilesRoundTripAndUnreadableInputReportsFailure)
 {
     const vendril::test::TemporaryFolder folder;

@@ -49,13 +49,13 @@ protected:
 TEST_F (Schema, AFreshFileGetsEveryTableAtItsRevision)
 {
     DatabaseSchemaUpdate check (schema, db.get());
-    EXPECT_EQ (check.getNumTablesToUpdate(), 11);
+    EXPECT_EQ (check.getNumTablesToUpdate(), 12);
 
     update();
 
     EXPECT_EQ (db.queryRows ("SELECT tableName, revision FROM SchemaVersion ORDER BY rowid"),
                juce::StringArray ({ "Global|0", "SchemaVersion|0", "Soundbank|2", "SoundbankFolder|0",
-                                    "SampleAncestor|0", "Sample|1", "SampleNameIndex|0", "SampleTag|0", "Instrument|15",
+                                    "SampleAncestor|0", "Sample|1", "SampleNameIndex|0", "SampleDrawIndex|0", "SampleTag|0", "Instrument|15",
                                     "SoundbankGenre|3", "UserbankFolder|0", "Userbank|0", "UserbankSample|0" }));
     EXPECT_EQ (db.integrityCheck(), "ok");
 }
@@ -174,7 +174,7 @@ TEST_F (Schema, AFailingTableRollsBackTheWholeUpdateAndTheNextRunRetries)
 
     ASSERT_TRUE (db.run ("DROP VIEW SampleTag"));
     update();
-    EXPECT_EQ (db.queryInt ("SELECT count(*) FROM SchemaVersion"), 13);
+    EXPECT_EQ (db.queryInt ("SELECT count(*) FROM SchemaVersion"), 14);
 }
 
 TEST_F (Schema, MissingAbbreviationsFormTheOtherFamilyRenumberedAlphabetically)
@@ -236,7 +236,7 @@ TEST_F (Schema, TwoFirstStartsAtOnceCreateTheTablesOnce)
     EXPECT_EQ (errors[0], "");
     EXPECT_EQ (errors[1], "");
     EXPECT_EQ (db.queryInt ("SELECT count(*) FROM Instrument"), 453);
-    EXPECT_EQ (db.queryInt ("SELECT count(*) FROM SchemaVersion"), 13);
+    EXPECT_EQ (db.queryInt ("SELECT count(*) FROM SchemaVersion"), 14);
 }
 
 //==============================================================================

@@ -402,4 +402,17 @@ TEST_F (Import, TheDemoSoundbankImportsEverySample)
     for (const auto& path : paths)
         EXPECT_GT (readAll (library->createInputStream ("vendril:Vendril 2 Demo/" + path)).getSize(), 1000u) << path;
 }
+TEST_F (Import, AbbreviationsUnknownInLaterBanksJoinTheOtherFamilyInOrder)
+{
+    for (const auto& [title, path] : { std::pair ("First", "Loops/01zzz120_C_1.wav"), std::pair ("Second", "Loops/01aaa120_C_1.wav"),
+                                       std::pair ("Third", "Loops/01zzz100_C_1.wav") })
+    {
+        vendril::test::TestSoundbank bank (title, "9001");
+        bank.addWav (path);
+        ASSERT_EQ (add (bank, juce::String (title) + ".vendril"), "");
+    }
+
+    EXPECT_EQ (db->queryRows ("SELECT abbr, nameSortNo FROM Instrument WHERE family='Other' ORDER BY nameSortNo"),
+               juce::StringArray ("aaa|1", "zzz|2"));
+}
 } // namespace

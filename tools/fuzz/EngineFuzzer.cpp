@@ -1,7 +1,5 @@
 #include "dsp/kernels/DspStatus.h"
-#include "dsp/stretch/engines/CKelvaneProIf.h"
-#include "dsp/stretch/engines/CKelvaneProV3If.h"
-#include "dsp/stretch/engines/ProEngineFactory.h"
+#include "dsp/stretch/engines/StretchEngineHandle.h"
 #include "dsp/stretch/engines/V3EngineFactory.h"
 #include "dsp/vector/VectorOps.h"
 #include "tools/fuzz/EngineFuzzInput.h"
@@ -9,7 +7,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <type_traits>
 
 // Drives one time-stretch engine per input through any sequence of calls with any arguments: the
 // input chooses the engine (a V3 type or a Pro-family mode), the rate, the channels and the
@@ -21,10 +18,12 @@ namespace
 {
 using namespace enginefuzz;
 
-// Frames handed over and frames asked for in one run, in all: keeps a run under a few seconds in
-// the sanitized build whatever the sequence (libFuzzer's -timeout=10 reports a slower one).
-constexpr int inputBudget = 1 << 16;
-constexpr long long outputBudget = 1 << 17;
+// Frames handed over and frames asked for in one run, in all: still several blocks of the largest
+// sizes, enough for an engine's first frame, steady state and flush. Four times as many let the
+// slowest runs of the sanitized build take 4 s instead of 1.4 s; a typical run is mostly the
+// engine's creation, which zeroes its buffers.
+constexpr int inputBudget = 1 << 14;
+constexpr long long outputBudget = 1 << 15;
 constexpr int outputFrames = 2048; // the largest block the fuzzer lets an engine write
 constexpr int guardFrames = 64;
 constexpr float guardValue = 7.0e30f;
@@ -94,14 +93,12 @@ struct Buffers
     float* out[maxChannels] = {};
 };
 
-template <typename Engine>
 class Session
 {
 public:
-    static constexpr bool isV3 = std::is_same_v<Engine, CKelvaneProV3If>;
-
-    Session (Engine& driven, int channelCount, int createdSize, bool anySize)
-        : engine (driven), channels (channelCount), created (createdSize), blockSize (createdSize), takesAnySize (anySize)
+    Session (StretchEngineHandle& driven, int channelCount, int createdSize, bool anySize)
+        : engine (driven), isV3 (driven.getFamily() == EngineFamily::v3), channels (channelCount), created (createdSize),
+          blockSize (createdSize), takesAnySize (anySize)
     {
     }
 
@@ -160,7 +157,7 @@ private:
             case setCoreFlags:
             {
                 const std::uint8_t flags = reader.byte();
-                if constexpr (isV3)
+                if (isV3)
                 {
                     const int status = engine.setCoreFlags (flags & 1, flags & 2);
                     REQUIRE (status == DspStatus::ok || status == DspStatus::badArgument);
@@ -188,10 +185,7 @@ private:
             case queries:
                 REQUIRE (engine.getFramesNeeded() >= 0);
                 engine.getBufferedOutputFrames();
-                if constexpr (isV3)
-                    engine.getInputPosition();
-                else
-                    REQUIRE (std::isfinite (engine.getInputPosition()));
+                REQUIRE (std::isfinite (engine.getInputPosition()));
                 break;
             case opCount:
                 break;
@@ -267,7 +261,8 @@ private:
         }
     }
 
-    Engine& engine;
+    StretchEngineHandle& engine;
+    bool isV3;
     int channels;
     int created;
     int blockSize;
@@ -276,6 +271,13 @@ private:
     long long outputLeft = outputBudget;
 };
 } // namespace
+
+// The vector level is chosen once, before the first engine is made, as every program does.
+extern "C" int LLVMFuzzerInitialize (int*, char***)
+{
+    selectVectorLevel (-1);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
@@ -286,23 +288,14 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     const int channels = reader.byte() % maxChannels + 1;
     const int blockSize = reader.u16() % 1025;
 
-    if (row < 3)
-    {
-        CKelvaneProV3If* engine = nullptr;
-        const int status = makeV3Engine (&engine, blockSize, channels, rate, v3Types[row], 0.1f);
-        REQUIRE ((status == DspStatus::ok) == (engine != nullptr));
-        if (engine == nullptr)
-            return 0;
-        Session<CKelvaneProV3If> (*engine, channels, blockSize, v3Types[row] == v3EngineSoloV3).run (reader, buffers);
-        REQUIRE (destroyV3Engine (engine) == DspStatus::ok);
+    // The first rows are V3 types, the others Pro-family modes.
+    const bool v3 = row < 3;
+    StretchEngineHandle engine;
+    const int status = StretchEngineHandle::make (engine, v3 ? EngineFamily::v3 : EngineFamily::pro, v3 ? v3Types[row] : proModes[row - 3],
+                                                  blockSize, channels, rate);
+    REQUIRE ((status == DspStatus::ok) == ! engine.isEmpty());
+    if (engine.isEmpty())
         return 0;
-    }
-    CKelvaneProIf* engine = nullptr;
-    const int status = makeProEngine (&engine, blockSize, channels, rate, proModes[row - 3]);
-    REQUIRE ((status == DspStatus::ok) == (engine != nullptr));
-    if (engine == nullptr)
-        return 0;
-    Session<CKelvaneProIf> (*engine, channels, blockSize, false).run (reader, buffers);
-    REQUIRE (destroyProEngine (&engine) == DspStatus::ok);
+    Session (engine, channels, blockSize, v3 && v3Types[row] == v3EngineSoloV3).run (reader, buffers);
     return 0;
 }

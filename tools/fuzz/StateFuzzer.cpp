@@ -50,6 +50,11 @@ struct Player
     {
         juce::Logger::setCurrentLogger (&silent);
         setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+
+        // JUCE opens display :0 when none is set, and a display that goes away during the run
+        // ends the process through Xlib's I/O error handler: a name that no display can have
+        // keeps the run headless whatever runs on the machine.
+        setenv ("DISPLAY", "none", 1);
         gui = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
 
         // The settings are held for the whole run, so that the processors below share them.

@@ -49,12 +49,14 @@ bool writeVst3Preset (const juce::File& file, const juce::String& classId, const
     return file.replaceWithData (preset.getData(), preset.getDataSize());
 }
 
-/** The state of a processor with the demo loop on slot 0, with the library below the current
-    home folder. */
-std::optional<juce::MemoryBlock> makeDemoLoopState (const juce::File& archive)
+/** The state of a processor with the demo loop (or the click loop) on slot 0, with the library
+    below the current home folder. */
+std::optional<juce::MemoryBlock> makeDemoLoopState (const juce::File& folder, bool clickLoop)
 {
     VendrilPluginProcessor processor;
-    if (const auto error = vendril::tools::putDemoLoopOnFirstSlot (processor, archive); error.isNotEmpty())
+    const auto error = clickLoop ? vendril::tools::putClickLoopOnFirstSlot (processor, folder.getChildFile ("Vendril Test Clicks.vendril"))
+                                 : vendril::tools::putDemoLoopOnFirstSlot (processor, folder.getChildFile ("Vendril 2 Demo.vendril"));
+    if (error.isNotEmpty())
     {
         std::cerr << error << "\n";
         return std::nullopt;
@@ -68,11 +70,12 @@ std::optional<juce::MemoryBlock> makeDemoLoopState (const juce::File& archive)
 
 int main (int argc, char** argv)
 {
-    const juce::String format = argc == 5 ? argv[3] : "";
-    if (format != "LV2" && format != "VST3")
+    const juce::String format = argc == 5 || argc == 6 ? argv[3] : "";
+    const juce::String loop = argc == 6 ? argv[5] : "demo";
+    if ((format != "LV2" && format != "VST3") || (loop != "demo" && loop != "click"))
     {
-        std::cerr << "usage: " << argv[0] << " <home folder> <output folder> LV2 <plug-in URI>\n"
-                  << "       " << argv[0] << " <home folder> <output folder> VST3 <component class ID>\n";
+        std::cerr << "usage: " << argv[0] << " <home folder> <output folder> LV2 <plug-in URI> [demo|click]\n"
+                  << "       " << argv[0] << " <home folder> <output folder> VST3 <component class ID> [demo|click]\n";
         return 2;
     }
 
@@ -87,7 +90,7 @@ int main (int argc, char** argv)
     setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
 
     juce::ScopedJuceInitialiser_GUI juce;
-    const auto state = makeDemoLoopState (output.getChildFile ("Vendril 2 Demo.vendril"));
+    const auto state = makeDemoLoopState (output, loop == "click");
     if (! state)
         return 1;
 

@@ -1,4 +1,5 @@
 #include "bench/dsp/VectorLevelName.h"
+#include "bench/support/RunBenchmarks.h"
 #include "dsp/vector/VectorLevel.h"
 #include "dsp/vector/VectorOps.h"
 
@@ -53,12 +54,5 @@ int main (int argc, char** argv)
     argc = kept;
     selectVectorLevel (cap);
     benchmark::AddCustomContext ("vector_level", vendril::bench::vectorLevelName (getVectorLevel()));
-    benchmark::Initialize (&argc, argv);
-
-    if (benchmark::ReportUnrecognizedArguments (argc, argv))
-        return 1;
-
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return vendril::bench::runBenchmarks (argc, argv);
 }

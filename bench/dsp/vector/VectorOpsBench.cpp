@@ -3,7 +3,7 @@
 
 #include "bench/dsp/VectorLevelName.h"
 #include "dsp/vector/VectorLevelRegistry.h"
-#include "dsp/vector/VectorOps.h"
+#include "dsp/vector/ops/VectorOpTable.h"
 
 #include <benchmark/benchmark.h>
 
@@ -98,7 +98,6 @@ const std::vector<NamedOperation>& operations()
 }
 
 const bool registered = [] {
-    selectVectorLevel (-1);
     for (const auto& level : builtVectorLevels())
         for (const auto& op : operations())
         {

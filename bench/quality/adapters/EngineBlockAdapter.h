@@ -1,10 +1,10 @@
 #pragma once
 
 #include "bench/quality/StretchAdapter.h"
+#include "dsp/stretch/engines/StretchEngineHandle.h"
 
 #include <cmath>
 #include <limits>
-#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -13,8 +13,7 @@ namespace vendril::quality
 {
 /** An engine of either family as the player drives it: blocks of 1024 output frames, each fed
     exactly the input frames the engine asks for (setOutputBlockSize), the last input completed
-    with silence, then flush until the output reaches stretch × input. Subclasses make the engine. */
-template <typename Engine>
+    with silence, then flush until the output reaches stretch × input. Subclasses name the engine. */
 class EngineBlockAdapter : public StretchAdapter
 {
 public:
@@ -22,9 +21,10 @@ public:
 
     void prepare (double sampleRate, int numChannels, double stretchFactor, double pitchFactor) override
     {
-        engine.reset (makeEngine (outputBlockFrames, numChannels, static_cast<float> (sampleRate)));
+        if (StretchEngineHandle::make (engine, family, mode, outputBlockFrames, numChannels, static_cast<float> (sampleRate)) != 0)
+            throw std::runtime_error (getName() + ": engine refused the format");
         float pitch = static_cast<float> (pitchFactor);
-        if (engine->setStretchPitch (static_cast<float> (stretchFactor), &pitch, false) != 0)
+        if (engine.setStretchPitch (static_cast<float> (stretchFactor), &pitch, false) != 0)
             throw std::runtime_error (getName() + ": engine refused the factors");
         stretch = stretchFactor;
         framesFed = framesProduced = framesGiven = 0;
@@ -55,8 +55,8 @@ public:
         }
         // The whole flush, up to its -1, so that an engine delivering more than the duration law
         // shows in the untrimmed length; the output keeps what the law owes.
-        for (int flushed = engine->flush (blockPointers.data()), calls = 0; flushed > 0 && calls < maxFlushBlocks;
-             flushed = engine->flush (blockPointers.data()), ++calls)
+        for (int flushed = engine.flush (blockPointers.data()), calls = 0; flushed > 0 && calls < maxFlushBlocks;
+             flushed = engine.flush (blockPointers.data()), ++calls)
             deliver (flushed, output);
         const double law = static_cast<double> (framesGiven) * stretch;
         untrimmedErrorPercent = (static_cast<double> (framesProduced) - law) / law * 100.0;
@@ -67,12 +67,9 @@ public:
     double getUntrimmedErrorPercent() const override { return untrimmedErrorPercent; }
 
 protected:
-    using Destroy = void (*) (Engine*);
-
-    explicit EngineBlockAdapter (Destroy destroyEngine) : engine (nullptr, destroyEngine) {}
-
-    /** A new engine for the format; throws, naming the adapter, when the factory refuses. */
-    virtual Engine* makeEngine (int blockFrames, int numChannels, float sampleRate) const = 0;
+    /** Drives engines of `family` made for `mode` (a ProEngineMode or a V3EngineType); prepare
+        throws, naming the adapter, when the factory refuses the format. */
+    EngineBlockAdapter (EngineFamily engineFamily, int engineMode) : family (engineFamily), mode (engineMode) {}
 
 private:
     static constexpr int outputBlockFrames = 1024;
@@ -84,12 +81,12 @@ private:
     void runBlocks (PlanarAudio& output)
     {
         int used = 0;
-        for (int need = engine->setOutputBlockSize (outputBlockFrames); used + need <= pending.getNumFrames();
-             need = engine->setOutputBlockSize (outputBlockFrames))
+        for (int need = engine.setOutputBlockSize (outputBlockFrames); used + need <= pending.getNumFrames();
+             need = engine.setOutputBlockSize (outputBlockFrames))
         {
             for (size_t c = 0; c < inputPointers.size(); ++c)
                 inputPointers[c] = pending.channel (static_cast<int> (c)) + used;
-            if (engine->process (inputPointers.data(), need, blockPointers.data()) != 0)
+            if (engine.process (inputPointers.data(), need, blockPointers.data()) != 0)
                 throw std::runtime_error (getName() + ": process gave no block for the frames it asked for");
             used += need;
             framesGiven += need;
@@ -104,7 +101,9 @@ private:
         framesProduced += frames;
     }
 
-    std::unique_ptr<Engine, Destroy> engine;
+    EngineFamily family;
+    int mode;
+    StretchEngineHandle engine;
     double stretch = 1.0;
     long framesFed = 0;
     long framesProduced = 0;

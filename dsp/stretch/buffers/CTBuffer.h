@@ -80,7 +80,6 @@ private:
     {
         if constexpr (std::is_same_v<T, float>)
         {
-            selectVectorLevel (-1);
             return vectorOps().allocFloats (elements);
         }
         else

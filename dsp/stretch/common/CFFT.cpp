@@ -18,7 +18,6 @@ CFFT::~CFFT()
 int CFFT::init (int fftSize)
 {
     destroy();
-    selectVectorLevel (-1);
     const int status = vectorOps().createFft (&fft, fftSize, noZeroPadding, rectangularWindow);
     if (status != DspStatus::ok)
     {

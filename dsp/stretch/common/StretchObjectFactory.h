@@ -1,7 +1,6 @@
 #pragma once
 
 #include "dsp/kernels/DspStatus.h"
-#include "dsp/vector/VectorOps.h"
 
 #include <new>
 #include <utility>
@@ -13,7 +12,6 @@
 template <typename Object, typename Interface, typename... Args>
 int constructStretchObject (Interface** out, Args&&... arguments)
 {
-    selectVectorLevel (-1);
     try
     {
         *out = new Object (std::forward<Args> (arguments)...);

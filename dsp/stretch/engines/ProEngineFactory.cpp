@@ -6,7 +6,6 @@
 #include "dsp/stretch/engines/pro/CkelvaneClassic.h"
 #include "dsp/stretch/engines/pro/CkelvanePro.h"
 #include "dsp/stretch/engines/pro/CkelvaneSOLO.h"
-#include "dsp/vector/VectorOps.h"
 
 #include <memory>
 #include <new>
@@ -46,7 +45,6 @@ int makeProEngine (CKelvaneProIf** out, int blockSize, int channels, float sampl
     if (out == nullptr)
         return DspStatus::badArgument;
     *out = nullptr;
-    selectVectorLevel (-1);
     if (const int refused = EngineArgumentChecks::checkCreation (blockSize, sampleRate, channels); refused != DspStatus::ok)
         return refused;
     if (mode == proEngineSolo || mode == proEngineSoloResampled)

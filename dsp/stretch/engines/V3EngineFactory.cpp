@@ -7,7 +7,6 @@
 #include "dsp/stretch/engines/v3/CKelvaneProCore.h"
 #include "dsp/stretch/engines/v3/CKelvaneProV3.h"
 #include "dsp/stretch/engines/v3/CkelvaneSOLOV3.h"
-#include "dsp/vector/VectorOps.h"
 
 #include <memory>
 #include <new>
@@ -61,7 +60,6 @@ int makeV3Engine (CKelvaneProV3If** out, int blockSize, int channels, float samp
     if (out == nullptr)
         return DspStatus::badArgument;
     *out = nullptr;
-    selectVectorLevel (-1);
     if (const int refused = EngineArgumentChecks::checkCreation (blockSize, sampleRate, channels); refused != DspStatus::ok)
         return refused;
     if (! (minFactor > 0.0f))

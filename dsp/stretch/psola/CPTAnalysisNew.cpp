@@ -1,6 +1,7 @@
 #include "dsp/stretch/psola/CPTAnalysisNew.h"
 
 #include "dsp/kernels/DspStatus.h"
+#include "dsp/kernels/MathConstants.h"
 #include "dsp/stretch/common/StretchObjectFactory.h"
 
 #include <algorithm>
@@ -54,7 +55,7 @@ CPTAnalysisNew::CPTAnalysisNew (int sampleRate, int fftSize, int frameSize)
 {
     const double denominator = std::max (1, frameSize - 1);
     for (int j = 0; j < frameSize; ++j)
-        window[static_cast<size_t> (j)] = static_cast<float> ((1.0 - std::cos (2.0 * M_PI * j / denominator)) / 2.0);
+        window[static_cast<size_t> (j)] = static_cast<float> ((1.0 - std::cos (twoPi<double> * j / denominator)) / 2.0);
     fft.init (fftSize);
 }
 
@@ -62,6 +63,7 @@ void CPTAnalysisNew::reset()
 {
     historyCount = 0;
     previousLevel = 0;
+    previousEstimateHz = 0;
     previousCorrected = false;
 }
 
@@ -244,11 +246,17 @@ void CPTAnalysisNew::analyse (const float* frame, PitchTrackResult* result)
 
     const float estimateHz = binToHz (static_cast<float> (estimate));
     const float previousHz = historyCount > 0 ? historyHz[0] : 0.0f;
+    const auto near = [estimateHz] (float hz) { return estimateHz >= 0.75f * hz && estimateHz <= 1.33f * hz; };
+    // The voicing is measured for a sharp estimate, the first one, one that continues the voiced
+    // history, and one that continues the previous frame's estimate. Without the last, a blunt
+    // estimate (a pure tone's harmonic product is blunt) far from a stale history (the first frames
+    // of a tone, half zeros, may settle on another bin) stayed unvoiced, kept the stale bin and
+    // never shifted the history: the track locked there for good.
     float t = 1.0f;
-    if (estimate >= 1
-        && (sharpness <= 1.0f || historyCount == 0 || (estimateHz >= 0.75f * previousHz && estimateHz <= 1.33f * previousHz))
+    if (estimate >= 1 && (sharpness <= 1.0f || historyCount == 0 || near (previousHz) || near (previousEstimateHz))
         && levelSquare > minVoicedPowerForHarmonicity)
         t = harmonicity (estimate);
+    previousEstimateHz = estimateHz;
     const float voicing = 10.0f * std::log10 (t);
 
     const bool unvoiced = (voicing < 3.5f && estimateHz < 160.0f) || (voicing < 0.0f && estimateHz >= 160.0f);

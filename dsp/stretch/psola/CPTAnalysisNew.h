@@ -59,6 +59,7 @@ private:
     int historyBin[historyLength] = {};
     int historyCount = 0;
     float previousLevel = 0;
+    float previousEstimateHz = 0; // the previous frame's estimate, voiced or not
     bool previousCorrected = false;
 };
 

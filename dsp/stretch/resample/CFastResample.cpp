@@ -2,7 +2,6 @@
 
 #include "dsp/kernels/DspStatus.h"
 #include "dsp/stretch/common/StretchLimits.h"
-#include "dsp/vector/VectorOps.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,7 +19,6 @@ constexpr float maxFactor = 1024.0f;
 CFastResample::CFastResample (int channelCount, int frameCapacity, int interpolationMode)
     : channels (channelCount), capacity (frameCapacity), mode (interpolationMode)
 {
-    selectVectorLevel (-1);
 }
 
 int CFastResample::init()

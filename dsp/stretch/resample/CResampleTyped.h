@@ -119,6 +119,18 @@ private:
         const int rightStart = static_cast<int> ((static_cast<long long> (step) * rightPhase) >> 15)
                                + (rightPhase == 0 ? step : 0);
 
+        // At unity ratio on a sample instant the band-limited signal is the sample itself. The
+        // short tabulated wings, cut below Nyquist, are no interpolating filter there: their taps at
+        // whole-sample offsets are not zero, so they would dull the top octave of a signal that
+        // needs no resampling at all.
+        if (plan.ratio == 1.0 && phase == 0)
+        {
+            const Tap unit = Traits::makeTap (1.0);
+            const Sample* x = buffer.data() + static_cast<size_t> (frame) * size_t (channels);
+            for (int ch = 0; ch < channels; ++ch)
+                out[ch] = Traits::output (Traits::term (unit, Tap {}, 0, x[ch]), typename Traits::Accumulator {}, plan.scale);
+            return;
+        }
         for (int ch = 0; ch < channels; ++ch)
         {
             typename Traits::Accumulator left {}, right {};

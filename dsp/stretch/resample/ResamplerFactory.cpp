@@ -4,7 +4,6 @@
 #include "dsp/stretch/common/StretchLimits.h"
 #include "dsp/stretch/resample/CResampleFloat.h"
 #include "dsp/stretch/resample/CResampleInt.h"
-#include "dsp/vector/VectorOps.h"
 
 #include <memory>
 #include <new>
@@ -26,7 +25,6 @@ int createResampler (CResampleBase** out, int type, int quality, int maxFrames, 
     std::unique_ptr<CResampleBase> resampler;
     try
     {
-        selectVectorLevel (-1);
         if (type == resampleFloatType)
             resampler = std::make_unique<CResampleFloat> (quality, maxFrames, channels);
         else

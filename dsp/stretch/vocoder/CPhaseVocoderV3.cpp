@@ -74,7 +74,6 @@ int floorMod (int a, int b)
 
 int CPhaseVocoderV3::init (int length, int ha, int hs, float ratio, int channelCount)
 {
-    selectVectorLevel (-1);
     frameLength = length;
     halfFrame = length / 2;
     analysisHop = ha;

@@ -66,7 +66,6 @@ void copyFloats (float* to, const float* from, int count)
 
 int CPhaseVocoderV3mobile::init (int length, int ha, int hs, float ratio, int channelCount)
 {
-    selectVectorLevel (-1);
     frameLength = length;
     halfFrame = length / 2;
     analysisHop = ha;

@@ -61,7 +61,6 @@ int ditheredHop (double mean, double error) noexcept
 
 int MCVocoderCore::init (int n, int ha, double meanHop, int channelCount)
 {
-    selectVectorLevel (-1);
     frameLength = fftSize = n;
     halfFrame = n / 2;
     channels = channelCount;

@@ -7,7 +7,6 @@
 
 void RunningOlaNormaliser::init (int length)
 {
-    selectVectorLevel (-1);
     frameLength = length;
     buffers.resize (2, length);
     reset();

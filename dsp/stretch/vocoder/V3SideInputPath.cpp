@@ -9,7 +9,6 @@
 
 void V3SideInputPath::init (int channels, int length, int size, int synthesisHop)
 {
-    selectVectorLevel (-1);
     frameLength = length;
     fftSize = size;
     sideTime.resize (channels, length);

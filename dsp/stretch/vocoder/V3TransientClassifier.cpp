@@ -23,7 +23,6 @@ constexpr int quietLength = 48; // samples of it (a millisecond; longer than a k
 
 void V3TransientClassifier::init (int fftSize)
 {
-    selectVectorLevel (-1);
     measures.resize (3, fftSize / 2);
 }
 

@@ -101,7 +101,6 @@ int createCrossCorrelation_all (ChrbfCcf_If** out, int maxLength, int normalise)
     if (maxLength < 1 || maxLength > largestFftSize / 2)
         return DspStatus::badArgument;
 
-    selectVectorLevel (-1);
     return makeInitialisedObject<ChrbfCcf_If> (out, maxLength, normalise);
 }
 

@@ -7,6 +7,11 @@ PostponingChangeListenerStrategy::PostponingChangeListenerStrategy (hrbControlla
 
 PostponingChangeListenerStrategy::~PostponingChangeListenerStrategy()
 {
-    if (pending.load (std::memory_order_relaxed))
+    notifyIfChanged();
+}
+
+void PostponingChangeListenerStrategy::notifyIfChanged()
+{
+    if (pending.exchange (false, std::memory_order_relaxed))
         parameter->notifyListeners (false);
 }

@@ -49,6 +49,7 @@ ParameterPathIndex::ParameterPathIndex (const juce::ReferenceCountedArray<hrbCon
 
         for (auto* parameter : parameters)
         {
+            indexed.emplace_back (parameter);
             const auto name = utf8Of (parameter->getName());
 
             // The first parameter of a name keeps its slot, as a walk would find it first.
@@ -67,6 +68,22 @@ ParameterPathIndex::ParameterPathIndex (const juce::ReferenceCountedArray<hrbCon
             }
         }
     }
+}
+
+bool ParameterPathIndex::isFor (const juce::ReferenceCountedArray<hrbControllableAPI::Controllable>& controllables,
+                                const juce::StringArray& prefixesNow) const
+{
+    if (static_cast<size_t> (controllables.size()) != entries.size() || prefixesNow != prefixes)
+        return false;
+
+    size_t at = 0;
+
+    for (auto* controllable : controllables)
+        for (auto* parameter : controllable->getParameters())
+            if (at == indexed.size() || indexed[at++].get() != parameter)
+                return false;
+
+    return at == indexed.size();
 }
 
 hrbControllableAPI::Parameter* ParameterPathIndex::lookUp (const Entry& entry, std::string_view name)

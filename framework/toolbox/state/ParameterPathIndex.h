@@ -12,13 +12,17 @@ namespace hrbControllableToolbox
     with the same answers as a walk through each controllable's parameters: controllables in
     order, the prefix followed by one separator character, the first parameter of a name. Names
     are compared as UTF-8 bytes in a table per controllable that points into the parameters' own
-    names, so building it makes one allocation per controllable and a look-up none. Built for one
-    restore; the controllables and their parameters must not change while it is used. */
+    names, so building it makes one allocation per controllable and a look-up none. It holds the
+    parameters it indexed, so those names stay; isFor tells whether it can serve another restore. */
 class ParameterPathIndex
 {
 public:
     ParameterPathIndex (const juce::ReferenceCountedArray<hrbControllableAPI::Controllable>& controllables,
                         const juce::StringArray& prefixes);
+
+    /** Whether the controllables now have exactly the parameters, in the same order, and the
+        prefixes that the index was built from: then it finds what a new one would. */
+    bool isFor (const juce::ReferenceCountedArray<hrbControllableAPI::Controllable>& controllables, const juce::StringArray& prefixesNow) const;
 
     /** The parameter at the path, or null; null also for a path that is not valid UTF-8. */
     hrbControllableAPI::Parameter* find (const juce::String& path) const;
@@ -45,5 +49,6 @@ private:
 
     juce::StringArray prefixes;
     std::vector<Entry> entries;
+    std::vector<hrbControllableAPI::ParameterPtr> indexed; // of all controllables, in order
 };
 } // namespace hrbControllableToolbox

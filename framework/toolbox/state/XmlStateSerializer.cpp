@@ -338,12 +338,15 @@ int XmlStateSerializer::restoreAll()
     if (root == nullptr)
         return 1;
 
-    PostponedChangeScope scope;
+    PostponedChangeScope scope (postponing);
 
     for (auto* controllable : controllables)
         scope.addAll (*controllable);
 
-    const ParameterPathIndex index (controllables, prefixes);
+    if (pathIndex == nullptr || ! pathIndex->isFor (controllables, prefixes))
+        pathIndex = std::make_unique<ParameterPathIndex> (controllables, prefixes);
+
+    const auto& index = *pathIndex;
 
     // The values refused in this restore: how many, and the first with its reason.
     int refusals = 0;

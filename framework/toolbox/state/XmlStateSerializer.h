@@ -1,7 +1,9 @@
 #pragma once
 
+#include "framework/lib/notification/PostponedChangeScope.h"
 #include "framework/lib/xml/SafeXml.h"
 #include "framework/toolbox/state/ControllableStateSerializer.h"
+#include "framework/toolbox/state/ParameterPathIndex.h"
 
 #include <string>
 #include <string_view>
@@ -79,6 +81,11 @@ private:
 
     std::unique_ptr<juce::XmlElement> root;
     juce::XmlElement* currentControllable = nullptr;
+
+    /** Kept from one restore to the next, as long as the parameters stay the same: building them
+        for the thousands of parameters of a processor cost more than restoring a short state. */
+    PostponedChangeScope::Reuse postponing;
+    std::unique_ptr<ParameterPathIndex> pathIndex;
 
     /** The "p" elements of the current "c", linked in at its end: appending children one by one
         walks the whole child list each time. */

@@ -207,7 +207,9 @@ void VendrilSampleAudioSource::fileNameChanged()
     if (name.isEmpty())
     {
         chain->installPreparedSample ({}, nullptr);
-        jobFinished (nullptr, SampleJobResult::done);
+        // The job's result stays the preparation thread's: a rendering still running there ends in
+        // jobFinished, which lets it go.
+        takeResult (nullptr);
         return;
     }
 
@@ -267,6 +269,12 @@ void VendrilSampleAudioSource::timerCallback()
 
 void VendrilSampleAudioSource::jobFinished (PreparedSample::Ptr sample, int)
 {
+    takeResult (std::move (sample));
+    job->dropResult();
+}
+
+void VendrilSampleAudioSource::takeResult (PreparedSample::Ptr sample)
+{
     {
         const juce::ScopedLock hold (getLock());
         resultKey = sample != nullptr ? requestedKey : juce::String();
@@ -275,7 +283,6 @@ void VendrilSampleAudioSource::jobFinished (PreparedSample::Ptr sample, int)
             replaceEvent->perform();
     }
 
-    job->dropResult();
     loading.set (false);
 }
 

@@ -62,8 +62,7 @@ public:
 
     void parameterChanged (hrbControllableAPI::ParameterPtr parameter) override;
 
-    /** The result of a request (or none); preparation thread, or the thread that cleared the file
-        name. */
+    /** The result of a request (or none), then lets the job's result go; preparation thread. */
     void jobFinished (PreparedSample::Ptr sample, int result) override;
 
     /** "sourceBpm" / master tempo / "relativeBpm" when all three are above 0, else 1. */
@@ -103,6 +102,10 @@ public:
     void clearRendering() { renderingView.set (false); }
 
 private:
+    /** Arms the replace event with the sample (or none) and lowers "loading"; preparation thread,
+        or the thread that cleared the file name. The job's result is left alone: only the
+        preparation thread, which writes it, lets it go. */
+    void takeResult (PreparedSample::Ptr sample);
     void timerCallback() override;
     void fileNameChanged();
     void updateStretchFactor();

@@ -58,7 +58,6 @@ public:
     {
         explicit FloatBlock (int count)
         {
-            selectVectorLevel (-1);
             data = vectorOps().allocFloats (count);
         }
 

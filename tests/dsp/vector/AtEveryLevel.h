@@ -71,7 +71,6 @@ protected:
     void SetUp() override
     {
         VENDRIL_SKIP_LEVEL_UNLESS_SUPPORTED (GetParam());
-        selectVectorLevel (-1);
     }
 
     const VectorOpTable& ops() const { return *GetParam().ops; }

@@ -202,7 +202,6 @@ VENDRIL_INSTANTIATE_AT_EVERY_LEVEL (CrossCorrelator);
 
 TEST (CrossCorrelatorCreation, AnAllocationFailureAtAnyStepThrowsAndLeaksNothing)
 {
-    selectVectorLevel (-1);
     for (int succeeding = 0; succeeding < 7; ++succeeding)
     {
         SCOPED_TRACE (succeeding);

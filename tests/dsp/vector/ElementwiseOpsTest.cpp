@@ -77,7 +77,6 @@ protected:
     void SetUp() override
     {
         VENDRIL_SKIP_LEVEL_UNLESS_SUPPORTED (GetParam().level);
-        selectVectorLevel (-1);
     }
     const VectorOpTable& ops() const { return *GetParam().level.ops; }
     const ElementwiseOp& op() const { return elementwiseOps()[GetParam().op]; }

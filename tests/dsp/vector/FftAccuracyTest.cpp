@@ -30,7 +30,6 @@ protected:
     void SetUp() override
     {
         VENDRIL_SKIP_LEVEL_UNLESS_SUPPORTED (GetParam().level);
-        selectVectorLevel (-1);
         ASSERT_EQ (ops().createFft (&fft, size(), 1, 0), DspStatus::ok);
     }
 

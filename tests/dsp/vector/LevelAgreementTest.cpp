@@ -168,7 +168,6 @@ protected:
     void SetUp() override
     {
         VENDRIL_SKIP_LEVEL_UNLESS_SUPPORTED (GetParam().level);
-        selectVectorLevel (-1);
     }
 
     const VectorOpTable& ops() const { return *GetParam().level.ops; }

@@ -80,7 +80,6 @@ protected:
     void SetUp() override
     {
         VENDRIL_SKIP_LEVEL_UNLESS_SUPPORTED (GetParam().level);
-        selectVectorLevel (-1);
     }
 };
 

@@ -222,7 +222,6 @@ TEST (ProcessVectorLevel, IsTheLevelExpectedOfThisProcessor)
     const char* expected = std::getenv ("VENDRIL_EXPECTED_VECTOR_LEVEL");
     if (expected == nullptr)
         GTEST_SKIP() << "no expected level given";
-    selectVectorLevel (-1);
     EXPECT_EQ (getVectorLevel(), std::atoi (expected));
 }
 

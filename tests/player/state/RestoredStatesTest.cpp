@@ -1,3 +1,4 @@
+#include "player/PlayerLimits.h"
 #include "player/processor/VendrilPluginProcessor.h"
 
 #include "tests/player/state/RenderWatchdog.h"
@@ -177,5 +178,50 @@ TEST_F (RestoredStates, MutatedRealStatesInSequenceKeepEveryBlockFinite)
     auto& totalLength = *parameter ("loop0.totalLength").getValue();
     ASSERT_TRUE (pumpMessagesUntil ([&] { return totalLength.getAsInt() > 0; }, 60000));
     EXPECT_GT (playedPeak (400, "the demo state at the end"), 0.01f);
+}
+// States restored while the loop's sample is being prepared: each restore changes the loop's
+// source tempo (and so its stretch factor), and the next comes after the change has settled (a
+// preparation then starts) while blocks play, so that results arrive on the preparation thread
+// while the message thread restores. The ThreadSanitizer run of this suite checks those meetings;
+// here every block is finite, the last preparation completes and the loop plays its result.
+TEST_F (RestoredStates, StatesRestoredWhileTheLoopIsPreparedLeaveItPlaying)
+{
+    auto& rendering = *parameter ("loop0.rendering").getValue();
+    auto& sourceBpm = *parameter ("loop0.sourceBpm").getValue();
+    const double originalBpm = sourceBpm.getAsDouble();
+    ASSERT_GT (originalBpm, 0.0);
+    int renderings = 0;
+    constexpr int restores = 4;
+    for (int i = 1; i <= restores; ++i)
+    {
+        const double bpm = originalBpm * (1.0 + 0.02 * i);
+        auto state = std::make_unique<juce::XmlElement> (*cheapState);
+        bool found = false;
+        for (auto* p : state->getChildByName ("c")->getChildWithTagNameIterator ("p"))
+            if (p->getStringAttribute ("name") == "loop0.sourceBpm")
+            {
+                p->setAttribute ("value", juce::String (bpm));
+                found = true;
+            }
+        ASSERT_TRUE (found);
+        ASSERT_TRUE (restoreAndRender (StateMutator::toBlob (*state), "the demo state at " + std::to_string (bpm) + " BPM"));
+        ASSERT_NEAR (sourceBpm.getAsDouble(), bpm, 1e-6);
+        // Past the settling time, with the blocks that let a finished preparation take over.
+        const auto until = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (PlayerLimits::settleMilliseconds + 150 * (i % 3 + 1));
+        while (juce::Time::getMillisecondCounter() < until)
+        {
+            pumpPendingMessages (10);
+            renderBlock ("a block after restore " + std::to_string (i));
+            renderings += rendering.getAsBool() ? 1 : 0;
+        }
+    }
+    EXPECT_GT (renderings, 0);
+    ASSERT_TRUE (pumpMessagesUntil (
+        [&] {
+            renderBlock ("a block while the last state is prepared");
+            return ! rendering.getAsBool();
+        },
+        60000));
+    EXPECT_GT (playedPeak (400, "the last state"), 0.01f);
 }
 } // namespace

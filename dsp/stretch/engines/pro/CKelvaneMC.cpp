@@ -60,7 +60,6 @@ CKelvaneMC::CKelvaneMC (int size, int callerChannelCount, float rate, int mode)
       callerChannels (callerChannelCount), channels (internalChannelsFor (callerChannelCount)), blockSize (size),
       frameLength (frameLengthForRate (rate)), bandLimit (frameLength / 2), directMode (mode == directModeArgument)
 {
-    selectVectorLevel (-1);
     mixWeight = channels > 1 ? 1.0f / static_cast<float> (channels - 1) : 1.0f;
 }
 
@@ -440,9 +439,11 @@ void CKelvaneMC::runFlushFrame()
     takeOverRatio();
     makeRoom (analysisHop);
     pointAtFrame();
-    // A hop of silence (overwriting a partial hop still held) carries the frames out.
+    // The last partial hop of the stream, completed with silence, and then hops of silence carry
+    // the frames out: the input's final frames are analysed like every other.
+    const int held = inputFill;
     for (int channel = 0; channel < channels; ++channel)
-        vectorOps().zeroFloats (inputPointers[channel], analysisHop);
+        vectorOps().zeroFloats (inputPointers[channel] + held, analysisHop - held);
     // The band limit of the frame before, in both modes; the stored band limit stays as set.
     const auto aliasFree = static_cast<int> (std::ceil (frameLength * 0.5 / std::max (resamplingFactor, 1.0f)));
     core.setBinCount (std::min (bandLimit, aliasFree));
@@ -451,6 +452,7 @@ void CKelvaneMC::runFlushFrame()
     advanceOutputClocks (core.getSynthesisHop());
     const int before = outputFill;
     resampleFrame (core.getSynthesisHop());
+    dropInput (held);
     inputPosition += analysisHop;
     flushedFrames += outputFill - before;
     const int cap = flushCap();
@@ -509,7 +511,6 @@ int createKelvaneMC (CKelvaneMC** out, int blockSize, int channels, float sample
     if (out == nullptr)
         return DspStatus::badArgument;
     *out = nullptr;
-    selectVectorLevel (-1);
     if (blockSize < 0 || channels < StretchLimits::minChannels || channels > StretchLimits::mcMaxChannels)
         return DspStatus::badArgument;
     if (mode < efficientMode || mode > directModeArgument)

@@ -54,13 +54,33 @@ int CkelvaneSOLO::process (float** in, int inFrames, float** out)
     return chain.run (in, inFrames, out);
 }
 
+double CkelvaneSOLO::fallbackNeed (double stretchFactor, double pitchFactor) const
+{
+    // No marks yet: a frame, a block and the input a frame of output reads at these factors.
+    return frameSize + blockSize + frameSize * std::max (pitchFactor, 1.0) / std::min (stretchFactor, 1.0);
+}
+
+double CkelvaneSOLO::plannedNeedBound (double stretchFactor, double pitchFactor) const
+{
+    // A planned need is the reach of the grains that make two blocks, measured from the end of
+    // the input held, plus the plan lead. A mark lies at most one spacing P from the one before
+    // (P < 2 analysis frames, at most 2 frame sizes); a grain of period P writes P / pitch frames
+    // and moves the read position P / (pitch x stretch). The read position starts at most one
+    // such move past the last mark used (itself within the input held) and the walk writes at
+    // most one grain past two blocks, so it ends within (2 blocks + 2 P / pitch) / stretch of the
+    // input's end; the mark nearest it lies within P, and a grain there reads up to
+    // P x max(1 / pitch, 1) x max(1 / stretch, 1) past its mark.
+    const double spacing = 2.0 * frameSize;
+    const double periodScale = 1.0 / pitchFactor;
+    return (2.0 * blockSize + 2.0 * spacing * periodScale) / stretchFactor
+           + spacing * (1.0 + std::max (periodScale, 1.0) * std::max (1.0 / stretchFactor, 1.0)) + chain.getPlanLead();
+}
+
 int CkelvaneSOLO::getFramesNeeded()
 {
     int need = chain.plannedNeed (2 * blockSize, blockSize);
-    // No marks yet: a frame, a block and the input a frame of output reads at these factors.
     if (need < 0)
-        need = needFor (frameSize + blockSize
-                        + frameSize * std::max (static_cast<double> (chain.getPitch()), 1.0) / std::min (static_cast<double> (chain.getStretch()), 1.0));
+        need = needFor (fallbackNeed (chain.getStretch(), chain.getPitch()));
     // Never more than process takes: the block then waits for the input held to be used.
     return std::min (need, chain.getFreeCapacity());
 }
@@ -79,7 +99,9 @@ int CkelvaneSOLO::getMaxFramesNeeded (float stretchFactor, float pitchFactor)
 {
     if (! SoloPsolaChain::takesFactor (stretchFactor) || ! SoloPsolaChain::takesFactor (pitchFactor))
         return -1;
-    return needFor (frameSize / (std::min (1.0 / pitchFactor, 1.0) * stretchFactor) + frameSize);
+    // Every need getFramesNeeded reports at these factors: before the first marks, the fallback;
+    // then the synthesis's plan; each saturated at the input capacity.
+    return needFor (std::max (fallbackNeed (stretchFactor, pitchFactor), plannedNeedBound (stretchFactor, pitchFactor)));
 }
 
 int CkelvaneSOLO::setStretchPitchAdjustStretch (float* stretchFactor, float pitchFactor, bool)

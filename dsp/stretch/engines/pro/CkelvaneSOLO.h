@@ -48,6 +48,10 @@ public:
 private:
     /** The frame need for the factors, in double, saturated at the input capacity. */
     int needFor (double framesPerFrame) const;
+    /** The need reported before the first marks exist, at the block size in force. */
+    double fallbackNeed (double stretch, double pitch) const;
+    /** An upper bound of every need the synthesis plans at the block size in force. */
+    double plannedNeedBound (double stretch, double pitch) const;
 
     SoloPsolaChain chain;
     int blockSize;

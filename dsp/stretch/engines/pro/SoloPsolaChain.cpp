@@ -54,10 +54,13 @@ int SoloPsolaChain::createAnalysis (float rate, int frameParameter, int channelC
     if (createPsolaAnalysis (&made, marks.get(), rate, frameParameter, channelCount, tracked, 1, capacity) != DspStatus::ok)
         return DspStatus::outOfMemory;
     analysis.reset (made);
+    zeros.assign (static_cast<size_t> (std::max (capacity, analysis->getMarkLead())), 0.0f);
+    silentInput.assign (static_cast<size_t> (channelCount), zeros.data());
     // The frame need asks for input this far beyond the last sample a planned grain reads: a grain
     // whose following mark is not placed yet would take a guessed period (and the nearest mark
     // among those placed so far), which made the output follow the block size.
-    synthesis->setPlanLead (analysis->getMarkLead());
+    planLead = analysis->getMarkLead();
+    synthesis->setPlanLead (planLead);
     if (tracked)
         synthesis->setGrainResamplingOff (true);
     return DspStatus::ok;
@@ -92,16 +95,20 @@ int SoloPsolaChain::plannedNeed (int planLength, int length)
 int SoloPsolaChain::run (float** in, int frames, float** out)
 {
     if (in != nullptr)
-    {
-        analysis->analyse (in, frames);
         outputOwed += frames * static_cast<double> (stretch);
-    }
     else if (! endOfInput)
     {
         analysis->flush();
         endOfInput = true;
     }
-    if (synthesis->process (in, in != nullptr ? frames : 0, out) != DspStatus::ok)
+    return synthesise (in, in != nullptr ? frames : 0, out);
+}
+
+int SoloPsolaChain::synthesise (float** in, int frames, float** out)
+{
+    if (in != nullptr)
+        analysis->analyse (in, frames);
+    if (synthesis->process (in, frames, out) != DspStatus::ok)
         return -1;
     outputDelivered += outputLength;
     while (! endOfInput && marks->getCount() > trimAbove && synthesis->getCurrentMarkIndex() - trimStep >= 0)
@@ -133,8 +140,15 @@ int SoloPsolaChain::flush (float** out)
     if (owed < 1.0 || outputLength < 1)
         return -1;
     const long long before = outputDelivered;
-    // Where the synthesis has no grain left, the rest of the stream is silence.
-    if (run (nullptr, 0, out) != DspStatus::ok)
+    // Silence after the input carries the stream's last grains out: analysed and read like input,
+    // it gives the synthesis marks and samples beyond the input's end for the grains that complete
+    // the last output length. The planned need includes the analysis's lead; before any mark
+    // (a stream shorter than that lead) the lead itself is given.
+    int need = plannedNeed (2 * outputLength, outputLength);
+    if (need < 0)
+        need = analysis->getMarkLead();
+    const int silent = std::min ({ need, getFreeCapacity(), static_cast<int> (zeros.size()) });
+    if (synthesise (silentInput.data(), silent, out) != DspStatus::ok)
         silence (out);
     outputDelivered = before;
     const int frames = static_cast<int> (std::min (owed, static_cast<double> (outputLength)));

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 /** What the two SOLO engines share: the mark list (2048 marks reserved), the PSOLA analysis and
     synthesis, the factors and the end-of-input flag.
@@ -44,9 +45,10 @@ public:
     void runBlock (float** in, int frames, float** out);
     /** Without new input, one output length of the stream's end, which keeps the duration law:
         the stream's whole output is stretch x the input taken (each frame at the stretch in force
-        when it came). Writes a whole output length and returns how much of it belongs to the
-        stream (the last one is partial), or -1 once the stream is complete; where the synthesis
-        has no grain left the stream ends in silence. */
+        when it came). Silence fed after the input carries its last grains out. Writes a whole
+        output length and returns how much of it belongs to the stream (the last one is partial),
+        or -1 once the stream is complete; where the synthesis still finds no grain, the block is
+        silence. */
     int flush (float** out);
     void reset();
 
@@ -55,11 +57,16 @@ public:
     /** Input frames run can take now: what both the analysis and the synthesis have room for. */
     int getFreeCapacity() const { return std::min (analysis->getFreeCapacity(), synthesis->getFreeCapacity()); }
     int getMarkCount() const { return marks->getCount(); }
+    /** Input frames a planned need reaches beyond the last sample a planned grain reads (the
+        analysis's mark lead); 0 before createAnalysis. */
+    int getPlanLead() const noexcept { return planLead; }
     int getOutputWritten() const { return synthesis->getOutputWritten(); }
     double getReadPosition() const { return synthesis ? synthesis->getReadPosition() : 0.0; }
 
 private:
     void silence (float** out) const;
+    /** Analyses and synthesises input (null: none), trimming the mark list while the input lasts. */
+    int synthesise (float** in, int frames, float** out);
 
     std::unique_ptr<CPitchMarksIf> marks;
     std::unique_ptr<CPSOLAAnalysisIf> analysis;
@@ -68,7 +75,10 @@ private:
     float pitch = 1.0f;
     int outputLength = 0;
     int channels = 0;
+    int planLead = 0;
     double outputOwed = 0.0;
     long long outputDelivered = 0;
     bool endOfInput = false;
+    std::vector<float> zeros; // the silence flush feeds after the input
+    std::vector<float*> silentInput;
 };

@@ -16,7 +16,6 @@ CKelvaneCoreBase::CKelvaneCoreBase (int channelCount, float rate, float smallest
     : minFactor (smallestFactor), sampleRate (rate), maxStageFactor (V3EngineLimits::maxStageFactor),
       channels (channelCount)
 {
-    selectVectorLevel (-1);
 }
 
 int CKelvaneCoreBase::frameSizeForRate (float rate) noexcept

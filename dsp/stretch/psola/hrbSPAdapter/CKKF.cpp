@@ -23,7 +23,6 @@ int CKKF::init (int size)
     if (size < 4 || correlator != nullptr)
         return DspStatus::badArgument;
     n = size;
-    selectVectorLevel (-1);
     const VectorOpTable& ops = vectorOps();
     if (const int status = ops.createCrossCorrelation (&correlator, n / 2, 0); status != 0)
         return status;

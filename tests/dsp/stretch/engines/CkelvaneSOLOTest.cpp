@@ -2,8 +2,8 @@
 
 #include "dsp/kernels/DspStatus.h"
 #include "dsp/stretch/engines/ProEngineFactory.h"
-#include "dsp/vector/VectorOps.h"
 #include "tests/dsp/stretch/common/V3TestSupport.h"
+#include "tests/dsp/stretch/engines/McEngineTestSupport.h"
 #include "tests/dsp/stretch/psola/PsolaTestSignals.h"
 #include "tests/dsp/support/ScopedDspMemory.h"
 #include "tests/support/AllocationCounter.h"
@@ -22,11 +22,7 @@
 // and duration at stretch 2, and a long run's marks and memory.
 namespace
 {
-struct SoloDeleter
-{
-    void operator() (CKelvaneProIf* engine) const { destroyProEngine (&engine); }
-};
-using SoloPtr = std::unique_ptr<CKelvaneProIf, SoloDeleter>;
+using SoloPtr = mctest::ProPtr;
 
 SoloPtr makeSolo (int mode, int blockSize = 512, int channels = 1, float rate = 44100.0f)
 {
@@ -71,8 +67,9 @@ TEST_P (SoloModeTest, FrameSizeAndNeedsFollowTheRateBlockAndFactors)
 {
     auto engine = makeSolo (GetParam());
     EXPECT_EQ (solo (engine).getFrameSize(), 2048);
-    // Buffer need max(2 x 512, 2.5 x 2048) = 5120 wins over 2048 + 2048 at neutral factors.
-    EXPECT_EQ (engine->getMaxFramesNeeded (1.0f, 1.0f), 5120);
+    // Before any input, the buffer need max(2 x 512, 2.5 x 2048) = 5120 wins over
+    // 2048 + 512 + 2048 at neutral factors.
+    EXPECT_EQ (engine->setOutputBlockSize (512), 5120);
     float pitch = 2.0f;
     ASSERT_EQ (engine->setStretchPitch (0.5f, &pitch, false), DspStatus::ok);
     // Before any input: 2048 + 512 + 2048 x 2 / 0.5.

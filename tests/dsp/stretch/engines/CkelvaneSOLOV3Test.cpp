@@ -67,6 +67,37 @@ TEST (CkelvaneSOLOV3, TheFirstBlockCompletesAtTheReportedNeedForEveryBlockSize)
     }
 }
 
+// A loud tone is heard from the first block on, at every factor pair: the first block, fed the
+// need reported before any mark exists, is not far below the level the stream settles at.
+TEST (CkelvaneSOLOV3, ALoudToneIsAudibleFromTheFirstBlock)
+{
+    constexpr int blockSize = 512;
+    const auto tone = v3test::sine (400000, 147.0, 44100.0);
+    for (const auto& [stretch, pitch] : { std::pair { 1.0f, 1.0f }, std::pair { 0.5f, 1.0f }, std::pair { 2.0f, 1.0f },
+                                          std::pair { 1.0f, 1.5f }, std::pair { 0.1f, 0.5f } })
+    {
+        SCOPED_TRACE (testing::Message() << "stretch " << stretch << " pitch " << pitch);
+        auto engine = makeSoloV3 (blockSize);
+        float p = pitch;
+        ASSERT_EQ (engine->setStretchPitch (stretch, &p, false), DspStatus::ok);
+        std::vector<float> output, block (blockSize);
+        float* out = block.data();
+        size_t position = 0;
+        for (int b = 0; b < 24; ++b)
+        {
+            const int need = engine->setOutputBlockSize (blockSize);
+            ASSERT_LE (position + static_cast<size_t> (need), tone.size());
+            float* in = const_cast<float*> (tone.data()) + position;
+            ASSERT_EQ (engine->process (&in, need, &out), DspStatus::ok) << "block " << b;
+            position += static_cast<size_t> (need);
+            output.insert (output.end(), block.begin(), block.end());
+        }
+        const double steady = v3test::rms (output, 12 * blockSize, 24 * blockSize);
+        ASSERT_GT (steady, 0.2);
+        EXPECT_GT (v3test::rms (output, 0, blockSize), 0.5 * steady);
+    }
+}
+
 TEST (CkelvaneSOLOV3, OptionsReturnZeroAndChangeNothing)
 {
     const auto input = v3test::sine (40000, 330.0, 44100.0);

@@ -2,99 +2,69 @@
 
 #include "dsp/kernels/DspStatus.h"
 #include "dsp/stretch/common/StretchLimits.h"
-#include "dsp/stretch/engines/CKelvaneProIf.h"
 #include "dsp/stretch/engines/ProEngineFactory.h"
+#include "dsp/stretch/engines/StretchEngineHandle.h"
 #include "dsp/stretch/engines/V3EngineFactory.h"
 #include "dsp/stretch/engines/v3/CKelvaneProCore.h"
 #include "dsp/stretch/engines/v3/CKelvaneProV3.h"
-#include "dsp/vector/VectorOps.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace enginecontract
 {
 namespace
 {
-constexpr float playerMinFactor = 0.1f;
-
-class V3Engine final : public ContractEngine
+/** An engine of either family, driven through its handle. */
+class HandleEngine final : public ContractEngine
 {
 public:
-    explicit V3Engine (CKelvaneProV3If* created) : engine (created) {}
-    ~V3Engine() override { destroyV3Engine (engine); }
+    explicit HandleEngine (StretchEngineHandle made) : engine (std::move (made)) {}
 
-    int process (float** in, int inFrames, float** out) override { return engine->process (in, inFrames, out); }
-    int getFramesNeeded() override { return engine->getFramesNeeded(); }
-    int setOutputBlockSize (int frames) override { return engine->setOutputBlockSize (frames); }
-    int getMaxFramesNeeded (float stretch, float pitch) override { return engine->getMaxFramesNeeded (stretch, pitch); }
-    int setStretchPitch (float stretch, float* pitch) override { return engine->setStretchPitch (stretch, pitch, false); }
+    int process (float** in, int inFrames, float** out) override { return engine.process (in, inFrames, out); }
+    int getFramesNeeded() override { return engine.getFramesNeeded(); }
+    int setOutputBlockSize (int frames) override { return engine.setOutputBlockSize (frames); }
+    int getMaxFramesNeeded (float stretch, float pitch) override { return engine.getMaxFramesNeeded (stretch, pitch); }
+    int setStretchPitch (float stretch, float* pitch) override { return engine.setStretchPitch (stretch, pitch, false); }
     int setStretchPitchAdjustStretch (float* stretch, float pitch) override
     {
-        return engine->setStretchPitchAdjustStretch (stretch, pitch, false);
+        return engine.setStretchPitchAdjustStretch (stretch, pitch, false);
     }
-    int setFormantFactor (float factor) override { return engine->setFormantFactor (factor); }
-    int reset() override { return engine->reset(); }
-    int flush (float** out) override { return engine->flush (out); }
+    int setFormantFactor (float factor) override { return engine.setFormantFactor (factor); }
+    int reset() override { return engine.reset(); }
+    int flush (float** out) override { return engine.flush (out); }
     long long exhaustedFrames() const override { return proCore() != nullptr ? proCore()->getExhaustedFrames() : 0; }
     long long droppedFrames() const override { return proCore() != nullptr ? proCore()->getDroppedFrames() : 0; }
 
 private:
     const CKelvaneProCore* proCore() const
     {
-        auto* v3 = dynamic_cast<CKelvaneProV3*> (engine);
+        auto* v3 = dynamic_cast<CKelvaneProV3*> (engine.getV3Engine());
         return v3 != nullptr ? dynamic_cast<const CKelvaneProCore*> (&v3->getCore()) : nullptr;
     }
 
-    CKelvaneProV3If* engine;
+    StretchEngineHandle engine;
 };
 
-class ProEngine final : public ContractEngine
+template <EngineFamily family, int mode>
+int makeHandle (std::unique_ptr<ContractEngine>& made, int channels, int maxBlockSize, float sampleRate)
 {
-public:
-    explicit ProEngine (CKelvaneProIf* created) : engine (created) {}
-    ~ProEngine() override { destroyProEngine (&engine); }
-
-    int process (float** in, int inFrames, float** out) override { return engine->process (in, inFrames, out); }
-    int getFramesNeeded() override { return engine->getFramesNeeded(); }
-    int setOutputBlockSize (int frames) override { return engine->setOutputBlockSize (frames); }
-    int getMaxFramesNeeded (float stretch, float pitch) override { return engine->getMaxFramesNeeded (stretch, pitch); }
-    int setStretchPitch (float stretch, float* pitch) override { return engine->setStretchPitch (stretch, pitch, false); }
-    int setStretchPitchAdjustStretch (float* stretch, float pitch) override
-    {
-        return engine->setStretchPitchAdjustStretch (stretch, pitch, false);
-    }
-    int setFormantFactor (float factor) override { return engine->setFormantFactor (factor); }
-    int reset() override { return engine->reset(); }
-    int flush (float** out) override { return engine->flush (out); }
-
-private:
-    CKelvaneProIf* engine;
-};
+    made.reset();
+    StretchEngineHandle engine;
+    const int status = StretchEngineHandle::make (engine, family, mode, maxBlockSize, channels, sampleRate);
+    if (! engine.isEmpty())
+        made = std::make_unique<HandleEngine> (std::move (engine));
+    return status;
+}
 
 template <int mode>
-int makePro (std::unique_ptr<ContractEngine>& made, int channels, int maxBlockSize, float sampleRate)
-{
-    made.reset();
-    CKelvaneProIf* engine = nullptr;
-    const int status = makeProEngine (&engine, maxBlockSize, channels, sampleRate, mode);
-    if (engine != nullptr)
-        made = std::make_unique<ProEngine> (engine);
-    return status;
-}
+constexpr auto makePro = &makeHandle<EngineFamily::pro, mode>;
 
 template <int type>
-int makeV3 (std::unique_ptr<ContractEngine>& made, int channels, int maxBlockSize, float sampleRate)
-{
-    made.reset();
-    CKelvaneProV3If* engine = nullptr;
-    const int status = makeV3Engine (&engine, maxBlockSize, channels, sampleRate, type, playerMinFactor);
-    if (engine != nullptr)
-        made = std::make_unique<V3Engine> (engine);
-    return status;
-}
+constexpr auto makeV3 = &makeHandle<EngineFamily::v3, type>;
 } // namespace
 
 const std::vector<EngineRow>& engineRows()

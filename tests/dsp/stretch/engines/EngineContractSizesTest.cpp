@@ -324,7 +324,8 @@ TEST_P (EngineContractSizes, AHugeFirstCallAsksForNoMemory)
 
 // getMaxFramesNeeded bounds the need of a largest block at every factor pair the engine takes,
 // high pitches at tiny stretches included. A V3 engine answers one value whatever the arguments and
-// refuses a stretch below its minimum factor, where that would not hold; a Pro-family engine answers
+// refuses a stretch below its minimum factor, where that would not hold; a Pro-family engine (the
+// SOLO modes included, whose needs after the first block follow the pitch marks they find) answers
 // for the factors given (refusing pairs whose first block its buffers cannot hold), and its first
 // blocks there are served with the needs they report.
 TEST_P (EngineContractSizes, TheLargestNeedBoundsEveryPairTheEngineTakes)
@@ -333,6 +334,7 @@ TEST_P (EngineContractSizes, TheLargestNeedBoundsEveryPairTheEngineTakes)
     constexpr float stretches[] = { 0.01f, 0.0125f, 0.025f, 0.1f, 0.25f, 1.0f, 4.0f, 12.0f };
     constexpr float pitches[] = { 0.05f, 0.125f, 0.5f, 1.0f, 2.0f, 8.0f, 20.0f };
     constexpr int proBlocks = 2;
+    constexpr float soloCapacityStretch = 0.1f;
     const auto input = v3test::whiteNoise (800000, 9, 0.3f);
     std::vector<float> out (1024);
     float* outPointer = out.data();
@@ -359,11 +361,15 @@ TEST_P (EngineContractSizes, TheLargestNeedBoundsEveryPairTheEngineTakes)
                     EXPECT_EQ (bound, engine->getMaxFramesNeeded (1.0f, 1.0f));
                     continue;
                 }
-                // SOLO's later needs follow the pitch marks it finds, beyond what its bound foresees.
-                if (row.solo)
-                    continue;
                 const int bound = engine->getMaxFramesNeeded (stretch, pitch);
                 engine->reset();
+                // Below the stretch its input capacity is sized for, SOLO's needs saturate at that
+                // capacity and its blocks may wait for the input held to be used.
+                if (row.solo && stretch < soloCapacityStretch)
+                {
+                    EXPECT_LE (engine->setOutputBlockSize (1024), bound);
+                    continue;
+                }
                 long long at = 0;
                 for (int block = 0; block < proBlocks; ++block)
                 {

@@ -12,7 +12,7 @@
 
 namespace
 {
-struct FactoryCase
+struct V3FactoryCase
 {
     const char* name;
     int blockSize;
@@ -23,11 +23,11 @@ struct FactoryCase
     int expected;
 };
 
-class V3EngineFactoryValidation : public ::testing::TestWithParam<FactoryCase>
+class V3EngineFactoryValidation : public ::testing::TestWithParam<V3FactoryCase>
 {
 };
 
-std::string caseName (const ::testing::TestParamInfo<FactoryCase>& info)
+std::string caseName (const ::testing::TestParamInfo<V3FactoryCase>& info)
 {
     return info.param.name;
 }
@@ -52,31 +52,31 @@ float smallestMinFactor (int type)
 }
 
 // The validation table of one type; the rows about the other types keep their own type.
-std::vector<FactoryCase> casesForType (int type)
+std::vector<V3FactoryCase> casesForType (int type)
 {
-    std::vector<FactoryCase> cases {
-        FactoryCase { "Accepted", 1024, 2, 44100.0f, 1, 0.1f, DspStatus::ok },
-        FactoryCase { "BlockAboveLimit", 1025, 2, 44100.0f, 1, 0.1f, DspStatus::badArgument },
-        FactoryCase { "BlockZero", 0, 2, 44100.0f, 1, 0.1f, DspStatus::ok },
-        FactoryCase { "BlockNegative", -1, 2, 44100.0f, 1, 0.1f, DspStatus::badArgument },
-        FactoryCase { "LowestRate", 512, 2, 8000.0f, 1, 0.1f, DspStatus::ok },
-        FactoryCase { "HighestRate", 512, 1, 384000.0f, 1, 0.1f, DspStatus::ok },
-        FactoryCase { "RateTooLow", 512, 2, 7999.9f, 1, 0.1f, DspStatus::badSampleRate },
-        FactoryCase { "RateTooHigh", 512, 2, 384000.1f, 1, 0.1f, DspStatus::badSampleRate },
-        FactoryCase { "RateNotANumber", 512, 2, NAN, 1, 0.1f, DspStatus::badSampleRate },
-        FactoryCase { "BlockCheckedBeforeChannels", 2000, 0, 44100.0f, 1, 0.1f, DspStatus::badArgument },
-        FactoryCase { "RateCheckedBeforeChannels", 512, 0, 4000.0f, 1, 0.1f, DspStatus::badSampleRate },
-        FactoryCase { "NoChannels", 512, 0, 44100.0f, 1, 0.1f, DspStatus::badChannelCount },
-        FactoryCase { "TooManyChannels", 512, 49, 44100.0f, 1, 0.1f, DspStatus::badChannelCount },
-        FactoryCase { "MostChannels", 512, 48, 44100.0f, 1, 0.1f, DspStatus::ok },
-        FactoryCase { "MinFactorZero", 512, 2, 44100.0f, 1, 0.0f, DspStatus::badArgument },
-        FactoryCase { "MinFactorNegative", 512, 2, 44100.0f, 1, -1.0f, DspStatus::badArgument },
-        FactoryCase { "MinFactorNotANumber", 512, 2, 44100.0f, 1, NAN, DspStatus::badArgument },
-        FactoryCase { "MinFactorTooSmall", 512, 2, 44100.0f, 1, smallestMinFactor (type) * 0.975f, DspStatus::badArgument },
-        FactoryCase { "SmallestMinFactor", 512, 2, 44100.0f, 1, smallestMinFactor (type), DspStatus::ok },
-        FactoryCase { "MinFactorAboveOneStage", 512, 2, 44100.0f, 1, 6.01f, DspStatus::badArgument },
-        FactoryCase { "OtherTypeBuildsTheMobileEngine", 512, 2, 44100.0f, 7, 0.1f, DspStatus::ok },
-        FactoryCase { "NegativeTypeBuildsTheMobileEngine", 512, 2, 44100.0f, -1, 0.1f, DspStatus::ok }
+    std::vector<V3FactoryCase> cases {
+        V3FactoryCase { "Accepted", 1024, 2, 44100.0f, 1, 0.1f, DspStatus::ok },
+        V3FactoryCase { "BlockAboveLimit", 1025, 2, 44100.0f, 1, 0.1f, DspStatus::badArgument },
+        V3FactoryCase { "BlockZero", 0, 2, 44100.0f, 1, 0.1f, DspStatus::ok },
+        V3FactoryCase { "BlockNegative", -1, 2, 44100.0f, 1, 0.1f, DspStatus::badArgument },
+        V3FactoryCase { "LowestRate", 512, 2, 8000.0f, 1, 0.1f, DspStatus::ok },
+        V3FactoryCase { "HighestRate", 512, 1, 384000.0f, 1, 0.1f, DspStatus::ok },
+        V3FactoryCase { "RateTooLow", 512, 2, 7999.9f, 1, 0.1f, DspStatus::badSampleRate },
+        V3FactoryCase { "RateTooHigh", 512, 2, 384000.1f, 1, 0.1f, DspStatus::badSampleRate },
+        V3FactoryCase { "RateNotANumber", 512, 2, NAN, 1, 0.1f, DspStatus::badSampleRate },
+        V3FactoryCase { "BlockCheckedBeforeChannels", 2000, 0, 44100.0f, 1, 0.1f, DspStatus::badArgument },
+        V3FactoryCase { "RateCheckedBeforeChannels", 512, 0, 4000.0f, 1, 0.1f, DspStatus::badSampleRate },
+        V3FactoryCase { "NoChannels", 512, 0, 44100.0f, 1, 0.1f, DspStatus::badChannelCount },
+        V3FactoryCase { "TooManyChannels", 512, 49, 44100.0f, 1, 0.1f, DspStatus::badChannelCount },
+        V3FactoryCase { "MostChannels", 512, 48, 44100.0f, 1, 0.1f, DspStatus::ok },
+        V3FactoryCase { "MinFactorZero", 512, 2, 44100.0f, 1, 0.0f, DspStatus::badArgument },
+        V3FactoryCase { "MinFactorNegative", 512, 2, 44100.0f, 1, -1.0f, DspStatus::badArgument },
+        V3FactoryCase { "MinFactorNotANumber", 512, 2, 44100.0f, 1, NAN, DspStatus::badArgument },
+        V3FactoryCase { "MinFactorTooSmall", 512, 2, 44100.0f, 1, smallestMinFactor (type) * 0.975f, DspStatus::badArgument },
+        V3FactoryCase { "SmallestMinFactor", 512, 2, 44100.0f, 1, smallestMinFactor (type), DspStatus::ok },
+        V3FactoryCase { "MinFactorAboveOneStage", 512, 2, 44100.0f, 1, 6.01f, DspStatus::badArgument },
+        V3FactoryCase { "OtherTypeBuildsTheMobileEngine", 512, 2, 44100.0f, 7, 0.1f, DspStatus::ok },
+        V3FactoryCase { "NegativeTypeBuildsTheMobileEngine", 512, 2, 44100.0f, -1, 0.1f, DspStatus::ok }
     };
     for (auto& c : cases)
         if (c.type == v3EngineEfficientV3)

@@ -1,5 +1,6 @@
 #include "dsp/stretch/psola/CPitchTrack.h"
 #include "dsp/kernels/DspStatus.h"
+#include "dsp/kernels/MathConstants.h"
 #include "tests/dsp/support/ScopedDspMemory.h"
 #include "tests/support/AllocationCounter.h"
 
@@ -81,6 +82,37 @@ INSTANTIATE_TEST_SUITE_P (Tones, CPitchTrackToneTest,
                                              ToneCase { 440, 44100 }, ToneCase { 800, 44100 }, ToneCase { 80, 48000 },
                                              ToneCase { 110, 48000 }, ToneCase { 220, 48000 }, ToneCase { 440, 48000 },
                                              ToneCase { 800, 48000 }));
+
+// A pure low tone, common in bass loops: its estimate is right but blunt (not sharp), and the
+// first frames, partly zeros, may settle elsewhere; that first estimate must not hold the track.
+// Once the frame is full of the tone (after 100 ms), every estimate lies within 3 cents.
+class CPitchTrackPureToneTest : public ::testing::TestWithParam<ToneCase>
+{
+};
+
+TEST_P (CPitchTrackPureToneTest, TracksAPureSineWithinThreeCents)
+{
+    const ToneCase c = GetParam();
+    auto tracker = makeTracker (c.rate);
+    std::vector<float> x (static_cast<size_t> (c.rate));
+    for (size_t i = 0; i < x.size(); ++i)
+        x[i] = static_cast<float> (0.5 * std::sin (twoPi<double> * c.f0 * static_cast<double> (i) / c.rate));
+    const auto results = trackHops (*tracker, x);
+    const size_t settled = static_cast<size_t> (c.rate / 10 / tracker->getInputHop() + 1);
+    ASSERT_GT (results.size(), settled + 40);
+    for (size_t hop = settled; hop < results.size(); ++hop)
+    {
+        ASSERT_GT (results[hop].frequency, 0.0f) << "hop " << hop;
+        EXPECT_NEAR (1200.0 * std::log2 (results[hop].frequency / c.f0), 0.0, 3.0)
+            << "hop " << hop << ": " << results[hop].frequency << " Hz";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Sines, CPitchTrackPureToneTest,
+                          ::testing::Values (ToneCase { 50, 44100 }, ToneCase { 82, 44100 }, ToneCase { 110, 44100 },
+                                             ToneCase { 147, 44100 }, ToneCase { 220, 44100 }, ToneCase { 50, 48000 },
+                                             ToneCase { 82, 48000 }, ToneCase { 110, 48000 }, ToneCase { 147, 48000 },
+                                             ToneCase { 220, 48000 }));
 
 struct JumpCase
 {

@@ -2,7 +2,6 @@
 
 #include "dsp/kernels/MathConstants.h"
 #include "dsp/stretch/psola/PsolaLimits.h"
-#include "dsp/vector/VectorOps.h"
 
 #include <gtest/gtest.h>
 
@@ -11,13 +10,7 @@
 
 namespace
 {
-class SincGrainInterpolatorTest : public ::testing::Test
-{
-protected:
-    static void SetUpTestSuite() { selectVectorLevel (-1); }
-};
-
-TEST_F (SincGrainInterpolatorTest, TablesHoldTheWindowedSincAndItsDifferences)
+TEST (SincGrainInterpolatorTest, TablesHoldTheWindowedSincAndItsDifferences)
 {
     SincGrainInterpolator interpolator;
     const float* t = interpolator.table();
@@ -32,7 +25,7 @@ TEST_F (SincGrainInterpolatorTest, TablesHoldTheWindowedSincAndItsDifferences)
     EXPECT_EQ (d[PsolaLimits::sincTableLength - 1], 0.0f);
 }
 
-TEST_F (SincGrainInterpolatorTest, WeightsBetweenEntriesAreLinear)
+TEST (SincGrainInterpolatorTest, WeightsBetweenEntriesAreLinear)
 {
     SincGrainInterpolator interpolator;
     const float* t = interpolator.table();
@@ -43,7 +36,7 @@ TEST_F (SincGrainInterpolatorTest, WeightsBetweenEntriesAreLinear)
     EXPECT_FLOAT_EQ (interpolator.weight (768 * 128 - 1), t[767]);
 }
 
-TEST_F (SincGrainInterpolatorTest, InterpolatesALowSineAtFractionalPositions)
+TEST (SincGrainInterpolatorTest, InterpolatesALowSineAtFractionalPositions)
 {
     SincGrainInterpolator interpolator;
     const double f = 0.01;
@@ -63,7 +56,7 @@ TEST_F (SincGrainInterpolatorTest, InterpolatesALowSineAtFractionalPositions)
     EXPECT_LT (worst, 0.01);
 }
 
-TEST_F (SincGrainInterpolatorTest, ReachCoversEveryTap)
+TEST (SincGrainInterpolatorTest, ReachCoversEveryTap)
 {
     EXPECT_EQ (SincGrainInterpolator::reach (256 * 128), 5);
     EXPECT_EQ (SincGrainInterpolator::reach (128 * 128), 8);

@@ -10,7 +10,7 @@
 
 namespace
 {
-constexpr int windowLength = 4096;
+constexpr int testedWindowLength = 4096;
 
 struct WindowSwitch
 {
@@ -27,19 +27,19 @@ class PhaseVocoderV3WindowSwitching : public ::testing::TestWithParam<WindowSwit
 
 double hammingPower (int i, int power)
 {
-    return std::pow (0.53836 - 0.46164 * std::cos (twoPi<double> * i / (windowLength - 1)), power);
+    return std::pow (0.53836 - 0.46164 * std::cos (twoPi<double> * i / (testedWindowLength - 1)), power);
 }
 
 TEST_P (PhaseVocoderV3WindowSwitching, FollowsTheRatioWithHysteresis)
 {
     const auto& c = GetParam();
     PhaseVocoderV3Windows windows;
-    windows.init (windowLength);
+    windows.init (testedWindowLength);
     ASSERT_TRUE (windows.update (c.previous, 0.0f));
     EXPECT_EQ (windows.update (c.next, c.previous), c.rebuilt);
     EXPECT_EQ (windows.analysisPower(), c.analysisPower);
     EXPECT_EQ (windows.synthesisIsAsymmetric(), c.asymmetricSynthesis);
-    for (int i : { 0, 700, windowLength / 2, 3000, windowLength - 1 })
+    for (int i : { 0, 700, testedWindowLength / 2, 3000, testedWindowLength - 1 })
     {
         EXPECT_NEAR (windows.analysis()[i], hammingPower (i, c.analysisPower), 1e-6) << "sample " << i;
         EXPECT_FLOAT_EQ (windows.product()[i], windows.analysis()[i] * windows.synthesis()[i]);
@@ -60,16 +60,16 @@ INSTANTIATE_TEST_SUITE_P (RatioChanges, PhaseVocoderV3WindowSwitching,
 TEST (PhaseVocoderV3Windows, AsymmetricSynthesisRisesSteeplyAndFallsShort)
 {
     PhaseVocoderV3Windows windows;
-    windows.init (windowLength);
+    windows.init (testedWindowLength);
     windows.update (0.5f, 0.0f);
     ASSERT_TRUE (windows.synthesisIsAsymmetric());
     const float* w = windows.synthesis();
     for (int i : { 1, 300, 1000, 2047 })
     {
-        const double raised = 0.5 - 0.5 * std::cos (twoPi<double> * i / (windowLength - 1));
+        const double raised = 0.5 - 0.5 * std::cos (twoPi<double> * i / (testedWindowLength - 1));
         const double rising = std::pow (raised, 10);
         EXPECT_NEAR (w[i], rising < 1e-20 ? 0.0 : rising, 1e-6) << "sample " << i;
-        EXPECT_NEAR (w[windowLength - 1 - i], std::pow (raised, 3), 1e-6) << "sample " << windowLength - 1 - i;
+        EXPECT_NEAR (w[testedWindowLength - 1 - i], std::pow (raised, 3), 1e-6) << "sample " << testedWindowLength - 1 - i;
     }
     EXPECT_EQ (w[0], 0.0f);
     EXPECT_EQ (w[1], 0.0f); // below 1e-20 after a few powers
@@ -78,16 +78,16 @@ TEST (PhaseVocoderV3Windows, AsymmetricSynthesisRisesSteeplyAndFallsShort)
 TEST (PhaseVocoderV3Windows, OnsetGainRestoresTheFallingHalfsWeight)
 {
     PhaseVocoderV3Windows windows;
-    windows.init (windowLength);
+    windows.init (testedWindowLength);
     windows.update (1.0f, 0.0f);
     double whole = 0.0, firstHop = 0.0;
-    for (int i = windowLength / 2; i < windowLength; ++i)
+    for (int i = testedWindowLength / 2; i < testedWindowLength; ++i)
         whole += windows.analysis()[i];
-    for (int i = windowLength / 2; i < windowLength / 2 + 512; ++i)
+    for (int i = testedWindowLength / 2; i < testedWindowLength / 2 + 512; ++i)
         firstHop += windows.analysis()[i];
     EXPECT_NEAR (windows.onsetGain (512), whole / firstHop, 1e-4);
     EXPECT_GT (windows.onsetGain (512), 1.0f);
-    EXPECT_NEAR (windows.onsetGain (windowLength / 2), 1.0f, 1e-6);
+    EXPECT_NEAR (windows.onsetGain (testedWindowLength / 2), 1.0f, 1e-6);
 }
 
 // A stream that starts as if preceded by synthesised frames: the first frame's gains are those
@@ -97,27 +97,27 @@ TEST (PhaseVocoderV3Windows, StartIsScaledLikeALongRun)
 {
     constexpr int hop = 256;
     PhaseVocoderV3Windows windows;
-    windows.init (windowLength);
+    windows.init (testedWindowLength);
     windows.update (0.5f, 0.0f);
     ASSERT_TRUE (windows.synthesisIsAsymmetric());
 
     RunningOlaNormaliser primed, longRun;
     for (auto* normaliser : { &primed, &longRun })
     {
-        normaliser->init (windowLength);
+        normaliser->init (testedWindowLength);
         normaliser->restart (hop);
     }
     primed.addEarlierFrames (windows.product(), hop);
     primed.advance (windows.product(), hop);
-    for (int frame = 0; frame <= windowLength / hop; ++frame)
+    for (int frame = 0; frame <= testedWindowLength / hop; ++frame)
         longRun.advance (windows.product(), hop);
     for (int i = 0; i < hop; ++i)
         EXPECT_NEAR (primed.gains()[i] / longRun.gains()[i], 1.0f, 1e-5f) << "sample " << i;
 
     double whole = 0.0, firstHop = 0.0;
-    for (int i = windowLength / 2; i < windowLength; ++i)
+    for (int i = testedWindowLength / 2; i < testedWindowLength; ++i)
         whole += windows.product()[i];
-    for (int i = windowLength / 2; i < windowLength / 2 + hop; ++i)
+    for (int i = testedWindowLength / 2; i < testedWindowLength / 2 + hop; ++i)
         firstHop += windows.product()[i];
     EXPECT_NEAR (windows.startOnsetGain (hop), whole / firstHop, 1e-4);
     EXPECT_LT (windows.startOnsetGain (hop), windows.onsetGain (hop));

@@ -58,6 +58,41 @@ TEST_F (SpoolviewInProduct, TheSnapSelectorShowsTheEditLoopsSnapModeAtStartAndAf
     EXPECT_EQ (path ("loop0.loopSnapMode").getValue()->getAsInt(), 32);
 }
 
+// A state saved by an earlier version holds "loopSnapMode" 0 for every loop (its screen wrote the
+// value on connect), which the selector would show as "1/0". The restore refuses a value outside
+// the snap choices, so each loop keeps a snap mode of its choices and the selector shows it.
+TEST_F (SpoolviewInProduct, AStateWithSnapModeZeroRestoresAValidSnapMode)
+{
+    auto& engine = product.getProcessor().getEngine();
+    const SnapSelectorOnScreen selector (product.getMainComponent().getKeyAssignmentArea());
+    ASSERT_NE (selector.combo, nullptr);
+    pumpPendingMessages (100);
+
+    juce::MemoryBlock state;
+    product.getProcessor().getStateInformation (state);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+    ASSERT_NE (xml, nullptr);
+    int zeroed = 0;
+    for (auto* controllable : xml->getChildIterator())
+        for (auto* parameter : controllable->getChildIterator())
+            if (parameter->getStringAttribute ("name").endsWith (".loopSnapMode"))
+            {
+                parameter->setAttribute ("value", "0");
+                ++zeroed;
+            }
+    ASSERT_EQ (zeroed, engine.getNumLoops());
+    juce::MemoryBlock earlierState;
+    juce::AudioProcessor::copyXmlToBinary (*xml, earlierState);
+
+    product.getProcessor().setStateInformation (earlierState.getData(), (int) earlierState.getSize());
+    pumpPendingMessages (300);
+
+    for (int slot = 0; slot < engine.getNumLoops(); ++slot)
+        EXPECT_EQ (path ("loop" + juce::String (slot) + ".loopSnapMode").getValue()->getAsInt(), 16) << "loop " << slot;
+    EXPECT_EQ (selector.combo->getText(), juce::String ("1/16"));
+    EXPECT_EQ (view().getActiveSnapModeParameter().getValue()->getAsString(), "1/16");
+}
+
 /** How a parameter of the edit loop changes without the loop view: the host's thread writes it,
     a key command pastes another key's settings that differ in it alone, or an undo takes such a
     paste back. */

@@ -1,0 +1,72 @@
+#include "bench/quality/real/EnvelopePower.h"
+
+#include <fftw3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <stdexcept>
+
+namespace vendril::quality
+{
+namespace
+{
+struct FftwFree
+{
+    void operator() (fftw_complex* data) const { fftw_free (data); }
+};
+struct FftwPlanDestroy
+{
+    void operator() (fftw_plan_s* plan) const { fftw_destroy_plan (plan); }
+};
+} // namespace
+
+EnvelopePower::EnvelopePower (double rate)
+    : sampleRate (rate)
+{
+}
+
+double EnvelopePower::mean (const std::vector<double>& samples, long from, long length) const
+{
+    const long total = static_cast<long> (samples.size());
+    const long margin = std::lround (marginSeconds * sampleRate);
+    const long first = std::clamp (from - margin, 0L, total), last = std::clamp (from + length + margin, 0L, total);
+    const long count = last - first;
+    if (length <= 0 || count <= 0)
+        return 0.0;
+
+    // The segment, then its mirror image: a periodic signal without a jump at either end.
+    const auto size = static_cast<int> (2 * count);
+    std::unique_ptr<fftw_complex, FftwFree> data (fftw_alloc_complex (static_cast<size_t> (size)));
+    std::unique_ptr<fftw_plan_s, FftwPlanDestroy> forward (fftw_plan_dft_1d (size, data.get(), data.get(), FFTW_FORWARD, FFTW_ESTIMATE));
+    std::unique_ptr<fftw_plan_s, FftwPlanDestroy> backward (fftw_plan_dft_1d (size, data.get(), data.get(), FFTW_BACKWARD, FFTW_ESTIMATE));
+    if (data == nullptr || forward == nullptr || backward == nullptr)
+        throw std::runtime_error ("FFTW could not plan a transform");
+    for (long i = 0; i < count; ++i)
+    {
+        const double value = samples[static_cast<size_t> (first + i)];
+        data.get()[i][0] = data.get()[size - 1 - i][0] = value;
+        data.get()[i][1] = data.get()[size - 1 - i][1] = 0.0;
+    }
+
+    // The analytic signal: positive frequencies doubled, negative ones removed.
+    fftw_execute (forward.get());
+    for (int k = 1; k < size; ++k)
+    {
+        const double gain = k < size / 2 ? 2.0 : (k == size / 2 ? 1.0 : 0.0);
+        data.get()[k][0] *= gain;
+        data.get()[k][1] *= gain;
+    }
+    fftw_execute (backward.get());
+
+    double sum = 0.0;
+    const double scale = 1.0 / static_cast<double> (size);
+    for (long i = std::max (from, first); i < std::min (from + length, last); ++i)
+    {
+        const double re = data.get()[i - first][0] * scale, im = data.get()[i - first][1] * scale;
+        sum += re * re + im * im;
+    }
+    // |z|^2 of a sine is its peak squared, twice its mean power.
+    return 0.5 * sum / static_cast<double> (length);
+}
+} // namespace vendril::quality

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <vector>
+
+namespace vendril::quality
+{
+/** Counts kinks: places where the waveform bends far more sharply than around it, such as a steep
+    rise that flattens within two samples, heard as a click. A kink is a second difference
+    x[n+1] - 2x[n] + x[n-1] larger than `outlierRatio` times the RMS of the second differences in
+    the `contextSeconds` around it, and louder than `gateDb` below the largest second difference of
+    the signal (so the noise floor of a decaying tail does not count). Kinks closer together than
+    `mergeSeconds` count once. An engine's output is judged against its input's own count: attacks
+    of real drums are kinks too. */
+class KinkCounter
+{
+public:
+    static constexpr double outlierRatio = 6.0;
+    static constexpr double contextSeconds = 0.01;
+    static constexpr double gateDb = 40.0;
+    static constexpr double mergeSeconds = 0.002;
+
+    explicit KinkCounter (double sampleRate);
+
+    int count (const std::vector<double>& samples) const;
+
+private:
+    double sampleRate;
+};
+} // namespace vendril::quality

@@ -1,0 +1,220 @@
+#include "bench/quality/real/RealMeasurement.h"
+
+#include "bench/quality/WavDump.h"
+#include "bench/quality/metrics/OnsetTiming.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+
+namespace vendril::quality
+{
+namespace
+{
+double processCpuSeconds()
+{
+    timespec now {};
+    clock_gettime (CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double> (now.tv_sec) + static_cast<double> (now.tv_nsec) * 1e-9;
+}
+
+double levelDb (double power, double reference)
+{
+    if (reference <= 0.0)
+        return RealRow::notMeasured;
+    return std::max (EnergyRatios::silenceDb, 10.0 * std::log10 (std::max (power, 1e-30) / reference));
+}
+
+/** (L+R)^2 against 2 (L^2 + R^2): 0 dB for equal channels, falling as they cancel. */
+double monoSumDb (const PlanarAudio& audio)
+{
+    if (audio.getNumChannels() != 2)
+        return RealRow::notMeasured;
+    double sum = 0.0, sides = 0.0;
+    for (int i = 0; i < audio.getNumFrames(); ++i)
+    {
+        const double left = audio.channel (0)[i], right = audio.channel (1)[i];
+        sum += (left + right) * (left + right);
+        sides += 2.0 * (left * left + right * right);
+    }
+    return levelDb (sum, sides);
+}
+
+double quantile (std::vector<double> values, double fraction)
+{
+    if (values.empty())
+        return RealRow::notMeasured;
+    std::sort (values.begin(), values.end());
+    const double position = fraction * static_cast<double> (values.size() - 1);
+    const auto below = static_cast<size_t> (std::floor (position));
+    const auto above = std::min (values.size() - 1, below + 1);
+    return values[below] + (position - static_cast<double> (below)) * (values[above] - values[below]);
+}
+
+double midiHz (int note)
+{
+    return 440.0 * std::exp2 ((note - 69) / 12.0);
+}
+} // namespace
+
+RealMeasurement::RealMeasurement (double rate, std::vector<RealLoop> corpus)
+    : sampleRate (rate),
+      loops (std::move (corpus)),
+      onsetDetector (rate),
+      energyRatios (rate),
+      kinkCounter (rate),
+      notePitch (rate),
+      bandLevels (rate),
+      envelopePower (rate)
+{
+    for (const auto& loop : loops)
+        references.push_back (analyse (loop));
+}
+
+RealMeasurement::Reference RealMeasurement::analyse (const RealLoop& loop) const
+{
+    Reference reference;
+    reference.mono = loop.audio.mono();
+    reference.onsetSeconds = onsetDetector.detect (reference.mono);
+    for (const double onset : reference.onsetSeconds)
+    {
+        const bool placed = loop.truthOnsets.empty() || std::any_of (loop.truthOnsets.begin(), loop.truthOnsets.end(), [&] (long truth) {
+                                return std::abs (onset - static_cast<double> (truth) / sampleRate) <= truthToleranceSeconds;
+                            });
+        reference.placed.push_back (placed);
+        if (placed)
+            reference.placedSeconds.push_back (onset);
+    }
+
+    double peak = 0.0;
+    for (const double sample : reference.mono)
+        peak = std::max (peak, std::abs (sample));
+    const auto first = std::find_if (reference.mono.begin(), reference.mono.end(),
+                                     [peak] (double sample) { return std::abs (sample) >= audibleFraction * peak; });
+    reference.firstSound = static_cast<long> (first - reference.mono.begin());
+
+    reference.kinks = kinkCounter.count (reference.mono);
+    reference.preEchoDb = energyRatios.preEchoDb (reference.mono, reference.placedSeconds, 1.0);
+    reference.monoSumDb = monoSumDb (loop.audio);
+    reference.bands = bandLevels.measure (reference.mono);
+    for (const auto& note : loop.notes)
+        reference.noteCents.push_back (notePitch.centsFrom (reference.mono, note.start, note.end, midiHz (note.midiNote)));
+    return reference;
+}
+
+void RealMeasurement::measureOnsets (const std::vector<double>& output, const Reference& reference, double stretch, RealRow& row) const
+{
+    const auto found = onsetDetector.detect (output);
+    const double outputSeconds = static_cast<double> (output.size()) / sampleRate;
+
+    // Closest pairs first, each onset used once, as the generated bench matches.
+    struct Pair
+    {
+        double distance;
+        size_t expectedIndex, foundIndex;
+    };
+    std::vector<Pair> pairs;
+    for (size_t e = 0; e < reference.onsetSeconds.size(); ++e)
+        for (size_t f = 0; f < found.size(); ++f)
+            if (const double distance = std::abs (found[f] - reference.onsetSeconds[e] * stretch); distance <= OnsetTiming::matchToleranceSeconds)
+                pairs.push_back ({ distance, e, f });
+    std::sort (pairs.begin(), pairs.end(), [] (const Pair& a, const Pair& b) { return a.distance < b.distance; });
+    std::vector<bool> expectedUsed (reference.onsetSeconds.size()), foundUsed (found.size());
+    std::vector<double> errorsMs;
+    double offsetSum = 0.0;
+    int matched = 0;
+    for (const auto& pair : pairs)
+        if (! expectedUsed[pair.expectedIndex] && ! foundUsed[pair.foundIndex])
+        {
+            expectedUsed[pair.expectedIndex] = foundUsed[pair.foundIndex] = true;
+            ++matched;
+            if (! reference.placed[pair.expectedIndex])
+                continue;
+            errorsMs.push_back (pair.distance * 1000.0);
+            offsetSum += (found[pair.foundIndex] - reference.onsetSeconds[pair.expectedIndex] * stretch) * 1000.0;
+        }
+
+    // An onset expected past the output's end is owed too: the output is stretch x input long.
+    row.onsetsExpected = static_cast<int> (std::count_if (reference.placedSeconds.begin(), reference.placedSeconds.end(),
+                                                          [&] (double onset) { return onset * stretch < outputSeconds; }));
+    row.onsetsFound = static_cast<int> (errorsMs.size());
+    row.onsetsMissed = row.onsetsExpected - row.onsetsFound;
+    row.onsetsExtra = static_cast<int> (found.size()) - matched;
+    row.timingMedianMs = quantile (errorsMs, 0.5);
+    row.timingP95Ms = quantile (errorsMs, 0.95);
+    row.timingMaxMs = errorsMs.empty() ? RealRow::notMeasured : *std::max_element (errorsMs.begin(), errorsMs.end());
+    row.timingMeanOffsetMs = errorsMs.empty() ? RealRow::notMeasured : offsetSum / static_cast<double> (errorsMs.size());
+}
+
+RealRow RealMeasurement::measure (StretchAdapter& adapter, size_t loopIndex, const RealSetting& setting) const
+{
+    const auto& loop = loops[loopIndex];
+    const auto& reference = references[loopIndex];
+    const auto stretchSetting = setting.toStretchSetting();
+    RealRow row;
+    row.engine = adapter.getName();
+    row.loop = loop.name;
+    row.setting = setting;
+
+    // One run as the bench drives every engine, in this setting's blocks; the whole input, its
+    // last block short, then finish, which flushes.
+    const int numChannels = loop.audio.getNumChannels();
+    adapter.prepare (sampleRate, numChannels, stretchSetting.stretch, stretchSetting.pitch);
+    PlanarAudio result (numChannels, 0);
+    result.reserve (static_cast<int> (loop.audio.getNumFrames() * setting.stretch) + 65536);
+    const PlanarAudio silence (numChannels, setting.blockFrames);
+    const double started = processCpuSeconds();
+    for (int padLeft = adapter.getStartPadFrames(); padLeft > 0; padLeft -= setting.blockFrames)
+        adapter.process (silence.readPointers (0).data(), std::min (padLeft, setting.blockFrames), result);
+    for (int position = 0; position < loop.audio.getNumFrames(); position += setting.blockFrames)
+        adapter.process (loop.audio.readPointers (position).data(), std::min (setting.blockFrames, loop.audio.getNumFrames() - position), result);
+    adapter.finish (result);
+    const double cpuSeconds = processCpuSeconds() - started;
+    result.dropFront (adapter.getStartDelayFrames());
+    if (! dumpFolder.empty())
+    {
+        const auto path = dumpFolder + "/" + row.engine + "_" + loop.name + "_x" + std::to_string (setting.stretch) + "_"
+                          + std::to_string (setting.semitones) + "st_b" + std::to_string (setting.blockFrames) + ".wav";
+        if (! WavDump::write (path, result, sampleRate))
+            std::fprintf (stderr, "could not write %s\n", path.c_str());
+    }
+
+    const auto output = result.mono();
+    const auto outputFrames = static_cast<long> (output.size());
+    row.cpuFraction = outputFrames > 0 ? cpuSeconds / (static_cast<double> (outputFrames) / sampleRate) : RealRow::notMeasured;
+    measureOnsets (output, reference, setting.stretch, row);
+
+    const auto edge = std::lround (edgeSeconds * sampleRate);
+    const auto inputEdge = std::max (1L, std::lround (edgeSeconds / setting.stretch * sampleRate));
+    const auto inputFrames = static_cast<long> (reference.mono.size());
+    row.startDb = levelDb (envelopePower.mean (output, std::lround (static_cast<double> (reference.firstSound) * setting.stretch), edge),
+                           envelopePower.mean (reference.mono, reference.firstSound, inputEdge));
+    row.endDb = levelDb (envelopePower.mean (output, outputFrames - edge, edge),
+                         envelopePower.mean (reference.mono, inputFrames - inputEdge, inputEdge));
+
+    row.kinksInput = reference.kinks;
+    row.kinksOutput = kinkCounter.count (output);
+    row.preEchoAddedDb = energyRatios.preEchoDb (output, reference.placedSeconds, setting.stretch) - reference.preEchoDb;
+    row.monoSumDb = monoSumDb (result) - reference.monoSumDb;
+
+    if (setting.semitones == 0.0)
+    {
+        const auto bands = bandLevels.measure (output);
+        row.upperBandDb = levelDb (bands.upper, reference.bands.upper);
+        row.topBandDb = levelDb (bands.top, reference.bands.top);
+    }
+
+    for (size_t i = 0; i < loop.notes.size(); ++i)
+    {
+        const auto& note = loop.notes[i];
+        const double cents = notePitch.centsFrom (output, std::lround (static_cast<double> (note.start) * setting.stretch),
+                                                  std::lround (static_cast<double> (note.end) * setting.stretch),
+                                                  midiHz (note.midiNote) * stretchSetting.pitch);
+        const double error = cents - reference.noteCents[i];
+        if (! std::isnan (error) && (std::isnan (row.pitchPeakCents) || std::abs (error) > std::abs (row.pitchPeakCents)))
+            row.pitchPeakCents = error;
+    }
+    return row;
+}
+} // namespace vendril::quality

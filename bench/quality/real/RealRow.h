@@ -1,0 +1,61 @@
+#pragma once
+
+#include "bench/quality/real/RealSetting.h"
+
+#include <limits>
+#include <string>
+
+namespace vendril::quality
+{
+/** What the recorded-material run measures for one engine, loop and setting. NaN: not measured
+    (a mono loop has no mono-sum, a loop without notes no pitch). */
+struct RealRow
+{
+    static constexpr double notMeasured = std::numeric_limits<double>::quiet_NaN();
+
+    std::string engine;
+    std::string loop;
+    RealSetting setting;
+
+    /** The input's onsets (those a detector finds where the sequencer placed a hit) against the
+        onsets found in the output near input time x stretch. */
+    int onsetsExpected = 0;
+    int onsetsFound = 0;
+    int onsetsMissed = 0;
+    int onsetsExtra = 0;
+
+    /** |found - expected| over the matched onsets, in ms. */
+    double timingMedianMs = notMeasured;
+    double timingP95Ms = notMeasured;
+    double timingMaxMs = notMeasured;
+    /** Mean of found - expected: positive when the hits land late, in ms. */
+    double timingMeanOffsetMs = notMeasured;
+
+    /** The first 20 ms from where the sound starts, against the input's, in dB. */
+    double startDb = notMeasured;
+    /** The last 20 ms of the output after flush against the input's last 20 ms, in dB. */
+    double endDb = notMeasured;
+
+    int kinksInput = 0;
+    int kinksOutput = 0;
+
+    /** Pre-echo of the output minus the input's own, in dB: sound smeared ahead of the attacks. */
+    double preEchoAddedDb = notMeasured;
+
+    /** Mono-sum level (L+R against L and R) of the output minus the input's, in dB: negative when
+        the channels lose their phase relation and cancel in mono. */
+    double monoSumDb = notMeasured;
+
+    /** The largest pitch error of a note of a monophonic phrase, output against input x pitch, in
+        cents (signed). */
+    double pitchPeakCents = notMeasured;
+
+    /** Long-term level of the output against the input's between 8 and 16 kHz and above 16 kHz,
+        in dB; measured without a pitch shift only, which moves the spectrum. */
+    double upperBandDb = notMeasured;
+    double topBandDb = notMeasured;
+
+    /** CPU time against the output's duration. */
+    double cpuFraction = notMeasured;
+};
+} // namespace vendril::quality

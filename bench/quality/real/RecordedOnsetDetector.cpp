@@ -1,0 +1,65 @@
+#include "bench/quality/real/RecordedOnsetDetector.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vendril::quality
+{
+RecordedOnsetDetector::RecordedOnsetDetector (double rate)
+    : sampleRate (rate)
+{
+}
+
+std::vector<double> RecordedOnsetDetector::detect (const std::vector<double>& samples) const
+{
+    const auto frames = [this] (double seconds) { return std::max (1L, std::lround (seconds * sampleRate)); };
+    const long total = static_cast<long> (samples.size()), window = frames (windowSeconds), context = frames (contextSeconds),
+               hop = frames (hopSeconds), refractory = frames (refractorySeconds);
+
+    // Prefix sums of the power make every window's mean one subtraction.
+    std::vector<double> power (samples.size() + 1, 0.0);
+    for (size_t i = 0; i < samples.size(); ++i)
+        power[i + 1] = power[i] + samples[i] * samples[i];
+    const auto mean = [&power] (long from, long length) {
+        return (power[static_cast<size_t> (from + length)] - power[static_cast<size_t> (from)]) / static_cast<double> (length);
+    };
+
+    double loudest = 0.0;
+    for (long n = 0; n + window <= total; n += hop)
+        loudest = std::max (loudest, mean (n, window));
+    if (loudest <= 0.0)
+        return {};
+    // The floor keeps digital silence before a hit from making any rise infinite.
+    const double floor = loudest * 1e-7, gate = loudest * std::pow (10.0, -gateDb / 10.0), rise = std::pow (10.0, riseDb / 10.0);
+
+    std::vector<double> onsets;
+    long best = -1, last = -refractory - 1;
+    double bestRatio = 0.0;
+    for (long n = 0; n + window <= total; n += hop)
+    {
+        // Before the first context has passed, the frames before the signal count as silence.
+        const long from = std::max (0L, n - context);
+        const double before = n > from ? mean (from, n - from) * static_cast<double> (n - from) / static_cast<double> (context) : 0.0;
+        const double now = mean (n, window);
+        const double ratio = (now + floor) / (before + floor);
+        if (ratio >= rise && now >= gate)
+        {
+            if (best < 0 || ratio > bestRatio)
+            {
+                best = n;
+                bestRatio = ratio;
+            }
+            continue;
+        }
+        if (best >= 0 && best - last >= refractory)
+        {
+            onsets.push_back (static_cast<double> (best) / sampleRate);
+            last = best;
+        }
+        best = -1;
+    }
+    if (best >= 0 && best - last >= refractory)
+        onsets.push_back (static_cast<double> (best) / sampleRate);
+    return onsets;
+}
+} // namespace vendril::quality

@@ -1,0 +1,149 @@
+// The measurements of the recorded-material run, each against a signal whose answer is known.
+
+#include "bench/quality/real/EnvelopePower.h"
+#include "bench/quality/real/KinkCounter.h"
+#include "bench/quality/real/NotePitch.h"
+#include "bench/quality/real/RecordedOnsetDetector.h"
+#include "dsp/kernels/MathConstants.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace vendril::quality
+{
+namespace
+{
+constexpr double metricsRate = 44100.0;
+
+/** A tone of `harmonics` partials falling as 1/k, `seconds` long, from `start` seconds on. */
+std::vector<double> harmonicNote (double hz, double seconds, int harmonics, double start = 0.0, double total = 0.0)
+{
+    std::vector<double> samples (static_cast<size_t> (std::lround (std::max (total, start + seconds) * metricsRate)), 0.0);
+    const auto first = static_cast<size_t> (std::lround (start * metricsRate));
+    for (size_t n = first; n < first + static_cast<size_t> (std::lround (seconds * metricsRate)) && n < samples.size(); ++n)
+        for (int k = 1; k <= harmonics; ++k)
+            samples[n] += 0.5 / k * std::sin (twoPi<double> * k * hz * static_cast<double> (n - first) / metricsRate + 0.3 * k);
+    return samples;
+}
+
+struct PitchCase
+{
+    const char* name;
+    double nominalHz;
+    double offsetCents;
+    double seconds;
+};
+
+class NotePitchAccuracy : public ::testing::TestWithParam<PitchCase>
+{
+};
+
+// From the low E of a bass to a high lead note, off by fractions of a cent to tens of cents, and as
+// short as the stretched notes get: the measured offset is the one built in, to a fifth of a cent
+// (the interference of a 41 Hz note's close harmonics within 0.15 s is the largest error).
+TEST_P (NotePitchAccuracy, ReadsTheBuiltInOffset)
+{
+    const auto& c = GetParam();
+    const auto note = harmonicNote (c.nominalHz * std::exp2 (c.offsetCents / 1200.0), c.seconds, 5);
+    const double cents = NotePitch (metricsRate).centsFrom (note, 0, static_cast<long> (note.size()), c.nominalHz);
+    EXPECT_NEAR (cents, c.offsetCents, 0.2);
+}
+
+INSTANTIATE_TEST_SUITE_P (Notes, NotePitchAccuracy,
+                          ::testing::Values (PitchCase { "bassE", 41.2, 2.5, 0.6 }, PitchCase { "bassShort", 82.4, -11.0, 0.25 },
+                                             PitchCase { "keys", 261.6, 0.3, 0.12 }, PitchCase { "lead", 1046.5, 40.0, 0.1 },
+                                             PitchCase { "leadFlat", 523.3, -65.0, 0.2 }),
+                          [] (const auto& testCase) { return std::string (testCase.param.name); });
+
+TEST (NotePitchLimits, RefusesNotesTooShortAndOutsideTheSignal)
+{
+    const auto note = harmonicNote (220.0, 0.05, 3);
+    EXPECT_TRUE (std::isnan (NotePitch (metricsRate).centsFrom (note, 0, static_cast<long> (note.size()), 220.0)));
+    const auto longNote = harmonicNote (220.0, 0.5, 3);
+    EXPECT_TRUE (std::isnan (NotePitch (metricsRate).centsFrom (longNote, -10, 1000, 220.0)));
+}
+
+// A low sine has no kink however loud; one bend of its slope at a known sample is one kink, and a
+// second bend 20 ms later is a second one.
+TEST (KinkCounting, CountsBendsOfTheSlopeAndNothingElse)
+{
+    const KinkCounter counter (metricsRate);
+    for (const double hz : { 45.0, 60.0, 110.0 })
+    {
+        SCOPED_TRACE (hz);
+        auto samples = harmonicNote (hz, 0.5, 1);
+        EXPECT_EQ (counter.count (samples), 0);
+
+        // A rise that flattens: the slope jumps up at one sample and back two samples later.
+        const size_t at = 10000;
+        for (size_t n = at; n < samples.size(); ++n)
+            samples[n] += 0.05 * static_cast<double> (std::min<size_t> (n - at, 2));
+        EXPECT_EQ (counter.count (samples), 1);
+
+        const size_t later = at + 882;
+        for (size_t n = later; n < samples.size(); ++n)
+            samples[n] -= 0.05 * static_cast<double> (std::min<size_t> (n - later, 2));
+        EXPECT_EQ (counter.count (samples), 2);
+    }
+}
+
+// 20 ms of a 40 Hz tone, wherever the window starts in its period, reads the tone's mean power to
+// 0.2 dB; a plain mean of x^2 over the same windows spreads over more than 1 dB.
+TEST (EnvelopeLevel, ReadsALowToneAtEveryPhase)
+{
+    const double amplitude = 0.5, hz = 40.0;
+    std::vector<double> samples (static_cast<size_t> (metricsRate));
+    for (size_t n = 0; n < samples.size(); ++n)
+        samples[n] = amplitude * std::sin (twoPi<double> * hz * static_cast<double> (n) / metricsRate);
+    const EnvelopePower envelope (metricsRate);
+    const long window = std::lround (0.02 * metricsRate);
+    const double truth = amplitude * amplitude / 2.0;
+    double plainLowest = 1e9, plainHighest = 0.0;
+    for (long start = 20000; start < 20000 + 1103; start += 137)
+    {
+        SCOPED_TRACE (start);
+        EXPECT_NEAR (10.0 * std::log10 (envelope.mean (samples, start, window) / truth), 0.0, 0.2);
+        double plain = 0.0;
+        for (long n = start; n < start + window; ++n)
+            plain += samples[static_cast<size_t> (n)] * samples[static_cast<size_t> (n)];
+        plainLowest = std::min (plainLowest, plain / window);
+        plainHighest = std::max (plainHighest, plain / window);
+    }
+    EXPECT_GT (10.0 * std::log10 (plainHighest / plainLowest), 1.0);
+
+    // The last 20 ms, where the signal ends, read the same.
+    const auto size = static_cast<long> (samples.size());
+    EXPECT_NEAR (10.0 * std::log10 (envelope.mean (samples, size - window, window) / truth), 0.0, 0.2);
+    // Past the end is silence.
+    EXPECT_EQ (envelope.mean (samples, size + 10, window), 0.0);
+}
+
+// A held low bass note is one onset, not one per period; clicks are found where they are, the
+// first at the signal's first sample, two 40 ms apart both.
+TEST (RecordedOnsets, OneOnsetPerNoteAndClicksWhereTheyAre)
+{
+    const RecordedOnsetDetector detector (metricsRate);
+    // A 41 Hz pulse: thirty equal partials in phase, its power in a millisecond of each period,
+    // as a finger bass's waveform peaks.
+    std::vector<double> bass (static_cast<size_t> (1.5 * metricsRate), 0.0);
+    for (size_t n = static_cast<size_t> (0.2 * metricsRate); n < static_cast<size_t> (1.2 * metricsRate); ++n)
+        for (int k = 1; k <= 30; ++k)
+            bass[n] += std::cos (twoPi<double> * k * 41.2 * (static_cast<double> (n) / metricsRate - 0.2)) / 30.0;
+    const auto bassOnsets = detector.detect (bass);
+    ASSERT_EQ (bassOnsets.size(), 1u);
+    EXPECT_NEAR (bassOnsets[0], 0.2, 0.001);
+
+    std::vector<double> clicks (static_cast<size_t> (metricsRate), 0.0);
+    const std::vector<double> clickSeconds { 0.0, 0.1234, 0.5, 0.54, 0.9 };
+    for (const double at : clickSeconds)
+        for (size_t n = 0; n < 400; ++n)
+            clicks[static_cast<size_t> (std::lround (at * metricsRate)) + n] += std::exp (-static_cast<double> (n) / 60.0) * (n % 2 == 0 ? 1.0 : -1.0);
+    const auto found = detector.detect (clicks);
+    ASSERT_EQ (found.size(), clickSeconds.size());
+    for (size_t i = 0; i < found.size(); ++i)
+        EXPECT_NEAR (found[i], clickSeconds[i], 0.0005) << i;
+}
+} // namespace
+} // namespace vendril::quality

@@ -1,0 +1,148 @@
+#include "player/processor/VendrilPluginProcessor.h"
+
+#include "player/processor/PluginIdentity.h"
+#include "tests/support/MessagePump.h"
+#include "tests/support/OnsetGrid.h"
+#include "tests/support/ScopedHome.h"
+#include "tools/hoststate/DemoLoopState.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+
+// A host changes its tempo while its transport rolls and the key's note is held: the loop stops
+// to be rendered at the new tempo and must come back on the host's new grid.
+namespace
+{
+using namespace vendril::test;
+
+constexpr double rollingRate = 44100.0;
+constexpr int rollingBlock = 441; // 10 ms: a bar at 120 BPM is 200 blocks
+constexpr double tempoBefore = 120.0, tempoAfter = 90.0;
+
+/** A play head that tells the tempo and the rolling transport in every block, without a beat
+    position, as Ardour's LV2 positions do. */
+struct RollingPlayHead final : juce::AudioPlayHead
+{
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setBpm (bpm);
+        info.setIsPlaying (true);
+        return info;
+    }
+
+    double bpm = tempoBefore;
+};
+
+class TempoChangeWhileRolling : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        {
+            VendrilPluginProcessor author;
+            ASSERT_EQ (vendril::tools::putDemoLoopOnFirstSlot (author, home.getChildFile ("demo.vsb")), "");
+            author.getStateInformation (demoState);
+        }
+        processor = std::make_unique<VendrilPluginProcessor>();
+        processor->prepareToPlay (rollingRate, rollingBlock);
+        processor->setPlayHead (&playHead);
+        processor->setStateInformation (demoState.getData(), (int) demoState.getSize());
+        processBlocks (1);
+        ASSERT_TRUE (pumpMessagesUntil ([this] { return isSettled(); }, 60000));
+    }
+
+    void TearDown() override
+    {
+        processor->releaseResources();
+        processor.reset();
+    }
+
+    bool isSettled() const
+    {
+        return value ("loop0.totalLength").getAsInt() > 0 && ! value ("loop0.adjusting").getAsBool() && ! value ("loop0.loading").getAsBool()
+               && ! value ("loop0.rendering").getAsBool();
+    }
+
+    hrbControllableAPI::ParameterValue& value (const juce::String& path) const
+    {
+        return *processor->getEngine().getDispatcher().getParameter (path)->getValue();
+    }
+
+    /** Processes the blocks (the note of the first slot at the start of the first when asked) and
+        appends their first output bus to the recording. Between blocks the message thread runs
+        for as long as a block lasts, when asked, so that the loop's rendering keeps the pace it
+        has in a live host. */
+    void processBlocks (int count, bool withNote = false, bool livePace = false)
+    {
+        juce::AudioBuffer<float> output (2 * PluginIdentity::numStereoOutputBuses, rollingBlock);
+        for (int block = 0; block < count; ++block)
+        {
+            juce::MidiBuffer midi;
+            if (withNote && block == 0)
+                midi.addEvent (juce::MidiMessage::noteOn (1, VendrilPluginProcessor::firstSlotNote, (juce::uint8) 127), 0);
+            processor->processBlock (output, midi);
+
+            const int at = recorded.getNumSamples();
+            recorded.setSize (2, at + rollingBlock, true);
+            for (int channel = 0; channel < 2; ++channel)
+                recorded.copyFrom (channel, at, output, channel, 0, rollingBlock);
+
+            if (livePace)
+                pumpPendingMessages (juce::roundToInt (1000.0 * rollingBlock / rollingRate));
+        }
+    }
+
+    ScopedHome home; // before the processors, which keep their settings and library below it
+    juce::ScopedJuceInitialiser_GUI gui;
+    juce::MemoryBlock demoState;
+    RollingPlayHead playHead;
+    std::unique_ptr<VendrilPluginProcessor> processor;
+    juce::AudioBuffer<float> recorded { 2, 0 };
+};
+
+// One bar at 120 BPM with the note held, then 90 BPM: the loop (one bar long) stops to render anew
+// and plays again from the host's next bar after its rendering, on every eighth note of the 90 BPM
+// grid; no onset lands off that grid after the change. A loop that stays stopped, one that comes
+// back at once with the sample of the old tempo, or one that starts off the bar cannot pass.
+TEST_F (TempoChangeWhileRolling, AHeldLoopComesBackOnTheNewGridWithinOneBar)
+{
+    const int barBefore = juce::roundToInt (4 * 60.0 / tempoBefore * rollingRate / rollingBlock);
+    processBlocks (barBefore, true);
+    const int changeAt = recorded.getNumSamples();
+
+    playHead.bpm = tempoAfter;
+    const auto barAfter = 4 * 60.0 / tempoAfter * rollingRate; // samples
+    const int blocksOfTwoBars = (int) std::ceil ((2.0 * barAfter + 0.1 * rollingRate) / rollingBlock);
+    // At a live pace until the loop's sample for the new tempo is in place, then as fast as it goes.
+    const int lengthBefore = value ("loop0.totalLength").getAsInt();
+    int paced = 0;
+    for (; paced < blocksOfTwoBars && value ("loop0.totalLength").getAsInt() == lengthBefore; ++paced)
+        processBlocks (1, false, true);
+    processBlocks (blocksOfTwoBars - paced);
+    std::cout << "the sample for " << tempoAfter << " BPM was in place after " << paced * rollingBlock / rollingRate << " s\n";
+
+    const auto onsets = findOnsets (recorded, rollingRate);
+    const auto eighthAfter = barAfter / 8.0;
+    std::vector<double> afterChange;
+    // The hit at the change itself is the old loop's, on both grids.
+    for (const auto onset : onsets)
+        if (onset > changeAt + 0.05 * rollingRate)
+            afterChange.push_back ((onset - changeAt) / eighthAfter);
+
+    ASSERT_FALSE (afterChange.empty()) << "the loop did not come back after the tempo change";
+
+    for (const auto eighths : afterChange)
+        EXPECT_NEAR (eighths, std::round (eighths), 0.002 * rollingRate / eighthAfter) << "an onset off the 90 BPM grid, eighth " << eighths;
+
+    // Back within one bar of the change, from a bar's start on, on every eighth note after it.
+    const auto first = std::round (afterChange.front());
+    EXPECT_LE (first, 8.0) << "the loop came back later than one bar after the change";
+    EXPECT_EQ (std::fmod (first, 8.0), 0.0) << "the loop came back off the bar";
+    const auto lastWhole = std::floor ((recorded.getNumSamples() - changeAt - 0.05 * rollingRate) / eighthAfter);
+    EXPECT_EQ ((double) afterChange.size(), lastWhole - first + 1.0) << "eighth notes without their onset";
+}
+} // namespace
