@@ -1,7 +1,7 @@
 #include "library/filters/LibraryFilters.h"
 
 #include "library/filters/AncestorFilteringItem.h"
-#include "library/schema/DbTableSampleNameIndex.h"
+#include "library/schema/tables/DbTableSampleNameIndex.h"
 #include "library/sqlite/SQLiteResult.h"
 
 #include <map>

@@ -1,8 +1,8 @@
 #include "library/schema/SQLiteTable.h"
 
-#include "library/schema/ResetContentPatch.h"
 #include "library/schema/SQLiteSchemaPatcher.h"
-#include "library/schema/SingleUpdatePatch.h"
+#include "library/schema/patches/ResetContentPatch.h"
+#include "library/schema/patches/SingleUpdatePatch.h"
 #include "library/sqlite/SQLiteLoggers.h"
 #include "library/sqlite/SQLiteStatement.h"
 #include "library/sqlite/SQLiteTransaction.h"

@@ -1,4 +1,4 @@
-#include "library/schema/DbTableSampleNameIndex.h"
+#include "library/schema/tables/DbTableSampleNameIndex.h"
 #include "tests/library/filters/FilterTestSupport.h"
 
 namespace

@@ -1,8 +1,8 @@
-#include "library/schema/DbTableInstrument.h"
+#include "library/schema/tables/DbTableInstrument.h"
 
 #include "library/LibraryLimits.h"
-#include "library/schema/HandleUnknownInstrumentsPatch.h"
 #include "library/schema/InstrumentTaxonomy.h"
+#include "library/schema/patches/HandleUnknownInstrumentsPatch.h"
 #include "library/sqlite/SQLiteStatement.h"
 #include "library/sqlite/SQLiteTransaction.h"
 

@@ -1,4 +1,4 @@
-#include "library/schema/SingleUpdatePatch.h"
+#include "library/schema/patches/SingleUpdatePatch.h"
 
 #include "library/sqlite/SQLiteStatement.h"
 #include "library/sqlite/SQLiteTransaction.h"

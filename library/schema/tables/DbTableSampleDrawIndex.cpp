@@ -1,4 +1,4 @@
-#include "library/schema/DbTableSampleDrawIndex.h"
+#include "library/schema/tables/DbTableSampleDrawIndex.h"
 
 #include "library/schema/SQLiteSchemaPatcher.h"
 #include "library/sqlite/SQLiteStatement.h"
@@ -8,15 +8,15 @@ namespace
 {
 // The row of the sample "new" at its group's next rank, read from the group's end of the index
 // rather than counted (an aggregate inside an expression would walk the whole group).
-const char* const insertRowSql = " INSERT OR REPLACE INTO SampleDrawIndex VALUES (new.id, new.soundbankId, new.instrAbbr,"
-                                 " new.sampleType, IFNULL((SELECT rank + 1 FROM SampleDrawIndex WHERE instrAbbr=new.instrAbbr"
-                                 " AND sampleType=new.sampleType AND soundbankId=new.soundbankId ORDER BY rank DESC LIMIT 1), 0));";
+const char* const drawIndexInsertRowSql = " INSERT OR REPLACE INTO SampleDrawIndex VALUES (new.id, new.soundbankId, new.instrAbbr,"
+                                          " new.sampleType, IFNULL((SELECT rank + 1 FROM SampleDrawIndex WHERE instrAbbr=new.instrAbbr"
+                                          " AND sampleType=new.sampleType AND soundbankId=new.soundbankId ORDER BY rank DESC LIMIT 1), 0));";
 
-const char* const insertTriggerSql = "CREATE TRIGGER IF NOT EXISTS SampleDrawIndex_insert AFTER INSERT ON Sample BEGIN";
+const char* const drawIndexInsertTriggerSql = "CREATE TRIGGER IF NOT EXISTS SampleDrawIndex_insert AFTER INSERT ON Sample BEGIN";
 
 // The ranks of every sample that the condition selects, in one pass.
-const char* const rankAllSql = "INSERT INTO SampleDrawIndex SELECT id, soundbankId, instrAbbr, sampleType, ROW_NUMBER()"
-                               " OVER (PARTITION BY instrAbbr, sampleType, soundbankId ORDER BY id) - 1 FROM Sample";
+const char* const drawIndexRankAllSql = "INSERT INTO SampleDrawIndex SELECT id, soundbankId, instrAbbr, sampleType, ROW_NUMBER()"
+                                        " OVER (PARTITION BY instrAbbr, sampleType, soundbankId ORDER BY id) - 1 FROM Sample";
 } // namespace
 
 DbTableSampleDrawIndex::DbTableSampleDrawIndex()
@@ -41,14 +41,14 @@ juce::String DbTableSampleDrawIndex::create (SQLiteTransaction& transaction)
         return error;
 
     const juce::String statements[] = {
-        juce::String (insertTriggerSql) + insertRowSql + " END;",
+        juce::String (drawIndexInsertTriggerSql) + drawIndexInsertRowSql + " END;",
         "CREATE TRIGGER IF NOT EXISTS SampleDrawIndex_delete AFTER DELETE ON Sample BEGIN"
         " DELETE FROM SampleDrawIndex WHERE id=old.id; END;",
         juce::String ("CREATE TRIGGER IF NOT EXISTS SampleDrawIndex_update AFTER UPDATE OF id, soundbankId, instrAbbr,"
                       " sampleType ON Sample BEGIN DELETE FROM SampleDrawIndex WHERE id=old.id;")
-            + insertRowSql + " END;",
+            + drawIndexInsertRowSql + " END;",
         // The samples of a file made before the table existed.
-        juce::String (rankAllSql) + ";",
+        juce::String (drawIndexRankAllSql) + ";",
     };
 
     for (const auto& sql : statements)
@@ -72,10 +72,10 @@ bool DbTableSampleDrawIndex::suspendInsertTrigger (SQLiteTransaction& transactio
 void DbTableSampleDrawIndex::resumeInsertTrigger (SQLiteTransaction& transaction, juce::int64 soundbankId)
 {
     {
-        SQLiteStatement rank (transaction, juce::String (rankAllSql) + " WHERE soundbankId=?;");
+        SQLiteStatement rank (transaction, juce::String (drawIndexRankAllSql) + " WHERE soundbankId=?;");
         rank.bindInt64 (1, soundbankId);
         rank.execute();
     }
 
-    SQLiteStatement (transaction, juce::String (insertTriggerSql) + insertRowSql + " END;").execute();
+    SQLiteStatement (transaction, juce::String (drawIndexInsertTriggerSql) + drawIndexInsertRowSql + " END;").execute();
 }

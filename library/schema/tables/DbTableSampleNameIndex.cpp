@@ -1,4 +1,4 @@
-#include "library/schema/DbTableSampleNameIndex.h"
+#include "library/schema/tables/DbTableSampleNameIndex.h"
 
 #include "library/schema/SQLiteSchemaPatcher.h"
 #include "library/sqlite/SQLiteStatement.h"
@@ -6,8 +6,8 @@
 
 namespace
 {
-const char* const insertTriggerSql = "CREATE TRIGGER IF NOT EXISTS SampleNameIndex_insert AFTER INSERT ON Sample BEGIN"
-                                     " INSERT INTO SampleNameIndex(rowid, name) VALUES (new.id, new.name); END;";
+const char* const nameIndexInsertTriggerSql = "CREATE TRIGGER IF NOT EXISTS SampleNameIndex_insert AFTER INSERT ON Sample BEGIN"
+                                              " INSERT INTO SampleNameIndex(rowid, name) VALUES (new.id, new.name); END;";
 } // namespace
 
 DbTableSampleNameIndex::DbTableSampleNameIndex()
@@ -26,7 +26,7 @@ juce::String DbTableSampleNameIndex::create (SQLiteTransaction& transaction)
     const char* const statements[] = {
         "CREATE VIRTUAL TABLE SampleNameIndex USING fts5(name, content='Sample', content_rowid='id',"
         " tokenize='trigram', detail='none', columnsize=0);",
-        insertTriggerSql,
+        nameIndexInsertTriggerSql,
         "CREATE TRIGGER IF NOT EXISTS SampleNameIndex_delete AFTER DELETE ON Sample BEGIN"
         " INSERT INTO SampleNameIndex(SampleNameIndex, rowid, name) VALUES ('delete', old.id, old.name); END;",
         "CREATE TRIGGER IF NOT EXISTS SampleNameIndex_rename AFTER UPDATE OF id, name ON Sample BEGIN"
@@ -80,5 +80,5 @@ void DbTableSampleNameIndex::resumeInsertTrigger (SQLiteTransaction& transaction
         index.execute();
     }
 
-    SQLiteStatement (transaction, insertTriggerSql).execute();
+    SQLiteStatement (transaction, nameIndexInsertTriggerSql).execute();
 }

@@ -1,6 +1,6 @@
-#include "library/schema/HandleUnknownInstrumentsPatch.h"
+#include "library/schema/patches/HandleUnknownInstrumentsPatch.h"
 
-#include "library/schema/DbTableInstrument.h"
+#include "library/schema/tables/DbTableInstrument.h"
 #include "library/sqlite/SQLiteTransaction.h"
 
 juce::String HandleUnknownInstrumentsPatch::apply (SQLiteTransaction& transaction)

@@ -1,4 +1,4 @@
-#include "library/schema/DbTableGenre.h"
+#include "library/schema/tables/DbTableGenre.h"
 
 #include "library/schema/SoundbankCatalogue.h"
 

@@ -1,4 +1,4 @@
-#include "library/schema/ResetContentPatch.h"
+#include "library/schema/patches/ResetContentPatch.h"
 
 #include "library/schema/SQLiteTable.h"
 #include "library/sqlite/SQLiteStatement.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "library/schema/SqlitePatch.h"
+#include "library/schema/patches/SqlitePatch.h"
 
 class SQLiteTable;
 
