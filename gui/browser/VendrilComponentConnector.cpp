@@ -1,7 +1,7 @@
 #include "gui/browser/VendrilComponentConnector.h"
 
+#include "gui/api/ScreenShell.h"
 #include "gui/browser/BrowserScreen.h"
-#include "gui/browser/VendrilMainComponent.h"
 #include "gui/editor/keys/KeyAssignmentArea.h"
 #include "gui/editor/spoolview/SpoolviewComponent.h"
 #include "gui/editor/topbar/MenuAreaComponent.h"
@@ -51,8 +51,8 @@ bool VendrilComponentConnector::connectComponent (juce::Component& component, hr
     }
     if (auto* userbankArea = dynamic_cast<BrowserUserbankArea*> (&component))
     {
-        if (auto* main = findParentMainComponent (userbankArea))
-            userbankArea->connect (playerInstance, main->getDialogService());
+        if (auto* shell = userbankArea->getShell())
+            userbankArea->connect (playerInstance, shell->getDialogService());
         return true;
     }
     if (auto* prelistenArea = dynamic_cast<BrowserPrelistenArea*> (&component))

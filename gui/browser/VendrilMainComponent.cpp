@@ -157,7 +157,7 @@ void VendrilMainComponent::showTutorial (bool show)
 {
     if (show)
     {
-        tutorial = std::make_unique<TutorialOverlay>();
+        tutorial = std::make_unique<TutorialOverlay> (this);
         addAndMakeVisible (*tutorial);
         tutorial->toFront (false);
     }
@@ -169,12 +169,17 @@ void VendrilMainComponent::showTutorial (bool show)
     resized();
 }
 
-VendrilMainComponent* findParentMainComponent (const juce::Component* component)
+void VendrilMainComponent::revealSample (const juce::String& url)
 {
-    return component != nullptr ? component->findParentComponentOfClass<VendrilMainComponent>() : nullptr;
+    browserScreen.getListArea().getFolderContainer().revealSample (url);
 }
 
-VendrilMainComponent* findParentMainComponentForKeyboard (const juce::Component* component)
+hrbControllableAPI::Parameter& VendrilMainComponent::getActiveSnapModeParameter() noexcept
 {
-    return findParentMainComponent (component);
+    return spoolviewScreen.getSpoolviewComponent().getActiveSnapModeParameter();
+}
+
+juce::String VendrilMainComponent::getSnapModeLabel()
+{
+    return spoolviewScreen.getSpoolviewComponent().getSnapModeLabel();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/api/ScreenShell.h"
 #include "gui/browser/BrowserScreen.h"
 #include "gui/browser/ImagePainter.h"
 #include "gui/editor/DialogService.h"
@@ -17,8 +18,9 @@
     screen, of which one is shown at a time in the same place, and around them the parts shown on
     both: the key area, the menu area, the top bar, the loop information line, two logos and the
     icon. It slides from one screen to the other in 250 ms and shows and removes the
-    introduction. Message thread only. */
-class VendrilMainComponent final : public juce::Component
+    introduction. It is the shell of every part it holds: each gets the component at construction
+    and asks it for what lies outside itself. Message thread only. */
+class VendrilMainComponent final : public juce::Component, public ScreenShell
 {
 public:
     static constexpr int baseWidth = 525;
@@ -32,7 +34,7 @@ public:
     explicit VendrilMainComponent (DialogService& dialogs);
     ~VendrilMainComponent() override;
 
-    DialogService& getDialogService() const noexcept { return dialogs; }
+    DialogService& getDialogService() const noexcept override { return dialogs; }
 
     void paint (juce::Graphics& g) override;
     void resized() override;
@@ -44,13 +46,23 @@ public:
 
     /** For a drag on one of the screens: beyond the swipe threshold, switches to the other
         screen in the drag's direction. */
-    void swipe (juce::Component& draggedScreen, const juce::MouseEvent& drag);
+    void swipe (juce::Component& draggedScreen, const juce::MouseEvent& drag) override;
 
-    bool isBrowserScreenShown() const noexcept { return currentScreen == &browserScreen; }
+    bool isBrowserScreenShown() const noexcept override { return currentScreen == &browserScreen; }
+    void showBrowserScreen() override { switchToScreen (browserScreen, 0); }
+    void showLoopViewScreen() override { switchToScreen (spoolviewScreen, 0); }
 
     /** Shows the introduction over everything, or removes it. */
-    void showTutorial (bool show);
+    void showTutorial (bool show) override;
     bool isTutorialShown() const noexcept { return tutorial != nullptr; }
+
+    /** The browser screen's columns, the key area's keyboard, the loop information line and the
+        loop view's snap selector, as the shell gives them to the parts. */
+    void revealSample (const juce::String& url) override;
+    TwinKeyboardComponent& getKeyboard() noexcept override { return keyArea.getKeyboard(); }
+    void showInLoopInfo (VendrilLoop* loop) override { loopInfo.setLoop (loop); }
+    hrbControllableAPI::Parameter& getActiveSnapModeParameter() noexcept override;
+    juce::String getSnapModeLabel() override;
 
     BrowserScreen& getBrowserScreen() noexcept { return browserScreen; }
     SpoolviewScreen& getSpoolviewScreen() noexcept { return spoolviewScreen; }
@@ -75,22 +87,15 @@ private:
     std::unique_ptr<TutorialOverlay> tutorial;
     juce::ComponentAnimator animator;
 
-    SpoolviewScreen spoolviewScreen;
-    BrowserScreen browserScreen;
+    SpoolviewScreen spoolviewScreen { this };
+    BrowserScreen browserScreen { this };
     ImagePainter publisherLogo;
     ImagePainter productLogo;
-    KeyAssignmentArea keyArea;
+    KeyAssignmentArea keyArea { this };
     MenuAreaComponent menuArea;
-    TopBarComponent topBar;
+    TopBarComponent topBar { this };
     juce::ImageButton iconButton { "new button" };
     LoopInfoComponent loopInfo;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VendrilMainComponent)
 };
-
-/** The first ancestor of the component (never the component itself) that is a main component,
-    or null. */
-VendrilMainComponent* findParentMainComponent (const juce::Component* component);
-
-/** The same look-up, for the keyboard's clicks. */
-VendrilMainComponent* findParentMainComponentForKeyboard (const juce::Component* component);

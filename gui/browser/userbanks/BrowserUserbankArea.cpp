@@ -3,7 +3,7 @@
 #include "gui/editor/look/DrawFittedTextAsPath.h"
 #include "gui/editor/look/Palette.h"
 
-BrowserUserbankArea::BrowserUserbankArea() : juce::Component ("userbankArea")
+BrowserUserbankArea::BrowserUserbankArea (ScreenShell* screenShell) : juce::Component ("userbankArea"), shell (screenShell)
 {
     setOpaque (true);
     addAndMakeVisible (container);

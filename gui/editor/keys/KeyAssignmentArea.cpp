@@ -1,7 +1,7 @@
 #include "gui/editor/keys/KeyAssignmentArea.h"
 
 #include "framework/toolbox/components/ControllableComponentConnector.h"
-#include "gui/browser/VendrilMainComponent.h"
+#include "gui/api/ScreenShell.h"
 #include "gui/editor/keys/LoopActions.h"
 #include "gui/editor/look/Palette.h"
 #include "player/instance/VendrilPlayerInstance.h"
@@ -61,8 +61,9 @@ void MasterGainLabelListener::mouseDown (const juce::MouseEvent&)
 }
 
 //==================================================================================================
-KeyAssignmentArea::KeyAssignmentArea()
-    : settings (VendrilSettings::getInstance()), realtimeStretching (settings->getEnableMasterRealtimeStretchingParameter())
+KeyAssignmentArea::KeyAssignmentArea (ScreenShell* screenShell)
+    : shell (screenShell),
+      settings (VendrilSettings::getInstance()), realtimeStretching (settings->getEnableMasterRealtimeStretchingParameter())
 {
     setUpLabel (bpmLabel, juce::Justification::centredRight);
     addAndMakeVisible (bpmLabel);
@@ -167,10 +168,9 @@ void KeyAssignmentArea::connect (hrbControllableToolbox::ControllableComponentCo
     connector.addConnection (this, nullptr, clipping.get(), this, false, nullptr);
 
     // The snap box shows the loop view's snap selector, and the label its caption.
-    if (auto* main = findParentMainComponent (this))
+    if (shell != nullptr)
     {
-        spoolview = &main->getSpoolviewScreen().getSpoolviewComponent();
-        snapMode = &spoolview->getActiveSnapModeParameter();
+        snapMode = &shell->getActiveSnapModeParameter();
         connector.connect (snapCombo, snapMode.get(), -1);
         snapMode->addListener (this, false);
     }
@@ -268,8 +268,8 @@ void KeyAssignmentArea::changeListenerCallback (juce::ChangeBroadcaster*)
     playButton.setEnabled (triggerPlayModeAvailable->getValue()->getAsBool());
     playButton.setToggleState (triggerPlayMode->getValue()->getAsBool(), juce::dontSendNotification);
 
-    if (spoolview != nullptr)
-        snapLabel.setText (spoolview->getSnapModeLabel(), juce::dontSendNotification);
+    if (snapMode != nullptr)
+        snapLabel.setText (shell->getSnapModeLabel(), juce::dontSendNotification);
 }
 
 void KeyAssignmentArea::parameterChanged (hrbControllableAPI::ParameterPtr parameter)

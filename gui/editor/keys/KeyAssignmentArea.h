@@ -16,7 +16,7 @@ namespace hrbControllableToolbox
 {
 class ControllableComponentConnector;
 }
-class SpoolviewComponent;
+class ScreenShell;
 class VendrilPlayerInstance;
 
 /** A click on the master gain label puts "master.gainDb" back to its default. */
@@ -46,7 +46,9 @@ class KeyAssignmentArea final : public juce::Component,
                                 public juce::ComboBox::Listener
 {
 public:
-    KeyAssignmentArea();
+    /** The shell (null: none) gives the snap box its selector and caption, and goes to the
+        keyboard. */
+    explicit KeyAssignmentArea (ScreenShell* shell = nullptr);
     ~KeyAssignmentArea() override;
 
     /** Binds the controls to the instance's engine and undo history; the connector undoes the
@@ -82,11 +84,11 @@ private:
     bool anySoundbankTakesPartInRandomReplacement() const;
     void updateOutputBusVisibility();
 
+    ScreenShell* const shell;
     VendrilPlayerInstance* instance = nullptr;
     std::unique_ptr<SelectionWriter> selectionWriter;
     hrbControllableAPI::ParameterPtr triggerPlayMode, triggerPlayModeAvailable, clipping;
-    /** The loop view of the same main component, whose snap selector the snap box shows. */
-    juce::Component::SafePointer<SpoolviewComponent> spoolview;
+    /** The shell's snap selector, which the snap box shows once connected; null before. */
     hrbControllableAPI::ParameterPtr snapMode;
     // The settings stay while the area follows one of their parameters.
     const VendrilSettings::Ptr settings;
@@ -101,7 +103,7 @@ private:
     JobQueueProgressBar progressBar;
     juce::ImageButton redoButton { "redo" };
     juce::ImageButton undoButton { "undo" };
-    TwinKeyboardComponent keyboard;
+    TwinKeyboardComponent keyboard { shell };
     juce::ComboBox mapModeCombo { "mapModeCombo" };
     juce::ImageButton playButton { "play" };
     juce::ImageButton rndButton { "rnd" };

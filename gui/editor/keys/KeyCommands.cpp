@@ -1,6 +1,6 @@
 #include "gui/editor/keys/KeyCommands.h"
 
-#include "gui/browser/VendrilMainComponent.h"
+#include "gui/api/ScreenShell.h"
 #include "gui/editor/export/ExportOriginalSampleTask.h"
 #include "gui/editor/export/ExportRenderedSampleTask.h"
 #include "gui/editor/keys/TwinKeyboardComponent.h"
@@ -98,20 +98,18 @@ bool KeyCommands::perform (juce::CommandID command)
         case exportOriginal:
         case exportModified:
         {
-            auto* main = findParentMainComponentForKeyboard (&keyboard);
-            if (main == nullptr)
+            if (shell == nullptr)
                 return false;
             if (command == exportOriginal)
-                ExportOriginalSampleTask::start (engine, selection, instance->getLibraryDatabase(), main->getDialogService());
+                ExportOriginalSampleTask::start (engine, selection, instance->getLibraryDatabase(), shell->getDialogService());
             else
-                ExportRenderedSampleTask::start (engine, selection, main->getDialogService());
+                ExportRenderedSampleTask::start (engine, selection, shell->getDialogService());
             return true;
         }
 
         case sampleInBrowser:
-            if (auto* main = findParentMainComponentForKeyboard (&keyboard))
-                main->getBrowserScreen().getListArea().getFolderContainer().revealSample (
-                    engine.getLoop (firstSelectedKey())->getSampleSource().getFileName());
+            if (shell != nullptr)
+                shell->revealSample (engine.getLoop (firstSelectedKey())->getSampleSource().getFileName());
             return true;
 
         case copySettings:

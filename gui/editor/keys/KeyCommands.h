@@ -4,6 +4,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+class ScreenShell;
 class TwinKeyboardComponent;
 class VendrilPlayerInstance;
 
@@ -27,7 +28,8 @@ public:
         pasteSettings = 10041
     };
 
-    explicit KeyCommands (TwinKeyboardComponent& owner) : keyboard (owner) {}
+    /** The shell (null: none) shows the exports' progress and the sample in the browser. */
+    KeyCommands (TwinKeyboardComponent& owner, ScreenShell* screenShell) : keyboard (owner), shell (screenShell) {}
 
     /** Every command, in the order the keyboard lists them. */
     static void getAllCommands (juce::Array<juce::CommandID>& commands);
@@ -39,7 +41,7 @@ public:
 
     /** Runs the command on the instance the keyboard is connected to; false for a command that is
         none of these or before the keyboard is connected. The exports run as progress tasks of the
-        main component's dialog service (false outside a main component) and return at once. */
+        shell's dialog service (false without a shell) and return at once. */
     bool perform (juce::CommandID command);
 
     bool hasCopiedSettings() const noexcept { return copiedSettings != nullptr; }
@@ -54,5 +56,6 @@ private:
     void clearKeys (const juce::String& transaction, const juce::Array<int>& keyIndexes);
 
     TwinKeyboardComponent& keyboard;
+    ScreenShell* const shell;
     SharedXmlDocument::Ptr copiedSettings;
 };

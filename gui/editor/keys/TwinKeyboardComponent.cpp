@@ -1,7 +1,8 @@
 #include "gui/editor/keys/TwinKeyboardComponent.h"
 
 #include "framework/lib/parameters/ParameterTypes.h"
-#include "gui/browser/VendrilMainComponent.h"
+#include "gui/api/ScreenShell.h"
+#include "gui/editor/DialogService.h"
 #include "gui/editor/keys/KeyContextMenu.h"
 #include "gui/editor/keys/LoopActions.h"
 #include "gui/editor/keys/LoopMapping.h"
@@ -239,7 +240,8 @@ void BlackKey::getKeyColours (juce::Colour& top, juce::Colour& bottom, bool trig
 }
 
 //==================================================================================================
-TwinKeyboardComponent::TwinKeyboardComponent() : mappingMode (hrbControllableLib::ParameterTypes::stringType().createParameter ("mappingMode"))
+TwinKeyboardComponent::TwinKeyboardComponent (ScreenShell* screenShell)
+    : shell (screenShell), mappingMode (hrbControllableLib::ParameterTypes::stringType().createParameter ("mappingMode"))
 {
     for (const auto* mode : mappingModes)
         mappingMode->getChoices()->addString (mode);
@@ -303,8 +305,8 @@ bool TwinKeyboardComponent::keyClicked (int keyIndex, const juce::MouseEvent& ev
         editLoopIndex.set (keyIndex);
         if (! isKeySelected (keyIndex))
             selectSingleKey (keyIndex);
-        if (auto* main = findParentMainComponentForKeyboard (this))
-            main->switchToScreen (main->getSpoolviewScreen(), 0);
+        if (shell != nullptr)
+            shell->showLoopViewScreen();
         return true;
     }
 
@@ -467,8 +469,8 @@ VendrilLoop* TwinKeyboardComponent::findFirstEmptyLoop() const
 
 void TwinKeyboardComponent::showInLoopInfo (VendrilLoop* loop)
 {
-    if (auto* main = findParentMainComponentForKeyboard (this))
-        main->getLoopInfo().setLoop (loop);
+    if (shell != nullptr)
+        shell->showInLoopInfo (loop);
 }
 
 hrbControllableAPI::ParameterPtr TwinKeyboardComponent::getEditLoopIndexParameter() const
@@ -494,8 +496,7 @@ void TwinKeyboardComponent::parameterChanged (hrbControllableAPI::ParameterPtr p
 
 void TwinKeyboardComponent::showKeyMenu()
 {
-    auto* main = findParentMainComponentForKeyboard (this);
-    if (main == nullptr)
+    if (shell == nullptr)
         return;
 
     auto& commandManager = instance->getCommandManager();
@@ -504,7 +505,7 @@ void TwinKeyboardComponent::showKeyMenu()
     buildKeyContextMenu (menu, commandManager);
 
     // The keyboard may be gone by the time the menu closes.
-    main->getDialogService().showMenu (menu, juce::PopupMenu::Options(), [keyboard = juce::Component::SafePointer<TwinKeyboardComponent> (this)] (int itemId) {
+    shell->getDialogService().showMenu (menu, juce::PopupMenu::Options(), [keyboard = juce::Component::SafePointer<TwinKeyboardComponent> (this)] (int itemId) {
         if (keyboard != nullptr)
             keyboard->applyColourTag (itemId);
     });

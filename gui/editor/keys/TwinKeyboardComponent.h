@@ -9,6 +9,7 @@
 
 #include <memory>
 
+class ScreenShell;
 class TwinKeyboardComponent;
 class VendrilLoop;
 class VendrilPlayerInstance;
@@ -106,7 +107,9 @@ class TwinKeyboardComponent : public juce::Component,
 public:
     static constexpr int numKeys = 72;
 
-    TwinKeyboardComponent();
+    /** The shell (null: none) switches to the loop view, shows the key menu and the loop
+        information line, and runs the key commands' exports. */
+    explicit TwinKeyboardComponent (ScreenShell* shell = nullptr);
     ~TwinKeyboardComponent() override;
 
     /** Binds the keyboard to the instance's engine, registers the key commands with the
@@ -154,7 +157,7 @@ public:
         set. */
     void dropOnKey (int targetKey, const juce::DragAndDropTarget::SourceDetails& details);
 
-    /** Names the loop (null: none) in the main component's loop information line. */
+    /** Names the loop (null: none) in the shell's loop information line. */
     void showInLoopInfo (VendrilLoop* loop);
 
     /** The key of the slot, or null before connect and outside 0 … 71. */
@@ -180,17 +183,18 @@ public:
 private:
     void repaintKeys (const juce::Array<int>& keyIndexes);
 
-    /** The key menu through the main component's dialog service, with this keyboard as the first
+    /** The key menu through the shell's dialog service, with this keyboard as the first
         target of the commands; the chosen colour goes to the selected keys. */
     void showKeyMenu();
     void dropUrls (int targetKey, const juce::String& text);
     void dropKey (int targetKey, int sourceKey);
 
+    ScreenShell* const shell;
     VendrilPlayerInstance* instance = nullptr;
     hrbControllableLib::IntShortcutValue editLoopIndex;
     juce::Array<int> selection;
     juce::OwnedArray<AbstractKey> keys;
     hrbControllableAPI::ParameterPtr mappingMode;
     hrbControllableAPI::ParameterPtr editLoopIndexParameter, triggerPlayMode;
-    KeyCommands commands { *this };
+    KeyCommands commands { *this, shell };
 };

@@ -1,7 +1,7 @@
 #include "gui/editor/spoolview/SpoolviewComponent.h"
 
 #include "framework/lib/parameters/ParameterTypes.h"
-#include "gui/browser/VendrilMainComponent.h"
+#include "gui/api/ScreenShell.h"
 #include "gui/editor/editors/slice/SliceModeEditorCutoff.h"
 #include "gui/editor/editors/slice/SliceModeEditorFormant.h"
 #include "gui/editor/editors/slice/SliceModeEditorPitch.h"
@@ -94,8 +94,9 @@ bool changesPreparation (const Parameter& parameter)
 }
 } // namespace
 
-SpoolviewComponent::SpoolviewComponent()
-    : activeSnapMode (hrbControllableLib::ParameterTypes::intType().createParameter ("activeSnapMode"))
+SpoolviewComponent::SpoolviewComponent (ScreenShell* screenShell)
+    : shell (screenShell),
+      activeSnapMode (hrbControllableLib::ParameterTypes::intType().createParameter ("activeSnapMode"))
 {
     activeSnapMode->setExcludedFromState (true);
 
@@ -254,8 +255,7 @@ void SpoolviewComponent::connect (hrbControllableToolbox::ControllableComponentC
 
 juce::String SpoolviewComponent::getSnapModeLabel() const
 {
-    auto* main = findParentMainComponent (this);
-    if (main != nullptr && main->isBrowserScreenShown())
+    if (shell != nullptr && shell->isBrowserScreenShown())
         return "Trigger Sync";
     if (sliceMode && activeSliceEditor != nullptr)
         return sliceEditorNames[sliceEditors.indexOf (activeSliceEditor)] + " Snap";
@@ -290,6 +290,12 @@ void SpoolviewComponent::setActiveEditors (XyModeEditor* xyEditor, SliceModeEdit
         tab->refresh();
 
     followSnapTarget();
+}
+
+void SpoolviewComponent::closeEditors()
+{
+    setActiveEditors (nullptr, nullptr);
+    repaint();
 }
 
 void SpoolviewComponent::setSliceMode (bool on)
@@ -427,8 +433,7 @@ void SpoolviewComponent::resetAllParameters() const
 
 Parameter& SpoolviewComponent::getSnapTarget() const
 {
-    auto* main = findParentMainComponent (this);
-    if (main != nullptr && main->isBrowserScreenShown())
+    if (shell != nullptr && shell->isBrowserScreenShown())
         return engine->getMasterChain().getTriggerSync().getSnapModeParameter();
     if (sliceMode && activeSliceEditor != nullptr && activeSliceEditor->getSnapModeParameter() != nullptr)
         return *activeSliceEditor->getSnapModeParameter();

@@ -9,10 +9,12 @@
 #include "gui/editor/spoolview/SpoolviewCursor.h"
 #include "gui/editor/spoolview/SpoolviewGeometry.h"
 #include "gui/editor/spoolview/TriggerSwitchButton.h"
+#include "gui/editor/spoolview/tabs/TabOwner.h"
 
 #include <memory>
 
 class LoopOnOffTab;
+class ScreenShell;
 class SpoolviewTab;
 class TwinKeyboardComponent;
 
@@ -36,10 +38,14 @@ class TwinKeyboardComponent;
 
     Geometry: D is the smaller side; the circle's centre is the component's centre; sizes are
     proportions of D (SpoolviewGeometry). Buffered to an image. Message thread only. */
-class SpoolviewComponent final : public juce::Component, public hrbControllableAPI::ParameterChangeListener, public EditorOwner
+class SpoolviewComponent final : public juce::Component,
+                                 public hrbControllableAPI::ParameterChangeListener,
+                                 public EditorOwner,
+                                 public TabOwner
 {
 public:
-    SpoolviewComponent();
+    /** The shell (null: none) tells whether the browser screen shows, for the snap selector. */
+    explicit SpoolviewComponent (ScreenShell* shell = nullptr);
     ~SpoolviewComponent() override;
 
     /** Binds the view to the engine, once (a second call does nothing): listens to "editLoopIndex"
@@ -75,29 +81,30 @@ public:
     const juce::OwnedArray<SpoolviewTab>& getTabs() const noexcept { return tabs; }
 
     /** The open slice editor in slice mode, else the open XY editor; null with none open. */
-    juce::Component* getActiveEditor() const noexcept;
+    juce::Component* getActiveEditor() const noexcept override;
 
     /** The editors last opened, whichever of them shows; either may be null. */
-    XyModeEditor* getActiveXyEditor() const noexcept { return activeXyEditor; }
-    SliceModeEditor* getActiveSliceEditor() const noexcept { return activeSliceEditor; }
+    XyModeEditor* getActiveXyEditor() const noexcept override { return activeXyEditor; }
+    SliceModeEditor* getActiveSliceEditor() const noexcept override { return activeSliceEditor; }
 
     /** Opens these editors (either may be null) and hides every other one. Opening a pad with
         no slice editor ends slice mode; the slice editor shows in slice mode or when no pad is
         given, the pad otherwise. The snap selector then follows the new snap target, and every
         tab is drawn again. */
-    void setActiveEditors (XyModeEditor* xyEditor, SliceModeEditor* sliceEditor);
-    void setSliceMode (bool on);
-    bool isSliceMode() const noexcept { return sliceMode; }
+    void setActiveEditors (XyModeEditor* xyEditor, SliceModeEditor* sliceEditor) override;
+    void closeEditors() override;
+    void setSliceMode (bool on) override;
+    bool isSliceMode() const noexcept override { return sliceMode; }
 
     /** Opens the volume pad and the per-slice volume editor. */
-    void showDefaultEditors();
+    void showDefaultEditors() override;
 
     /** The writes of every loop editor: to the edit loop's parameter (through its automation
         handle when it has one) and to the same parameter of every other selected key. Nothing
         before connect. */
     void applyToSelectedKeys (hrbControllableAPI::Parameter& parameter) const;
     void setDoubleOnSelection (hrbControllableAPI::Parameter& parameter, double value) const;
-    void setBoolOnSelection (hrbControllableAPI::Parameter& parameter, bool value) const;
+    void setBoolOnSelection (hrbControllableAPI::Parameter& parameter, bool value) const override;
     void setChoiceOnSelection (hrbControllableAPI::Parameter& parameter, int choiceIndex) const;
     void markAdjusting() const;
 
@@ -105,12 +112,12 @@ public:
         parameters and extra controls take their defaults, or with no pad open the pending range
         becomes the whole sample (begin 0, length 1); on every selected key. A pitch or formant
         reset prepares the keys' samples again. */
-    void resetActiveParameter() const;
+    void resetActiveParameter() const override;
 
     /** The "RESET ALL" action: every editor's parameters and slices their defaults, the whole
         sample as the pending range, on every selected key, and every selected key prepares its
         sample again. */
-    void resetAllParameters() const;
+    void resetAllParameters() const override;
 
     /** The snapped loop position at a point of this component: the grid entry of
         "editLoop.loopSnapTimes" nearest to the point's fraction (SpoolviewGeometry::snapToGrid). */
@@ -152,6 +159,7 @@ private:
     /** Gives the snap selector the snap target's value and choices, writing nothing back. */
     void followSnapTarget();
 
+    ScreenShell* const shell;
     juce::Path backgroundShape;
     SpoolviewCursor cursor;
     LoopBeginMarker endMarker { false };

@@ -1,6 +1,6 @@
 #include "gui/editor/spoolview/SpoolviewScreen.h"
 
-#include "gui/browser/VendrilMainComponent.h"
+#include "gui/api/ScreenShell.h"
 #include "gui/editor/look/Palette.h"
 
 namespace
@@ -10,7 +10,7 @@ constexpr double viewTop = 0.04;
 constexpr double viewHeight = 0.92;
 } // namespace
 
-SpoolviewScreen::SpoolviewScreen() : juce::Component ("spoolviewScreen")
+SpoolviewScreen::SpoolviewScreen (ScreenShell* screenShell) : juce::Component ("spoolviewScreen"), shell (screenShell)
 {
     spoolview.setName ("spoolview");
     addAndMakeVisible (spoolview);
@@ -31,6 +31,6 @@ void SpoolviewScreen::resized()
 
 void SpoolviewScreen::mouseDrag (const juce::MouseEvent& event)
 {
-    if (auto* main = findParentMainComponent (this))
-        main->swipe (*this, event);
+    if (shell != nullptr)
+        shell->swipe (*this, event);
 }

@@ -1,24 +1,16 @@
 #include "gui/editor/topbar/ScreenSwitchButton.h"
 
-#include "gui/browser/VendrilMainComponent.h"
+#include "gui/api/ScreenShell.h"
 #include "gui/editor/look/Palette.h"
 
-ScreenSwitchButton::ScreenSwitchButton() : juce::Component ("new component")
+ScreenSwitchButton::ScreenSwitchButton (ScreenShell* screenShell) : juce::Component ("new component"), shell (screenShell)
 {
     setWantsKeyboardFocus (true);
 }
 
-VendrilMainComponent* ScreenSwitchButton::findMainComponent()
+bool ScreenSwitchButton::isTargetShown() const
 {
-    if (mainComponent == nullptr)
-        mainComponent = findParentMainComponent (this);
-    return mainComponent;
-}
-
-bool ScreenSwitchButton::isTargetShown()
-{
-    auto* main = findMainComponent();
-    return main != nullptr && main->isBrowserScreenShown() != spoolviewTarget;
+    return shell != nullptr && shell->isBrowserScreenShown() != spoolviewTarget;
 }
 
 juce::String ScreenSwitchButton::getTooltip()
@@ -28,8 +20,10 @@ juce::String ScreenSwitchButton::getTooltip()
 
 void ScreenSwitchButton::mouseDown (const juce::MouseEvent&)
 {
-    if (auto* main = findMainComponent())
-        main->switchToScreen (spoolviewTarget ? static_cast<juce::Component&> (main->getSpoolviewScreen()) : main->getBrowserScreen(), 0);
+    if (shell != nullptr && spoolviewTarget)
+        shell->showLoopViewScreen();
+    else if (shell != nullptr)
+        shell->showBrowserScreen();
     repaint();
 }
 

@@ -2,16 +2,17 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-class VendrilMainComponent;
+class ScreenShell;
 
 /** One of the top bar's two buttons that switch the main component between its screens: a disc
     for the loop view screen, three bars for the browser screen. The button of the screen shown
-    now is drawn in grey, a hovered one in half-transparent grey. It must sit inside a main
-    component to do anything. Message thread. */
+    now is drawn in grey, a hovered one in half-transparent grey. Without a shell it does
+    nothing. Message thread. */
 class ScreenSwitchButton final : public juce::Component, public juce::TooltipClient
 {
 public:
-    ScreenSwitchButton();
+    /** The shell whose screens the button switches; null: none. */
+    explicit ScreenSwitchButton (ScreenShell* shell);
 
     /** true: the button leads to the loop view screen; false (the start): to the browser screen. */
     void setTargetsSpoolview (bool targetsSpoolview) noexcept { spoolviewTarget = targetsSpoolview; }
@@ -26,13 +27,9 @@ public:
     void paint (juce::Graphics& g) override;
 
 private:
-    /** The enclosing main component, looked up once it is first needed and kept; null outside
-        one. */
-    VendrilMainComponent* findMainComponent();
+    /** Whether the target screen is the one the shell shows now. */
+    bool isTargetShown() const;
 
-    /** Whether the target screen is the one the main component shows now. */
-    bool isTargetShown();
-
-    VendrilMainComponent* mainComponent = nullptr;
+    ScreenShell* const shell;
     bool spoolviewTarget = false;
 };

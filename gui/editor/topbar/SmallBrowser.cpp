@@ -1,7 +1,6 @@
 #include "gui/editor/topbar/SmallBrowser.h"
 
 #include "framework/toolbox/components/ControllableComponentConnector.h"
-#include "gui/browser/VendrilMainComponent.h"
 #include "gui/editor/look/Palette.h"
 #include "player/instance/VendrilPlayerInstance.h"
 
@@ -22,7 +21,7 @@ juce::StringArray splitAtSlashes (const juce::String& text)
 }
 } // namespace
 
-SmallBrowser::SmallBrowser()
+SmallBrowser::SmallBrowser (ScreenShell* screenShell) : shell (screenShell)
 {
     setOpaque (true);
     setMouseClickGrabsKeyboardFocus (false);
@@ -58,9 +57,6 @@ void SmallBrowser::setSampleUrl (const juce::String& url)
     {
         const auto tokens = splitAtSlashes (url);
         const int n = tokens.size();
-        auto* main = findParentMainComponent (this);
-        auto* listArea = main != nullptr ? &main->getBrowserScreen().getListArea() : nullptr;
-
         for (int i = 0; i < n; ++i)
         {
             const auto path = tokens.joinIntoString ("/", 0, i + 1);
@@ -77,7 +73,7 @@ void SmallBrowser::setSampleUrl (const juce::String& url)
             else
             {
                 // A new level grows from the right edge.
-                auto* added = buttons.add (new SmallBrowserButton (path, label, listArea, *this));
+                auto* added = buttons.add (new SmallBrowserButton (path, label, shell, *this));
                 added->setBounds (getWidth(), 0, 0, getHeight());
                 addAndMakeVisible (added);
             }

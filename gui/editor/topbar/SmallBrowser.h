@@ -10,20 +10,22 @@ namespace hrbControllableToolbox
 {
 class ControllableComponentConnector;
 }
+class ScreenShell;
 class VendrilPlayerInstance;
 
 /** The path of the edited loop's sample as a row of buttons, one per level of its URL (the bank,
     the folders, the sample). The level under the mouse opens to show its whole label while the
     others share the rest; with the mouse elsewhere the last level, the sample, opens. A click on
-    a level shows it in the browser screen. Keeps the levels of the last sample when the loop is
-    emptied. Message thread. */
+    a level shows it in the shell's browser screen. Keeps the levels of the last sample when the
+    loop is emptied. Message thread. */
 class SmallBrowser final : public juce::Component, public hrbControllableAPI::ParameterChangeListener
 {
 public:
     /** How long the levels take to move to their new places. */
     static constexpr int animationMs = 250;
 
-    SmallBrowser();
+    /** The shell whose browser screen a click on a level opens (null: a click does nothing). */
+    explicit SmallBrowser (ScreenShell* shell = nullptr);
     ~SmallBrowser() override;
 
     /** Follows "editLoop.fileName" from its next change on; the connector records the binding,
@@ -58,6 +60,7 @@ public:
     void paint (juce::Graphics& g) override;
 
 private:
+    ScreenShell* const shell;
     hrbControllableAPI::ParameterPtr fileName;
     juce::String sampleUrl;
     juce::ComponentAnimator animator;

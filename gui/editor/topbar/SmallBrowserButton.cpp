@@ -1,6 +1,6 @@
 #include "gui/editor/topbar/SmallBrowserButton.h"
 
-#include "gui/browser/BrowserListArea.h"
+#include "gui/api/ScreenShell.h"
 #include "gui/editor/look/DrawFittedTextAsPath.h"
 #include "gui/editor/look/Palette.h"
 #include "gui/editor/topbar/SmallBrowser.h"
@@ -19,9 +19,9 @@ int proportionOf (float proportion, int height)
 }
 } // namespace
 
-SmallBrowserButton::SmallBrowserButton (const juce::String& levelPath, const juce::String& levelLabel, BrowserListArea* area,
+SmallBrowserButton::SmallBrowserButton (const juce::String& levelPath, const juce::String& levelLabel, ScreenShell* screenShell,
                                         SmallBrowser& browser)
-    : path (levelPath), label (levelLabel), listArea (area), owner (browser)
+    : path (levelPath), label (levelLabel), shell (screenShell), owner (browser)
 {
     setMouseClickGrabsKeyboardFocus (false);
 }
@@ -61,8 +61,8 @@ void SmallBrowserButton::mouseExit (const juce::MouseEvent&)
 
 void SmallBrowserButton::mouseDown (const juce::MouseEvent&)
 {
-    if (listArea != nullptr)
-        listArea->getFolderContainer().revealSample (path);
+    if (shell != nullptr)
+        shell->revealSample (path);
 }
 
 void SmallBrowserButton::paint (juce::Graphics& g)

@@ -2,7 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-class BrowserListArea;
+class ScreenShell;
 class SmallBrowser;
 
 /** One level of the small browser's path: its label and, but for the last level, a ">" towards
@@ -10,9 +10,9 @@ class SmallBrowser;
 class SmallBrowserButton final : public juce::Component
 {
 public:
-    /** path: the URL up to and including this level; listArea: the browser screen's list area
-        that a click opens the level in (null: a click does nothing). */
-    SmallBrowserButton (const juce::String& path, const juce::String& label, BrowserListArea* listArea, SmallBrowser& owner);
+    /** path: the URL up to and including this level; shell: the shell whose browser screen a
+        click opens the level in (null: a click does nothing). */
+    SmallBrowserButton (const juce::String& path, const juce::String& label, ScreenShell* shell, SmallBrowser& owner);
 
     /** Takes another level of the same place in the path, and repaints. */
     void setLevel (const juce::String& newPath, const juce::String& newLabel);
@@ -37,6 +37,6 @@ private:
     bool isLast() const;
 
     juce::String path, label;
-    BrowserListArea* const listArea;
+    ScreenShell* const shell;
     SmallBrowser& owner;
 };

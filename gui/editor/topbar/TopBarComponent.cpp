@@ -19,7 +19,7 @@ void fillDarkBox (juce::Graphics& g, int left, int right, int top, int height)
 }
 } // namespace
 
-TopBarComponent::TopBarComponent()
+TopBarComponent::TopBarComponent (ScreenShell* shell) : smallBrowser (shell), spoolviewButton (shell), browserButton (shell)
 {
     smallBrowser.setName ("smallBrowser");
     addAndMakeVisible (smallBrowser);

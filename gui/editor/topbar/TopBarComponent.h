@@ -11,6 +11,7 @@ namespace hrbControllableToolbox
 {
 class ControllableComponentConnector;
 }
+class ScreenShell;
 class VendrilPlayerInstance;
 
 /** The bar above both screens: the two screen switch buttons, the path of the edited loop's
@@ -25,7 +26,8 @@ public:
     static constexpr int baseWidth = 1235;
     static constexpr int baseHeight = 90;
 
-    TopBarComponent();
+    /** The shell (null: none) goes to the screen switch buttons and the small browser. */
+    explicit TopBarComponent (ScreenShell* shell = nullptr);
     ~TopBarComponent() override;
 
     /** Binds the tempo box to "master.outputBpm" (Return or leaving the box writes the text,

@@ -1,6 +1,6 @@
 #include "gui/editor/topbar/TutorialOverlay.h"
 
-#include "gui/browser/VendrilMainComponent.h"
+#include "gui/api/ScreenShell.h"
 
 #include <VendrilResources.h>
 
@@ -14,7 +14,7 @@ juce::Rectangle<int> zone (double x, double y, double w, double h, int width, in
 }
 } // namespace
 
-TutorialOverlay::TutorialOverlay() : juce::Component ("tutorialOverlay")
+TutorialOverlay::TutorialOverlay (ScreenShell* screenShell) : juce::Component ("tutorialOverlay"), shell (screenShell)
 {
     const std::array<std::pair<const char*, int>, numPages> data { {
         { VendrilResources::tutorial1_png, VendrilResources::tutorial1_pngSize },
@@ -56,8 +56,8 @@ void TutorialOverlay::mouseDown (const juce::MouseEvent& event)
     {
         page = 0;
         // Deletes this overlay: nothing of it may be touched afterwards.
-        if (auto* main = findParentMainComponent (this))
-            main->showTutorial (false);
+        if (shell != nullptr)
+            shell->showTutorial (false);
     }
 }
 

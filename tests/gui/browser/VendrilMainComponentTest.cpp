@@ -157,22 +157,34 @@ TEST_F (MainComponentOnScreen, TheIntroductionCoversEverythingAndClosesInItsClos
     EXPECT_EQ (main.getNumChildComponents(), numParts);
 }
 
-// The look-up walks up from the parent: a component deep inside finds the main component, the
-// main component itself finds none, and neither does a component outside one.
-TEST (FindParentMainComponent, FindsTheFirstMainComponentAboveNeverTheComponentItself)
+// The main component is the shell of the parts it builds: what they ask through the shell lands
+// on the main component's own dialog service, screens, keyboard and loop view.
+TEST (MainComponentShell, AnswersWithItsOwnScreensKeyboardAndLoopView)
 {
     ScriptedDialogService dialogs;
     VendrilMainComponent main (dialogs);
-    juce::Component inner, innermost, outside;
-    main.getBrowserScreen().addAndMakeVisible (inner);
-    inner.addAndMakeVisible (innermost);
+    ScreenShell& shell = main;
 
-    EXPECT_EQ (findParentMainComponent (&innermost), &main);
-    EXPECT_EQ (findParentMainComponent (&main.getBrowserScreen()), &main);
-    EXPECT_EQ (findParentMainComponent (&main), nullptr);
-    EXPECT_EQ (findParentMainComponent (&outside), nullptr);
-    EXPECT_EQ (findParentMainComponent (nullptr), nullptr);
-    EXPECT_EQ (findParentMainComponentForKeyboard (&innermost), &main);
-    EXPECT_EQ (findParentMainComponentForKeyboard (&main), nullptr);
+    EXPECT_EQ (&shell.getDialogService(), &dialogs);
+    EXPECT_EQ (&shell.getKeyboard(), &main.getKeyAssignmentArea().getKeyboard());
+    EXPECT_EQ (&shell.getActiveSnapModeParameter(), &main.getSpoolviewScreen().getSpoolviewComponent().getActiveSnapModeParameter());
+    EXPECT_EQ (main.getBrowserScreen().getUserbankArea().getShell(), &shell);
+    EXPECT_EQ (shell.getSnapModeLabel(), "Spoolview Snap");
+
+    shell.showBrowserScreen();
+    EXPECT_TRUE (main.getBrowserScreen().isVisible());
+    EXPECT_FALSE (main.getSpoolviewScreen().isVisible());
+    EXPECT_TRUE (shell.isBrowserScreenShown());
+    EXPECT_EQ (shell.getSnapModeLabel(), "Trigger Sync") << "the loop view asks its shell which screen shows";
+
+    shell.showLoopViewScreen();
+    EXPECT_TRUE (main.getSpoolviewScreen().isVisible());
+    EXPECT_FALSE (main.getBrowserScreen().isVisible());
+    EXPECT_FALSE (shell.isBrowserScreenShown());
+
+    shell.showTutorial (true);
+    EXPECT_TRUE (main.isTutorialShown());
+    shell.showTutorial (false);
+    EXPECT_FALSE (main.isTutorialShown());
 }
 } // namespace

@@ -1,8 +1,6 @@
 #include "gui/editor/spoolview/tabs/BackToWaveformTab.h"
 
-#include "gui/editor/spoolview/SpoolviewComponent.h"
-
-BackToWaveformTab::BackToWaveformTab (SpoolviewComponent& ownerView, float centreAngle)
+BackToWaveformTab::BackToWaveformTab (TabOwner& ownerView, float centreAngle)
     : ParameterEditorTab (ownerView, "SPOOLVIEW", centreAngle, "view the wave form of the chosen sample")
 {
 }
@@ -14,6 +12,5 @@ bool BackToWaveformTab::isActive() const
 
 void BackToWaveformTab::clicked()
 {
-    owner.setActiveEditors (nullptr, nullptr);
-    owner.repaint();
+    owner.closeEditors();
 }

@@ -7,7 +7,7 @@
 class BackToWaveformTab final : public ParameterEditorTab
 {
 public:
-    BackToWaveformTab (SpoolviewComponent& owner, float angle);
+    BackToWaveformTab (TabOwner& owner, float angle);
 
     bool isActive() const override;
 

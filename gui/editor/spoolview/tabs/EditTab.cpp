@@ -1,8 +1,6 @@
 #include "gui/editor/spoolview/tabs/EditTab.h"
 
-#include "gui/editor/spoolview/SpoolviewComponent.h"
-
-EditTab::EditTab (SpoolviewComponent& ownerView, float centreAngle) : ParameterEditorTab (ownerView, "EDIT", centreAngle, "edit the chosen sample") {}
+EditTab::EditTab (TabOwner& ownerView, float centreAngle) : ParameterEditorTab (ownerView, "EDIT", centreAngle, "edit the chosen sample") {}
 
 bool EditTab::isActive() const
 {

@@ -7,7 +7,7 @@
 class EditTab final : public ParameterEditorTab
 {
 public:
-    EditTab (SpoolviewComponent& owner, float angle);
+    EditTab (TabOwner& owner, float angle);
 
     bool isActive() const override;
 

@@ -3,9 +3,8 @@
 #include "framework/api/ParameterValue.h"
 #include "framework/toolbox/components/ControllableComponentConnector.h"
 #include "gui/editor/editors/xy/XyModeEditorLoop.h"
-#include "gui/editor/spoolview/SpoolviewComponent.h"
 
-LoopOnOffTab::LoopOnOffTab (SpoolviewComponent& ownerView, float centreAngle, XyModeEditorLoop& loopingEditor)
+LoopOnOffTab::LoopOnOffTab (TabOwner& ownerView, float centreAngle, XyModeEditorLoop& loopingEditor)
     : SpoolviewTab (ownerView, {}, centreAngle, TabGeometry::TabKind::mode, &loopingEditor, nullptr)
 {
 }

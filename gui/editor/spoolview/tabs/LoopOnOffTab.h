@@ -17,7 +17,7 @@ class ControllableComponentConnector;
 class LoopOnOffTab final : public SpoolviewTab, public hrbControllableAPI::ParameterChangeListener
 {
 public:
-    LoopOnOffTab (SpoolviewComponent& owner, float angle, XyModeEditorLoop& loopingEditor);
+    LoopOnOffTab (TabOwner& owner, float angle, XyModeEditorLoop& loopingEditor);
     ~LoopOnOffTab() override;
 
     /** Listens (asynchronously, recorded with the connector) to the looping editor's parameter;

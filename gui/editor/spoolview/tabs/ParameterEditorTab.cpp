@@ -1,6 +1,6 @@
 #include "gui/editor/spoolview/tabs/ParameterEditorTab.h"
 
-ParameterEditorTab::ParameterEditorTab (SpoolviewComponent& ownerView, const juce::String& labelText, float centreAngle, const juce::String& tooltip)
+ParameterEditorTab::ParameterEditorTab (TabOwner& ownerView, const juce::String& labelText, float centreAngle, const juce::String& tooltip)
     : SpoolviewTab (ownerView, labelText, centreAngle, TabGeometry::TabKind::action, nullptr, nullptr)
 {
     setTooltip (tooltip);

@@ -7,5 +7,5 @@
 class ParameterEditorTab : public SpoolviewTab
 {
 public:
-    ParameterEditorTab (SpoolviewComponent& owner, const juce::String& label, float angle, const juce::String& tooltip);
+    ParameterEditorTab (TabOwner& owner, const juce::String& label, float angle, const juce::String& tooltip);
 };

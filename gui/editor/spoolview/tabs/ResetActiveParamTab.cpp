@@ -1,8 +1,6 @@
 #include "gui/editor/spoolview/tabs/ResetActiveParamTab.h"
 
-#include "gui/editor/spoolview/SpoolviewComponent.h"
-
-ResetActiveParamTab::ResetActiveParamTab (SpoolviewComponent& ownerView, float centreAngle)
+ResetActiveParamTab::ResetActiveParamTab (TabOwner& ownerView, float centreAngle)
     : ParameterEditorTab (ownerView, "RESET PAR", centreAngle, "reset the settings of the chosen parameter")
 {
 }

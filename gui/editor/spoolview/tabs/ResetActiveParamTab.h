@@ -7,7 +7,7 @@
 class ResetActiveParamTab final : public ParameterEditorTab
 {
 public:
-    ResetActiveParamTab (SpoolviewComponent& owner, float angle);
+    ResetActiveParamTab (TabOwner& owner, float angle);
 
 protected:
     void clicked() override;

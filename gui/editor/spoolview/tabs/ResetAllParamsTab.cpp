@@ -1,8 +1,6 @@
 #include "gui/editor/spoolview/tabs/ResetAllParamsTab.h"
 
-#include "gui/editor/spoolview/SpoolviewComponent.h"
-
-ResetAllParamsTab::ResetAllParamsTab (SpoolviewComponent& ownerView, float centreAngle)
+ResetAllParamsTab::ResetAllParamsTab (TabOwner& ownerView, float centreAngle)
     : ParameterEditorTab (ownerView, "RESET ALL", centreAngle, "reset all changes and restore original loop")
 {
 }

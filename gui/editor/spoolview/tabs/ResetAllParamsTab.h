@@ -7,7 +7,7 @@
 class ResetAllParamsTab final : public ParameterEditorTab
 {
 public:
-    ResetAllParamsTab (SpoolviewComponent& owner, float angle);
+    ResetAllParamsTab (TabOwner& owner, float angle);
 
 protected:
     void clicked() override;

@@ -1,8 +1,6 @@
 #include "gui/editor/spoolview/tabs/SequenceTab.h"
 
-#include "gui/editor/spoolview/SpoolviewComponent.h"
-
-SequenceTab::SequenceTab (SpoolviewComponent& ownerView, float centreAngle)
+SequenceTab::SequenceTab (TabOwner& ownerView, float centreAngle)
     : ParameterEditorTab (ownerView, "SEQUENCE", centreAngle, "choose a different parameter value for each slice")
 {
 }

@@ -8,7 +8,7 @@
 class SequenceTab final : public ParameterEditorTab
 {
 public:
-    SequenceTab (SpoolviewComponent& owner, float angle);
+    SequenceTab (TabOwner& owner, float angle);
 
     bool isActive() const override;
     bool isTabEnabled() const override;

@@ -1,8 +1,9 @@
 #include "gui/editor/spoolview/tabs/SpoolviewTab.h"
 
+#include "gui/editor/editors/slice/SliceModeEditor.h"
+#include "gui/editor/editors/xy/XyModeEditor.h"
 #include "gui/editor/look/EmbeddedTypefaces.h"
 #include "gui/editor/look/Palette.h"
-#include "gui/editor/spoolview/SpoolviewComponent.h"
 
 namespace
 {
@@ -13,7 +14,7 @@ constexpr float thickOutline = 3.0f;
 constexpr float initialFontHeight = 12.0f;
 } // namespace
 
-SpoolviewTab::SpoolviewTab (SpoolviewComponent& ownerView, const juce::String& labelText, float centreAngle, TabGeometry::TabKind tabKind,
+SpoolviewTab::SpoolviewTab (TabOwner& ownerView, const juce::String& labelText, float centreAngle, TabGeometry::TabKind tabKind,
                             XyModeEditor* xy, SliceModeEditor* slice)
     : owner (ownerView),
       xyEditor (xy),

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "gui/editor/spoolview/TabGeometry.h"
+#include "gui/editor/spoolview/tabs/TabOwner.h"
 
-class SpoolviewComponent;
 class XyModeEditor;
 class SliceModeEditor;
 
@@ -17,7 +17,7 @@ class SpoolviewTab : public juce::Component, public juce::SettableTooltipClient
 {
 public:
     /** angle: the segment's centre, radians clockwise from 12 o'clock. Either editor may be null. */
-    SpoolviewTab (SpoolviewComponent& owner, const juce::String& label, float angle, TabGeometry::TabKind kind, XyModeEditor* xyEditor,
+    SpoolviewTab (TabOwner& owner, const juce::String& label, float angle, TabGeometry::TabKind kind, XyModeEditor* xyEditor,
                   SliceModeEditor* sliceEditor);
 
     /** Whether the tab shows what is open: enabled, and the loop view's open editor is one of
@@ -67,7 +67,7 @@ protected:
     /** Whether the pointer is over the segment. */
     bool isHovered() const noexcept { return hovered; }
 
-    SpoolviewComponent& owner;
+    TabOwner& owner;
 
 private:
     /** Lays the current label out on the tab, fitted into the angular reach, and keeps its
