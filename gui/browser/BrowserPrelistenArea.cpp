@@ -3,10 +3,10 @@
 #include "gui/api/ScreenShell.h"
 #include "gui/browser/BrowserScreen.h"
 #include "gui/browser/prelisten/PrelistenArtwork.h"
-#include "gui/editor/DialogService.h"
-#include "gui/editor/keys/LoopActions.h"
-#include "gui/editor/keys/LoopInfoComponent.h"
-#include "gui/editor/look/Palette.h"
+#include "gui/keys/LoopActions.h"
+#include "gui/keys/LoopInfoComponent.h"
+#include "gui/look/Palette.h"
+#include "gui/look/dialogs/DialogService.h"
 
 namespace
 {

@@ -5,7 +5,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "gui/editor/keys/TwinKeyboardComponent.h"
+#include "gui/keys/TwinKeyboardComponent.h"
 
 class ScreenShell;
 

@@ -1,7 +1,7 @@
 #include "gui/browser/BrowserScreen.h"
 
 #include "gui/api/ScreenShell.h"
-#include "gui/editor/look/Palette.h"
+#include "gui/look/Palette.h"
 
 BrowserScreen::BrowserScreen (ScreenShell* screenShell) : juce::Component ("browserScreen"), shell (screenShell)
 {

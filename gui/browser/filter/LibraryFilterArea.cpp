@@ -1,6 +1,6 @@
 #include "gui/browser/filter/LibraryFilterArea.h"
 
-#include "gui/editor/look/Palette.h"
+#include "gui/look/Palette.h"
 
 namespace
 {

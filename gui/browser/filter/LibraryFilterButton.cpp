@@ -2,7 +2,7 @@
 
 #include "gui/api/ScreenShell.h"
 #include "gui/browser/filter/ApplyFiltersTask.h"
-#include "gui/editor/DialogService.h"
+#include "gui/look/dialogs/DialogService.h"
 
 LibraryFilterButton::LibraryFilterButton (const juce::String& name, ScreenShell* screenShell)
     : juce::TextButton (name),

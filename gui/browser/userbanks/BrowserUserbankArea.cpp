@@ -1,7 +1,7 @@
 #include "gui/browser/userbanks/BrowserUserbankArea.h"
 
-#include "gui/editor/look/DrawFittedTextAsPath.h"
-#include "gui/editor/look/Palette.h"
+#include "gui/look/DrawFittedTextAsPath.h"
+#include "gui/look/Palette.h"
 
 BrowserUserbankArea::BrowserUserbankArea (ScreenShell* screenShell) : juce::Component ("userbankArea"), shell (screenShell)
 {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "gui/browser/columns/FolderContainer.h"
-#include "gui/editor/DialogService.h"
+#include "gui/look/dialogs/DialogService.h"
 #include "player/instance/VendrilPlayerInstance.h"
 
 class ScreenShell;

@@ -1,4 +1,4 @@
-#include "gui/browser/AboutBoxContent.h"
+#include "gui/shell/AboutBoxContent.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "gui/browser/MainApplicationCommandTarget.h"
+#include "gui/shell/MainApplicationCommandTarget.h"
 
 #include "player/settings/VendrilSettings.h"
 #include "tests/gui/support/InProcessProduct.h"

@@ -1,4 +1,4 @@
-#include "gui/browser/ImagePainter.h"
+#include "gui/shell/ImagePainter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "gui/browser/MainApplicationCommandTarget.h"
-#include "gui/browser/AboutBoxContent.h"
+#include "gui/shell/MainApplicationCommandTarget.h"
+#include "gui/shell/AboutBoxContent.h"
 
 #include "player/settings/VendrilSettings.h"
 #include "player/userbank/UserbankActions.h"

@@ -1,4 +1,4 @@
-#include "gui/browser/VendrilMainComponent.h"
+#include "gui/shell/VendrilMainComponent.h"
 
 #include "tests/gui/support/MouseGestures.h"
 #include "tests/gui/support/ScriptedDialogService.h"

@@ -1,6 +1,6 @@
-#include "gui/browser/SharedTooltipWindow.h"
-#include "gui/browser/VendrilComponentConnector.h"
-#include "gui/editor/holder/VendrilBoundsConstrainer.h"
+#include "gui/shell/SharedTooltipWindow.h"
+#include "gui/shell/VendrilBoundsConstrainer.h"
+#include "gui/shell/VendrilComponentConnector.h"
 
 #include "player/settings/VendrilSettings.h"
 #include "tests/gui/support/InProcessProduct.h"

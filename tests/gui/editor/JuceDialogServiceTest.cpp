@@ -1,4 +1,4 @@
-#include "gui/editor/JuceDialogService.h"
+#include "gui/look/dialogs/JuceDialogService.h"
 
 #include "tests/gui/support/WindowProbes.h"
 #include "tests/support/MessagePump.h"

@@ -1,4 +1,4 @@
-#include "gui/editor/JuceDialogService.h"
+#include "gui/look/dialogs/JuceDialogService.h"
 
 #include "library/database/VendrilLibraryDatabase.h"
 #include "library/sqlite/SQLiteStatement.h"

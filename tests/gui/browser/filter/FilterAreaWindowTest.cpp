@@ -1,4 +1,4 @@
-#include "gui/editor/look/Palette.h"
+#include "gui/look/Palette.h"
 #include "player/settings/VendrilSettings.h"
 #include "tests/gui/editor/look/ButtonProbes.h"
 #include "tests/gui/support/InProcessProduct.h"

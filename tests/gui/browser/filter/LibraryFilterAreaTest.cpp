@@ -1,5 +1,5 @@
 #include "gui/browser/filter/LibraryFilterArea.h"
-#include "gui/editor/look/Palette.h"
+#include "gui/look/Palette.h"
 #include "tests/gui/editor/look/ButtonProbes.h"
 #include "tests/support/MessagePump.h"
 

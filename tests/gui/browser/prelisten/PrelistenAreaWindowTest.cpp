@@ -1,5 +1,5 @@
-#include "gui/editor/keys/LoopInfoComponent.h"
-#include "gui/editor/look/Palette.h"
+#include "gui/keys/LoopInfoComponent.h"
+#include "gui/look/Palette.h"
 #include "player/loop/VendrilLoop.h"
 #include "tests/gui/editor/look/ButtonProbes.h"
 #include "tests/gui/support/InProcessProduct.h"

@@ -1,4 +1,4 @@
-#include "gui/browser/setup/ExportSoundbankTask.h"
+#include "gui/shell/setup/ExportSoundbankTask.h"
 
 #include "player/engine/LoopExport.h"
 #include "tests/library/support/LibraryFixture.h"

@@ -1,6 +1,6 @@
-#include "gui/browser/setup/LicenseAgreementComponent.h"
+#include "gui/shell/setup/LicenseAgreementComponent.h"
 
-#include "gui/editor/JuceDialogService.h"
+#include "gui/look/dialogs/JuceDialogService.h"
 #include "tests/gui/support/MouseGestures.h"
 #include "tests/gui/support/WindowProbes.h"
 #include "tests/support/MessagePump.h"

@@ -1,7 +1,7 @@
-#include "gui/browser/setup/SetupDialogComponent.h"
+#include "gui/shell/setup/SetupDialogComponent.h"
 
-#include "gui/browser/MainApplicationCommandTarget.h"
-#include "gui/editor/look/Palette.h"
+#include "gui/look/Palette.h"
+#include "gui/shell/MainApplicationCommandTarget.h"
 #include "player/settings/VendrilSettings.h"
 #include "tests/gui/support/InProcessProduct.h"
 #include "tests/gui/support/MouseGestures.h"

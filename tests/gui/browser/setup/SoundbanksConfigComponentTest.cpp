@@ -1,6 +1,6 @@
-#include "gui/browser/setup/SoundbanksConfigComponent.h"
+#include "gui/shell/setup/SoundbanksConfigComponent.h"
 
-#include "gui/editor/look/Palette.h"
+#include "gui/look/Palette.h"
 
 #include "library/database/VendrilLibraryDatabase.h"
 #include "player/settings/VendrilSettings.h"

@@ -1,5 +1,5 @@
-#include "gui/editor/editors/time/ContinuousIncrementalSlider.h"
-#include "gui/editor/editors/time/ResampleFactorParameter.h"
+#include "gui/spoolview/editors/time/ContinuousIncrementalSlider.h"
+#include "gui/spoolview/editors/time/ResampleFactorParameter.h"
 
 #include "framework/api/ParameterValue.h"
 #include "framework/api/ParameterValueList.h"

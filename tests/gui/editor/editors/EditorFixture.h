@@ -2,8 +2,8 @@
 
 #include "framework/api/ParameterValueList.h"
 #include "framework/toolbox/components/ControllableComponentConnector.h"
-#include "gui/editor/editors/EditorOwner.h"
-#include "gui/editor/keys/SelectionWriter.h"
+#include "gui/keys/SelectionWriter.h"
+#include "gui/spoolview/editors/EditorOwner.h"
 #include "tests/player/engine/EngineFixture.h"
 #include "tests/support/MessagePump.h"
 

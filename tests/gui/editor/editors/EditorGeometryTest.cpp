@@ -1,4 +1,4 @@
-#include "gui/editor/editors/EditorGeometry.h"
+#include "gui/spoolview/editors/EditorGeometry.h"
 #include "tests/support/NamedCases.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
-#include "gui/editor/editors/EditorNormalizers.h"
+#include "gui/spoolview/editors/EditorNormalizers.h"
 
 #include "framework/api/ParameterValue.h"
 #include "framework/api/ParameterValueList.h"
-#include "gui/editor/editors/ReverseAutomationNormalizer.h"
+#include "gui/spoolview/editors/ReverseAutomationNormalizer.h"
 #include "tests/player/engine/EngineFixture.h"
 
 namespace

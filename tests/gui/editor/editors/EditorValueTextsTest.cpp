@@ -1,4 +1,4 @@
-#include "gui/editor/editors/EditorValueTexts.h"
+#include "gui/spoolview/editors/EditorValueTexts.h"
 
 #include <gtest/gtest.h>
 

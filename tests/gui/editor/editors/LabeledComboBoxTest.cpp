@@ -1,4 +1,4 @@
-#include "gui/editor/editors/time/LabeledComboBox.h"
+#include "gui/spoolview/editors/time/LabeledComboBox.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "gui/editor/editors/time/ResampleFactorParameter.h"
+#include "gui/spoolview/editors/time/ResampleFactorParameter.h"
 
 #include "framework/api/ParameterValue.h"
 #include "framework/api/ParameterValueList.h"

@@ -1,4 +1,4 @@
-#include "gui/editor/editors/time/SliderModifiers.h"
+#include "gui/spoolview/editors/time/SliderModifiers.h"
 
 #include "tests/support/NamedCases.h"
 

@@ -1,6 +1,6 @@
-#include "gui/editor/editors/time/TimeXYEditorLookAndFeel.h"
+#include "gui/spoolview/editors/time/TimeXYEditorLookAndFeel.h"
 
-#include "gui/editor/look/Palette.h"
+#include "gui/look/Palette.h"
 #include "tests/support/NamedCases.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "gui/editor/editors/xy/XyModeEditorVolumePan.h"
+#include "gui/spoolview/editors/xy/XyModeEditorVolumePan.h"
 #include "tests/gui/editor/editors/EditorFixture.h"
 #include "tests/gui/support/InProcessProduct.h"
 #include "tests/gui/support/MouseGestures.h"

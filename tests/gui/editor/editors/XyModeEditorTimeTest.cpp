@@ -1,4 +1,4 @@
-#include "gui/editor/editors/time/XyModeEditorTime.h"
+#include "gui/spoolview/editors/time/XyModeEditorTime.h"
 
 #include "framework/api/ParameterValue.h"
 #include "tests/gui/editor/editors/EditorFixture.h"

@@ -1,4 +1,4 @@
-#include "gui/editor/export/ExportOriginalSampleTask.h"
+#include "gui/keys/export/ExportOriginalSampleTask.h"
 
 #include "library/database/VendrilLibraryDatabase.h"
 #include "tests/gui/support/ScriptedDialogService.h"

@@ -1,4 +1,4 @@
-#include "gui/editor/look/VendrilLookAndFeel.h"
+#include "gui/look/VendrilLookAndFeel.h"
 #include "player/settings/VendrilSettings.h"
 #include "tests/gui/support/InProcessProduct.h"
 #include "tests/gui/support/ScriptedDialogService.h"

@@ -1,4 +1,4 @@
-#include "gui/editor/holder/VendrilBoundsConstrainer.h"
+#include "gui/shell/VendrilBoundsConstrainer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "gui/editor/keys/JobQueueProgressBar.h"
+#include "gui/keys/JobQueueProgressBar.h"
 
 #include "framework/toolbox/components/ControllableComponentConnector.h"
 #include "player/instance/VendrilPlayerInstance.h"

@@ -1,6 +1,6 @@
-#include "gui/editor/keys/KeyAssignmentArea.h"
+#include "gui/keys/KeyAssignmentArea.h"
 
-#include "gui/editor/look/Palette.h"
+#include "gui/look/Palette.h"
 #include "tests/gui/support/InProcessProduct.h"
 #include "tests/gui/support/MouseGestures.h"
 #include "tests/gui/support/WindowProbes.h"

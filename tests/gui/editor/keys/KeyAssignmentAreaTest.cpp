@@ -1,7 +1,7 @@
-#include "gui/editor/keys/KeyAssignmentArea.h"
+#include "gui/keys/KeyAssignmentArea.h"
 
-#include "gui/browser/VendrilComponentConnector.h"
-#include "gui/editor/keys/LoopActions.h"
+#include "gui/keys/LoopActions.h"
+#include "gui/shell/VendrilComponentConnector.h"
 #include "library/sqlite/SQLiteDatabase.h"
 #include "player/instance/VendrilPlayerInstance.h"
 #include "tests/gui/support/MainComponentRelease.h"

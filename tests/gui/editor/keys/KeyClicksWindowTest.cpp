@@ -1,4 +1,4 @@
-#include "gui/editor/keys/TwinKeyboardComponent.h"
+#include "gui/keys/TwinKeyboardComponent.h"
 
 #include "tests/gui/support/InProcessProduct.h"
 #include "tests/gui/support/MouseGestures.h"

@@ -1,8 +1,8 @@
-#include "gui/editor/keys/KeyCommands.h"
+#include "gui/keys/KeyCommands.h"
 
-#include "gui/editor/ScreensPlayerGUI.h"
-#include "gui/editor/export/ExportRenderedSampleTask.h"
-#include "gui/editor/keys/TwinKeyboardComponent.h"
+#include "gui/keys/TwinKeyboardComponent.h"
+#include "gui/keys/export/ExportRenderedSampleTask.h"
+#include "gui/shell/ScreensPlayerGUI.h"
 #include "library/database/VendrilLibraryDatabase.h"
 #include "player/settings/VendrilSettings.h"
 #include "tests/gui/editor/keys/KeyLoading.h"

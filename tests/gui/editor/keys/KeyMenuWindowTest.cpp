@@ -1,6 +1,6 @@
-#include "gui/editor/keys/TwinKeyboardComponent.h"
+#include "gui/keys/TwinKeyboardComponent.h"
 
-#include "gui/editor/JuceDialogService.h"
+#include "gui/look/dialogs/JuceDialogService.h"
 #include "player/settings/VendrilSettings.h"
 #include "tests/gui/editor/keys/KeyLoading.h"
 #include "tests/gui/support/InProcessProduct.h"

@@ -1,5 +1,5 @@
-#include "gui/editor/keys/LoopActions.h"
-#include "gui/editor/keys/LoopMapping.h"
+#include "gui/keys/LoopActions.h"
+#include "gui/keys/LoopMapping.h"
 
 #include "framework/toolbox/state/XmlStateSerializer.h"
 #include "tests/player/engine/EngineFixture.h"

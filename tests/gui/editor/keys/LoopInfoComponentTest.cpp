@@ -1,4 +1,4 @@
-#include "gui/editor/keys/LoopInfoComponent.h"
+#include "gui/keys/LoopInfoComponent.h"
 
 #include "tests/player/engine/EngineFixture.h"
 

@@ -1,4 +1,4 @@
-#include "gui/editor/keys/SelectionWriter.h"
+#include "gui/keys/SelectionWriter.h"
 
 #include "tests/player/engine/EngineFixture.h"
 

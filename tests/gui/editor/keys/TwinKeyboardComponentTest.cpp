@@ -1,4 +1,4 @@
-#include "gui/editor/keys/TwinKeyboardComponent.h"
+#include "gui/keys/TwinKeyboardComponent.h"
 
 #include "player/instance/VendrilPlayerInstance.h"
 #include "tests/gui/support/MainComponentRelease.h"

@@ -1,4 +1,4 @@
-#include "gui/editor/look/EmbeddedTypefaces.h"
+#include "gui/look/EmbeddedTypefaces.h"
 
 #include <VendrilResources.h>
 #include <gtest/gtest.h>

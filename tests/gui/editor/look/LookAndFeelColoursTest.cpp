@@ -1,5 +1,5 @@
-#include "gui/editor/look/ImageButtonLookAndFeel.h"
-#include "gui/editor/look/Palette.h"
+#include "gui/look/ImageButtonLookAndFeel.h"
+#include "gui/look/Palette.h"
 
 #include <gtest/gtest.h>
 

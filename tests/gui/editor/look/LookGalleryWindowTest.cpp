@@ -1,5 +1,5 @@
-#include "gui/editor/look/ImageButtonLookAndFeel.h"
-#include "gui/editor/look/Palette.h"
+#include "gui/look/ImageButtonLookAndFeel.h"
+#include "gui/look/Palette.h"
 #include "tests/gui/editor/look/ButtonProbes.h"
 #include "tests/gui/support/InProcessProduct.h"
 #include "tests/gui/support/MouseGestures.h"

@@ -1,4 +1,4 @@
-#include "gui/editor/look/Palette.h"
+#include "gui/look/Palette.h"
 #include "tests/gui/editor/spoolview/SpoolviewOffScreen.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "gui/editor/spoolview/SpoolviewGeometry.h"
+#include "gui/spoolview/geometry/SpoolviewGeometry.h"
 
 #include "tests/support/NamedCases.h"
 

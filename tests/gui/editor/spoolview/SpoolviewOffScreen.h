@@ -1,7 +1,7 @@
 #pragma once
 
-#include "gui/editor/keys/TwinKeyboardComponent.h"
-#include "gui/editor/spoolview/SpoolviewComponent.h"
+#include "gui/keys/TwinKeyboardComponent.h"
+#include "gui/spoolview/SpoolviewComponent.h"
 #include "player/instance/VendrilPlayerInstance.h"
 #include "tests/gui/support/MainComponentRelease.h"
 #include "tests/library/support/EmptySampleLibrary.h"

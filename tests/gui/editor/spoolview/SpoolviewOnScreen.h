@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gui/editor/spoolview/SpoolviewScreen.h"
+#include "gui/spoolview/SpoolviewScreen.h"
 #include "tests/gui/support/InProcessProduct.h"
 #include "tests/gui/support/ScriptedDialogService.h"
 #include "tests/player/engine/EngineFixture.h"

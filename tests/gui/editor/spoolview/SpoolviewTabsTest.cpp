@@ -1,4 +1,4 @@
-#include "gui/editor/spoolview/tabs/SpoolviewTab.h"
+#include "gui/spoolview/tabs/SpoolviewTab.h"
 
 #include "tests/gui/editor/spoolview/SpoolviewOffScreen.h"
 #include "tests/support/NamedCases.h"

@@ -1,8 +1,8 @@
-#include "gui/editor/spoolview/tabs/SpoolviewTab.h"
+#include "gui/spoolview/tabs/SpoolviewTab.h"
 
-#include "gui/editor/editors/time/XyModeEditorTime.h"
-#include "gui/editor/keys/KeyAssignmentArea.h"
-#include "gui/editor/look/Palette.h"
+#include "gui/keys/KeyAssignmentArea.h"
+#include "gui/look/Palette.h"
+#include "gui/spoolview/editors/time/XyModeEditorTime.h"
 #include "tests/gui/editor/spoolview/SpoolviewOnScreen.h"
 #include "tests/gui/support/MouseGestures.h"
 #include "tests/gui/support/WindowProbes.h"

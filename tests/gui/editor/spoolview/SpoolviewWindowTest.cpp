@@ -1,5 +1,5 @@
-#include "gui/editor/editors/slice/SliceModeEditorReverse.h"
-#include "gui/editor/look/Palette.h"
+#include "gui/look/Palette.h"
+#include "gui/spoolview/editors/slice/SliceModeEditorReverse.h"
 #include "tests/gui/editor/spoolview/SpoolviewOnScreen.h"
 #include "tests/gui/support/MouseGestures.h"
 #include "tests/gui/support/WindowProbes.h"

@@ -1,6 +1,6 @@
-#include "gui/editor/spoolview/TabGeometry.h"
+#include "gui/spoolview/tabs/TabGeometry.h"
 
-#include "gui/editor/look/EmbeddedTypefaces.h"
+#include "gui/look/EmbeddedTypefaces.h"
 
 #include "tests/support/NamedCases.h"
 

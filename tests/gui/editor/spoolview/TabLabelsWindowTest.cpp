@@ -1,4 +1,4 @@
-#include "gui/editor/spoolview/tabs/SpoolviewTab.h"
+#include "gui/spoolview/tabs/SpoolviewTab.h"
 
 #include "tests/gui/editor/spoolview/SpoolviewOnScreen.h"
 #include "tests/gui/support/WindowProbes.h"

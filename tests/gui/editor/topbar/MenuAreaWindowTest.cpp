@@ -1,4 +1,4 @@
-#include "gui/editor/topbar/MenuAreaComponent.h"
+#include "gui/shell/topbar/MenuAreaComponent.h"
 
 #include "player/instance/VendrilPlayerInstance.h"
 #include "tests/gui/support/InProcessProduct.h"

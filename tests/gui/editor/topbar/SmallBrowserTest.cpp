@@ -1,6 +1,6 @@
-#include "gui/editor/topbar/SmallBrowser.h"
+#include "gui/shell/topbar/SmallBrowser.h"
 
-#include "gui/editor/look/Palette.h"
+#include "gui/look/Palette.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "gui/editor/look/Palette.h"
-#include "gui/editor/topbar/SmallBrowser.h"
-#include "gui/editor/topbar/TopBarComponent.h"
+#include "gui/look/Palette.h"
+#include "gui/shell/topbar/SmallBrowser.h"
+#include "gui/shell/topbar/TopBarComponent.h"
 
 #include "tests/gui/support/InProcessProduct.h"
 #include "tests/gui/support/MouseGestures.h"

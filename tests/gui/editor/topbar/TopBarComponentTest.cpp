@@ -1,7 +1,7 @@
-#include "gui/editor/topbar/TopBarComponent.h"
+#include "gui/shell/topbar/TopBarComponent.h"
 
 #include "framework/toolbox/components/ControllableComponentConnector.h"
-#include "gui/editor/look/Palette.h"
+#include "gui/look/Palette.h"
 #include "player/instance/VendrilPlayerInstance.h"
 #include "tests/gui/support/MainComponentRelease.h"
 #include "tests/library/support/EmptySampleLibrary.h"

@@ -1,5 +1,5 @@
-#include "gui/editor/look/Palette.h"
-#include "gui/editor/topbar/TopBarComponent.h"
+#include "gui/look/Palette.h"
+#include "gui/shell/topbar/TopBarComponent.h"
 #include "player/master/VendrilMasterChain.h"
 #include "tests/gui/support/InProcessProduct.h"
 #include "tests/gui/support/MouseGestures.h"

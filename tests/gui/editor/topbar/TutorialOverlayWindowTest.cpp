@@ -1,5 +1,5 @@
-#include "gui/browser/VendrilMainComponent.h"
-#include "gui/editor/look/Palette.h"
+#include "gui/look/Palette.h"
+#include "gui/shell/VendrilMainComponent.h"
 #include "tests/gui/support/MouseGestures.h"
 #include "tests/gui/support/ScriptedDialogService.h"
 #include "tests/gui/support/WindowProbes.h"
