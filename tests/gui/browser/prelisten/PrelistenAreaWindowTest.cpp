@@ -1,7 +1,7 @@
 #include "gui/keys/LoopInfoComponent.h"
 #include "gui/look/Palette.h"
 #include "player/loop/VendrilLoop.h"
-#include "tests/gui/editor/look/ButtonProbes.h"
+#include "tests/gui/support/ButtonProbes.h"
 #include "tests/gui/support/InProcessProduct.h"
 #include "tests/gui/support/MouseGestures.h"
 #include "tests/gui/support/ScriptedDialogService.h"

@@ -1,7 +1,7 @@
 #include "gui/look/Palette.h"
 #include "gui/spoolview/editors/slice/SliceModeEditorReverse.h"
-#include "tests/gui/editor/spoolview/SpoolviewOnScreen.h"
 #include "tests/gui/support/MouseGestures.h"
+#include "tests/gui/support/SpoolviewOnScreen.h"
 #include "tests/gui/support/WindowProbes.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "tests/gui/editor/spoolview/SpoolviewOffScreen.h"
+#include "tests/gui/support/SpoolviewOffScreen.h"
 #include "tests/support/NamedCases.h"
 
 #include <gtest/gtest.h>

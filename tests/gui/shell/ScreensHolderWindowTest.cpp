@@ -11,7 +11,7 @@ namespace
 using vendril::test::InProcessProduct;
 using vendril::test::ScopedHome;
 
-ScreensPlayerGUI::DialogServiceFactory scripted()
+ScreensPlayerGUI::DialogServiceFactory scriptedHolderDialogs()
 {
     return [] { return std::make_unique<vendril::test::ScriptedDialogService>(); };
 }
@@ -23,13 +23,13 @@ TEST (ScreensHolder, MakesTheSharedLookTheDefaultForEveryInstance)
     ScopedHome home;
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 
-    InProcessProduct first (scripted());
+    InProcessProduct first (scriptedHolderDialogs());
     auto* shared = VendrilLookAndFeel::getInstance();
     EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), shared);
     EXPECT_EQ (&first.getMainComponent().getLookAndFeel(), shared);
 
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
-    InProcessProduct second (scripted());
+    InProcessProduct second (scriptedHolderDialogs());
     EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), shared);
     EXPECT_EQ (&second.getMainComponent().getLookAndFeel(), shared);
 }
@@ -45,7 +45,7 @@ TEST_P (StartUpWidths, SizeTheMainComponentAtItsAspect)
     ScopedHome home;
     VendrilSettings::getInstance()->getGuiWidthOnStartupParameter()->getValue()->setFromInt (GetParam().first);
 
-    InProcessProduct product (scripted());
+    InProcessProduct product (scriptedHolderDialogs());
 
     EXPECT_EQ (product.getMainComponent().getBounds(), juce::Rectangle<int> (0, 0, GetParam().first, GetParam().second));
 }

@@ -1,7 +1,7 @@
 #include "gui/spoolview/editors/time/XyModeEditorTime.h"
 
 #include "framework/api/ParameterValue.h"
-#include "tests/gui/editor/editors/EditorFixture.h"
+#include "tests/gui/support/EditorFixture.h"
 #include "tests/gui/support/MouseGestures.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "gui/spoolview/editors/xy/XyModeEditorPitchFormant.h"
 #include "gui/spoolview/editors/xy/XyModeEditorReverse.h"
 #include "gui/spoolview/editors/xy/XyModeEditorVolumePan.h"
-#include "tests/gui/editor/editors/EditorFixture.h"
+#include "tests/gui/support/EditorFixture.h"
 #include "tests/gui/support/MouseGestures.h"
 #include "tests/gui/support/WindowProbes.h"
 

@@ -2,7 +2,7 @@
 #include "gui/look/ImageButtonLookAndFeel.h"
 #include "gui/look/Palette.h"
 #include "player/engine/VendrilEngine.h"
-#include "tests/gui/editor/look/ButtonProbes.h"
+#include "tests/gui/support/ButtonProbes.h"
 #include "tests/support/ScopedHome.h"
 
 #include <gtest/gtest.h>

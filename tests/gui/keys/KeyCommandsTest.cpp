@@ -5,7 +5,7 @@
 #include "gui/shell/ScreensPlayerGUI.h"
 #include "library/database/VendrilLibraryDatabase.h"
 #include "player/settings/VendrilSettings.h"
-#include "tests/gui/editor/keys/KeyLoading.h"
+#include "tests/gui/support/KeyLoading.h"
 #include "tests/gui/support/MainComponentRelease.h"
 #include "tests/gui/support/ScriptedDialogService.h"
 #include "tests/library/support/TestSoundbanks.h"

@@ -1,7 +1,7 @@
 #include "gui/keys/KeyAssignmentArea.h"
 #include "gui/keys/KeyCommands.h"
 #include "gui/spoolview/tabs/SpoolviewTab.h"
-#include "tests/gui/editor/spoolview/SpoolviewOnScreen.h"
+#include "tests/gui/support/SpoolviewOnScreen.h"
 #include "tests/gui/support/WindowProbes.h"
 #include "tests/support/NamedCases.h"
 

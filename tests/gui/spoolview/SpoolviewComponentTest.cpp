@@ -1,5 +1,5 @@
 #include "gui/look/Palette.h"
-#include "tests/gui/editor/spoolview/SpoolviewOffScreen.h"
+#include "tests/gui/support/SpoolviewOffScreen.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "gui/spoolview/editors/xy/XyModeEditorVolumePan.h"
-#include "tests/gui/editor/editors/EditorFixture.h"
+#include "tests/gui/support/EditorFixture.h"
 #include "tests/gui/support/InProcessProduct.h"
 #include "tests/gui/support/MouseGestures.h"
 #include "tests/gui/support/ScriptedDialogService.h"

@@ -2,8 +2,8 @@
 
 #include "gui/look/dialogs/JuceDialogService.h"
 #include "player/settings/VendrilSettings.h"
-#include "tests/gui/editor/keys/KeyLoading.h"
 #include "tests/gui/support/InProcessProduct.h"
+#include "tests/gui/support/KeyLoading.h"
 #include "tests/gui/support/MouseGestures.h"
 #include "tests/gui/support/WindowProbes.h"
 #include "tests/library/support/TestSoundbanks.h"

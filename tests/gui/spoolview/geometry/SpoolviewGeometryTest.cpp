@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P (Grids, SnapToGrid,
 
 //==================================================================================================
 
-struct TargetCase
+struct DragTargetCase
 {
     const char* name;
     int beginDistance, endDistance;
@@ -93,7 +93,7 @@ struct TargetCase
     DragTarget expected;
 };
 
-class ChooseTarget : public ::testing::TestWithParam<TargetCase>
+class ChooseTarget : public ::testing::TestWithParam<DragTargetCase>
 {
 };
 
@@ -107,14 +107,14 @@ TEST_P (ChooseTarget, TakesTheNearerHandleOrTheRange)
 
 INSTANTIATE_TEST_SUITE_P (
     Distances, ChooseTarget,
-    ::testing::Values (TargetCase { "ClickEquidistantTakesTheEndMarker", 40, 40, true, DragTarget::endMarker },
-                       TargetCase { "ClickNearerTheBegin", 39, 40, true, DragTarget::beginMarker },
-                       TargetCase { "ClickNearerTheEnd", 80, 20, true, DragTarget::endMarker },
-                       TargetCase { "DragNearTheBegin", 9, 60, false, DragTarget::beginMarker },
-                       TargetCase { "DragNearTheEnd", 60, 9, false, DragTarget::endMarker },
-                       TargetCase { "DragAtTheGrabRadiusMovesTheRange", 10, 10, false, DragTarget::range },
-                       TargetCase { "DragAwayFromBothMovesTheRange", 30, 40, false, DragTarget::range }),
-    caseName<TargetCase>);
+    ::testing::Values (DragTargetCase { "ClickEquidistantTakesTheEndMarker", 40, 40, true, DragTarget::endMarker },
+                       DragTargetCase { "ClickNearerTheBegin", 39, 40, true, DragTarget::beginMarker },
+                       DragTargetCase { "ClickNearerTheEnd", 80, 20, true, DragTarget::endMarker },
+                       DragTargetCase { "DragNearTheBegin", 9, 60, false, DragTarget::beginMarker },
+                       DragTargetCase { "DragNearTheEnd", 60, 9, false, DragTarget::endMarker },
+                       DragTargetCase { "DragAtTheGrabRadiusMovesTheRange", 10, 10, false, DragTarget::range },
+                       DragTargetCase { "DragAwayFromBothMovesTheRange", 30, 40, false, DragTarget::range }),
+    caseName<DragTargetCase>);
 
 //==================================================================================================
 
@@ -254,7 +254,7 @@ Source sourceOf (juce::Point<float> point)
     return { true, juce::roundToInt ((h - reversedBase) / reversedStep) };
 }
 
-struct SliceCase
+struct SliceTraceCase
 {
     const char* name;
     juce::Array<double> boundaries;
@@ -264,7 +264,7 @@ struct SliceCase
     std::function<std::optional<Source> (int j)> expected;
 };
 
-class TraceSlices : public ::testing::TestWithParam<SliceCase>
+class TraceSlices : public ::testing::TestWithParam<SliceTraceCase>
 {
 };
 
@@ -302,16 +302,16 @@ std::optional<Source> reversedAt (int j)
 // the mirrored place: f − start + 1 − end.
 INSTANTIATE_TEST_SUITE_P (
     Slices, TraceSlices,
-    ::testing::Values (SliceCase { "ForwardSlicesReadTheForwardOverview", gridOf (2), { false, false }, false, forwardAt },
-                       SliceCase { "ReversedSecondSlice", gridOf (2), { false, true }, false, [] (int j) { return j < 256 ? forwardAt (j) : reversedAt (j - 256); } },
-                       SliceCase { "ReversedFirstSlice", gridOf (2), { true, false }, false, [] (int j) { return j < 256 ? reversedAt (j + 256) : forwardAt (j); } },
-                       SliceCase { "GlobalReverseSwapsTheOverviews", gridOf (2), { false, false }, true, reversedAt },
-                       SliceCase { "GlobalReverseWithAReversedSlice", gridOf (2), { false, true }, true, [] (int j) { return j < 256 ? reversedAt (j) : forwardAt (j - 256); } },
-                       SliceCase { "EmptyListsReadOneForwardSlice", {}, {}, false, forwardAt },
-                       SliceCase { "OneBoundaryReadsOneForwardSlice", { 0.0 }, { true }, false, forwardAt },
-                       SliceCase { "NoFlagsReadOneForwardSlice", gridOf (2), {}, false, forwardAt },
-                       SliceCase { "PointsPastTheLastSliceAreLeftOut", { 0.0, 0.25 }, { true }, false, [] (int j) { return j < 128 ? reversedAt (j + 384) : std::nullopt; } },
-                       SliceCase { "AMissingEndBoundaryEndsTheSliceAtOne", { 0.0, 0.5 }, { false, true }, false, [] (int j) { return j < 256 ? forwardAt (j) : reversedAt (j - 256); } },
-                       SliceCase { "AReversedSliceNeverReadsPastTheLastPair", { -0.5, 1.0 }, { true }, false, [] (int j) { return reversedAt (std::min (511, j + 256)); } }),
-    caseName<SliceCase>);
+    ::testing::Values (SliceTraceCase { "ForwardSlicesReadTheForwardOverview", gridOf (2), { false, false }, false, forwardAt },
+                       SliceTraceCase { "ReversedSecondSlice", gridOf (2), { false, true }, false, [] (int j) { return j < 256 ? forwardAt (j) : reversedAt (j - 256); } },
+                       SliceTraceCase { "ReversedFirstSlice", gridOf (2), { true, false }, false, [] (int j) { return j < 256 ? reversedAt (j + 256) : forwardAt (j); } },
+                       SliceTraceCase { "GlobalReverseSwapsTheOverviews", gridOf (2), { false, false }, true, reversedAt },
+                       SliceTraceCase { "GlobalReverseWithAReversedSlice", gridOf (2), { false, true }, true, [] (int j) { return j < 256 ? reversedAt (j) : forwardAt (j - 256); } },
+                       SliceTraceCase { "EmptyListsReadOneForwardSlice", {}, {}, false, forwardAt },
+                       SliceTraceCase { "OneBoundaryReadsOneForwardSlice", { 0.0 }, { true }, false, forwardAt },
+                       SliceTraceCase { "NoFlagsReadOneForwardSlice", gridOf (2), {}, false, forwardAt },
+                       SliceTraceCase { "PointsPastTheLastSliceAreLeftOut", { 0.0, 0.25 }, { true }, false, [] (int j) { return j < 128 ? reversedAt (j + 384) : std::nullopt; } },
+                       SliceTraceCase { "AMissingEndBoundaryEndsTheSliceAtOne", { 0.0, 0.5 }, { false, true }, false, [] (int j) { return j < 256 ? forwardAt (j) : reversedAt (j - 256); } },
+                       SliceTraceCase { "AReversedSliceNeverReadsPastTheLastPair", { -0.5, 1.0 }, { true }, false, [] (int j) { return reversedAt (std::min (511, j + 256)); } }),
+    caseName<SliceTraceCase>);
 } // namespace

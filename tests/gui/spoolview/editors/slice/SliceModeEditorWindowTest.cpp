@@ -3,7 +3,7 @@
 #include "gui/spoolview/editors/slice/SliceModeEditor.h"
 #include "gui/spoolview/editors/slice/SliceModeEditorPitch.h"
 #include "gui/spoolview/editors/slice/SliceModeEditorReverse.h"
-#include "tests/gui/editor/editors/EditorFixture.h"
+#include "tests/gui/support/EditorFixture.h"
 #include "tests/gui/support/MouseGestures.h"
 #include "tests/gui/support/WindowProbes.h"
 

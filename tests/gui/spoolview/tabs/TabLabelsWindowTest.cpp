@@ -1,6 +1,6 @@
 #include "gui/spoolview/tabs/SpoolviewTab.h"
 
-#include "tests/gui/editor/spoolview/SpoolviewOnScreen.h"
+#include "tests/gui/support/SpoolviewOnScreen.h"
 #include "tests/gui/support/WindowProbes.h"
 #include "tests/support/NamedCases.h"
 

@@ -3,8 +3,8 @@
 #include "gui/keys/KeyAssignmentArea.h"
 #include "gui/look/Palette.h"
 #include "gui/spoolview/editors/time/XyModeEditorTime.h"
-#include "tests/gui/editor/spoolview/SpoolviewOnScreen.h"
 #include "tests/gui/support/MouseGestures.h"
+#include "tests/gui/support/SpoolviewOnScreen.h"
 #include "tests/gui/support/WindowProbes.h"
 #include "tests/support/NamedCases.h"
 

@@ -1,6 +1,6 @@
 #include "gui/spoolview/tabs/SpoolviewTab.h"
 
-#include "tests/gui/editor/spoolview/SpoolviewOffScreen.h"
+#include "tests/gui/support/SpoolviewOffScreen.h"
 #include "tests/support/NamedCases.h"
 
 #include <gtest/gtest.h>
