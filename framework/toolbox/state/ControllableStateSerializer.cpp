@@ -28,11 +28,13 @@ void ControllableStateSerializer::writeAll()
     {
         auto& controllable = *controllables.getObjectPointerUnchecked (i);
         const auto& prefix = prefixes[i];
+        const auto withPaths = writesPaths();
         beginControllable (controllable, prefix);
 
         for (auto* parameter : controllable.getParameters())
             if (! parameter->isExcludedFromState())
-                writeParameter (*parameter, prefix.isEmpty() ? parameter->getName() : prefix + "." + parameter->getName());
+                writeParameter (*parameter, ! withPaths ? juce::String() : prefix.isEmpty() ? parameter->getName()
+                                                                                            : prefix + "." + parameter->getName());
 
         endControllable();
     }
