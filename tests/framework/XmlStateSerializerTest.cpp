@@ -8,9 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -289,6 +293,53 @@ TEST_F (XmlState, DoublesAreWrittenWithAPointInAnyLocale)
     const auto text = serializer->getStateText();
     std::setlocale (LC_ALL, "C");
     EXPECT_TRUE (text.contains ("value=\"1234.5\""));
+}
+
+/** Numbers of every magnitude: halfway cases of the tenth digit, carries into a new leading
+    digit, the bounds between fixed and exponent notation, and seeded random ones, both decimal
+    fractions (as the player's values are) and arbitrary bit patterns. */
+std::vector<double> numbersToWrite()
+{
+    std::vector<double> numbers { 0.0, -0.0, 1.0, -0.25, 1.0 / 3.0, 2.0 / 3.0, 1234567890.5, 1234567891.5, 9999999999.5, 9.9999999995,
+                                  9.99999999949, 0.0001, 0.00001, 0.000099999999995, 1.0e10, 1.0e10 - 1.0, 123456789012.0, 1.0e-300,
+                                  5.0e-324, 1.7976931348623157e308, 0.3 + 1.0 / 360.0, 20000.0 * (0.3 + 71.0 / 360.0) };
+    juce::Random random (69);
+
+    for (int i = 0; i < 20000; ++i)
+    {
+        numbers.push_back (random.nextInt (2000001) / std::pow (10.0, random.nextInt (14)) - 1000.0 * (i % 2));
+        numbers.push_back ((random.nextDouble() - 0.5) * std::pow (10.0, random.nextInt (40) - 20));
+
+        const auto bits = random.nextInt64();
+        double pattern = 0.0;
+        std::memcpy (&pattern, &bits, sizeof (pattern));
+
+        if (std::isfinite (pattern))
+            numbers.push_back (pattern);
+    }
+
+    return numbers;
+}
+
+TEST (StateNumberTexts, AreTheValuesRoundedToTenSignificantDigits)
+{
+    auto parameter = ParameterTypes::floatType().createParameter ("number");
+    const juce::ReferenceCountedObjectPtr<XmlStateSerializer> serializer (new XmlStateSerializer());
+    int differing = 0;
+
+    for (const auto number : numbersToWrite())
+    {
+        parameter->getValue()->setFromDouble (number);
+        const auto held = parameter->getValue()->getAsDouble();
+        std::array<char, 32> exact {};
+        auto* end = std::to_chars (exact.data(), exact.data() + exact.size(), held, std::chars_format::general, 10).ptr;
+        const auto written = serializer->valueToText (*parameter->getValue()).toStdString();
+
+        if (written != std::string (exact.data(), end) && differing++ == 0)
+            ADD_FAILURE() << "the first difference: " << written << " for " << std::string (exact.data(), end);
+    }
+
+    EXPECT_EQ (differing, 0);
 }
 
 /** A text that a name, a prefix, a value and a list entry take in turn. Line breaks inside
