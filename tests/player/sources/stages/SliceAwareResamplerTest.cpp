@@ -2,9 +2,9 @@
 
 #include "framework/audio/AudioSourceChain.h"
 #include "framework/lib/forwarding/ForwardToFirstStrategy.h"
-#include "player/loop/SliceSequencer.h"
-#include "player/loop/SnapParameterFactory.h"
-#include "player/loop/VendrilLoopTimeline.h"
+#include "player/sequencing/SliceSequencer.h"
+#include "player/sequencing/SnapParameterFactory.h"
+#include "player/sequencing/VendrilLoopTimeline.h"
 #include "tests/framework/helpers/AsyncUpdatesFixture.h"
 #include "tests/framework/helpers/RecordingListener.h"
 

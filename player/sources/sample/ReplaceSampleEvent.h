@@ -3,8 +3,8 @@
 #include "framework/audio/AbstractAudioEvent.h"
 #include "framework/lib/values/GenericShortcutValue.h"
 #include "library/samples/PreparedSample.h"
-#include "player/PlayerLimits.h"
 #include "player/prerender/ReleaseSampleJob.h"
+#include "player/settings/PlayerLimits.h"
 
 #include <array>
 #include <atomic>

@@ -1,7 +1,7 @@
-#include "player/loop/SliceEvent.h"
+#include "player/sequencing/SliceEvent.h"
 
 #include "framework/audio/AudioEventQueue.h"
-#include "player/loop/SliceStartTarget.h"
+#include "player/sequencing/SliceStartTarget.h"
 
 using namespace hrbControllableAPI;
 

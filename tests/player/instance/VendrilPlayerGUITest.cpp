@@ -1,4 +1,4 @@
-#include "player/engine/VendrilPlayerGUI.h"
+#include "player/instance/VendrilPlayerGUI.h"
 #include "player/settings/VendrilSettings.h"
 #include "tests/support/ScopedHome.h"
 

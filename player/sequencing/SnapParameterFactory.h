@@ -1,7 +1,7 @@
 #pragma once
 
 #include "framework/api/Parameter.h"
-#include "player/loop/SnapGrid.h"
+#include "player/sequencing/SnapGrid.h"
 
 /** Makes the pairs of a snap-mode parameter (an int: n snap points per bar or per loop) and its
     snap-times parameter (a double list), and keeps each times list at the grid 0, 1/n, …, 1 of

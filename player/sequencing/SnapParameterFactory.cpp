@@ -1,4 +1,4 @@
-#include "player/loop/SnapParameterFactory.h"
+#include "player/sequencing/SnapParameterFactory.h"
 
 #include "framework/lib/notification/PostponedChangeScope.h"
 #include "framework/lib/parameters/ParameterTypes.h"

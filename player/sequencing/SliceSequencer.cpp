@@ -1,8 +1,8 @@
-#include "player/loop/SliceSequencer.h"
+#include "player/sequencing/SliceSequencer.h"
 
 #include "framework/lib/notification/PostponedChangeScope.h"
-#include "player/loop/FloatValueCombiner.h"
-#include "player/loop/SnapParameterFactory.h"
+#include "player/sequencing/FloatValueCombiner.h"
+#include "player/sequencing/SnapParameterFactory.h"
 
 using namespace hrbControllableAPI;
 

@@ -2,7 +2,7 @@
 
 #include "framework/audio/AbstractAudioEvent.h"
 #include "framework/lib/values/GenericShortcutValue.h"
-#include "player/loop/SliceList.h"
+#include "player/sequencing/SliceList.h"
 
 class SliceStartTarget;
 

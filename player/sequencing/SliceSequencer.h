@@ -1,8 +1,8 @@
 #pragma once
 
 #include "framework/audio/AudioEventQueue.h"
-#include "player/loop/SliceEvent.h"
-#include "player/loop/SliceList.h"
+#include "player/sequencing/SliceEvent.h"
+#include "player/sequencing/SliceList.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
-#include "player/loop/SliceSequencer.h"
-#include "player/loop/FloatValueCombiner.h"
-#include "player/loop/SnapParameterFactory.h"
+#include "player/sequencing/SliceSequencer.h"
+#include "player/sequencing/FloatValueCombiner.h"
+#include "player/sequencing/SnapParameterFactory.h"
 
 #include "tests/framework/helpers/RecordingListener.h"
 

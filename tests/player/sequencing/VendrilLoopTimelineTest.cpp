@@ -1,4 +1,4 @@
-#include "player/loop/VendrilLoopTimeline.h"
+#include "player/sequencing/VendrilLoopTimeline.h"
 
 #include <gtest/gtest.h>
 

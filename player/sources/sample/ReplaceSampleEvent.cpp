@@ -1,8 +1,8 @@
-#include "player/loop/ReplaceSampleEvent.h"
+#include "player/sources/sample/ReplaceSampleEvent.h"
 
 #include "framework/lib/values/StoredWord.h"
 #include "library/samples/SamplePreparationThread.h"
-#include "player/loop/LoopSampleHost.h"
+#include "player/prerender/LoopSampleHost.h"
 #include "player/sources/sample/VendrilSampleAudioSource.h"
 
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "player/loop/SliceList.h"
+#include "player/sequencing/SliceList.h"
 
 #include "framework/lib/notification/DeferredReleaseQueue.h"
 

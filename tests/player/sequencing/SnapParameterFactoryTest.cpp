@@ -1,4 +1,4 @@
-#include "player/loop/SnapParameterFactory.h"
+#include "player/sequencing/SnapParameterFactory.h"
 
 #include "tests/framework/helpers/RecordingListener.h"
 

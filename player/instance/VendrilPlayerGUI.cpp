@@ -1,4 +1,4 @@
-#include "player/engine/VendrilPlayerGUI.h"
+#include "player/instance/VendrilPlayerGUI.h"
 
 #include "player/engine/VendrilEngine.h"
 #include "player/settings/VendrilSettings.h"

@@ -1,4 +1,4 @@
-#include "player/loop/FloatValueCombiner.h"
+#include "player/sequencing/FloatValueCombiner.h"
 
 #include "framework/handle/ParameterHandles.h"
 
