@@ -2,7 +2,7 @@
 #include "player/loop/FloatValueCombiner.h"
 #include "player/loop/SnapParameterFactory.h"
 
-#include "tests/framework/helpers/RecordingListener.h"
+#include "tests/framework/support/RecordingListener.h"
 
 #include <gtest/gtest.h>
 

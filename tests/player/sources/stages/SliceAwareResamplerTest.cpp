@@ -5,8 +5,8 @@
 #include "player/loop/SliceSequencer.h"
 #include "player/loop/SnapParameterFactory.h"
 #include "player/loop/VendrilLoopTimeline.h"
-#include "tests/framework/helpers/AsyncUpdatesFixture.h"
-#include "tests/framework/helpers/RecordingListener.h"
+#include "tests/framework/support/AsyncUpdatesFixture.h"
+#include "tests/framework/support/RecordingListener.h"
 
 #include <gtest/gtest.h>
 
