@@ -231,7 +231,11 @@ TEST_F (Library, HeldItemsStayUsableWhenTheirSoundbankGoes)
     library.reset();
 
     for (auto* item : { loops.get(), unopened.get(), sample.get() })
-        EXPECT_EQ (item->getSoundbank()->getTitle(), "Alpha") << item->getName();
+    {
+        auto* soundbankItem = dynamic_cast<SoundbankItem*> (item);
+        ASSERT_NE (soundbankItem, nullptr) << item->getName();
+        EXPECT_EQ (soundbankItem->getSoundbank()->getTitle(), "Alpha") << item->getName();
+    }
 
     EXPECT_EQ (loops->getUrl(), "vendril:Alpha/Loops");
     EXPECT_EQ (unopened->getUrl(), "vendril:Alpha/top.wav");

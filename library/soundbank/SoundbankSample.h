@@ -1,13 +1,13 @@
 #pragma once
 
-#include "library/items/VendrilLibraryItem.h"
+#include "library/soundbank/SoundbankItem.h"
 
 class SQLiteResult;
 class SoundbankFolder;
 class SoundbankRowWriter;
 
 /** One sample of a soundbank, a leaf of the library tree. */
-class SoundbankSample : public VendrilLibraryItem
+class SoundbankSample : public SoundbankItem
 {
 public:
     using Ptr = juce::ReferenceCountedObjectPtr<SoundbankSample>;

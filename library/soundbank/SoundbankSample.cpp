@@ -1,13 +1,13 @@
-#include "library/items/SoundbankSample.h"
+#include "library/soundbank/SoundbankSample.h"
 
-#include "library/items/SoundbankFolder.h"
 #include "library/soundbank/SampleFileName.h"
+#include "library/soundbank/SoundbankFolder.h"
 #include "library/soundbank/SoundbankRowWriter.h"
 #include "library/sqlite/SQLiteResult.h"
 
 SoundbankSample::SoundbankSample (const juce::String& sampleName, VendrilSoundbank* owningSoundbank,
                                   VendrilLibraryItem* parentItem, const SQLiteResult& row)
-    : VendrilLibraryItem (sampleName, owningSoundbank, parentItem)
+    : SoundbankItem (sampleName, owningSoundbank, parentItem)
 {
     id = row.getInt64 (1);
     url = row.getString (2);
@@ -23,7 +23,7 @@ SoundbankSample::SoundbankSample (const juce::String& sampleName, VendrilSoundba
 
 SoundbankSample::SoundbankSample (const juce::String& fileName, VendrilSoundbank* owningSoundbank,
                                   SoundbankFolder& folder, juce::int64 owningSoundbankId, SoundbankRowWriter& writer)
-    : VendrilLibraryItem (fileName, owningSoundbank, &folder), soundbankId (owningSoundbankId)
+    : SoundbankItem (fileName, owningSoundbank, &folder), soundbankId (owningSoundbankId)
 {
     const auto parsed = parseSampleFileName (fileName, [&writer] (const juce::String& abbreviation) { return writer.lookupInstrument (abbreviation); });
     instrumentAbbr = parsed.instrumentAbbr;

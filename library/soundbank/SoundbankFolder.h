@@ -1,12 +1,12 @@
 #pragma once
 
-#include "library/items/SoundbankSample.h"
+#include "library/soundbank/SoundbankSample.h"
 #include "library/sqlite/SQLiteDatabase.h"
 
 /** A folder of a soundbank. Its children (subfolders first, then samples) are read from the
     database the first time they are asked for; while a soundbank is imported the same class
     creates the folder rows. A soundbank's top folder is named after its title. */
-class SoundbankFolder : public VendrilLibraryItem
+class SoundbankFolder : public SoundbankItem
 {
 public:
     using Ptr = juce::ReferenceCountedObjectPtr<SoundbankFolder>;

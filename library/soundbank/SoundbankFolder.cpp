@@ -1,4 +1,4 @@
-#include "library/items/SoundbankFolder.h"
+#include "library/soundbank/SoundbankFolder.h"
 
 #include "library/soundbank/SoundbankRowWriter.h"
 #include "library/soundbank/VendrilSoundbank.h"
@@ -10,7 +10,7 @@
 SoundbankFolder::SoundbankFolder (const juce::String& folderName, VendrilSoundbank* owningSoundbank,
                                   SoundbankFolder* containingFolder, const SQLiteDatabase& databaseToRead,
                                   juce::int64 owningSoundbankId)
-    : VendrilLibraryItem (folderName, owningSoundbank, containingFolder),
+    : SoundbankItem (folderName, owningSoundbank, containingFolder),
       parentFolder (containingFolder),
       database (databaseToRead),
       soundbankId (owningSoundbankId)
