@@ -1,6 +1,6 @@
 #include "library/archive/SoundbankArchive.h"
 #include "library/database/VendrilLibraryDatabase.h"
-#include "tests/library/soundbank/LargeSoundbankShapes.h"
+#include "tests/library/support/LargeSoundbankShapes.h"
 #include "tests/support/TemporaryFolder.h"
 #include "tools/soundbank/SoundbankArchiveWriter.h"
 #include "tools/soundbank/WavFileMaker.h"

@@ -1,7 +1,7 @@
 #include "library/filters/LibraryFilter.h"
 
 #include "library/filters/FilteringLibraryItem.h"
-#include "library/items/SoundbankSample.h"
+#include "library/soundbank/SoundbankSample.h"
 #include "library/sqlite/SQLiteResult.h"
 
 void LibraryFilter::getChildItems (VendrilLibraryItem::Array& children, VendrilLibraryItem* parent,

@@ -1,5 +1,5 @@
 #include "library/filters/LibraryFilterChain.h"
-#include "tests/library/filters/FilterTestSupport.h"
+#include "tests/library/support/FilterTestSupport.h"
 
 namespace
 {

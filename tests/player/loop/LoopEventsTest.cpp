@@ -1,4 +1,4 @@
-#include "tests/framework/helpers/AsyncUpdatesFixture.h"
+#include "tests/framework/support/AsyncUpdatesFixture.h"
 #include "tests/player/loop/helpers/LoopTestChain.h"
 
 #include <gtest/gtest.h>

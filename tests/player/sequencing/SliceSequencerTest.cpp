@@ -2,7 +2,7 @@
 #include "player/sequencing/FloatValueCombiner.h"
 #include "player/sequencing/SnapParameterFactory.h"
 
-#include "tests/framework/helpers/RecordingListener.h"
+#include "tests/framework/support/RecordingListener.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "player/sequencing/SnapParameterFactory.h"
 
-#include "tests/framework/helpers/RecordingListener.h"
+#include "tests/framework/support/RecordingListener.h"
 
 #include <gtest/gtest.h>
 

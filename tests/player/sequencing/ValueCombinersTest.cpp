@@ -2,8 +2,8 @@
 
 #include "framework/handle/ParameterHandles.h"
 
-#include "tests/framework/helpers/AsyncUpdatesFixture.h"
-#include "tests/framework/helpers/RecordingListener.h"
+#include "tests/framework/support/AsyncUpdatesFixture.h"
+#include "tests/framework/support/RecordingListener.h"
 
 #include <gtest/gtest.h>
 

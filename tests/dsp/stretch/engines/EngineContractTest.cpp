@@ -1,6 +1,6 @@
-#include "tests/dsp/stretch/engines/EngineContract.h"
+#include "tests/dsp/stretch/support/EngineContract.h"
 #include "dsp/kernels/DspStatus.h"
-#include "tests/dsp/stretch/common/V3TestSupport.h"
+#include "tests/dsp/stretch/support/V3TestSupport.h"
 
 #include <gtest/gtest.h>
 

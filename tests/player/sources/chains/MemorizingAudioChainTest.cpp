@@ -2,8 +2,8 @@
 #include "framework/audio/GainAudioSource.h"
 #include "framework/lib/forwarding/ForwardToFirstStrategy.h"
 #include "tests/dsp/support/ScopedDspMemory.h"
-#include "tests/framework/helpers/AsyncUpdatesFixture.h"
-#include "tests/framework/helpers/ThreeStageChain.h"
+#include "tests/framework/support/AsyncUpdatesFixture.h"
+#include "tests/framework/support/ThreeStageChain.h"
 #include "tests/player/sources/helpers/CrossfadeTestSources.h"
 #include "tests/support/AllocationCounter.h"
 

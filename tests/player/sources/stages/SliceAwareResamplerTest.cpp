@@ -5,8 +5,8 @@
 #include "player/sequencing/SliceSequencer.h"
 #include "player/sequencing/SnapParameterFactory.h"
 #include "player/sequencing/VendrilLoopTimeline.h"
-#include "tests/framework/helpers/AsyncUpdatesFixture.h"
-#include "tests/framework/helpers/RecordingListener.h"
+#include "tests/framework/support/AsyncUpdatesFixture.h"
+#include "tests/framework/support/RecordingListener.h"
 
 #include <gtest/gtest.h>
 

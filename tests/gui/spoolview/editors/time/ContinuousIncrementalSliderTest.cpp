@@ -4,7 +4,7 @@
 #include "framework/api/ParameterValue.h"
 #include "framework/api/ParameterValueList.h"
 #include "framework/lib/parameters/ParameterTypes.h"
-#include "tests/framework/helpers/TestAutomatedProcessor.h"
+#include "tests/framework/support/TestAutomatedProcessor.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/NamedCases.h"
 
