@@ -2,10 +2,10 @@
 
 #include "framework/lib/logging/CategoryLogger.h"
 #include "library/LibraryLimits.h"
-#include "library/schema/SoundbankCatalogue.h"
 #include "library/schema/tables/DbTableInstrument.h"
 #include "library/schema/tables/DbTableSampleDrawIndex.h"
 #include "library/schema/tables/DbTableSampleNameIndex.h"
+#include "library/schema/tables/SoundbankCatalogue.h"
 #include "library/soundbank/MetadataXml.h"
 #include "library/soundbank/SoundbankMetadata.h"
 #include "library/soundbank/SoundbankRowWriter.h"

@@ -1,6 +1,6 @@
 #include "library/schema/tables/DbTableGenre.h"
 
-#include "library/schema/SoundbankCatalogue.h"
+#include "library/schema/tables/SoundbankCatalogue.h"
 
 DbTableGenre::DbTableGenre()
     : SQLiteTable ("SoundbankGenre")

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "library/schema/SQLiteTable.h"
+#include "library/schema/versioning/SQLiteTable.h"
 
 /** Table "SoundbankGenre": the genres of each soundbank, by the soundbank's serial prefix. */
 class DbTableGenre : public SQLiteTable

@@ -1,8 +1,8 @@
 #include "library/schema/tables/DbTableInstrument.h"
 
 #include "library/LibraryLimits.h"
-#include "library/schema/InstrumentTaxonomy.h"
-#include "library/schema/patches/HandleUnknownInstrumentsPatch.h"
+#include "library/schema/tables/HandleUnknownInstrumentsPatch.h"
+#include "library/schema/tables/InstrumentTaxonomy.h"
 #include "library/sqlite/SQLiteStatement.h"
 #include "library/sqlite/SQLiteTransaction.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "library/schema/SQLiteTable.h"
+#include "library/schema/versioning/SQLiteTable.h"
 
 /** Table "Instrument": the taxonomy that maps a sample's instrument abbreviation to a name and a
     family, each with a sort number. Abbreviations that the taxonomy lacks live in family "Other". */

@@ -1,6 +1,6 @@
 #include "library/schema/tables/DbTableSampleDrawIndex.h"
 
-#include "library/schema/SQLiteSchemaPatcher.h"
+#include "library/schema/versioning/SQLiteSchemaPatcher.h"
 #include "library/sqlite/SQLiteStatement.h"
 #include "library/sqlite/SQLiteTransaction.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "library/schema/SQLiteTable.h"
+#include "library/schema/versioning/SQLiteTable.h"
 
 /** "SampleDrawIndex": for every sample, its place among the samples of its soundbank that have
     its instrument abbreviation and sample type ("rank", from 0 in the order of their ids), so

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "library/schema/SQLiteTable.h"
+#include "library/schema/versioning/SQLiteTable.h"
 
 /** "SampleNameIndex": a full-text index of the trigrams of every sample name, which finds the
     few samples whose name may contain a search text without reading the name of every sample.

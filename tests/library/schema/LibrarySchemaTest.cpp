@@ -1,6 +1,6 @@
 #include "library/schema/DatabaseSchemaUpdate.h"
-#include "library/schema/SoundbankCatalogue.h"
 #include "library/schema/tables/DbTableInstrument.h"
+#include "library/schema/tables/SoundbankCatalogue.h"
 #include "library/sqlite/SQLiteStatement.h"
 #include "library/sqlite/SQLiteTransaction.h"
 #include "tests/library/support/TestDatabase.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "library/schema/SchemaVersionTable.h"
+#include "library/schema/versioning/SchemaVersionTable.h"
 
 /** Reads and stores table revisions in "SchemaVersion" and applies the patches a table lacks. */
 class SQLiteSchemaPatcher

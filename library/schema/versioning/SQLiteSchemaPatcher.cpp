@@ -1,4 +1,4 @@
-#include "library/schema/SQLiteSchemaPatcher.h"
+#include "library/schema/versioning/SQLiteSchemaPatcher.h"
 
 #include "library/sqlite/SQLiteLoggers.h"
 #include "library/sqlite/SQLiteStatement.h"

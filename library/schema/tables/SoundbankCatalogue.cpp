@@ -1,4 +1,4 @@
-#include "library/schema/SoundbankCatalogue.h"
+#include "library/schema/tables/SoundbankCatalogue.h"
 
 #include "library/sqlite/SQLiteStatement.h"
 #include "library/sqlite/SQLiteTransaction.h"

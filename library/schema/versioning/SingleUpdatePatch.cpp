@@ -1,4 +1,4 @@
-#include "library/schema/patches/SingleUpdatePatch.h"
+#include "library/schema/versioning/SingleUpdatePatch.h"
 
 #include "library/sqlite/SQLiteStatement.h"
 #include "library/sqlite/SQLiteTransaction.h"

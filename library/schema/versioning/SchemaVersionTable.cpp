@@ -1,4 +1,4 @@
-#include "library/schema/SchemaVersionTable.h"
+#include "library/schema/versioning/SchemaVersionTable.h"
 
 #include "library/sqlite/SQLiteStatement.h"
 #include "library/sqlite/SQLiteTransaction.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "library/schema/SQLiteTable.h"
+#include "library/schema/versioning/SQLiteTable.h"
 
 /** The bookkeeping table "SchemaVersion": one row of (tableName, revision) per table. */
 class SchemaVersionTable : public SQLiteTable

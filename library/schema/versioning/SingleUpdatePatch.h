@@ -1,6 +1,6 @@
 #pragma once
 
-#include "library/schema/patches/SqlitePatch.h"
+#include "library/schema/versioning/SqlitePatch.h"
 
 /** Runs one fixed SQL statement. */
 class SingleUpdatePatch : public SqlitePatch

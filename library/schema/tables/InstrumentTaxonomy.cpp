@@ -1,4 +1,4 @@
-#include "library/schema/InstrumentTaxonomy.h"
+#include "library/schema/tables/InstrumentTaxonomy.h"
 
 namespace
 {

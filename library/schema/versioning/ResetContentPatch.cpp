@@ -1,6 +1,6 @@
-#include "library/schema/patches/ResetContentPatch.h"
+#include "library/schema/versioning/ResetContentPatch.h"
 
-#include "library/schema/SQLiteTable.h"
+#include "library/schema/versioning/SQLiteTable.h"
 #include "library/sqlite/SQLiteStatement.h"
 #include "library/sqlite/SQLiteTransaction.h"
 

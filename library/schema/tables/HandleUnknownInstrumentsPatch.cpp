@@ -1,4 +1,4 @@
-#include "library/schema/patches/HandleUnknownInstrumentsPatch.h"
+#include "library/schema/tables/HandleUnknownInstrumentsPatch.h"
 
 #include "library/schema/tables/DbTableInstrument.h"
 #include "library/sqlite/SQLiteTransaction.h"

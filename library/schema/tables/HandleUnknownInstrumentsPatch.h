@@ -1,6 +1,6 @@
 #pragma once
 
-#include "library/schema/patches/SqlitePatch.h"
+#include "library/schema/versioning/SqlitePatch.h"
 
 /** Puts the "Other" instrument rows back after a reset of the taxonomy. */
 class HandleUnknownInstrumentsPatch : public SqlitePatch

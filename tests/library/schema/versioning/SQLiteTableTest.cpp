@@ -1,5 +1,5 @@
 #include "library/schema/LibraryTables.h"
-#include "library/schema/SQLiteSchemaPatcher.h"
+#include "library/schema/versioning/SQLiteSchemaPatcher.h"
 #include "library/sqlite/SQLiteStatement.h"
 #include "library/sqlite/SQLiteTransaction.h"
 #include "tests/library/support/TestDatabase.h"

@@ -1,8 +1,8 @@
-#include "library/schema/SQLiteTable.h"
+#include "library/schema/versioning/SQLiteTable.h"
 
-#include "library/schema/SQLiteSchemaPatcher.h"
-#include "library/schema/patches/ResetContentPatch.h"
-#include "library/schema/patches/SingleUpdatePatch.h"
+#include "library/schema/versioning/ResetContentPatch.h"
+#include "library/schema/versioning/SQLiteSchemaPatcher.h"
+#include "library/schema/versioning/SingleUpdatePatch.h"
 #include "library/sqlite/SQLiteLoggers.h"
 #include "library/sqlite/SQLiteStatement.h"
 #include "library/sqlite/SQLiteTransaction.h"
