@@ -11,7 +11,11 @@ cmake_minimum_required(VERSION 3.22)
 # - every declared edge is used by some include, PUBLIC ones by some header;
 # - a layer depends only on layers declared before it, so no lower layer reaches a higher one;
 # - the table of layers in README.md (between "<!-- layers -->" and "<!-- /layers -->") is the one
-#   the declared edges give.
+#   the declared edges give;
+# - below each one-way folder (VENDRIL_ONE_WAY_FOLDERS, listed once, in the call of
+#   vendril_add_layout_checks in the top CMakeLists.txt) the includes between its folders go one
+#   way: no circle of includes between two or more folders, every directory counting as a folder
+#   of its own. A circle is named by its folders and one include of each of its edges.
 # Standard and system headers are not checked. Prints every violation and fails if there is one.
 
 include("${MANIFEST}")
@@ -35,6 +39,36 @@ function(owner_of path out)
     set(${out} "${found}" PARENT_SCOPE)
 endfunction()
 
+# Records an include between two folders below the same one-way folder as an edge of the folder
+# graph; the first include found stands for its edge.
+macro(record_folder_edge from to include)
+    if(NOT "${from}" STREQUAL "${to}")
+        foreach(one_way IN LISTS VENDRIL_ONE_WAY_FOLDERS)
+            string(FIND "${from}/" "${one_way}/" from_position)
+            string(FIND "${to}/" "${one_way}/" to_position)
+            if(from_position EQUAL 0 AND to_position EQUAL 0 AND NOT "${to}" IN_LIST "folder_edges_${from}")
+                list(APPEND "folder_edges_${from}" "${to}")
+                set("folder_include_${from}+${to}" "${include}")
+                list(APPEND edge_folders "${from}")
+            endif()
+        endforeach()
+    endif()
+endmacro()
+
+# Folders reachable from the folder through the recorded edges.
+function(reachable_folders start out)
+    set(reached "")
+    set(pending ${folder_edges_${start}})
+    while(pending)
+        list(POP_FRONT pending next)
+        if(NOT next IN_LIST reached)
+            list(APPEND reached "${next}")
+            list(APPEND pending ${folder_edges_${next}})
+        endif()
+    endwhile()
+    set(${out} "${reached}" PARENT_SCOPE)
+endfunction()
+
 # Layers reachable through PUBLIC edges from the given layers, the given ones included.
 function(public_closure out)
     set(result "")
@@ -50,6 +84,7 @@ function(public_closure out)
 endfunction()
 
 set(declared_before "")
+set(edge_folders "")
 foreach(layer IN LISTS VENDRIL_LAYERS)
     set(direct ${VENDRIL_LAYER_${layer}_PUBLIC} ${VENDRIL_LAYER_${layer}_PRIVATE})
     foreach(dependency IN LISTS direct)
@@ -90,6 +125,8 @@ foreach(layer IN LISTS VENDRIL_LAYERS)
                     get_filename_component(target "${folder}/${target}" ABSOLUTE BASE_DIR "/")
                     string(REGEX REPLACE "^/" "" target "${target}")
                 endif()
+                get_filename_component(target_folder "${target}" DIRECTORY)
+                record_folder_edge("${folder}" "${target_folder}" "${file} includes \"${target}\"")
                 owner_of("${target}" target_layer)
                 if(target_layer STREQUAL "")
                     fail("${file}: includes \"${target}\", which belongs to no layer")
@@ -152,6 +189,40 @@ foreach(layer IN LISTS VENDRIL_LAYERS)
     endforeach()
 endforeach()
 
+# Circles between the folders below a one-way folder: a folder lies on one when it reaches itself,
+# and its circle is the folders it reaches that reach it back.
+set(edge_folders_on_circles "")
+list(REMOVE_DUPLICATES edge_folders)
+list(SORT edge_folders)
+foreach(folder IN LISTS edge_folders)
+    reachable_folders("${folder}" "reach_${folder}")
+endforeach()
+foreach(folder IN LISTS edge_folders)
+    if(folder IN_LIST edge_folders_on_circles OR NOT folder IN_LIST "reach_${folder}")
+        continue()
+    endif()
+    set(circle "${folder}")
+    foreach(other IN LISTS "reach_${folder}")
+        if(NOT other STREQUAL folder AND folder IN_LIST "reach_${other}")
+            list(APPEND circle "${other}")
+        endif()
+    endforeach()
+    list(SORT circle)
+    list(APPEND edge_folders_on_circles ${circle})
+    list(JOIN circle ", " names)
+    set(report "circle of includes between the folders ${names} (one include of each edge):")
+    foreach(from IN LISTS circle)
+        set(targets ${folder_edges_${from}})
+        list(SORT targets)
+        foreach(to IN LISTS targets)
+            if(to IN_LIST circle)
+                string(APPEND report "\n  ${from} -> ${to}: ${folder_include_${from}+${to}}")
+            endif()
+        endforeach()
+    endforeach()
+    fail("${report}")
+endforeach()
+
 # The README's table of layers, as the declared edges give it.
 function(joined out prefix suffix)
     set(items "")
@@ -202,4 +273,9 @@ if(errors)
     message(FATAL_ERROR "${count} include(s) or edge(s) break the layering")
 endif()
 list(LENGTH VENDRIL_LAYERS layer_count)
-message(STATUS "layout: ${layer_count} layers, every include follows a declared edge")
+set(summary "layout: ${layer_count} layers, every include follows a declared edge")
+if(VENDRIL_ONE_WAY_FOLDERS)
+    list(JOIN VENDRIL_ONE_WAY_FOLDERS ", " one_way_names)
+    string(APPEND summary ", and no circle of includes joins the folders below ${one_way_names}")
+endif()
+message(STATUS "${summary}")

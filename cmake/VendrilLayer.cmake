@@ -88,10 +88,15 @@ function(vendril_add_layer name)
     endforeach()
 endfunction()
 
-# Writes every layer's declared edges to <build>/layout-manifest.cmake and registers the layout
-# checks with CTest: the includes (CheckLayout.cmake) and the format of the project's own sources
+# vendril_add_layout_checks([ONE_WAY_FOLDERS <folders>...])
+#
+# Writes every layer's declared edges and the one-way folders to <build>/layout-manifest.cmake and
+# registers the layout checks with CTest: the includes (CheckLayout.cmake: the declared edges, and
+# no circle of includes between the folders below a one-way folder), the check's own test on a
+# planted circle (CheckLayoutSelfTest.cmake) and the format of the project's own sources
 # (CheckFormat.cmake). Called once, after every layer has been added.
 function(vendril_add_layout_checks)
+    cmake_parse_arguments(ARG "" "" "ONE_WAY_FOLDERS" ${ARGN})
     get_property(layers GLOBAL PROPERTY VENDRIL_LAYERS)
     set(manifest "set(VENDRIL_LAYERS \"${layers}\")\n")
     foreach(layer IN LISTS layers)
@@ -100,6 +105,7 @@ function(vendril_add_layout_checks)
             string(APPEND manifest "set(VENDRIL_LAYER_${layer}_${field} \"${value}\")\n")
         endforeach()
     endforeach()
+    string(APPEND manifest "set(VENDRIL_ONE_WAY_FOLDERS \"${ARG_ONE_WAY_FOLDERS}\")\n")
     set(manifest_file "${PROJECT_BINARY_DIR}/layout-manifest.cmake")
     file(WRITE "${manifest_file}" "${manifest}")
 
@@ -107,6 +113,10 @@ function(vendril_add_layout_checks)
         COMMAND ${CMAKE_COMMAND} -DMANIFEST=${manifest_file} -DSOURCE_DIR=${PROJECT_SOURCE_DIR}
             -P "${PROJECT_SOURCE_DIR}/cmake/CheckLayout.cmake")
     set_tests_properties(layout.includes PROPERTIES LABELS layout)
+    add_test(NAME layout.includesCatchPlantedCircle
+        COMMAND ${CMAKE_COMMAND} -DCHECK=${PROJECT_SOURCE_DIR}/cmake/CheckLayout.cmake
+            -DWORK=${PROJECT_BINARY_DIR}/layout-planted-circle -P "${PROJECT_SOURCE_DIR}/cmake/CheckLayoutSelfTest.cmake")
+    set_tests_properties(layout.includesCatchPlantedCircle PROPERTIES LABELS layout)
 
     find_program(CLANG_FORMAT_PROGRAM clang-format REQUIRED)
     add_test(NAME layout.format

@@ -1,5 +1,5 @@
-#include "gui/browser/VendrilPluginEditor.h"
-#include "gui/editor/ScreensPlayerGUI.h"
+#include "gui/shell/ScreensPlayerGUI.h"
+#include "gui/shell/VendrilPluginEditor.h"
 #include "player/processor/VendrilPluginProcessor.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>

@@ -1,4 +1,4 @@
-#include "tests/framework/helpers/ThreeStageChain.h"
+#include "tests/framework/support/ThreeStageChain.h"
 
 #include <benchmark/benchmark.h>
 

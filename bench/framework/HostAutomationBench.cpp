@@ -1,6 +1,6 @@
 #include "framework/lib/parameters/BasicControllable.h"
 #include "framework/lib/parameters/ParameterTypes.h"
-#include "tests/framework/helpers/TestAutomatedProcessor.h"
+#include "tests/framework/support/TestAutomatedProcessor.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,4 +1,4 @@
-#include "gui/editor/spoolview/SpoolviewComponent.h"
+#include "gui/spoolview/SpoolviewComponent.h"
 #include "player/instance/VendrilPlayerInstance.h"
 #include "tests/gui/support/MainComponentRelease.h"
 #include "tests/library/support/EmptySampleLibrary.h"

@@ -1,5 +1,5 @@
 #include "library/soundbank/SoundbankMetadata.h"
-#include "tests/library/soundbank/LargeSoundbankShapes.h"
+#include "tests/library/support/LargeSoundbankShapes.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
 #include "library/archive/SoundbankArchive.h"
 #include "library/database/VendrilLibraryDatabase.h"
-#include "tests/library/soundbank/LargeSoundbankShapes.h"
+#include "tests/library/support/LargeSoundbankShapes.h"
 #include "tests/support/TemporaryFolder.h"
 #include "tools/soundbank/SoundbankArchiveWriter.h"
 #include "tools/soundbank/WavFileMaker.h"
@@ -192,12 +192,15 @@ BENCHMARK (openSampleOfALargeArchive)->Unit (benchmark::kMillisecond);
 // One filter change with "BPM", "Instrument" and "Search" active, the text "4_C" held by one
 // sample name in ten (tempos ending in 4): from the search that completes the set through the
 // root column, the group "120 - 130", its first family and first instrument to that instrument's
-// samples.
-void changeFilter (benchmark::State& state, VendrilLibraryDatabase& library)
+// samples; with reveal, the browser then finds the first of those samples again, as it does for
+// a selected sample after every change. The runs alternate the text's letter case ("4_C", "4_c"):
+// the same samples match, but each run is a new search that finds them afresh.
+void changeFilter (benchmark::State& state, VendrilLibraryDatabase& library, bool reveal = false)
 {
     auto& options = library.getFilterOptions();
     options.clearAllFilters();
-    options.getParameter ("Search")->getValue()->setFromString ("4_C");
+    auto& searchText = *options.getParameter ("Search")->getValue();
+    searchText.setFromString ("4_C");
 
     options.setFilter ("BPM", 0);
     options.setFilter ("Instrument", 0);
@@ -224,8 +227,15 @@ void changeFilter (benchmark::State& state, VendrilLibraryDatabase& library)
         auto& instruments = group->getChildren().getFirst()->getChildren();
         listed = instruments.isEmpty() ? 0 : instruments.getFirst()->getChildren().size();
 
+        if (reveal && listed > 0)
+        {
+            const auto sample = instruments.getFirst()->getChildren().getFirst();
+            benchmark::DoNotOptimize (library.findRevealItem (sample->getUrl(), sample->getId()));
+        }
+
         state.PauseTiming();
         options.setFilter ("Search", 0);
+        searchText.setFromString (searchText.getAsString() == "4_C" ? "4_c" : "4_C");
         state.ResumeTiming();
     }
 
@@ -239,6 +249,56 @@ void filterChangeInALargeLibrary (benchmark::State& state)
     changeFilter (state, *largeLibrary().library);
 }
 BENCHMARK (filterChangeInALargeLibrary)->Unit (benchmark::kMillisecond);
+
+// The same filter change in a library of 100,000 samples, followed by finding the selected
+// sample again.
+void filterChangeAndRevealInALargeLibrary (benchmark::State& state)
+{
+    changeFilter (state, *largeLibrary().library, true);
+}
+BENCHMARK (filterChangeAndRevealInALargeLibrary)->Unit (benchmark::kMillisecond);
+
+// Switching one column on while no other filter is active, up to its listed values: the tempo
+// bands or instrument families of every sample of the library. Switched off again, untimed, after
+// each run.
+void showColumn (benchmark::State& state, VendrilLibraryDatabase& library, const char* option)
+{
+    auto& options = library.getFilterOptions();
+    options.clearAllFilters();
+
+    int values = 0;
+    for (auto _ : state)
+    {
+        options.setFilter (option, 0);
+        library.rebuildTopItems();
+        values = library.getRootItem()->getChildren().size();
+
+        state.PauseTiming();
+        options.setFilter (option, 0);
+        library.rebuildTopItems();
+        state.ResumeTiming();
+    }
+
+    if (values == 0)
+        state.SkipWithError ("no values listed");
+
+    state.counters["values"] = values;
+    options.clearAllFilters();
+}
+
+// The BPM column in a library of 100,000 samples.
+void tempoColumnInALargeLibrary (benchmark::State& state)
+{
+    showColumn (state, *largeLibrary().library, "BPM");
+}
+BENCHMARK (tempoColumnInALargeLibrary)->Unit (benchmark::kMillisecond);
+
+// The instrument family column in a library of 100,000 samples.
+void instrumentColumnInALargeLibrary (benchmark::State& state)
+{
+    showColumn (state, *largeLibrary().library, "Instrument");
+}
+BENCHMARK (instrumentColumnInALargeLibrary)->Unit (benchmark::kMillisecond);
 
 /** Random replacement for a full keyboard: a similar sample for each of 72 URLs. */
 void findSimilarForAKeyboard (benchmark::State& state, VendrilLibraryDatabase& library, int numBanks)
@@ -299,6 +359,20 @@ void filterChangeInAMillionSampleLibrary (benchmark::State& state)
     changeFilter (state, *millionSampleLibrary().library);
 }
 BENCHMARK (filterChangeInAMillionSampleLibrary)->Unit (benchmark::kMillisecond);
+
+// The BPM column in a library of a million samples.
+void tempoColumnInAMillionSampleLibrary (benchmark::State& state)
+{
+    showColumn (state, *millionSampleLibrary().library, "BPM");
+}
+BENCHMARK (tempoColumnInAMillionSampleLibrary)->Unit (benchmark::kMillisecond);
+
+// The instrument family column in a library of a million samples.
+void instrumentColumnInAMillionSampleLibrary (benchmark::State& state)
+{
+    showColumn (state, *millionSampleLibrary().library, "Instrument");
+}
+BENCHMARK (instrumentColumnInAMillionSampleLibrary)->Unit (benchmark::kMillisecond);
 
 // Similar samples for 72 keys in a library of a million samples (goal: at most 100 ms).
 void similarSamplesInAMillionSampleLibrary (benchmark::State& state)

@@ -1,7 +1,7 @@
 #include "framework/audio/GainAudioSource.h"
 #include "framework/audio/MemoryAudioSource.h"
 #include "player/sources/chains/MemorizingAudioChain.h"
-#include "tests/framework/helpers/ThreeStageChain.h"
+#include "tests/framework/support/ThreeStageChain.h"
 #include "tests/player/sources/helpers/CrossfadeTestSources.h"
 
 #include <benchmark/benchmark.h>

@@ -1,8 +1,8 @@
 #include "framework/lib/parameters/BasicControllable.h"
 #include "library/samples/SamplePoolManager.h"
-#include "player/loop/LoopSampleHost.h"
-#include "player/loop/SnapParameterFactory.h"
+#include "player/prerender/LoopSampleHost.h"
 #include "player/prerender/VendrilLoopPreRenderJob.h"
+#include "player/sequencing/SnapParameterFactory.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 #include "framework/audio/AudioSourceChain.h"
 #include "framework/audio/MemoryAudioSource.h"
 #include "framework/lib/forwarding/ForwardToFirstStrategy.h"
-#include "player/loop/VendrilLoopTimeline.h"
+#include "player/sequencing/VendrilLoopTimeline.h"
 #include "player/sources/stages/SliceAwareResampler.h"
 
 #include <benchmark/benchmark.h>

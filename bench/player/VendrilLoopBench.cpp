@@ -1,6 +1,6 @@
 #include "library/samples/VendrilSampleManager.h"
-#include "player/loop/SnapParameterFactory.h"
 #include "player/loop/VendrilLoop.h"
+#include "player/sequencing/SnapParameterFactory.h"
 
 #include <benchmark/benchmark.h>
 

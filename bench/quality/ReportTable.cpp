@@ -1,22 +1,11 @@
 #include "bench/quality/ReportTable.h"
 
-#include <cmath>
+#include "bench/quality/NumberText.h"
+
 #include <string>
 
 namespace vendril::quality
 {
-namespace
-{
-std::string number (double value, const char* pattern)
-{
-    if (std::isnan (value))
-        return "n/a";
-    char text[32];
-    std::snprintf (text, sizeof (text), pattern, value);
-    return text;
-}
-} // namespace
-
 ReportTable::ReportTable (std::FILE* destination)
     : out (destination)
 {
@@ -33,19 +22,19 @@ void ReportTable::printRow (const QualityRow& row) const
     const auto onsets = std::to_string (row.onsetsFound) + "/" + std::to_string (row.onsetsMatched) + "/" + std::to_string (row.onsetsExpected);
     std::fprintf (out, "%-20s %-13s %8s %8s %8s %10s %7s %7s %6s %6s %7s %8s %7s %7s %6s\n",
                   row.engine.c_str(), row.setting.label().c_str(),
-                  number (row.durationErrorPercent, "%+.3f").c_str(),
-                  number (row.untrimmedErrorPercent, "%+.3f").c_str(),
-                  number (row.f0ErrorCents, "%+.2f").c_str(),
+                  numberText (row.durationErrorPercent, "%+.3f").c_str(),
+                  numberText (row.untrimmedErrorPercent, "%+.3f").c_str(),
+                  numberText (row.f0ErrorCents, "%+.2f").c_str(),
                   onsets.c_str(),
-                  number (row.onsetSlopeErrorPercent, "%+.3f").c_str(),
-                  number (row.onsetOffsetMs, "%+.2f").c_str(),
-                  number (row.onsetJitterMs, "%.2f").c_str(),
-                  number (row.onsetWorstMs, "%.2f").c_str(),
-                  number (row.preEchoDb, "%.1f").c_str(),
-                  number (row.startLevelDb, "%+.2f").c_str(),
-                  number (row.leakDb, "%.1f").c_str(),
-                  number (row.roundTripDistanceDb, "%.2f").c_str(),
-                  number (row.cpuPercentOfRealTime, "%.1f").c_str());
+                  numberText (row.onsetSlopeErrorPercent, "%+.3f").c_str(),
+                  numberText (row.onsetOffsetMs, "%+.2f").c_str(),
+                  numberText (row.onsetJitterMs, "%.2f").c_str(),
+                  numberText (row.onsetWorstMs, "%.2f").c_str(),
+                  numberText (row.preEchoDb, "%.1f").c_str(),
+                  numberText (row.startLevelDb, "%+.2f").c_str(),
+                  numberText (row.leakDb, "%.1f").c_str(),
+                  numberText (row.roundTripDistanceDb, "%.2f").c_str(),
+                  numberText (row.cpuPercentOfRealTime, "%.1f").c_str());
     std::fflush (out);
 }
 

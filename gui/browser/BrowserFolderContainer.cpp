@@ -1,7 +1,8 @@
 #include "gui/browser/BrowserFolderContainer.h"
 
+#include "gui/api/ScreenShell.h"
+#include "gui/browser/BrowserScreen.h"
 #include "gui/browser/FolderListBoxModel.h"
-#include "gui/browser/VendrilMainComponent.h"
 
 void BrowserFolderContainer::openItem (VendrilLibraryItem::Ptr item)
 {
@@ -105,8 +106,8 @@ bool BrowserFolderContainer::isPrelistening (const juce::String& url) const
 
 void BrowserFolderContainer::revealSample (const juce::String& url)
 {
-    if (auto* main = findParentMainComponent (this); main != nullptr && ! main->isBrowserScreenShown())
-        main->switchToScreen (main->getBrowserScreen(), 0);
+    if (shell != nullptr && ! shell->isBrowserScreenShown())
+        shell->showBrowserScreen();
 
     auto* sampleLibrary = getLibrary();
     if (sampleLibrary == nullptr)

@@ -2,7 +2,7 @@
 
 #include "gui/browser/BrowserScreen.h"
 
-BrowserListArea::BrowserListArea() : juce::Component ("new component")
+BrowserListArea::BrowserListArea (ScreenShell* shell) : juce::Component ("new component"), folderContainer (shell)
 {
     setOpaque (true);
     addAndMakeVisible (folderContainer);

@@ -9,7 +9,8 @@
 class BrowserListArea final : public juce::Component, public juce::ChangeListener
 {
 public:
-    BrowserListArea();
+    /** The shell (null: none) goes to the columns. */
+    explicit BrowserListArea (ScreenShell* shell = nullptr);
     ~BrowserListArea() override;
 
     /** Listens to the instance's library and to the prelisten area of the enclosing browser

@@ -1,10 +1,12 @@
 #include "gui/browser/BrowserPrelistenArea.h"
 
-#include "gui/browser/VendrilMainComponent.h"
+#include "gui/api/ScreenShell.h"
+#include "gui/browser/BrowserScreen.h"
 #include "gui/browser/prelisten/PrelistenArtwork.h"
-#include "gui/editor/keys/LoopActions.h"
-#include "gui/editor/keys/LoopInfoComponent.h"
-#include "gui/editor/look/Palette.h"
+#include "gui/keys/LoopActions.h"
+#include "gui/keys/LoopInfoComponent.h"
+#include "gui/look/Palette.h"
+#include "gui/look/dialogs/DialogService.h"
 
 namespace
 {
@@ -21,7 +23,7 @@ juce::String fileNameUpToWav (const juce::String& url)
 }
 } // namespace
 
-BrowserPrelistenArea::BrowserPrelistenArea() : juce::Component ("prelistenArea")
+BrowserPrelistenArea::BrowserPrelistenArea (ScreenShell* screenShell) : juce::Component ("prelistenArea"), shell (screenShell)
 {
     tagEditor.setMultiLine (false, true);
     tagEditor.setReturnKeyStartsNewLine (false);
@@ -61,6 +63,7 @@ BrowserPrelistenArea::BrowserPrelistenArea() : juce::Component ("prelistenArea")
     addAndMakeVisible (nameLabel);
 
     addAndMakeVisible (ratingStars);
+    ratingStars.onRate = [this] (int stars) { setRating (stars); };
 
     userbankToggle.setTooltip ("switch visibility of the userbank browser");
     userbankToggle.setColour (juce::ToggleButton::textColourId, Palette::greyColour);
@@ -105,8 +108,7 @@ void BrowserPrelistenArea::connect (VendrilPlayerInstance& instance)
 
 TwinKeyboardComponent* BrowserPrelistenArea::findKeyboard() const
 {
-    auto* main = findParentMainComponent (this);
-    return main != nullptr ? &main->getKeyAssignmentArea().getKeyboard() : nullptr;
+    return shell != nullptr ? &shell->getKeyboard() : nullptr;
 }
 
 void BrowserPrelistenArea::setSelection (const juce::StringArray& urls, const juce::Array<juce::int64>& ids)
@@ -245,8 +247,8 @@ void BrowserPrelistenArea::rebuildLibraryWhenFiltering (const juce::String& filt
 
 void BrowserPrelistenArea::showFailure (const juce::String& title, const juce::String& error)
 {
-    if (auto* main = findParentMainComponent (this))
-        main->getDialogService().showMessage (juce::MessageBoxIconType::WarningIcon, title, error);
+    if (shell != nullptr)
+        shell->getDialogService().showMessage (juce::MessageBoxIconType::WarningIcon, title, error);
 }
 
 void BrowserPrelistenArea::textEditorTextChanged (juce::TextEditor& editor)

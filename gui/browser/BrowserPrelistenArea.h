@@ -5,7 +5,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "gui/editor/keys/TwinKeyboardComponent.h"
+#include "gui/keys/TwinKeyboardComponent.h"
+
+class ScreenShell;
 
 /** The browser's prelisten area: it holds the browser's sample selection and plays one of its
     samples through the engine's prelisten chain while prelisten is on. It shows the sample's
@@ -14,7 +16,7 @@
     into the first empty key as an undoable action, switches the chain's tempo sync and shows or
     hides the userbank area. Every change of the play state sends a change message, after which
     the browser repaints its play and pause icons. Failures to store tags or a rating are shown
-    in a warning box of the main component's dialog service. Message thread. */
+    in a warning box of the shell's dialog service. Message thread. */
 class BrowserPrelistenArea final : public juce::Component,
                                    public juce::ChangeBroadcaster,
                                    private juce::ChangeListener,
@@ -26,11 +28,12 @@ public:
     /** How often the name line looks for a sample the chain could not load, while playing. */
     static constexpr int loadErrorPollMs = 200;
 
-    BrowserPrelistenArea();
+    /** The shell (the main component; null: none) gives the keyboard and the dialog service. */
+    explicit BrowserPrelistenArea (ScreenShell* shell = nullptr);
     ~BrowserPrelistenArea() override;
 
     /** Takes the engine's prelisten chain and the library from the instance, shows the chain's
-        tempo sync and follows the keyboard of the enclosing main component. */
+        tempo sync and follows the shell's keyboard. */
     void connect (VendrilPlayerInstance& instance);
 
     /** The browser's selection changed. The sample playing keeps playing while it stays
@@ -96,6 +99,7 @@ private:
     void showFailure (const juce::String& title, const juce::String& error);
     void stepThroughSelection (int step);
 
+    ScreenShell* const shell;
     VendrilPlayerInstance* playerInstance = nullptr;
     // The key area may go before the browser screen when the main component is deleted.
     juce::Component::SafePointer<TwinKeyboardComponent> keyboard;

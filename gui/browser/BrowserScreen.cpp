@@ -1,9 +1,9 @@
 #include "gui/browser/BrowserScreen.h"
 
-#include "gui/browser/VendrilMainComponent.h"
-#include "gui/editor/look/Palette.h"
+#include "gui/api/ScreenShell.h"
+#include "gui/look/Palette.h"
 
-BrowserScreen::BrowserScreen() : juce::Component ("browserScreen")
+BrowserScreen::BrowserScreen (ScreenShell* screenShell) : juce::Component ("browserScreen"), shell (screenShell)
 {
     addChildComponent (userbankArea);
     prelistenArea.setExplicitFocusOrder (15);
@@ -44,8 +44,8 @@ void BrowserScreen::resized()
 
 void BrowserScreen::mouseDrag (const juce::MouseEvent& event)
 {
-    if (auto* main = findParentMainComponent (this))
-        main->swipe (*this, event);
+    if (shell != nullptr)
+        shell->swipe (*this, event);
 }
 
 BrowserScreen* findParentBrowserScreen (const juce::Component* component)

@@ -6,13 +6,11 @@
 #include "library/cache/RenderCacheFile.h"
 #include "library/cache/SampleCacheKey.h"
 #include "library/cache/TemporaryCacheFile.h"
-#include "library/samples/LibraryJobs.h"
-#include "library/samples/SamplePoolManager.h"
 
 #include <cstring>
 
-HousekeepingThread::HousekeepingThread (SamplePoolManager& owningPool)
-    : juce::Thread ("HousekeepingThread"), pool (owningPool)
+HousekeepingThread::HousekeepingThread (HousekeepingHost& cacheOwner)
+    : juce::Thread ("HousekeepingThread"), host (cacheOwner)
 {
 }
 
@@ -34,7 +32,7 @@ void HousekeepingThread::stop()
 
 void HousekeepingThread::run()
 {
-    const auto folder = pool.getCacheFolder();
+    const auto folder = host.getCacheFolder();
     deleteObsoleteCacheFiles (folder);
     if (const int deleted = deleteAbandonedTemporaryFiles (folder); deleted > 0)
         CategoryLogger ("HousekeepingThread").log (CategoryLogger::info, "Deleted " + juce::String (deleted) + " temporary files of interrupted cache writes.");
@@ -54,12 +52,13 @@ void HousekeepingThread::run()
 
 int HousekeepingThread::checkCache()
 {
-    const auto removals = planCacheRemovals (listCacheFiles (pool.getCacheFolder()), pool.getMaxCacheBytes(),
-                                             pool.getFreeBytes(), pool.getMinFreeBytes());
+    const auto removals = planCacheRemovals (listCacheFiles (host.getCacheFolder()), host.getMaxCacheBytes(),
+                                             host.getFreeBytes(), host.getMinFreeBytes());
 
-    // Each job goes to the front: queue the newest of them first so the oldest runs first.
+    // Each removal goes ahead of the waiting work: queue the newest of them first so the oldest
+    // runs first.
     for (auto file = removals.rbegin(); file != removals.rend(); ++file)
-        pool.getPreparationThread().addJob (new RemoveSampleFromDiskCacheJob (file->file), true);
+        host.queueCacheFileRemoval (file->file);
 
     return static_cast<int> (removals.size());
 }

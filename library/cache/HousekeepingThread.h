@@ -1,26 +1,24 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "library/cache/HousekeepingHost.h"
 
 #include <atomic>
-
-class SamplePoolManager;
 
 /** The thread "HousekeepingThread": keeps the render cache folder within its size limit and the
     volume above its free-space minimum. Once at start it deletes cache files of older namings and
     the temporary files that interrupted writes left behind. Then it wakes every second and looks
     at the folder on the first pass, every 300th pass (about five minutes) and at once after a
-    settings change; for each file to go, oldest first (planCacheRemovals), it puts a removal job
-    at the front of the preparation queue. It never deletes a cache file itself.
+    settings change; for each file to go, oldest first (planCacheRemovals), it has its host queue
+    the removal ahead of the waiting work. It never deletes a cache file itself.
 
     Threads: settingsChanged from any thread; everything else runs on this thread. */
 class HousekeepingThread : public juce::Thread
 {
 public:
-    explicit HousekeepingThread (SamplePoolManager& pool);
+    explicit HousekeepingThread (HousekeepingHost& host);
     ~HousekeepingThread() override;
 
-    /** The pool's settings changed: the thread wakes and looks at the folder at once. */
+    /** The host's settings changed: the thread wakes and looks at the folder at once. */
     void settingsChanged()
     {
         changed = true;
@@ -51,6 +49,6 @@ public:
     void run() override;
 
 private:
-    SamplePoolManager& pool;
+    HousekeepingHost& host;
     std::atomic<bool> changed { false };
 };

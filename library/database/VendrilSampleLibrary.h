@@ -2,8 +2,8 @@
 
 #include "library/database/ProgressTaskRunner.h"
 #include "library/filters/LibraryFilterOptions.h"
-#include "library/items/SoundbankSample.h"
 #include "library/items/UserbankFolder.h"
+#include "library/soundbank/SoundbankSample.h"
 #include "library/soundbank/VendrilSoundbank.h"
 
 #include <juce_events/juce_events.h>

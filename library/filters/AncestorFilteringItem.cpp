@@ -1,11 +1,11 @@
 #include "library/filters/AncestorFilteringItem.h"
 
-#include "library/items/SoundbankSample.h"
+#include "library/soundbank/SoundbankSample.h"
 
 AncestorFilteringItem::AncestorFilteringItem (const juce::String& folderName, VendrilLibraryItem* parentItem,
                                               LibraryFilterFolder& filter, bool holdsSamples,
                                               const SQLiteCondition& conditions, juce::int64 folderId)
-    : VendrilLibraryItem (folderName, nullptr, parentItem),
+    : VendrilLibraryItem (folderName, parentItem),
       id (folderId),
       folderFilter (filter),
       savedWhere (conditions),

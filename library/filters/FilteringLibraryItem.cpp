@@ -1,11 +1,11 @@
 #include "library/filters/FilteringLibraryItem.h"
 
-#include "library/items/SoundbankSample.h"
+#include "library/soundbank/SoundbankSample.h"
 
 FilteringLibraryItem::FilteringLibraryItem (const juce::String& value, VendrilLibraryItem* parentItem,
                                             LibraryFilter& owningFilter, bool isLastLevel,
                                             const SQLiteSelectBuilder& builder, const FilterValue& filterValue)
-    : VendrilLibraryItem (value, nullptr, parentItem),
+    : VendrilLibraryItem (value, parentItem),
       filter (owningFilter),
       query (builder),
       lastLevel (isLastLevel),

@@ -1,7 +1,7 @@
 #include "library/filters/LibraryFilter.h"
 
 #include "library/filters/FilteringLibraryItem.h"
-#include "library/items/SoundbankSample.h"
+#include "library/soundbank/SoundbankSample.h"
 #include "library/sqlite/SQLiteResult.h"
 
 void LibraryFilter::getChildItems (VendrilLibraryItem::Array& children, VendrilLibraryItem* parent,
@@ -18,7 +18,7 @@ void LibraryFilter::getChildItems (VendrilLibraryItem::Array& children, VendrilL
     builder.setFrom (getSampleTable(), "s");
     addValueColumns (builder);
 
-    forEachRow (builder, [&] (const SQLiteResult& row) {
+    forEachValue (builder, [&] (const SQLiteResult& row) {
         const bool lastLevel = row.getBool (1) && next == nullptr;
         children.add (new FilteringLibraryItem (row.getString (0), parent, *this, lastLevel, builder, getValueCondition (row)));
     });
@@ -36,10 +36,23 @@ void LibraryFilter::forEachRow (const SQLiteSelectBuilder& builder, const std::f
     connection->forEachRow (builder, useRow);
 }
 
+void LibraryFilter::forEachRow (const juce::String& sql, const SQLiteSelectBuilder& boundValues,
+                                const std::function<void (const SQLiteResult&)>& useRow) const
+{
+    jassert (connection != nullptr);
+    connection->forEachRow (sql, boundValues, useRow);
+}
+
+void LibraryFilter::forEachValue (const SQLiteSelectBuilder& builder, const std::function<void (const SQLiteResult&)>& useRow) const
+{
+    forEachRow (builder, useRow);
+}
+
 void LibraryFilter::appendSamples (const SQLiteSelectBuilder& builder, VendrilLibraryItem* parent,
                                    VendrilLibraryItem::Array& children) const
 {
-    forEachRow (builder, [&] (const SQLiteResult& row) {
+    jassert (connection != nullptr);
+    connection->forEachSample (builder, [&] (const SQLiteResult& row) {
         children.add (new SoundbankSample (row.getString (0), nullptr, parent, row));
     });
 }

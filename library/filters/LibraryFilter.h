@@ -60,6 +60,11 @@ public:
     /** Runs the builder's SELECT on the browsing connection and hands every row to the callback. */
     void forEachRow (const SQLiteSelectBuilder& builder, const std::function<void (const SQLiteResult&)>& useRow) const;
 
+    /** Runs the SELECT text, whose parameters are those of the builder in their order, on the
+        browsing connection and hands every row to the callback. */
+    void forEachRow (const juce::String& sql, const SQLiteSelectBuilder& boundValues,
+                     const std::function<void (const SQLiteResult&)>& useRow) const;
+
     /** Runs a query over the sample column list and appends one sample item per row, under parent. */
     void appendSamples (const SQLiteSelectBuilder& builder, VendrilLibraryItem* parent, VendrilLibraryItem::Array& children) const;
 
@@ -71,6 +76,11 @@ public:
 
     LibraryFilter* getPrevious() const noexcept { return previous; }
     LibraryFilter* getNext() const noexcept { return next; }
+
+protected:
+    /** Lists the rows of this filter's values (the value, and a count that is not 0) for the
+        builder that addValueColumns filled. Base: the builder's grouped SELECT. */
+    virtual void forEachValue (const SQLiteSelectBuilder& builder, const std::function<void (const SQLiteResult&)>& useRow) const;
 
 private:
     LibraryFilter* previous = nullptr;

@@ -1,7 +1,7 @@
 #include "library/filters/LibraryFilters.h"
 
 #include "library/filters/AncestorFilteringItem.h"
-#include "library/schema/DbTableSampleNameIndex.h"
+#include "library/schema/tables/DbTableSampleNameIndex.h"
 #include "library/sqlite/SQLiteResult.h"
 
 #include <map>
@@ -31,6 +31,84 @@ void ColumnValueFilter::addValueColumns (SQLiteSelectBuilder& builder) const
 
     if (orderBy.isNotEmpty())
         builder.setOrderBy (orderBy);
+}
+
+void ColumnValueFilter::forEachValue (const SQLiteSelectBuilder& builder, const std::function<void (const SQLiteResult&)>& useRow) const
+{
+    // Grouping reads and sorts every sample the listing reads. With nothing chosen above the
+    // column and nothing to test sample by sample, a value is listed once one sample of it is
+    // found, which an index finds in one search. Below a chosen value, or under conditions tested
+    // sample by sample, a search for a value without samples could read far more than the
+    // grouping does.
+    if (builder.getWhere().trim().isNotEmpty())
+    {
+        LibraryFilter::forEachValue (builder, useRow);
+        return;
+    }
+
+    if (joins.empty() && valueColumn.startsWith ("s.") && builder.getOrderBy().isEmpty())
+    {
+        forEachSampleValue (builder, useRow);
+        return;
+    }
+
+    SQLiteSelectBuilder ownJoins;
+    bool innerJoinsOnly = ! joins.empty();
+    for (const auto& join : joins)
+    {
+        ownJoins.innerJoin (join.table, join.alias, join.condition);
+        innerJoinsOnly = innerJoinsOnly && ! join.left;
+    }
+
+    if (innerJoinsOnly && builder.getFrom() == "Sample s" && builder.getJoins() == ownJoins.getJoins()
+        && builder.getOrderBy() == orderBy)
+    {
+        forEachJoinedValue (builder, useRow);
+        return;
+    }
+
+    LibraryFilter::forEachValue (builder, useRow);
+}
+
+void ColumnValueFilter::forEachSampleValue (const SQLiteSelectBuilder& builder,
+                                            const std::function<void (const SQLiteResult&)>& useRow) const
+{
+    // The values of a column of the sample are walked in the order of an index of "Sample",
+    // which is the grouping's order, one search apart, NULL first when a sample has none. The
+    // samples the column reads, "Sample" itself or the copy of the matching samples, are searched
+    // for each: in "Sample" one search finds it; the copy, which has no index, is read until a
+    // sample of the value comes, after a few rows for a value common among the matches and after
+    // all of them for a value none of them has. The unary plus keeps SQLite from indexing the
+    // whole copy for these few searches.
+    const auto column = valueColumn.substring (2);
+    const auto probed = builder.getFrom() == "Sample s" ? valueColumn : "+" + valueColumn;
+    juce::String sql;
+    sql << "WITH RECURSIVE ascending(v) AS (SELECT min(" << column << ") FROM Sample UNION ALL SELECT (SELECT min("
+        << column << ") FROM Sample WHERE " << column << ">ascending.v) FROM ascending WHERE ascending.v IS NOT NULL),"
+        << " candidate(v) AS (SELECT NULL WHERE EXISTS (SELECT 1 FROM Sample WHERE " << column << " IS NULL)"
+        << " UNION ALL SELECT v FROM ascending WHERE v IS NOT NULL)"
+        << " SELECT candidate.v,1 FROM candidate WHERE EXISTS (SELECT 1 FROM " << builder.getFrom() << builder.getJoins()
+        << " WHERE " << probed << " IS candidate.v)";
+
+    forEachRow (sql, builder, useRow);
+}
+
+void ColumnValueFilter::forEachJoinedValue (const SQLiteSelectBuilder& builder,
+                                            const std::function<void (const SQLiteResult&)>& useRow) const
+{
+    // A value of a joined table (an instrument, a soundbank, a genre) is listed when the index
+    // of "Sample" on the joining column finds one sample for one of its rows: the few rows of the
+    // joined tables are grouped, in place of every sample of the library.
+    juce::String sql;
+    sql << "SELECT " << valueColumn << ",1 FROM " << joins.front().table << " " << joins.front().alias;
+    for (size_t i = 1; i < joins.size(); ++i)
+        sql << " INNER JOIN " << joins[i].table << " " << joins[i].alias << " ON " << joins[i].condition;
+
+    sql << " WHERE EXISTS (SELECT 1 FROM Sample s WHERE " << joins.front().condition << ") GROUP BY +" << valueColumn;
+    if (orderBy.isNotEmpty())
+        sql << " ORDER BY " << orderBy;
+
+    forEachRow (sql, builder, useRow);
 }
 
 FilterValue ColumnValueFilter::getValueCondition (const SQLiteResult& row) const

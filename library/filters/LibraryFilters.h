@@ -24,7 +24,17 @@ protected:
 
     ColumnValueFilter (const char* title, const char* valueColumn, std::vector<Join> joins, const char* orderBy = "");
 
+    /** With nothing chosen above the column and nothing to test sample by sample, each value is
+        listed once one sample of it is found: for a column of the sample by walking its values
+        in an index of "Sample", for a column of joined tables, over every sample, by searching
+        the index of "Sample" on the joining column for their rows. Otherwise the grouped listing
+        runs. */
+    void forEachValue (const SQLiteSelectBuilder& builder, const std::function<void (const SQLiteResult&)>& useRow) const override;
+
 private:
+    void forEachSampleValue (const SQLiteSelectBuilder& builder, const std::function<void (const SQLiteResult&)>& useRow) const;
+    void forEachJoinedValue (const SQLiteSelectBuilder& builder, const std::function<void (const SQLiteResult&)>& useRow) const;
+
     juce::String title, valueColumn, orderBy;
     std::vector<Join> joins;
 };

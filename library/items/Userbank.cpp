@@ -19,7 +19,7 @@ juce::String engineStateXml (hrbControllableAPI::Controllable& engine)
 
 Userbank::Userbank (const juce::String& userbankName, UserbankFolder& parentFolder, juce::int64 userbankId,
                     const SQLiteDatabase& databaseToUse)
-    : VendrilLibraryItem (userbankName, nullptr, &parentFolder), id (userbankId), folder (parentFolder), database (databaseToUse)
+    : VendrilLibraryItem (userbankName, &parentFolder), id (userbankId), folder (parentFolder), database (databaseToUse)
 {
     // Computed now: a held item never walks ancestors that may be gone.
     getUrl();

@@ -11,7 +11,7 @@ const juce::String emptyUserbankName ("You must enter a name for your new userba
 
 UserbankFolder::UserbankFolder (const juce::String& folderName, UserbankFolder* containingFolder, juce::int64 folderId,
                                 const SQLiteDatabase& databaseToUse)
-    : VendrilLibraryItem (folderName, nullptr, containingFolder), id (folderId), parentFolder (containingFolder), database (databaseToUse)
+    : VendrilLibraryItem (folderName, containingFolder), id (folderId), parentFolder (containingFolder), database (databaseToUse)
 {
     // Computed now: a held item never walks ancestors that may be gone.
     getUrl();

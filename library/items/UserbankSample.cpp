@@ -3,7 +3,7 @@
 #include "library/items/Userbank.h"
 
 UserbankSample::UserbankSample (const juce::String& sampleName, Userbank& userbank, int slot, const juce::String& savedUrl)
-    : VendrilLibraryItem (sampleName, nullptr, &userbank), loopIndex (slot), sampleUrl (savedUrl)
+    : VendrilLibraryItem (sampleName, &userbank), loopIndex (slot), sampleUrl (savedUrl)
 {
     // Computed now: a held item never walks ancestors that may be gone.
     getUrl();

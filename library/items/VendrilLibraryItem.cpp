@@ -1,19 +1,11 @@
 #include "library/items/VendrilLibraryItem.h"
 
-#include "library/soundbank/VendrilSoundbank.h"
-
-VendrilLibraryItem::VendrilLibraryItem (const juce::String& itemName, VendrilSoundbank* owningSoundbank,
-                                        VendrilLibraryItem* parentItem)
-    : parent (parentItem), soundbank (owningSoundbank), name (itemName)
+VendrilLibraryItem::VendrilLibraryItem (const juce::String& itemName, VendrilLibraryItem* parentItem)
+    : parent (parentItem), name (itemName)
 {
 }
 
 VendrilLibraryItem::~VendrilLibraryItem() = default;
-
-juce::ReferenceCountedObjectPtr<VendrilSoundbank> VendrilLibraryItem::getSoundbank() const
-{
-    return soundbank;
-}
 
 juce::String VendrilLibraryItem::getUrl()
 {

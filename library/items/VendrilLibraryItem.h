@@ -2,8 +2,6 @@
 
 #include "library/sqlite/SQLiteSelectBuilder.h"
 
-class VendrilSoundbank;
-
 /** The kinds of library items, as getItemType() reports them. */
 enum LibraryItemType
 {
@@ -23,15 +21,15 @@ enum LibraryItemType
     Items are built and walked on one thread at a time (the message thread, or an import or export
     task while it runs); they have no locks. A parent's children array owns its children; a child
     points to its parent without owning it, so an item held after its tree was dropped uses only
-    itself: its soundbank, which it holds counted, and its URL, which it computes when it is made
-    (each kind in its constructor). */
+    itself: its URL, which it computes when it is made (each kind in its constructor), and for a
+    soundbank's items their soundbank, which they hold counted (SoundbankItem). */
 class VendrilLibraryItem : public virtual juce::ReferenceCountedObject
 {
 public:
     using Ptr = juce::ReferenceCountedObjectPtr<VendrilLibraryItem>;
     using Array = juce::ReferenceCountedArray<VendrilLibraryItem>;
 
-    VendrilLibraryItem (const juce::String& name, VendrilSoundbank* soundbank, VendrilLibraryItem* parent);
+    VendrilLibraryItem (const juce::String& name, VendrilLibraryItem* parent);
     ~VendrilLibraryItem() override;
 
     virtual const juce::String& getName() const { return name; }
@@ -67,15 +65,12 @@ public:
 
     Ptr getParent() const { return parent; }
     VendrilLibraryItem* getParentPointer() const noexcept { return parent; }
-    /** The soundbank the item belongs to; null for items that list samples of any soundbank. */
-    juce::ReferenceCountedObjectPtr<VendrilSoundbank> getSoundbank() const;
 
 protected:
     /** A shared empty array for items without children. */
     static Array& noChildren();
 
     VendrilLibraryItem* parent = nullptr;
-    juce::ReferenceCountedObjectPtr<VendrilSoundbank> soundbank;
     juce::String url;
     juce::String name;
 

@@ -1,6 +1,6 @@
 #include "library/items/VendrilLibraryRootItem.h"
 
 VendrilLibraryRootItem::VendrilLibraryRootItem (Array& topItems)
-    : VendrilLibraryItem ({}, nullptr, nullptr), children (topItems)
+    : VendrilLibraryItem ({}, nullptr), children (topItems)
 {
 }

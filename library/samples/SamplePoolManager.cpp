@@ -32,7 +32,7 @@ SamplePoolManager::SamplePoolManager (RenderCacheSettings settings)
       minFreeBytes (settings.minFreeBytes),
       freeSpace (std::move (settings.freeSpace)),
       preparationThread (new SamplePreparationThread (*this)),
-      housekeepingThread (std::make_unique<HousekeepingThread> (*this)),
+      housekeepingThread (std::make_unique<HousekeepingThread> (cacheHost)),
       folderSetting (std::move (settings.folderSetting)),
       maxSizeGbSetting (std::move (settings.maxSizeGbSetting)),
       minAvailableGbSetting (std::move (settings.minAvailableGbSetting))
@@ -290,6 +290,11 @@ juce::File SamplePoolManager::getCacheFolder() const
 {
     const juce::ScopedLock hold (folderLock);
     return cacheFolder;
+}
+
+void SamplePoolManager::CacheHost::queueCacheFileRemoval (const juce::File& file)
+{
+    pool.preparationThread->addJob (new RemoveSampleFromDiskCacheJob (file), true);
 }
 
 juce::File SamplePoolManager::getCacheFile (const juce::String& key) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "library/cache/HousekeepingHost.h"
 #include "library/cache/RenderCacheSettings.h"
 #include "library/samples/PreparedSample.h"
 #include "library/samples/SamplePreparationThread.h"
@@ -118,6 +119,27 @@ protected:
     virtual std::unique_ptr<juce::OutputStream> openCacheOutput (const juce::File& file);
 
 private:
+    /** The pool as the housekeeping thread sees it. A member of its own rather than a base of the
+        pool: the thread starts in the pool's constructor and calls it at once, and the calls
+        must not read the pool's own virtual table while a subclass's constructor or destructor
+        rewrites it. */
+    class CacheHost final : public HousekeepingHost
+    {
+    public:
+        explicit CacheHost (SamplePoolManager& owner) noexcept : pool (owner) {}
+
+        juce::File getCacheFolder() const override { return pool.getCacheFolder(); }
+        juce::uint64 getMaxCacheBytes() const noexcept override { return pool.getMaxCacheBytes(); }
+        juce::uint64 getMinFreeBytes() const noexcept override { return pool.getMinFreeBytes(); }
+        juce::uint64 getFreeBytes() const override { return pool.getFreeBytes(); }
+
+        /** Puts a removal job for the file at the front of the preparation queue. */
+        void queueCacheFileRemoval (const juce::File& file) override;
+
+    private:
+        SamplePoolManager& pool;
+    };
+
     struct Entry
     {
         juce::String key;
@@ -152,6 +174,7 @@ private:
     const std::function<juce::uint64 (const juce::File&)> freeSpace;
 
     SamplePreparationThread::Ptr preparationThread;
+    CacheHost cacheHost { *this };
     std::unique_ptr<HousekeepingThread> housekeepingThread;
 
     const hrbControllableAPI::ParameterPtr folderSetting, maxSizeGbSetting, minAvailableGbSetting;

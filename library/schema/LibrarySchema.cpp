@@ -1,10 +1,10 @@
 #include "library/schema/LibrarySchema.h"
 
-#include "library/schema/DbTableGenre.h"
-#include "library/schema/DbTableInstrument.h"
-#include "library/schema/DbTableSampleDrawIndex.h"
-#include "library/schema/DbTableSampleNameIndex.h"
 #include "library/schema/LibraryTables.h"
+#include "library/schema/tables/DbTableGenre.h"
+#include "library/schema/tables/DbTableInstrument.h"
+#include "library/schema/tables/DbTableSampleDrawIndex.h"
+#include "library/schema/tables/DbTableSampleNameIndex.h"
 #include "library/sqlite/SQLiteTransaction.h"
 
 LibrarySchema::LibrarySchema()

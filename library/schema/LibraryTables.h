@@ -1,6 +1,6 @@
 #pragma once
 
-#include "library/schema/SQLiteTable.h"
+#include "library/schema/versioning/SQLiteTable.h"
 
 // The tables of the library database other than "Instrument" and "SoundbankGenre". In every
 // table column 0 is "id", the INTEGER PRIMARY KEY that SQLite assigns to rows inserted with NULL.

@@ -1,6 +1,6 @@
 #include "library/soundbank/VendrilSoundbank.h"
 
-#include "library/schema/SoundbankCatalogue.h"
+#include "library/schema/tables/SoundbankCatalogue.h"
 #include "library/soundbank/SoundbankRowWriter.h"
 #include "library/sqlite/SQLiteStatement.h"
 #include "library/sqlite/SQLiteTransaction.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "library/items/SoundbankFolder.h"
+#include "library/soundbank/SoundbankFolder.h"
 
 #include <atomic>
 #include <unordered_map>

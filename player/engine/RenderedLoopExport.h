@@ -1,9 +1,9 @@
 #pragma once
 
 #include "framework/handle/ParameterHandles.h"
-#include "player/PlayerLimits.h"
 #include "player/engine/LoopExport.h"
 #include "player/loop/VendrilLoop.h"
+#include "player/settings/PlayerLimits.h"
 
 #include <juce_events/juce_events.h>
 

@@ -8,10 +8,11 @@
 #include "player/engine/VendrilEngineDispatcher.h"
 #include "player/engine/VendrilLoopMixer.h"
 #include "player/loop/LoopEngineServices.h"
-#include "player/loop/SnapParameterFactory.h"
 #include "player/loop/VendrilLoop.h"
+#include "player/master/MasterEngineServices.h"
 #include "player/master/VendrilMasterChain.h"
 #include "player/prelisten/VendrilPrelistenChain.h"
+#include "player/sequencing/SnapParameterFactory.h"
 #include "player/settings/VendrilSettings.h"
 #include "player/sources/stretch/SampleRateConverter.h"
 
@@ -33,6 +34,7 @@ class VendrilSampleLibrary;
     on the audio thread only; they iterate the fixed array and allocate nothing. */
 class VendrilEngine final : public hrbControllableAudio::AudioSourceProvider,
                             public LoopEngineServices,
+                            public MasterEngineServices,
                             public EngineParameterSources
 {
 public:
@@ -55,7 +57,7 @@ public:
 
     /** The loop of the slot, or null outside 0 … 71. */
     VendrilLoop* getLoop (int slot) const noexcept { return loops[slot].get(); }
-    const juce::ReferenceCountedArray<VendrilLoop>& getLoops() const noexcept { return loops; }
+    const juce::ReferenceCountedArray<VendrilLoop>& getLoops() const noexcept override { return loops; }
 
     /** The loop that "editLoopIndex" selects, or null. */
     VendrilLoop* getEditLoop() const noexcept { return getLoop (dispatcher->getEditLoopIndex()); }
@@ -132,9 +134,13 @@ public:
     /** The master chain's trigger synchronisation decides. Audio thread. */
     bool registerTrigger (VendrilLoop& loop, bool on) override { return master->getTriggerSync().registerTrigger (loop, on); }
 
+    // MasterEngineServices (getLoops, getSnapParameterFactory, trigger and resyncLoops above serve
+    // it too)
+    int getNumLoopSlots() const noexcept override { return numLoops; }
+
     /** Writes false to every loop's "trigger" without a re-sync: the loops stop. Audio thread;
         allocates nothing. */
-    void stopLoopsWithoutResync();
+    void stopLoopsWithoutResync() override;
 
     // EngineParameterSources
     hrbControllableAPI::Controllable& getMasterControllable() override { return *master->getControllable(); }

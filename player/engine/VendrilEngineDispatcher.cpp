@@ -5,6 +5,8 @@
 #include "framework/lib/parameters/ParameterTypes.h"
 #include "framework/lib/values/DynamicParameterValue.h"
 
+#include <typeinfo>
+
 using hrbControllableAPI::Controllable;
 using hrbControllableAPI::Parameter;
 using hrbControllableLib::ParameterTypes;
@@ -18,10 +20,23 @@ juce::String loopPrefix (int slot)
     return "loop" + juce::String (slot) + ".";
 }
 
+/** The parameter that answers for this one: a plain delegating parameter (what a chain forwards
+    from its members) passes every question to its fixed target, so the engine's path may ask that
+    target itself. Each saved or restored value then takes one hop fewer through parameters spread
+    over the heap, thousands of them per state. A subclass (with answers of its own) stands. */
+Parameter& answeringParameter (Parameter& parameter)
+{
+    if (auto* delegating = dynamic_cast<hrbControllableLib::DelegatingParameter*> (&parameter);
+        delegating != nullptr && typeid (*delegating) == typeid (hrbControllableLib::DelegatingParameter))
+        return *delegating->getTarget();
+
+    return parameter;
+}
+
 void appendDelegates (const juce::String& prefix, Controllable& source, hrbControllableLib::ForwardingStrategy::ParameterArray& out)
 {
     for (auto* parameter : source.getParameters())
-        out.add (new hrbControllableLib::DelegatingParameter (prefix + parameter->getName(), *parameter));
+        out.add (new hrbControllableLib::DelegatingParameter (prefix + parameter->getName(), answeringParameter (*parameter)));
 }
 } // namespace
 

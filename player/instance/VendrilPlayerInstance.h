@@ -2,7 +2,7 @@
 
 #include "library/database/VendrilSampleLibrary.h"
 #include "player/engine/VendrilEngine.h"
-#include "player/engine/VendrilPlayerGUI.h"
+#include "player/instance/VendrilPlayerGUI.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -2,8 +2,8 @@
 
 #include "framework/lib/forwarding/ForwardingValueList.h"
 #include "player/loop/LoopEventHost.h"
-#include "player/loop/SliceSequencer.h"
-#include "player/loop/SnapParameterFactory.h"
+#include "player/sequencing/SliceSequencer.h"
+#include "player/sequencing/SnapParameterFactory.h"
 
 #include <cmath>
 

@@ -3,7 +3,7 @@
 #include "framework/audio/AbstractAudioEvent.h"
 #include "framework/handle/ParameterHandles.h"
 #include "framework/lib/values/GenericShortcutValue.h"
-#include "player/loop/SnapGrid.h"
+#include "player/sequencing/SnapGrid.h"
 
 class LoopEventHost;
 class SnapParameterFactory;

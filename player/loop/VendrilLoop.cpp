@@ -4,8 +4,8 @@
 #include "framework/lib/forwarding/DelegatingParameter.h"
 #include "framework/lib/forwarding/ForwardToFirstStrategy.h"
 #include "framework/lib/values/DynamicParameterValue.h"
-#include "player/loop/FloatValueCombiner.h"
 #include "player/loop/ResamplingSliceSumProvider.h"
+#include "player/sequencing/FloatValueCombiner.h"
 #include "player/settings/OutputBusValueConverter.h"
 
 using hrbControllableLib::ParameterTypes;

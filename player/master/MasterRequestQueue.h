@@ -1,6 +1,6 @@
 #pragma once
 
-#include "player/PlayerLimits.h"
+#include "player/settings/PlayerLimits.h"
 
 #include <array>
 #include <atomic>

@@ -1,9 +1,9 @@
 #include "player/master/TriggerSyncMasterSource.h"
 
 #include "framework/audio/AudioSourceChain.h"
-#include "player/loop/SnapParameterFactory.h"
 #include "player/loop/VendrilLoop.h"
 #include "player/master/TriggerSyncMasterEvent.h"
+#include "player/sequencing/SnapParameterFactory.h"
 
 #include <cmath>
 

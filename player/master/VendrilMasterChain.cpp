@@ -2,7 +2,8 @@
 
 #include "framework/lib/forwarding/ForwardToFirstStrategy.h"
 #include "framework/lib/parameters/ParameterTypes.h"
-#include "player/engine/VendrilEngine.h"
+#include "player/loop/VendrilLoop.h"
+#include "player/master/MasterEngineServices.h"
 #include "player/settings/OutputBpmConverter.h"
 
 #include <cmath>
@@ -24,7 +25,7 @@ void setBpmRange (hrbControllableHandle::FloatParamDefHandle& bpm, double value)
 }
 } // namespace
 
-VendrilMasterChain::VendrilMasterChain (VendrilEngine& owner, hrbControllableAudio::AudioSourceProvider& loopMixer)
+VendrilMasterChain::VendrilMasterChain (MasterEngineServices& owner, hrbControllableAudio::AudioSourceProvider& loopMixer)
     : engine (owner),
       triggerPlayMode (*newBool ("triggerPlayMode")),
       triggerPlayModeAvailable (*newBool ("triggerPlayModeAvailable")),
@@ -71,7 +72,7 @@ VendrilMasterChain::VendrilMasterChain (VendrilEngine& owner, hrbControllableAud
 
     stretchingSetting->addListener (this, false);
 
-    sync = new TriggerSyncMasterSource (triggerPlayMode.getParameter(), engine.getLoops(), VendrilEngine::numLoops, masterBpm.getParameter(), engine.getSnapParameterFactory());
+    sync = new TriggerSyncMasterSource (triggerPlayMode.getParameter(), engine.getLoops(), engine.getNumLoopSlots(), masterBpm.getParameter(), engine.getSnapParameterFactory());
     appendProvider (*sync);
 
     crossfade.clear();
@@ -155,7 +156,7 @@ void VendrilMasterChain::handle (MasterRequestQueue::Request request)
         return;
     }
 
-    for (int slot = 0; slot < VendrilEngine::numLoops; ++slot)
+    for (int slot = 0; slot < engine.getNumLoopSlots(); ++slot)
         engine.trigger (slot, false, 1.0f);
 }
 

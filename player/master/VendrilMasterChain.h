@@ -12,7 +12,7 @@
 #include "player/sources/stretch/BlockSizeLimitingSource.h"
 #include "player/sources/stretch/KelvaneAudioSource.h"
 
-class VendrilEngine;
+class MasterEngineServices;
 
 /** The engine's master chain: the loop mixer as root, then the master time-stretcher ("Pro",
     bypassed while neutral), the block-size limiter at 128 samples, the master gain with clip
@@ -41,7 +41,7 @@ public:
     static constexpr double minimumGain = 0.0001;
 
     /** The engine owns the chain; the mixer is the root. Both must outlive the chain. */
-    VendrilMasterChain (VendrilEngine& engine, hrbControllableAudio::AudioSourceProvider& loopMixer);
+    VendrilMasterChain (MasterEngineServices& engine, hrbControllableAudio::AudioSourceProvider& loopMixer);
     ~VendrilMasterChain() override;
 
     /** Drains the waiting loop work, forwards the keys, re-syncs the loops when the stretcher
@@ -83,7 +83,7 @@ private:
     void mixCrossfade (juce::AudioBuffer<float>& buffer, int start, int numSamples) noexcept;
     int heldAhead() const;
 
-    VendrilEngine& engine;
+    MasterEngineServices& engine;
     hrbControllableHandle::BoolParamDefHandle triggerPlayMode, triggerPlayModeAvailable, renderTrigger;
     hrbControllableHandle::FloatParamDefHandle masterBpm { "masterBpm" }, outputBpm { "outputBpm" };
 

@@ -1,6 +1,6 @@
 #include "player/prelisten/PrelistenDecoder.h"
 
-#include "player/PlayerLimits.h"
+#include "player/settings/PlayerLimits.h"
 
 namespace PrelistenDecoder
 {

@@ -1,7 +1,7 @@
 #include "player/prelisten/PrelistenLoaderThread.h"
 
-#include "player/PlayerLimits.h"
 #include "player/prelisten/VendrilPrelistenChain.h"
+#include "player/settings/PlayerLimits.h"
 
 PrelistenLoaderThread::PrelistenLoaderThread (VendrilPrelistenChain& owningChain, VendrilPrelistenSource& prelistenSource)
     : juce::Thread ("PrelistenLoader"), chain (owningChain), source (&prelistenSource)

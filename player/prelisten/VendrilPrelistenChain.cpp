@@ -1,7 +1,7 @@
 #include "player/prelisten/VendrilPrelistenChain.h"
 
 #include "framework/lib/forwarding/ForwardToFirstStrategy.h"
-#include "player/PlayerLimits.h"
+#include "player/settings/PlayerLimits.h"
 #include "player/settings/VendrilSettings.h"
 #include "player/sources/sample/SampleFileName.h"
 #include "player/sources/stretch/KelvaneEngineFactory.h"

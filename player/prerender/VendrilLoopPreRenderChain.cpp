@@ -4,10 +4,10 @@
 #include "framework/lib/forwarding/ForwardToFirstStrategy.h"
 #include "framework/lib/parameters/ReferencingControllable.h"
 #include "framework/toolbox/state/XmlStateSerializer.h"
-#include "player/loop/FloatValueCombiner.h"
-#include "player/loop/LoopSampleHost.h"
-#include "player/loop/SliceSequencer.h"
-#include "player/loop/VendrilLoopTimeline.h"
+#include "player/prerender/LoopSampleHost.h"
+#include "player/sequencing/FloatValueCombiner.h"
+#include "player/sequencing/SliceSequencer.h"
+#include "player/sequencing/VendrilLoopTimeline.h"
 #include "player/sources/stretch/KelvaneEngineFactory.h"
 
 #include <cmath>

@@ -3,7 +3,7 @@
 #include "framework/audio/MemoryAudioSource.h"
 #include "framework/handle/ParameterHandles.h"
 #include "library/samples/PreparedSample.h"
-#include "player/PlayerLimits.h"
+#include "player/settings/PlayerLimits.h"
 #include "player/sources/chains/EventCrossfadeAudioChain.h"
 #include "player/sources/stretch/BlockSizeLimitingSource.h"
 #include "player/sources/stretch/KelvaneAudioSource.h"

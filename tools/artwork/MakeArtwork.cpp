@@ -1,7 +1,7 @@
 // vendril_make_artwork <regular font file> <bold font file> <output folder>: draws the button images
 // and the tutorial pages of the screens as PNG files. Everything is drawn by code with the software
 // renderer, so the files are the same on every run and need no display.
-#include "gui/editor/look/Palette.h"
+#include "gui/look/Palette.h"
 
 #include <iostream>
 

@@ -1,5 +1,7 @@
 #include "bench/quality/real/RealReport.h"
 
+#include "bench/quality/NumberText.h"
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -9,14 +11,6 @@ namespace vendril::quality
 {
 namespace
 {
-std::string number (double value, const char* pattern)
-{
-    if (std::isnan (value))
-        return "n/a";
-    char text[32];
-    std::snprintf (text, sizeof (text), pattern, value);
-    return text;
-}
 
 /** The median of the values that were measured. */
 double medianOf (std::vector<double> values)
@@ -76,13 +70,13 @@ void RealReport::printRow (const RealRow& row) const
     const auto onsets = std::to_string (row.onsetsFound) + "/" + std::to_string (row.onsetsMissed) + "/" + std::to_string (row.onsetsExtra);
     const auto kinks = std::to_string (row.kinksInput) + "/" + std::to_string (row.kinksOutput);
     std::fprintf (out, "%-16s %-24s %-17s %13s %6s %6s %6s %7s %8s %7s %9s %6s %6s %6s %6s %7s %7s\n", row.engine.c_str(), row.loop.c_str(),
-                  row.setting.label().c_str(), onsets.c_str(), number (row.timingMedianMs, "%.2f").c_str(),
-                  number (row.timingP95Ms, "%.2f").c_str(), number (row.timingMaxMs, "%.2f").c_str(),
-                  number (row.timingMeanOffsetMs, "%+.2f").c_str(), number (row.startDb, "%+.2f").c_str(),
-                  number (row.endDb, "%+.2f").c_str(), kinks.c_str(), number (row.preEchoAddedDb, "%+.1f").c_str(),
-                  number (row.monoSumDb, "%+.2f").c_str(), number (row.upperBandDb, "%+.2f").c_str(),
-                  number (row.topBandDb, "%+.2f").c_str(), number (row.pitchPeakCents, "%+.2f").c_str(),
-                  number (row.cpuFraction, "%.4f").c_str());
+                  row.setting.label().c_str(), onsets.c_str(), numberText (row.timingMedianMs, "%.2f").c_str(),
+                  numberText (row.timingP95Ms, "%.2f").c_str(), numberText (row.timingMaxMs, "%.2f").c_str(),
+                  numberText (row.timingMeanOffsetMs, "%+.2f").c_str(), numberText (row.startDb, "%+.2f").c_str(),
+                  numberText (row.endDb, "%+.2f").c_str(), kinks.c_str(), numberText (row.preEchoAddedDb, "%+.1f").c_str(),
+                  numberText (row.monoSumDb, "%+.2f").c_str(), numberText (row.upperBandDb, "%+.2f").c_str(),
+                  numberText (row.topBandDb, "%+.2f").c_str(), numberText (row.pitchPeakCents, "%+.2f").c_str(),
+                  numberText (row.cpuFraction, "%.4f").c_str());
     std::fflush (out);
 }
 
@@ -136,14 +130,14 @@ void RealReport::printSummary (const std::vector<RealRow>& rows) const
         const auto top = column (mine, [] (const RealRow& r) { return r.topBandDb; });
         const auto pitch = column (mine, [] (const RealRow& r) { return std::abs (r.pitchPeakCents); });
         const auto cpu = column (mine, [] (const RealRow& r) { return r.cpuFraction; });
-        const auto pairOf = [] (double a, double b, const char* pattern) { return number (a, pattern) + " / " + number (b, pattern); };
+        const auto pairOf = [] (double a, double b, const char* pattern) { return numberText (a, pattern) + " / " + numberText (b, pattern); };
         std::fprintf (out, "%-16s %5zu %11s %13s %7s %13s %13s %15s %15s %11s %7s %7s %15s %15s %13s %15s\n", engine.c_str(), mine.size(),
                       (std::to_string (missed) + "/" + std::to_string (expected)).c_str(),
-                      pairOf (medianOf (extra), worstOf (extra, true), "%.1f").c_str(), number (medianOf (median), "%.2f").c_str(),
+                      pairOf (medianOf (extra), worstOf (extra, true), "%.1f").c_str(), numberText (medianOf (median), "%.2f").c_str(),
                       pairOf (medianOf (p95), worstOf (p95, true), "%.1f").c_str(), pairOf (medianOf (worst), worstOf (worst, true), "%.1f").c_str(),
                       pairOf (medianOf (start), largestOf (start), "%+.1f").c_str(), pairOf (medianOf (end), largestOf (end), "%+.1f").c_str(),
                       (std::to_string (kinksOut) + "/" + std::to_string (kinksIn) + " +" + std::to_string (kinksAdded)).c_str(),
-                      number (worstOf (preEcho, true), "%+.1f").c_str(), number (worstOf (mono, false), "%+.2f").c_str(),
+                      numberText (worstOf (preEcho, true), "%+.1f").c_str(), numberText (worstOf (mono, false), "%+.2f").c_str(),
                       pairOf (medianOf (upper), largestOf (upper), "%+.2f").c_str(), pairOf (medianOf (top), largestOf (top), "%+.2f").c_str(),
                       pairOf (medianOf (pitch), worstOf (pitch, true), "%.1f").c_str(), pairOf (medianOf (cpu), worstOf (cpu, true), "%.3f").c_str());
     }
@@ -151,13 +145,13 @@ void RealReport::printSummary (const std::vector<RealRow>& rows) const
     std::fprintf (out, "\nmedian timing error per time factor, ms\n%-16s", "engine");
     const auto factors = medianTimingByFactor (rows, engines.empty() ? std::string() : engines.front());
     for (const auto& [factor, value] : factors)
-        std::fprintf (out, " %7s", ("x" + number (factor, "%.2f")).c_str());
+        std::fprintf (out, " %7s", ("x" + numberText (factor, "%.2f")).c_str());
     std::fprintf (out, "\n");
     for (const auto& engine : engines)
     {
         std::fprintf (out, "%-16s", engine.c_str());
         for (const auto& [factor, value] : medianTimingByFactor (rows, engine))
-            std::fprintf (out, " %7s", number (value, "%.2f").c_str());
+            std::fprintf (out, " %7s", numberText (value, "%.2f").c_str());
         std::fprintf (out, "\n");
     }
 }

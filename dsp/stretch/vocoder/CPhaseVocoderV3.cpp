@@ -364,12 +364,11 @@ void CPhaseVocoderV3::synthesisePhases (int channel)
         frame.previousState = previousState[0];
         frame.state = state[0];
         frame.windowedFrame = work[1];
+        frame.input = history[0];
         frame.transientPosition = transientPosition;
         frame.reducedTransientPosition = reducedTransientPosition;
         shiftPosition = classifier.classify (frame);
     }
-    if (frameCount == 1)
-        shiftPosition = 0;
     if (channel == 0)
     {
         if (transientRelease && previousCallWasEarlierInFrame())

@@ -1,8 +1,9 @@
 #include "dsp/stretch/vocoder/V3TransientClassifier.h"
 
-#include "dsp/vector/VectorOps.h"
+#include "dsp/stretch/vocoder/V3TransientModel.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace
 {
@@ -15,10 +16,6 @@ constexpr double globalHoldFactor = 0.75;
 constexpr float protectRatio = 0.5f; // strong compression protects its regions
 constexpr double centroidLow = -0.2, centroidHigh = 0.1; // centroid thresholds per eighth-frame hop
 constexpr double transientModeLow = -0.5, transientModeHigh = 0.5;
-constexpr int attackReach = 256; // samples before the loudest one searched for the start of a hit
-constexpr float attackShare = 0.7f; // of the loudest sample: where a hit's first strong cycle begins
-constexpr float quietShare = 0.1f; // of the loudest sample: the quiet a hit rises from
-constexpr int quietLength = 48; // samples of it (a millisecond; longer than a kick's zero crossings)
 } // namespace
 
 void V3TransientClassifier::init (int fftSize)
@@ -173,49 +170,9 @@ V3TransientClassifier::Weights V3TransientClassifier::decide (const Frame& frame
 
 int V3TransientClassifier::findShift (const Frame& frame)
 {
-    const int length = frame.frameLength;
-    const auto& ops = vectorOps();
-    ops.absolute (frame.windowedFrame, length);
-    float peak = 0.0f;
-    int index = 0;
-    ops.maxWithIndex (frame.windowedFrame, &peak, &index, length);
-    // The onset is placed by the hit's first strong cycle, not by its loudest sample: a kick's
-    // body swells over its first cycles, and the window weights the frame towards its centre, so
-    // the loudest sample trails the hit by up to 250 samples when the hit lies ahead of the
-    // centre. Placed by it, such a kick landed up to 5 ms early when compressed and late when
-    // stretched. Only a hit that rises out of quiet within the reach is walked back: in a sound
-    // that swells slowly (a ramp) the walk found a sample almost as loud hundreds of samples
-    // earlier and moved the whole frame. The walk matters more the larger the time factor: a hit
-    // placed by its loudest sample lands (ratio - 1) times that sample's lead late, 3 ms for a
-    // kick at a factor of 3.
-    const int loudest = index <= length / 2 ? index : index - length;
-    int attack = loudest;
-    int quietRun = 0;
-    bool quiet = false;
-    for (int offset = std::max (loudest - attackReach - quietLength, -length / 2); offset < loudest; ++offset)
-    {
-        const float level = frame.windowedFrame[offset >= 0 ? offset : length + offset];
-        quietRun = level < quietShare * peak ? quietRun + 1 : 0;
-        if (quietRun >= quietLength)
-        {
-            quiet = true;
-            attack = loudest;
-        }
-        else if (quiet && attack == loudest && level >= attackShare * peak)
-            attack = offset;
-    }
-    if (quiet)
-        index = attack >= 0 ? attack : length + attack;
-    // An onset within a hop of the centre is moved to where the ratio puts it, and with the short
-    // hops of time factors above 3.2 within a sixteenth of the frame: there the onset frame may
-    // find a hit just over a hop behind its centre, and left where it was the hit landed
-    // (ratio - 1) times that late (a hat 9-10 ms late at a factor of 4).
-    const int reach = std::max (frame.analysisHop, length / 16);
-    if (index <= reach)
-        return index;
-    if (index > length - reach)
-        return index - length;
-    return 0;
+    const auto hit = V3TransientModel::findHit (frame.windowedFrame, frame.input, frame.frameLength, frame.fftSize);
+    const int reach = V3TransientModel::placementReach (frame.frameLength, frame.analysisHop, frame.ratioInUse);
+    return std::abs (hit.start) <= reach ? hit.start : 0;
 }
 
 void V3TransientClassifier::replaceStates (const Frame& frame, HrbTransientState_t from, HrbTransientState_t to)

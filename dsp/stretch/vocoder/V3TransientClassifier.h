@@ -33,6 +33,7 @@ public:
         const HrbTransientState_t* previousState = nullptr; // per bin
         HrbTransientState_t* state = nullptr; // per peak bin, written
         float* windowedFrame = nullptr; // channel 0's windowed frame, zero-phase order; overwritten
+        const float* input = nullptr; // channel 0's frameLength input samples, the centre at frameLength / 2
         int transientPosition = 0; // owner-set, samples ahead; very negative when none
         int reducedTransientPosition = 0;
     };
@@ -41,7 +42,8 @@ public:
     void init (int fftSize);
 
     /** Classifies every peak of the frame and returns the shift position: where within the frame
-        (samples from its centre) the onset lies, 0 without one. */
+        (samples from its centre) the onset starts, 0 without one or where the frame does not place
+        it (V3TransientModel). */
     int classify (const Frame& frame);
 
     /** Per peak bin (written at the peaks of the last classified frame): the energy time centroid

@@ -96,7 +96,14 @@ protected:
 
     virtual void clearOutput() = 0;
     virtual void beginControllable (hrbControllableAPI::Controllable& controllable, const juce::String& prefix) = 0;
+
+    /** Called by writeAll for each parameter that is not excluded from the state, with its path
+        (empty when the format does not write paths). */
     virtual void writeParameter (hrbControllableAPI::Parameter& parameter, const juce::String& path) = 0;
+
+    /** Whether writeAll hands writeParameter the paths: a format that names parameters by their
+        own names alone (the XML one) is spared joining a path for each of thousands. */
+    virtual bool writesPaths() const { return true; }
 
     /** Called after the last parameter of each controllable. */
     virtual void endControllable() {}

@@ -160,9 +160,8 @@ void XmlStateSerializer::beginControllable (Controllable&, const juce::String& p
 
 void XmlStateSerializer::writeParameter (Parameter& parameter, const juce::String&)
 {
-    if (parameter.isExcludedFromState())
-        return;
-
+    // writeAll asked the parameter already: through a delegating parameter's chain of targets,
+    // thousands of such questions cost as much as writing the values.
     if (textOutput != nullptr)
         return writeParameterText (parameter);
 

@@ -65,7 +65,9 @@ public:
 protected:
     void clearOutput() override;
     void beginControllable (hrbControllableAPI::Controllable& controllable, const juce::String& prefix) override;
+    /** Writes the parameter that writeAll found not excluded; the path is not used. */
     void writeParameter (hrbControllableAPI::Parameter& parameter, const juce::String& path) override;
+    bool writesPaths() const override { return false; }
     void endControllable() override;
     void writeListItem (juce::XmlElement& parameterElement, const hrbControllableAPI::ParameterValue& value);
 

@@ -2,7 +2,7 @@
 
 #include "gui/browser/columns/FolderContainer.h"
 #include "gui/browser/columns/HoverEffectListBox.h"
-#include "gui/editor/look/Palette.h"
+#include "gui/look/Palette.h"
 
 bool isSampleUsable (VendrilLibraryItem& item, VendrilSampleLibrary* library)
 {

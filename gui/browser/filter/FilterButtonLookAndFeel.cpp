@@ -1,7 +1,7 @@
 #include "gui/browser/filter/FilterButtonLookAndFeel.h"
 
-#include "gui/editor/look/DrawFittedTextAsPath.h"
-#include "gui/editor/look/Palette.h"
+#include "gui/look/DrawFittedTextAsPath.h"
+#include "gui/look/Palette.h"
 
 FilterButtonLookAndFeel::FilterButtonLookAndFeel (juce::Button& owner) : button (owner)
 {

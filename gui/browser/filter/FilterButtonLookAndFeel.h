@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gui/editor/look/VendrilLookAndFeel.h"
+#include "gui/look/VendrilLookAndFeel.h"
 
 /** The look of the library's filter buttons and their choice menus: black buttons framed in the
     dim orange, filled with the bright orange and framed in full orange while on, captions drawn

@@ -1,6 +1,6 @@
 #include "gui/browser/filter/LibraryFilterArea.h"
 
-#include "gui/editor/look/Palette.h"
+#include "gui/look/Palette.h"
 
 namespace
 {
@@ -9,11 +9,11 @@ constexpr const char* buttonNames[] = { "Instrument", "Genre", "Key", "BPM", "So
                                         "Sample Type", "Folder Type", "Favorites", "Tags" };
 } // namespace
 
-LibraryFilterArea::LibraryFilterArea() : juce::Component ("filterArea")
+LibraryFilterArea::LibraryFilterArea (ScreenShell* screenShell) : juce::Component ("filterArea"), shell (screenShell)
 {
     for (size_t i = 0; i < buttons.size(); ++i)
     {
-        buttons[i] = std::make_unique<LibraryFilterButton> (buttonNames[i]);
+        buttons[i] = std::make_unique<LibraryFilterButton> (buttonNames[i], shell);
         addAndMakeVisible (*buttons[i]);
     }
 

@@ -17,7 +17,8 @@ class LibraryFilterArea final : public juce::Component,
                                 private hrbControllableAPI::ParameterChangeListener
 {
 public:
-    LibraryFilterArea();
+    /** The shell (null: none) applies the buttons' choices. */
+    explicit LibraryFilterArea (ScreenShell* shell = nullptr);
     ~LibraryFilterArea() override;
 
     /** Binds the search box to the options' "Search" text through the connector and follows
@@ -38,9 +39,10 @@ private:
     void textEditorFocusLost (juce::TextEditor&) override;
     void showOverlayWhenSearchIsEmpty();
 
+    ScreenShell* const shell;
     std::array<std::unique_ptr<LibraryFilterButton>, 10> buttons;
     juce::TextEditor searchEditor { "searchEditor" };
-    OverlayFilterButton searchOverlay { "Search", searchEditor };
+    OverlayFilterButton searchOverlay { "Search", searchEditor, shell };
     hrbControllableAPI::ParameterPtr searchParameter;
 
     JUCE_DECLARE_NON_COPYABLE (LibraryFilterArea)

@@ -1,10 +1,12 @@
 #include "gui/browser/filter/LibraryFilterButton.h"
 
-#include "gui/browser/VendrilMainComponent.h"
+#include "gui/api/ScreenShell.h"
 #include "gui/browser/filter/ApplyFiltersTask.h"
+#include "gui/look/dialogs/DialogService.h"
 
-LibraryFilterButton::LibraryFilterButton (const juce::String& name)
+LibraryFilterButton::LibraryFilterButton (const juce::String& name, ScreenShell* screenShell)
     : juce::TextButton (name),
+      shell (screenShell),
       buttonLookAndFeel (std::make_unique<FilterButtonLookAndFeel> (*this))
 {
     setButtonText ("PARAM NOT FOUND");
@@ -51,8 +53,7 @@ void LibraryFilterButton::showState()
 
 void LibraryFilterButton::mouseDown (const juce::MouseEvent& event)
 {
-    auto* main = findParentMainComponent (this);
-    if (parameter == nullptr || ! hasFilterChoices (*parameter) || main == nullptr)
+    if (parameter == nullptr || ! hasFilterChoices (*parameter) || shell == nullptr)
     {
         juce::TextButton::mouseDown (event);
         return;
@@ -67,7 +68,7 @@ void LibraryFilterButton::mouseDown (const juce::MouseEvent& event)
 
     // Item 1 ("All") gives −1 and switches the filter off; a dismissed menu (0) gives −2, which
     // does the same.
-    main->getDialogService().showMenu (menu, juce::PopupMenu::Options().withTargetComponent (this), [safeThis = juce::Component::SafePointer<LibraryFilterButton> (this)] (int result) {
+    shell->getDialogService().showMenu (menu, juce::PopupMenu::Options().withTargetComponent (this), [safeThis = juce::Component::SafePointer<LibraryFilterButton> (this)] (int result) {
         if (safeThis == nullptr)
             return;
         safeThis->chosenIndex = result - 2;
@@ -88,6 +89,6 @@ void LibraryFilterButton::clicked()
 
 void LibraryFilterButton::applyChoice (int index)
 {
-    if (auto* main = findParentMainComponent (this))
-        main->getDialogService().runTask (makeApplyFiltersTask (options, parameter, index));
+    if (shell != nullptr)
+        shell->getDialogService().runTask (makeApplyFiltersTask (options, parameter, index));
 }

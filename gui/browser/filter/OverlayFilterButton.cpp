@@ -1,7 +1,7 @@
 #include "gui/browser/filter/OverlayFilterButton.h"
 
-OverlayFilterButton::OverlayFilterButton (const juce::String& name, juce::Component& targetComponent)
-    : LibraryFilterButton (name),
+OverlayFilterButton::OverlayFilterButton (const juce::String& name, juce::Component& targetComponent, ScreenShell* screenShell)
+    : LibraryFilterButton (name, screenShell),
       target (targetComponent)
 {
 }

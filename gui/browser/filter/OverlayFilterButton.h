@@ -8,7 +8,7 @@ class OverlayFilterButton final : public LibraryFilterButton
 {
 public:
     /** The target must outlive the button. */
-    OverlayFilterButton (const juce::String& name, juce::Component& target);
+    OverlayFilterButton (const juce::String& name, juce::Component& target, ScreenShell* shell);
 
     void mouseDown (const juce::MouseEvent& event) override;
 

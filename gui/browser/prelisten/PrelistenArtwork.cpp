@@ -1,6 +1,6 @@
 #include "gui/browser/prelisten/PrelistenArtwork.h"
 
-#include "gui/editor/look/Palette.h"
+#include "gui/look/Palette.h"
 
 #include <functional>
 

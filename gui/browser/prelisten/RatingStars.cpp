@@ -1,6 +1,5 @@
 #include "gui/browser/prelisten/RatingStars.h"
 
-#include "gui/browser/BrowserPrelistenArea.h"
 #include "gui/browser/prelisten/PrelistenArtwork.h"
 
 RatingStars::RatingStars()
@@ -55,6 +54,6 @@ void RatingStars::resized()
 void RatingStars::buttonClicked (juce::Button* button)
 {
     const auto s = button->getName().getIntValue();
-    if (auto* area = findParentComponentOfClass<BrowserPrelistenArea>())
-        area->setRating (s == rating ? s - 1 : s);
+    if (onRate != nullptr)
+        onRate (s == rating ? s - 1 : s);
 }

@@ -1,9 +1,9 @@
 #include "gui/browser/userbanks/BrowserUserbankArea.h"
 
-#include "gui/editor/look/DrawFittedTextAsPath.h"
-#include "gui/editor/look/Palette.h"
+#include "gui/look/DrawFittedTextAsPath.h"
+#include "gui/look/Palette.h"
 
-BrowserUserbankArea::BrowserUserbankArea() : juce::Component ("userbankArea")
+BrowserUserbankArea::BrowserUserbankArea (ScreenShell* screenShell) : juce::Component ("userbankArea"), shell (screenShell)
 {
     setOpaque (true);
     addAndMakeVisible (container);

@@ -1,9 +1,6 @@
 #include "gui/browser/userbanks/UserbankFolderContainer.h"
 
-#include "gui/browser/BrowserFolderContainer.h"
-#include "gui/browser/BrowserListArea.h"
-#include "gui/browser/BrowserScreen.h"
-#include "gui/browser/VendrilMainComponent.h"
+#include "gui/api/ScreenShell.h"
 #include "gui/browser/userbanks/UserbankListBoxModel.h"
 #include "library/items/UserbankSample.h"
 
@@ -150,8 +147,8 @@ void UserbankFolderContainer::itemMenuChosen (int id, VendrilLibraryItem::Ptr co
             break;
         case showInBrowserId:
             if (auto* userSample = dynamic_cast<UserbankSample*> (clickedItem.get()))
-                if (auto* main = findParentComponentOfClass<VendrilMainComponent>())
-                    main->getBrowserScreen().getListArea().getFolderContainer().revealSample (userSample->getSampleUrl());
+                if (shell != nullptr)
+                    shell->revealSample (userSample->getSampleUrl());
             break;
         default:
             break;

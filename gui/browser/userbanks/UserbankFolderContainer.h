@@ -1,13 +1,15 @@
 #pragma once
 
 #include "gui/browser/columns/FolderContainer.h"
-#include "gui/editor/DialogService.h"
+#include "gui/look/dialogs/DialogService.h"
 #include "player/instance/VendrilPlayerInstance.h"
+
+class ScreenShell;
 
 /** The userbank browser: columns over the library's userbank tree (folders, userbanks and their
     user samples), without headers. Its right-click menu creates, renames and deletes folders,
     stores the keyboard as a new userbank or over an existing one, deletes userbanks and shows a
-    user sample's source in the library browser. Names are asked for through the dialog service;
+    user sample's source in the shell's library browser. Names are asked for through the dialog service;
     a name the library refuses (empty, or a sibling's) is shown with the library's reason.
     Message thread. */
 class UserbankFolderContainer final : public FolderContainer
@@ -23,6 +25,9 @@ public:
         deleteUserbankId = 105,
         showInBrowserId = 106
     };
+
+    /** The shell (null: none) shows a user sample's source in the library browser. */
+    explicit UserbankFolderContainer (ScreenShell* screenShell = nullptr) : shell (screenShell) {}
 
     /** The instance whose engine the userbanks store and load, and the service that asks. Both
         must outlive the container. */
@@ -67,6 +72,7 @@ private:
     void runWrite (const juce::String& title, std::function<juce::String()> apply, bool storesKeyboard,
                    VendrilLibraryItem::Ptr columnToShow);
 
+    ScreenShell* const shell;
     VendrilPlayerInstance* instance = nullptr;
     DialogService* dialogs = nullptr;
     bool menuShowing = false;

@@ -1,6 +1,6 @@
 #include "gui/browser/userbanks/UserbankListBoxModel.h"
 
-#include "gui/editor/look/Palette.h"
+#include "gui/look/Palette.h"
 
 juce::var UserbankListBoxModel::getDragSourceDescription (const juce::SparseSet<int>& rows)
 {

@@ -34,13 +34,20 @@ void MemorizingAudioChain::RingRelease::operator() (PowerOfTwoFifo* ring) const 
     freePowerOfTwoFifo (&ring);
 }
 
-MemorizingAudioChain::MemorizingAudioChain (hrbControllableLib::ForwardingStrategy& strategy, int memorySize, AudioEventTimeline* timeline)
-    : EventCrossfadeAudioChain (strategy, timeline)
+MemorizingAudioChain::MemorizingAudioChain (hrbControllableLib::ForwardingStrategy& strategy, int sizeToKeep, AudioEventTimeline* timeline)
+    : EventCrossfadeAudioChain (strategy, timeline), memorySize (sizeToKeep)
 {
-    setMemorySize (memorySize);
 }
 
 MemorizingAudioChain::~MemorizingAudioChain() = default;
+
+void MemorizingAudioChain::prepareToPlay (int samplesPerBlockExpected, double rate)
+{
+    if (capacity == 0)
+        setMemorySize (memorySize);
+
+    EventCrossfadeAudioChain::prepareToPlay (samplesPerBlockExpected, rate);
+}
 
 void MemorizingAudioChain::setMemorySize (int n)
 {
@@ -52,18 +59,32 @@ void MemorizingAudioChain::setMemorySize (int n)
     if (n < 1)
         return;
 
-    // A ring made before a failing one is freed by its holder when the exception leaves.
+    // A ring made before a failing one is freed before the failure leaves: the chain lives on,
+    // without memory.
+    const auto freeAll = [this] {
+        for (auto& ring : rings)
+            ring.reset();
+    };
+
     for (auto& ring : rings)
     {
         PowerOfTwoFifo* made = nullptr;
-        allocatePowerOfTwoFifo (&made, n);
+
+        try
+        {
+            allocatePowerOfTwoFifo (&made, n);
+        }
+        catch (...)
+        {
+            freeAll();
+            throw;
+        }
+
         ring.reset (made);
 
         if (made == nullptr)
         {
-            for (auto& other : rings)
-                other.reset();
-
+            freeAll();
             return;
         }
     }

@@ -19,18 +19,23 @@ namespace hrbControllableAudio
 
     Threads: rendering, rewind and restartWithPreroll run on the rendering thread (rewind and
     restart between blocks), take no lock of their own and allocate nothing; the rings are made
-    by the constructor. */
+    by the first prepareToPlay, so that a chain that never plays (most of an engine's loops when
+    a session loads) costs neither their memory nor the time to clear it. Until then the chain
+    renders without memory. */
 class MemorizingAudioChain : public EventCrossfadeAudioChain
 {
 public:
     static constexpr int ringChannels = 2;
 
-    /** A chain with its event dispatch over the timeline (a sample timeline when null) and rings
-        for memorySize samples per channel (none when memorySize < 1). Throws the DSP allocator's
-        std::bad_alloc ("bad allocation") when a ring cannot be had, leaving nothing allocated. */
+    /** A chain with its event dispatch over the timeline (a sample timeline when null) that will
+        keep memorySize samples per channel (none when memorySize < 1) once prepared. */
     MemorizingAudioChain (hrbControllableLib::ForwardingStrategy& strategy, int memorySize, AudioEventTimeline* timeline = nullptr);
 
     ~MemorizingAudioChain() override;
+
+    /** Makes the rings on the first call, then prepares the chain. Throws the DSP allocator's
+        std::bad_alloc ("bad allocation") when a ring cannot be had, leaving nothing allocated. */
+    void prepareToPlay (int samplesPerBlockExpected, double rate) override;
 
     /** Replays what a rewind left waiting, then renders the rest of the block through the chain
         (events, crossfades and all) and memorises it. Never allocates. */
@@ -45,7 +50,7 @@ public:
         memorised, so that the source can step back by at most what was played. */
     void restartWithPreroll (int n);
 
-    /** Ring capacity in samples per channel; 0 without memory. */
+    /** Ring capacity in samples per channel; 0 without memory (also before the first prepare). */
     int getCapacity() const noexcept { return capacity; }
 
     /** Freshly rendered samples held, at most the capacity. */
@@ -68,6 +73,7 @@ private:
     int pending() const noexcept;
 
     std::array<std::unique_ptr<PowerOfTwoFifo, RingRelease>, ringChannels> rings;
+    const int memorySize;
     int capacity = 0;
     int memorised = 0;
 };

@@ -3,11 +3,11 @@
 #include "framework/audio/MemoryAudioSource.h"
 #include "framework/lib/values/GenericShortcutValue.h"
 #include "library/samples/SamplePreparationJob.h"
-#include "player/loop/FloatValueCombiner.h"
-#include "player/loop/LoopSampleHost.h"
-#include "player/loop/ReplaceSampleEvent.h"
+#include "player/prerender/LoopSampleHost.h"
 #include "player/prerender/VendrilLoopPreRenderChain.h"
 #include "player/prerender/VendrilLoopPreRenderJob.h"
+#include "player/sequencing/FloatValueCombiner.h"
+#include "player/sources/sample/ReplaceSampleEvent.h"
 
 #include <juce_events/juce_events.h>
 

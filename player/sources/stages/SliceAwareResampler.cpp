@@ -1,7 +1,7 @@
 #include "player/sources/stages/SliceAwareResampler.h"
 
 #include "framework/audio/AudioSourceChain.h"
-#include "player/loop/SliceSequencer.h"
+#include "player/sequencing/SliceSequencer.h"
 #include "player/sources/stages/ResamplingModeValueConverter.h"
 
 #include <cmath>

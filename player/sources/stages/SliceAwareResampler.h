@@ -5,8 +5,8 @@
 #include "framework/audio/CrossfadeableSource.h"
 #include "framework/audio/Resampler.h"
 #include "framework/handle/ParameterHandles.h"
-#include "player/loop/SliceList.h"
-#include "player/loop/SliceStartTarget.h"
+#include "player/sequencing/SliceList.h"
+#include "player/sequencing/SliceStartTarget.h"
 
 #include <atomic>
 

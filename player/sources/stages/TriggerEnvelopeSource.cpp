@@ -1,6 +1,6 @@
 #include "player/sources/stages/TriggerEnvelopeSource.h"
 
-#include "player/loop/TriggerEnvelopeHost.h"
+#include "player/sources/stages/TriggerEnvelopeHost.h"
 
 namespace hrbControllableAudio
 {

@@ -1,7 +1,7 @@
 #include "dsp/kernels/ProcessorQueries.h"
 #include "dsp/kernels/CpuFeatureMask.h"
 #include "dsp/kernels/DspStatus.h"
-#include "tests/dsp/kernels/FakeCpu.h"
+#include "tests/dsp/kernels/support/FakeCpu.h"
 
 #include <gtest/gtest.h>
 

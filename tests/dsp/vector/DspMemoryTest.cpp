@@ -1,7 +1,7 @@
 #include "dsp/vector/DspMemory.h"
 #include "dsp/vector/VectorOps.h"
 #include "tests/dsp/support/ScopedDspMemory.h"
-#include "tests/dsp/vector/AtEveryLevel.h"
+#include "tests/dsp/vector/support/AtEveryLevel.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "dsp/vector/VectorLevelSelector.h"
 #include "dsp/vector/VectorOps.h"
 #include "dsp/vector/ops/PortableVectorOpTable.h"
-#include "tests/dsp/kernels/FakeCpu.h"
+#include "tests/dsp/kernels/support/FakeCpu.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "framework/audio/AudioLimits.h"
 #include "framework/audio/AudioSourceChain.h"
 #include "framework/lib/forwarding/ForwardToFirstStrategy.h"
-#include "tests/framework/helpers/AudioTestSources.h"
+#include "tests/framework/support/AudioTestSources.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/LogCapture.h"
 

@@ -1,5 +1,5 @@
 #include "gui/browser/FolderListBoxModel.h"
-#include "gui/editor/look/Palette.h"
+#include "gui/look/Palette.h"
 #include "tests/gui/support/InProcessProduct.h"
 #include "tests/gui/support/MouseGestures.h"
 #include "tests/gui/support/WindowProbes.h"

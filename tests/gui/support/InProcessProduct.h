@@ -1,8 +1,8 @@
 #pragma once
 
-#include "gui/browser/VendrilMainComponent.h"
-#include "gui/browser/VendrilPluginEditor.h"
-#include "gui/editor/ScreensPlayerGUI.h"
+#include "gui/shell/ScreensPlayerGUI.h"
+#include "gui/shell/VendrilMainComponent.h"
+#include "gui/shell/VendrilPluginEditor.h"
 #include "player/processor/VendrilPluginProcessor.h"
 
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gui/editor/DialogService.h"
+#include "gui/look/dialogs/DialogService.h"
 
 #include <deque>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "tests/library/filters/FilterTestSupport.h"
+#include "tests/library/support/FilterTestSupport.h"
 
 #include <thread>
 
@@ -158,6 +158,23 @@ TEST_F (FilteredTree, EveryRebuildFindsTheMatchingSamplesAfresh)
     EXPECT_EQ (library->removeSoundbank ({ other }), "");
     EXPECT_EQ (sorted (samplesBelow (top())), urlsOf ("name LIKE '%drm%'"));
     EXPECT_EQ (db->integrityCheck(), "ok");
+}
+
+TEST_F (FilteredTree, ARebuildListsWhatTheLibraryWroteSinceTheLastOne)
+{
+    activate ({ "Tags", "Favorites:2" });
+    EXPECT_TRUE (top().isEmpty()) << "no sample is tagged and rated yet";
+
+    // The same filters again, after the library itself rated and tagged a sample.
+    const auto id = db->queryInt ("SELECT id FROM Sample WHERE name='kick.wav'");
+    EXPECT_EQ (library->setRating ({ id }, 3), "");
+    EXPECT_EQ (library->setTags ({ id }, "dark"), "");
+    library->rebuildTopItems();
+    EXPECT_EQ (samplesBelow (top()), juce::StringArray ("vendril:Test Bank/kick.wav"));
+
+    // Finding the selection again lists what the rebuild listed.
+    const auto revealed = library->findRevealItem ("vendril:Test Bank/kick.wav", id);
+    EXPECT_EQ (samplesBelow (revealed->getChildren()), juce::StringArray ("vendril:Test Bank/kick.wav"));
 }
 
 TEST_F (FilteredTree, WhenTheMatchesCannotBeCopiedTheListingsTestEverySample)

@@ -1,4 +1,4 @@
-#include "tests/library/filters/FilterTestSupport.h"
+#include "tests/library/support/FilterTestSupport.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #include "library/filters/LibraryFilterChain.h"
 
-#include "tests/library/filters/FilterTestSupport.h"
+#include "tests/library/support/FilterTestSupport.h"
 
 #include <gtest/gtest.h>
 

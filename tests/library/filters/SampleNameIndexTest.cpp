@@ -1,5 +1,5 @@
-#include "library/schema/DbTableSampleNameIndex.h"
-#include "tests/library/filters/FilterTestSupport.h"
+#include "library/schema/tables/DbTableSampleNameIndex.h"
+#include "tests/library/support/FilterTestSupport.h"
 
 namespace
 {

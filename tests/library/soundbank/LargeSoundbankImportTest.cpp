@@ -1,6 +1,6 @@
 #include "library/archive/ArchiveFormat.h"
 #include "library/soundbank/SoundbankMetadata.h"
-#include "tests/library/soundbank/LargeSoundbankShapes.h"
+#include "tests/library/support/LargeSoundbankShapes.h"
 #include "tests/library/support/LibraryFixture.h"
 
 namespace

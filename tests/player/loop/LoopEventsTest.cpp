@@ -1,4 +1,4 @@
-#include "tests/framework/helpers/AsyncUpdatesFixture.h"
+#include "tests/framework/support/AsyncUpdatesFixture.h"
 #include "tests/player/loop/helpers/LoopTestChain.h"
 
 #include <gtest/gtest.h>
@@ -13,14 +13,14 @@ using vendril::test::LoopTestChain;
 using vendril::test::runOnWorker;
 using Jumps = std::vector<std::pair<int, int>>;
 
-constexpr int length = 88200;
+constexpr int sampleLength = 88200;
 
 /** Loop chains rendered on a worker thread, as the audio thread renders them; the message queue
     is not pumped unless a test says so. */
 class LoopEvents : public vendril::test::AsyncUpdatesFixture
 {
 protected:
-    LoopEvents() { positions.reserve (8 * length); }
+    LoopEvents() { positions.reserve (8 * sampleLength); }
 
     double get (const char* name) const { return loop.loopParameter (name).getValue()->getAsDouble(); }
     void set (const char* name, double value) { loop.loopParameter (name).getValue()->setFromDouble (value); }
@@ -42,9 +42,9 @@ TEST_F (LoopEvents, AFreshLoopPlaysTheWholeSampleAndWrapsAtItsEnd)
     EXPECT_EQ (get ("nextLoopLength"), 1.0);
     EXPECT_EQ (get ("nextEndLoop"), 0.0);
 
-    render (2 * length + 100);
+    render (2 * sampleLength + 100);
     EXPECT_EQ (positions.front(), 0);
-    EXPECT_EQ (jumpsIn (positions), (Jumps { { length - 1, 0 }, { length - 1, 0 } }));
+    EXPECT_EQ (jumpsIn (positions), (Jumps { { sampleLength - 1, 0 }, { sampleLength - 1, 0 } }));
     EXPECT_EQ (positions.back(), 99);
 }
 
@@ -56,11 +56,11 @@ TEST_F (LoopEvents, ANextRangeOverTheEndOfTheSampleTakesEffectAtTheNextEnd)
     EXPECT_EQ (get ("nextEndLoop"), 0.25);
     EXPECT_EQ (get ("beginLoopFraction"), 0.0) << "not before the loop's end";
 
-    render (3 * length);
+    render (3 * sampleLength);
     EXPECT_EQ (get ("beginLoopFraction"), 0.75);
     EXPECT_EQ (get ("endLoopFraction"), 0.25);
     // 0.75 → 1 (wrap to 0) → 0.25 (back to 0.75), and again.
-    const Jumps expected { { length - 1, 66150 }, { length - 1, 0 }, { 22049, 66150 }, { length - 1, 0 }, { 22049, 66150 }, { length - 1, 0 } };
+    const Jumps expected { { sampleLength - 1, 66150 }, { sampleLength - 1, 0 }, { 22049, 66150 }, { sampleLength - 1, 0 }, { 22049, 66150 }, { sampleLength - 1, 0 } };
     const auto jumps = jumpsIn (positions);
     ASSERT_GE (jumps.size(), expected.size());
     EXPECT_EQ (Jumps (jumps.begin(), jumps.begin() + static_cast<long> (expected.size())), expected);
@@ -73,8 +73,8 @@ TEST_F (LoopEvents, ANextEndOfOneIsTheStartOfTheSample)
     set ("nextLoopLength", 0.5);
     EXPECT_EQ (get ("nextEndLoop"), 0.0);
 
-    render (3 * length);
-    EXPECT_EQ (jumpsIn (positions), Jumps (5, { length - 1, 44100 })) << "the first pass, then four halves";
+    render (3 * sampleLength);
+    EXPECT_EQ (jumpsIn (positions), Jumps (5, { sampleLength - 1, 44100 })) << "the first pass, then four halves";
 }
 
 TEST_F (LoopEvents, ADirectChangeOfTheRangeIsCopiedBackAtTheNextEnd)
@@ -83,11 +83,11 @@ TEST_F (LoopEvents, ADirectChangeOfTheRangeIsCopiedBackAtTheNextEnd)
     set ("beginLoopFraction", 0.25);
     EXPECT_EQ (get ("nextBeginLoop"), 0.0);
 
-    render (length);
+    render (sampleLength);
     EXPECT_EQ (get ("nextBeginLoop"), 0.25);
     EXPECT_EQ (get ("nextLoopLength"), 0.75) << "0 − 0.25, plus 1";
     EXPECT_EQ (get ("nextEndLoop"), 0.0);
-    EXPECT_EQ (jumpsIn (positions), (Jumps { { length - 1, 22050 } })) << "L × 0.25";
+    EXPECT_EQ (jumpsIn (positions), (Jumps { { sampleLength - 1, 22050 } })) << "L × 0.25";
 }
 
 TEST_F (LoopEvents, ABeginOfOneIsTheStartOfTheSample)
@@ -96,12 +96,12 @@ TEST_F (LoopEvents, ABeginOfOneIsTheStartOfTheSample)
     set ("nextBeginLoop", 1.0);
     set ("nextLoopLength", 0.5);
 
-    render (2 * length);
+    render (2 * sampleLength);
     EXPECT_EQ (get ("beginLoopFraction"), 0.0);
     EXPECT_EQ (get ("endLoopFraction"), 0.5);
     const auto jumps = jumpsIn (positions);
     ASSERT_GE (jumps.size(), 2u);
-    EXPECT_EQ (jumps[0], std::make_pair (length - 1, 0));
+    EXPECT_EQ (jumps[0], std::make_pair (sampleLength - 1, 0));
     EXPECT_EQ (jumps[1], std::make_pair (44099, 0));
 }
 
@@ -124,34 +124,34 @@ private:
 
 TEST_F (LoopEvents, ALengthWrittenInTheBlockThatReachesTheEndAppliesThere)
 {
-    const int lastBlockStart = length / LoopTestChain::blockSize * LoopTestChain::blockSize;
-    juce::ReferenceCountedObjectPtr<WritingEvent> writer { new WritingEvent ((lastBlockStart + 10.0) / length, loop.loopParameter ("nextLoopLength"), 0.25) };
+    const int lastBlockStart = sampleLength / LoopTestChain::blockSize * LoopTestChain::blockSize;
+    juce::ReferenceCountedObjectPtr<WritingEvent> writer { new WritingEvent ((lastBlockStart + 10.0) / sampleLength, loop.loopParameter ("nextLoopLength"), 0.25) };
     render (10);
     set ("nextBeginLoop", 0.5);
     loop.chain->addEvent (*writer);
 
-    render (2 * length);
+    render (2 * sampleLength);
     EXPECT_EQ (get ("endLoopFraction"), 0.75);
     const auto jumps = jumpsIn (positions);
     ASSERT_GE (jumps.size(), 2u);
-    EXPECT_EQ (jumps[0], std::make_pair (length - 1, 44100));
+    EXPECT_EQ (jumps[0], std::make_pair (sampleLength - 1, 44100));
     EXPECT_EQ (jumps[1], std::make_pair (66149, 44100));
     loop.queue().removeEvent (*writer);
 }
 
 TEST_F (LoopEvents, ALengthWrittenOnAnotherThreadBeforeTheLastBlockAppliesAtTheEnd)
 {
-    const int lastBlockStart = length / LoopTestChain::blockSize * LoopTestChain::blockSize;
+    const int lastBlockStart = sampleLength / LoopTestChain::blockSize * LoopTestChain::blockSize;
     render (10);
     set ("nextBeginLoop", 0.5);
     render (lastBlockStart - 10);
     runOnWorker ([&] { set ("nextLoopLength", 0.25); });
 
-    render (length);
+    render (sampleLength);
     EXPECT_EQ (get ("endLoopFraction"), 0.75);
     const auto jumps = jumpsIn (positions);
     ASSERT_GE (jumps.size(), 2u);
-    EXPECT_EQ (jumps[0], std::make_pair (length - 1, 44100));
+    EXPECT_EQ (jumps[0], std::make_pair (sampleLength - 1, 44100));
     EXPECT_EQ (jumps[1], std::make_pair (66149, 44100));
 }
 
@@ -166,12 +166,12 @@ TEST_F (LoopEvents, AReversedSliceJumpsToItsAudioInTheReversedSampleAndBack)
     sequencer->getSlicesParameter().getValueList()->get (2)->setFromBool (true);
     loop.loop.sequencers.push_back (sequencer.get());
 
-    render (static_cast<int> (length * 0.6));
+    render (static_cast<int> (sampleLength * 0.6));
     EXPECT_TRUE (reverse.get());
-    render (static_cast<int> (length * 0.2));
+    render (static_cast<int> (sampleLength * 0.2));
     EXPECT_FALSE (reverse.get());
-    render (length);
-    EXPECT_EQ (jumpsIn (positions), (Jumps { { 44099, 22050 }, { 44099, 66150 }, { length - 1, 0 }, { 44099, 22050 }, { 44099, 66150 } }));
+    render (sampleLength);
+    EXPECT_EQ (jumpsIn (positions), (Jumps { { 44099, 22050 }, { 44099, 66150 }, { sampleLength - 1, 0 }, { 44099, 22050 }, { 44099, 66150 } }));
 }
 
 TEST_F (LoopEvents, ASingleShotStopsAtItsEndOnlyAfterItPlayed)
@@ -188,7 +188,7 @@ TEST_F (LoopEvents, ASingleShotStopsAtItsEndOnlyAfterItPlayed)
     set ("beginLoopFraction", 0.25);
     set ("endLoopFraction", 0.5);
     EXPECT_EQ (loop.singleShot->getTime(), 0.5);
-    render (length / 2);
+    render (sampleLength / 2);
     EXPECT_FALSE (loop.trigger.get());
     EXPECT_FALSE (loop.playing.get());
     EXPECT_EQ (jumpsIn (positions), (Jumps { { 44099, 22050 } })) << "back at L × 0.25";
@@ -200,7 +200,7 @@ TEST_F (LoopEvents, ASingleShotStopsAtItsEndOnlyAfterItPlayed)
 class ValueRecorder final : public juce::AudioSource
 {
 public:
-    explicit ValueRecorder (hrbControllableAPI::Parameter& slices) : value (*slices.getValue()) { samples.reserve (4 * length); }
+    explicit ValueRecorder (hrbControllableAPI::Parameter& slices) : value (*slices.getValue()) { samples.reserve (4 * sampleLength); }
 
     void prepareToPlay (int, double) override {}
     void releaseResources() override {}
@@ -232,8 +232,8 @@ TEST_F (LoopEvents, EverySampleRendersWithTheValueOfItsOwnSliceAlsoWhereTheLoopR
     set ("nextBeginLoop", 0.25);
     set ("nextLoopLength", 0.5);
 
-    render (2 * length);
-    ASSERT_EQ (recorder.samples.size(), 2u * length);
+    render (2 * sampleLength);
+    ASSERT_EQ (recorder.samples.size(), 2u * sampleLength);
     EXPECT_EQ (recorder.samples.front(), std::make_pair (22050, 2.0)) << "the loop starts on slice 1's start";
     int sliceStarts = 0;
 
@@ -256,11 +256,11 @@ TEST_F (LoopEvents, ResamplerSliceEventsAnnounceEachSliceStart)
     sequencer->rebuildEvents();
     sequencer->getSnapModeParameter().getValue()->setFromInt (4);
 
-    render (length / 2 + 1);
+    render (sampleLength / 2 + 1);
     ASSERT_EQ (resampler.starts.size(), 3u) << "always enabled, whatever the values";
     EXPECT_EQ (resampler.starts[2].sliceCount, 4);
     EXPECT_EQ (resampler.starts[2].beginTime, 0.5);
-    EXPECT_NEAR (resampler.starts[2].currentTime, 0.5, 0.5 / length);
+    EXPECT_NEAR (resampler.starts[2].currentTime, 0.5, 0.5 / sampleLength);
 }
 
 TEST (LoopEventOrder, EventsAtOneTimeFireByPriorityAndDescribeThemselves)

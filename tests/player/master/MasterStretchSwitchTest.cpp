@@ -17,7 +17,7 @@ constexpr double masterTempo = 120.0;
 // ahead by up to about a thousand, and after a change of stretch it falls behind while it plays out
 // what it made at the old one, by up to about 1,700 (the Pro engines, 90 to 150). A repeat or a skip
 // of what it holds ahead is over three thousand.
-constexpr double tolerance = 32.0, wander = 2048.0;
+constexpr double settledLead = 32.0, wander = 2048.0;
 
 // A phase's end is read as the mean over its last blocks.
 constexpr int readBlocks = 4;
@@ -171,7 +171,7 @@ TEST_P (MasterStretchSwitch, TheOutputGoesOnFromWhereItWasHeardAtEveryTempoSwitc
 
         if (! restretched)
         {
-            EXPECT_NEAR (endLead, 0.0, tolerance) << "phase at " << phase.outputTempo << ", arrival " << static_cast<int> (phase.arrival);
+            EXPECT_NEAR (endLead, 0.0, settledLead) << "phase at " << phase.outputTempo << ", arrival " << static_cast<int> (phase.arrival);
         }
 
         heard = steadyAfter (phase.blocks * blockSize) + endLead;

@@ -1,4 +1,4 @@
-#include "player/PlayerLimits.h"
+#include "player/settings/PlayerLimits.h"
 #include "tests/player/prelisten/PrelistenChainSupport.h"
 #include "tests/support/LogCapture.h"
 

@@ -1,5 +1,5 @@
 #include "library/cache/SampleCacheKey.h"
-#include "player/loop/SliceSequencer.h"
+#include "player/sequencing/SliceSequencer.h"
 #include "tests/player/loop/helpers/SampleLoopFixture.h"
 #include "tests/player/sources/StretchTestSupport.h"
 #include "tools/soundbank/WavFileMaker.h"

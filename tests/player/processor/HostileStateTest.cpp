@@ -44,7 +44,7 @@ protected:
     HostileState()
     {
         processor.prepareToPlay (hostileRate, hostileBlock);
-        EngineFixture::playConstantSample (processor.getEngine(), 0, 0.5f, 44100);
+        vendril::test::EngineFixture::playConstantSample (processor.getEngine(), 0, 0.5f, 44100);
         renderBlock();
         processor.getStateInformation (realBlob);
     }

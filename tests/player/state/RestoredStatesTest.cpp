@@ -1,5 +1,5 @@
-#include "player/PlayerLimits.h"
 #include "player/processor/VendrilPluginProcessor.h"
+#include "player/settings/PlayerLimits.h"
 
 #include "tests/player/state/RenderWatchdog.h"
 #include "tests/player/state/StateMutator.h"

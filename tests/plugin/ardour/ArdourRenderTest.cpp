@@ -1,4 +1,4 @@
-#include "tests/plugin/BuiltPlugin.h"
+#include "tests/plugin/support/BuiltPlugin.h"
 #include "tests/support/OnsetGrid.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>

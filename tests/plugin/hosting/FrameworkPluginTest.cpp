@@ -1,4 +1,4 @@
-#include "tests/plugin/HostedPlugin.h"
+#include "tests/plugin/support/HostedPlugin.h"
 
 #include <gtest/gtest.h>
 

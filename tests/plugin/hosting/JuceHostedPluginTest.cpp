@@ -1,5 +1,5 @@
-#include "tests/plugin/BuiltPlugin.h"
-#include "tests/plugin/HostedPlugin.h"
+#include "tests/plugin/support/BuiltPlugin.h"
+#include "tests/plugin/support/HostedPlugin.h"
 #include "tests/support/BufferPeaks.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>

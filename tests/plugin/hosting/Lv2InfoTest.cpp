@@ -1,4 +1,4 @@
-#include "tests/plugin/BuiltPlugin.h"
+#include "tests/plugin/support/BuiltPlugin.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,6 +1,6 @@
 #include "dsp/kernels/fft/RfftKernelSet.h"
 #include "dsp/kernels/fft/RfftTables.h"
-#include "tests/dsp/kernels/AtEveryKernelSet.h"
+#include "tests/dsp/kernels/support/AtEveryKernelSet.h"
 
 #include <cstdint>
 #include <cstring>

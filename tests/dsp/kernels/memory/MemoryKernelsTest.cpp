@@ -1,8 +1,8 @@
 #include "dsp/kernels/DspStatus.h"
 #include "dsp/kernels/memory/AvxMemoryKernels.h"
 #include "dsp/kernels/memory/StreamingPolicy.h"
-#include "tests/dsp/kernels/AtEveryKernelSet.h"
-#include "tests/dsp/kernels/FakeCpu.h"
+#include "tests/dsp/kernels/support/AtEveryKernelSet.h"
+#include "tests/dsp/kernels/support/FakeCpu.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "dsp/kernels/sets/KernelSet.h"
-#include "tests/dsp/kernels/FakeCpu.h"
+#include "tests/dsp/kernels/support/FakeCpu.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "tests/dsp/kernels/othertypes/OtherTypeKernelsAt.h"
+#include "tests/dsp/kernels/support/OtherTypeKernelsAt.h"
 
 #include <cmath>
 #include <complex>

@@ -1,5 +1,5 @@
 #include "dsp/kernels/DspStatus.h"
-#include "tests/dsp/kernels/AtEveryKernelSet.h"
+#include "tests/dsp/kernels/support/AtEveryKernelSet.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "dsp/kernels/DspStatus.h"
-#include "tests/dsp/kernels/othertypes/OtherTypeKernelsAt.h"
+#include "tests/dsp/kernels/support/OtherTypeKernelsAt.h"
 
 #include <cfenv>
 #include <cmath>

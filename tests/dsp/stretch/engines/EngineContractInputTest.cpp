@@ -1,5 +1,5 @@
 #include "dsp/kernels/DspStatus.h"
-#include "tests/dsp/stretch/engines/EngineContract.h"
+#include "tests/dsp/stretch/support/EngineContract.h"
 
 #include <gtest/gtest.h>
 
@@ -105,7 +105,9 @@ TEST_P (EngineContractInput, NonFiniteSamplesAreTakenAsZero)
 // Every kind of refused factor: 5000003, and the engine goes on exactly as if the call had never
 // been made (the factors in force stay). Besides the factors that are not positive finite numbers,
 // SOLO engines refuse factors outside 1/128 .. 128, the Pro family products above 10 and every
-// other engine products below the player's minimum 0.1.
+// other engine products below the player's minimum 0.1. One engine takes every refused value of
+// one call, before the stream starts and again in the middle of it: no refused call carries the
+// factors in force, so a call that left anything behind changes the output.
 TEST_P (EngineContractInput, RefusedFactorsChangeNothing)
 {
     const EngineRow& row = GetParam();
@@ -114,51 +116,56 @@ TEST_P (EngineContractInput, RefusedFactorsChangeNothing)
         std::string name;
         std::function<int (ContractEngine&)> call;
     };
-    std::vector<Refused> refused;
+    std::vector<Refused> stretchPitch, pitchStretch, adjustStretch, adjustPitch, formant, products;
     for (const float bad : { notANumber, infinity, -infinity, 0.0f, -0.0f, -1.0f, -std::numeric_limits<float>::denorm_min() })
     {
         const std::string value = testing::PrintToString (bad);
-        refused.push_back ({ "setStretchPitch (" + value + ", 1)", [bad] (ContractEngine& e) { return setFactors (e, bad, 1.0f); } });
-        refused.push_back ({ "setStretchPitch (1, " + value + ")", [bad] (ContractEngine& e) { return setFactors (e, 1.0f, bad); } });
-        refused.push_back ({ "setStretchPitchAdjustStretch (" + value + ", 1)", [bad] (ContractEngine& e) {
-                                float stretch = bad;
-                                return e.setStretchPitchAdjustStretch (&stretch, 1.0f);
-                            } });
-        refused.push_back ({ "setStretchPitchAdjustStretch (1, " + value + ")", [bad] (ContractEngine& e) {
-                                float stretch = 1.0f;
-                                return e.setStretchPitchAdjustStretch (&stretch, bad);
-                            } });
-        refused.push_back ({ "setFormantFactor (" + value + ")", [bad] (ContractEngine& e) { return e.setFormantFactor (bad); } });
+        stretchPitch.push_back ({ "setStretchPitch (" + value + ", 1)", [bad] (ContractEngine& e) { return setFactors (e, bad, 1.0f); } });
+        pitchStretch.push_back ({ "setStretchPitch (1, " + value + ")", [bad] (ContractEngine& e) { return setFactors (e, 1.0f, bad); } });
+        adjustStretch.push_back ({ "setStretchPitchAdjustStretch (" + value + ", 1)", [bad] (ContractEngine& e) {
+                                      float stretch = bad;
+                                      return e.setStretchPitchAdjustStretch (&stretch, 1.0f);
+                                  } });
+        adjustPitch.push_back ({ "setStretchPitchAdjustStretch (1, " + value + ")", [bad] (ContractEngine& e) {
+                                    float stretch = 1.0f;
+                                    return e.setStretchPitchAdjustStretch (&stretch, bad);
+                                } });
+        formant.push_back ({ "setFormantFactor (" + value + ")", [bad] (ContractEngine& e) { return e.setFormantFactor (bad); } });
     }
     {
-        std::vector<std::pair<float, float>> products;
+        std::vector<std::pair<float, float>> pairs;
         if (row.solo)
-            products = { { 0.0077f, 1.0f }, { 1.0f, 129.0f }, { 1.0e-30f, 1.0e30f } };
+            pairs = { { 0.0077f, 1.0f }, { 1.0f, 129.0f }, { 1.0e-30f, 1.0e30f } };
         else
-            products = { { 0.25f, 0.125f }, { 0.0999f, 1.0f }, { 0.05f, 1.99f } };
+            pairs = { { 0.25f, 0.125f }, { 0.0999f, 1.0f }, { 0.05f, 1.99f } };
         if (! row.solo && std::isfinite (row.maxProduct))
-            products.insert (products.end(), { { 4.0f, 4.0f }, { 1.0f, 10.01f }, { 8.0f, 1.3f } });
-        for (const auto& [stretch, pitch] : products)
-            refused.push_back ({ "product " + testing::PrintToString (stretch) + " x " + testing::PrintToString (pitch),
-                                 [stretch = stretch, pitch = pitch] (ContractEngine& e) { return setFactors (e, stretch, pitch); } });
+            pairs.insert (pairs.end(), { { 4.0f, 4.0f }, { 1.0f, 10.01f }, { 8.0f, 1.3f } });
+        for (const auto& [stretch, pitch] : pairs)
+            products.push_back ({ "product " + testing::PrintToString (stretch) + " x " + testing::PrintToString (pitch),
+                                  [stretch = stretch, pitch = pitch] (ContractEngine& e) { return setFactors (e, stretch, pitch); } });
     }
 
-    const auto input = testSignal (16000);
+    // SOLO V3 gives its first output after some 15000 frames.
+    const auto input = testSignal (24000);
     auto reference = enginecontract::makeEngine (row);
     ASSERT_EQ (setFactors (*reference, 1.5f, 0.8f), DspStatus::ok);
-    const auto expected = render (*reference, input, playerBlock);
-    for (const auto& [name, call] : refused)
+    size_t processed = 0;
+    const auto expected = render (*reference, input, playerBlock, nullptr, &processed);
+    const int middle = static_cast<int> (processed / playerBlock / 2);
+    ASSERT_GE (middle, 20) << "too few blocks before the flush";
+    for (const auto* calls : { &stretchPitch, &pitchStretch, &adjustStretch, &adjustPitch, &formant, &products })
     {
-        SCOPED_TRACE (name);
+        SCOPED_TRACE (calls->front().name + " and the other values of its call");
         auto engine = enginecontract::makeEngine (row);
         ASSERT_EQ (setFactors (*engine, 1.5f, 0.8f), DspStatus::ok);
-        // Once before the stream starts, once in the middle of it.
-        EXPECT_EQ (call (*engine), DspStatus::badArgument);
-        const auto output = render (*engine, input, playerBlock, nullptr, nullptr, [&engine, &call = call] (int block) {
-            if (block == 40)
-            {
-                EXPECT_EQ (call (*engine), DspStatus::badArgument);
-            }
+        const auto callAll = [&engine, calls] {
+            for (const auto& [name, call] : *calls)
+                EXPECT_EQ (call (*engine), DspStatus::badArgument) << name;
+        };
+        callAll();
+        const auto output = render (*engine, input, playerBlock, nullptr, nullptr, [&callAll, middle] (int block) {
+            if (block == middle)
+                callAll();
         });
         EXPECT_TRUE (sameBits (output, expected));
     }

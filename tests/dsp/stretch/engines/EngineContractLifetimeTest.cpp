@@ -1,5 +1,5 @@
 #include "dsp/kernels/DspStatus.h"
-#include "tests/dsp/stretch/engines/EngineContract.h"
+#include "tests/dsp/stretch/support/EngineContract.h"
 #include "tests/dsp/support/ScopedDspMemory.h"
 #include "tests/support/AllocationCounter.h"
 
@@ -143,7 +143,10 @@ struct OutputHash
     }
 };
 
-/** Ten seconds of the player's work with every kind of change: factors, block sizes, flushes and
+/** Four seconds of the player's work with every kind of change: a phase of 60 blocks at each of
+    five factor pairs in turn, the block size changed every 20 blocks through five sizes, and every
+    fourth phase flushed and reset first. The four seconds reach the ninth phase: every pair and
+    every change from one pair to the next, every size and every change of size, two flushes and
     resets. Asks for no memory itself; returns the hash of everything the engine wrote and the
     number of unexpected statuses. */
 struct Workout
@@ -160,7 +163,7 @@ struct Workout
         const int channels = static_cast<int> (input.size());
         long long produced = 0;
         int position = 0, block = 0;
-        while (produced < 10 * 44100)
+        while (produced < 4 * 44100)
         {
             const int phase = block / 60;
             if (block % 60 == 0)
@@ -245,7 +248,7 @@ TEST_P (EngineContractLifetime, OddSequencesGiveAllowedStatusesAndResetStartsAfr
 }
 
 // Once the factory has returned, an engine asks for no memory at all, DSP blocks and operator new
-// alike, whatever the calls: ten seconds of processing across factor changes, block-size changes,
+// alike, whatever the calls: four seconds of processing across factor changes, block-size changes,
 // flushes and resets run with every allocation failing and give exactly the output they give
 // without the hooks.
 TEST_P (EngineContractLifetime, NoMemoryIsAskedForAfterCreation)

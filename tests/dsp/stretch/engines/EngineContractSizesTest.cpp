@@ -1,5 +1,5 @@
 #include "dsp/kernels/DspStatus.h"
-#include "tests/dsp/stretch/engines/EngineContract.h"
+#include "tests/dsp/stretch/support/EngineContract.h"
 #include "tests/dsp/support/ScopedDspMemory.h"
 #include "tests/support/AllocationCounter.h"
 

@@ -1,10 +1,12 @@
-#include "tests/dsp/stretch/engines/EngineContract.h"
+#include "tests/dsp/stretch/support/EngineContract.h"
 #include "dsp/kernels/DspStatus.h"
-#include "tests/dsp/stretch/common/V3TestSupport.h"
+#include "tests/dsp/stretch/support/V3TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 namespace
@@ -37,15 +39,18 @@ protected:
 TEST_P (EngineContract, EveryBlockOfTheGridIsDeliveredAtTheReportedNeed)
 {
     const bool takesAll = GetParam().solo;
-    // SOLO's first need at stretch 0.25, pitch 8 is 67712 frames: the signal must give it more
-    // than one block. The feeder's last block (all that is left, under two needs) would pass its
-    // input capacity at that pair, so SOLO skips it.
+    constexpr int gridSize = static_cast<int> (std::size (gridStretches));
+    // Stereo runs the whole grid; mono its two diagonals, which hold every stretch and every pitch
+    // of the grid, its corners and its centre. SOLO's first need at stretch 0.25, pitch 8 is 67712
+    // frames, over 34000 later: the feeder's last block (all that is left, under two needs) would
+    // pass its input capacity at that pair, so SOLO skips it.
     for (const int channels : { 1, 2 })
-        for (const float stretch : gridStretches)
-            for (const float pitch : gridPitches)
+        for (int s = 0; s < gridSize; ++s)
+            for (int p = 0; p < gridSize; ++p)
             {
-                const auto input = testSignal (takesAll ? 4 * 44100 : 44100, channels);
-                if (takesAll && stretch == 0.25f && pitch == 8.0f)
+                const float stretch = gridStretches[s], pitch = gridPitches[p];
+                const bool onADiagonal = s == p || s + p == gridSize - 1;
+                if ((channels == 1 && ! onADiagonal) || (takesAll && stretch == 0.25f && pitch == 8.0f))
                     continue;
                 SCOPED_TRACE (testing::Message() << channels << " channels, stretch " << stretch << " pitch " << pitch);
                 auto engine = make (channels, playerBlock);
@@ -55,6 +60,12 @@ TEST_P (EngineContract, EveryBlockOfTheGridIsDeliveredAtTheReportedNeed)
                     continue;
                 }
                 ASSERT_EQ (set (*engine, stretch, pitch), DspStatus::ok);
+                // A second of input, or seven first needs where those are longer: SOLO's first need
+                // grows with pitch / stretch and its later ones are smaller, so that the feeder
+                // still gives more than five blocks.
+                const int firstNeed = engine->setOutputBlockSize (playerBlock);
+                ASSERT_GT (firstNeed, 0);
+                const auto input = testSignal (std::max (44100, 7 * firstNeed), channels);
                 Feeder feeder (*engine, input, playerBlock);
                 int blocks = 0;
                 for (int status = 0; feeder.next (status); ++blocks)

@@ -1,5 +1,5 @@
-#include "tests/dsp/stretch/common/V3TestSupport.h"
-#include "tests/dsp/stretch/engines/EngineContract.h"
+#include "tests/dsp/stretch/support/EngineContract.h"
+#include "tests/dsp/stretch/support/V3TestSupport.h"
 
 #include "dsp/kernels/DspStatus.h"
 

@@ -2,7 +2,7 @@
 #include "dsp/kernels/DspStatus.h"
 #include "dsp/stretch/engines/CKelvaneProIf.h"
 #include "dsp/vector/VectorOps.h"
-#include "tests/dsp/stretch/engines/McEngineTestSupport.h"
+#include "tests/dsp/stretch/support/McEngineTestSupport.h"
 #include "tests/dsp/support/ScopedDspMemory.h"
 #include "tests/support/AllocationCounter.h"
 

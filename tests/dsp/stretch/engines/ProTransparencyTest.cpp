@@ -1,4 +1,4 @@
-#include "tests/dsp/stretch/engines/McEngineTestSupport.h"
+#include "tests/dsp/stretch/support/McEngineTestSupport.h"
 
 #include "dsp/kernels/DspStatus.h"
 #include "dsp/stretch/engines/ProEngineFactory.h"

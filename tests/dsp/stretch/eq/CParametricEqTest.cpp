@@ -1,6 +1,6 @@
 #include "dsp/stretch/eq/CParametricEq.h"
 #include "dsp/kernels/MathConstants.h"
-#include "tests/dsp/stretch/common/SineFit.h"
+#include "tests/dsp/stretch/support/SineFit.h"
 #include "tests/support/AllocationCounter.h"
 
 #include <gtest/gtest.h>

@@ -3,9 +3,9 @@
 #include "dsp/stretch/psola/PSOLASynthForKelvanePro/CPSOLASynthesis.h"
 #include "dsp/stretch/psola/PSOLASynthForKelvaneProV3/CPSOLASynthesis.h"
 #include "dsp/stretch/psola/PsolaLimits.h"
-#include "tests/dsp/stretch/common/V3TestSupport.h"
-#include "tests/dsp/stretch/psola/PsolaSynthesisDriver.h"
-#include "tests/dsp/stretch/psola/PsolaTestSignals.h"
+#include "tests/dsp/stretch/support/PsolaSynthesisDriver.h"
+#include "tests/dsp/stretch/support/PsolaTestSignals.h"
+#include "tests/dsp/stretch/support/V3TestSupport.h"
 #include "tests/dsp/support/ScopedDspMemory.h"
 #include "tests/support/AllocationCounter.h"
 

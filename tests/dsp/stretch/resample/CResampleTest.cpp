@@ -4,7 +4,7 @@
 #include "dsp/stretch/resample/CResampleFloat.h"
 #include "dsp/stretch/resample/CResampleInt.h"
 #include "dsp/stretch/resample/ResamplerFactory.h"
-#include "tests/dsp/stretch/common/SineFit.h"
+#include "tests/dsp/stretch/support/SineFit.h"
 #include "tests/support/AllocationCounter.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 #include "dsp/stretch/splitter/CFFTSplit.h"
 
 #include "dsp/kernels/DspStatus.h"
-#include "tests/dsp/stretch/common/V3TestSupport.h"
-#include "tests/dsp/stretch/psola/PsolaTestSignals.h"
-#include "tests/dsp/stretch/splitter/BandSplitterRun.h"
+#include "tests/dsp/stretch/support/BandSplitterRun.h"
+#include "tests/dsp/stretch/support/PsolaTestSignals.h"
+#include "tests/dsp/stretch/support/V3TestSupport.h"
 #include "tests/dsp/support/ScopedDspMemory.h"
 #include "tests/support/AllocationCounter.h"
 

@@ -2,7 +2,7 @@
 #include "dsp/kernels/MathConstants.h"
 #include "dsp/stretch/splitter/CFFTSplit.h"
 #include "dsp/stretch/splitter/CFFTSplitV3.h"
-#include "tests/dsp/stretch/splitter/BandSplitterRun.h"
+#include "tests/dsp/stretch/support/BandSplitterRun.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "dsp/stretch/vocoder/CPhaseVocoderV3mobile.h"
-#include "tests/dsp/stretch/common/V3TestSupport.h"
-#include "tests/dsp/stretch/vocoder/StagedVocoderRun.h"
+#include "tests/dsp/stretch/support/StagedVocoderRun.h"
+#include "tests/dsp/stretch/support/V3TestSupport.h"
 
 #include <gtest/gtest.h>
 

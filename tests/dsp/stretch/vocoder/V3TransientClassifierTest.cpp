@@ -1,7 +1,11 @@
 #include "dsp/stretch/vocoder/V3TransientClassifier.h"
 
+#include "dsp/stretch/vocoder/V3TransientModel.h"
+#include "tests/dsp/stretch/support/V3TestSupport.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace
@@ -62,6 +66,7 @@ protected:
         frame.previousState = previous.data();
         frame.state = state.data();
         frame.windowedFrame = windowedFrame.data();
+        frame.input = input.data();
         frame.transientPosition = transientPosition;
         frame.reducedTransientPosition = reducedTransientPosition;
         return classifier.classify (frame);
@@ -76,6 +81,7 @@ protected:
     std::vector<float> reference = std::vector<float> (binCount + 1, 0.0f);
     std::vector<float> timeProduct = std::vector<float> (frameSize, 0.0f);
     std::vector<float> windowedFrame = std::vector<float> (frameSize, 0.0f);
+    std::vector<float> input = std::vector<float> (frameSize, 0.0f);
     std::vector<State> previous = std::vector<State> (binCount, State::steady);
     std::vector<State> state = std::vector<State> (binCount, State::steady);
     bool transientMode = false;
@@ -106,6 +112,46 @@ TEST_F (ClassifierFixture, ShiftPositionIsTheLoudestSampleNearTheCentre)
     }
     setRegion (16, 151, 1.0f, 1.0f, 0.0f); // no onset: no shift
     EXPECT_EQ (classify(), 0);
+}
+
+// A kick (a noise click on a falling 150-50 Hz sine, loudest some 70 samples after its start)
+// over a noise wash a sixth as loud, never quiet: the onset is placed where the kick starts,
+// within the first cycle's rise, not by its loudest sample. A stretch by r puts a kick placed by a later
+// sample (r - 1) times that lead late.
+TEST_F (ClassifierFixture, ShiftPositionIsWhereAHitStartsOverOtherSound)
+{
+    setRegion (16, 151, 0.01f, 0.001f, 0.0f);
+    const auto wash = v3test::whiteNoise (frameSize, 3, 0.15f);
+    for (const int start : { -300, -40, 0, 90, 250 })
+    {
+        const auto kick = v3test::kicks (frameSize, frameSize, frameSize / 2 + start);
+        for (int i = 0; i < frameSize; ++i)
+        {
+            const auto n = static_cast<size_t> (i);
+            input[n] = kick[n] + wash[n];
+            windowedFrame[static_cast<size_t> ((i + frameSize / 2) % frameSize)] = input[n]; // zero-phase order
+        }
+        const int shift = classify();
+        EXPECT_GE (shift, start - 2) << "kick at " << start;
+        EXPECT_LE (shift, start + 32) << "kick at " << start;
+    }
+}
+
+// How far from the centre a frame places a hit: at least a hop, at most an eighth of the frame,
+// and never so far that the hit's place s r leaves the middle half of the frame, at any ratio.
+TEST (V3TransientModel, PlacementReachKeepsThePlacedHitInsideTheWindow)
+{
+    for (const int hopLength : { 64, 128, 256, 512 })
+        for (float ratio = 0.1f; ratio < 12.0f; ratio *= 1.07f)
+        {
+            const int reach = V3TransientModel::placementReach (frameSize, hopLength, ratio);
+            EXPECT_GE (reach, hopLength);
+            EXPECT_LE (reach, std::max (hopLength, frameSize / 8));
+            if (reach > hopLength)
+            {
+                EXPECT_LE (static_cast<float> (reach) * ratio, frameSize / 4 + 1.0f) << "hop " << hopLength << ", ratio " << ratio;
+            }
+        }
 }
 
 TEST_F (ClassifierFixture, TransientModeWidensTheThresholds)

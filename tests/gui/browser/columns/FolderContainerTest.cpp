@@ -1,5 +1,5 @@
 #include "gui/browser/columns/FolderContainer.h"
-#include "gui/editor/look/Palette.h"
+#include "gui/look/Palette.h"
 #include "tests/library/support/LibraryFixture.h"
 #include "tests/support/MessagePump.h"
 

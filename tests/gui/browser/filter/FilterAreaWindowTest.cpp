@@ -1,6 +1,6 @@
-#include "gui/editor/look/Palette.h"
+#include "gui/look/Palette.h"
 #include "player/settings/VendrilSettings.h"
-#include "tests/gui/editor/look/ButtonProbes.h"
+#include "tests/gui/support/ButtonProbes.h"
 #include "tests/gui/support/InProcessProduct.h"
 #include "tests/gui/support/MouseGestures.h"
 #include "tests/gui/support/WindowProbes.h"

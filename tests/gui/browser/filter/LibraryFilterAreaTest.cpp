@@ -1,6 +1,6 @@
 #include "gui/browser/filter/LibraryFilterArea.h"
-#include "gui/editor/look/Palette.h"
-#include "tests/gui/editor/look/ButtonProbes.h"
+#include "gui/look/Palette.h"
+#include "tests/gui/support/ButtonProbes.h"
 #include "tests/support/MessagePump.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "gui/browser/BrowserPrelistenArea.h"
-#include "gui/editor/look/Palette.h"
+#include "gui/look/Palette.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "gui/browser/BrowserPrelistenArea.h"
 
-#include "gui/editor/look/Palette.h"
+#include "gui/look/Palette.h"
 #include "tests/gui/support/InProcessProduct.h"
 #include "tests/gui/support/ScriptedDialogService.h"
 #include "tests/gui/support/WindowProbes.h"

@@ -3,7 +3,7 @@
 #include "gui/browser/BrowserFolderContainer.h"
 #include "gui/browser/BrowserListArea.h"
 #include "gui/browser/BrowserScreen.h"
-#include "gui/editor/look/Palette.h"
+#include "gui/look/Palette.h"
 #include "library/database/VendrilLibraryDatabase.h"
 #include "player/settings/VendrilSettings.h"
 #include "tests/gui/support/InProcessProduct.h"

@@ -3,7 +3,7 @@
 #include "framework/handle/ParameterHandles.h"
 #include "library/samples/VendrilSampleManager.h"
 #include "player/loop/LoopEngineServices.h"
-#include "player/loop/SnapParameterFactory.h"
+#include "player/sequencing/SnapParameterFactory.h"
 #include "tests/support/TemporaryFolder.h"
 
 #include <memory>

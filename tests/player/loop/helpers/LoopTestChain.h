@@ -5,10 +5,10 @@
 #include "framework/lib/forwarding/ForwardToFirstStrategy.h"
 #include "player/loop/LoopEventHost.h"
 #include "player/loop/LoopRangeEvents.h"
-#include "player/loop/SliceSequencer.h"
-#include "player/loop/SliceStartTarget.h"
-#include "player/loop/SnapParameterFactory.h"
-#include "player/loop/VendrilLoopTimeline.h"
+#include "player/sequencing/SliceSequencer.h"
+#include "player/sequencing/SliceStartTarget.h"
+#include "player/sequencing/SnapParameterFactory.h"
+#include "player/sequencing/VendrilLoopTimeline.h"
 
 #include <atomic>
 #include <vector>

@@ -3,8 +3,8 @@
 #include "framework/audio/MemoryAudioSource.h"
 #include "framework/lib/forwarding/ForwardToFirstStrategy.h"
 #include "player/sources/chains/CrossfadableFilterSourceAdapter.h"
-#include "tests/framework/helpers/AudioTestSources.h"
-#include "tests/framework/helpers/ThreeStageChain.h"
+#include "tests/framework/support/AudioTestSources.h"
+#include "tests/framework/support/ThreeStageChain.h"
 #include "tests/player/sources/helpers/CrossfadeTestSources.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 #include "framework/audio/GainAudioSource.h"
 #include "framework/lib/forwarding/ForwardToFirstStrategy.h"
 #include "tests/dsp/support/ScopedDspMemory.h"
-#include "tests/framework/helpers/AsyncUpdatesFixture.h"
-#include "tests/framework/helpers/ThreeStageChain.h"
+#include "tests/framework/support/AsyncUpdatesFixture.h"
+#include "tests/framework/support/ThreeStageChain.h"
 #include "tests/player/sources/helpers/CrossfadeTestSources.h"
 #include "tests/support/AllocationCounter.h"
 
@@ -35,6 +35,7 @@ struct RingRig
     explicit RingRig (int memorySize) : chain (new PrerollRecordingChain (*strategy, memorySize))
     {
         chain->setRootAudioSource (*signal, true);
+        chain->prepareToPlay (512, 44100.0);
     }
 
     /** Renders count samples in blocks of blockSize and returns the positions they came from. */
@@ -229,16 +230,18 @@ class FailingRings : public ::testing::TestWithParam<int>
 {
 };
 
-TEST_P (FailingRings, TheConstructorThrowsBadAllocationAndLeavesNothingAllocated)
+TEST_P (FailingRings, TheFirstPrepareThrowsBadAllocationAndLeavesNothingAllocated)
 {
     vendril::test::ScopedDspMemory dspMemory;
     dspMemory.failAfter (GetParam());
     juce::ReferenceCountedObjectPtr<hrbControllableLib::ForwardToFirstStrategy> strategy (new hrbControllableLib::ForwardToFirstStrategy());
+    juce::ReferenceCountedObjectPtr<MemorizingAudioChain> chain (new MemorizingAudioChain (*strategy, 27648));
+    EXPECT_EQ (dspMemory.liveBlocks(), 0) << "the rings wait for the first prepare";
 
     try
     {
-        juce::ReferenceCountedObjectPtr<MemorizingAudioChain> chain (new MemorizingAudioChain (*strategy, 27648));
-        FAIL() << "constructed without its rings";
+        chain->prepareToPlay (512, 44100.0);
+        FAIL() << "prepared without its rings";
     }
     catch (const std::bad_alloc& failure)
     {
@@ -246,6 +249,7 @@ TEST_P (FailingRings, TheConstructorThrowsBadAllocationAndLeavesNothingAllocated
     }
 
     EXPECT_EQ (dspMemory.liveBlocks(), 0);
+    EXPECT_EQ (chain->getCapacity(), 0);
 }
 
 // Failing the first ring, and the second after the first was made.

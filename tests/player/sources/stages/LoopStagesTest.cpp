@@ -4,7 +4,7 @@
 
 #include "framework/lib/notification/DeferredReleaseQueue.h"
 #include "tests/dsp/support/ScopedDspMemory.h"
-#include "tests/framework/helpers/AsyncUpdatesFixture.h"
+#include "tests/framework/support/AsyncUpdatesFixture.h"
 #include "tests/player/loop/helpers/LoopTestChain.h"
 #include "tests/support/AllocationCounter.h"
 

@@ -2,11 +2,11 @@
 
 #include "framework/audio/AudioSourceChain.h"
 #include "framework/lib/forwarding/ForwardToFirstStrategy.h"
-#include "player/loop/SliceSequencer.h"
-#include "player/loop/SnapParameterFactory.h"
-#include "player/loop/VendrilLoopTimeline.h"
-#include "tests/framework/helpers/AsyncUpdatesFixture.h"
-#include "tests/framework/helpers/RecordingListener.h"
+#include "player/sequencing/SliceSequencer.h"
+#include "player/sequencing/SnapParameterFactory.h"
+#include "player/sequencing/VendrilLoopTimeline.h"
+#include "tests/framework/support/AsyncUpdatesFixture.h"
+#include "tests/framework/support/RecordingListener.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@ using hrbControllableHandle::IntParamDefHandle;
 using hrbControllableLib::ParameterTypes;
 using vendril::test::runOnWorker;
 
-constexpr int length = 88200;
+constexpr int sampleLength = 88200;
 constexpr int resamplerBlock = 512;
 
 /** A sample source as the resampler sees it: every sample is 1.0, even without a sample, so that
@@ -31,7 +31,7 @@ constexpr int resamplerBlock = 512;
 class ConstantSampleSource final : public juce::AudioSource
 {
 public:
-    ConstantSampleSource() { totalLength.value.set (length); }
+    ConstantSampleSource() { totalLength.value.set (sampleLength); }
 
     void prepareToPlay (int, double) override {}
     void releaseResources() override {}
@@ -102,7 +102,7 @@ protected:
         reversing->rebuildEvents();
         reversing->getSnapModeParameter().getValue()->setFromInt (4);
 
-        output.reserve (static_cast<size_t> (2 * length));
+        output.reserve (static_cast<size_t> (2 * sampleLength));
     }
 
     hrbControllableAudio::AudioEventQueue& queue() const { return *chain->getEventQueue(); }
@@ -215,7 +215,7 @@ TEST_P (ResamplerModes, SetTheLengthRatioSilentlyAndEndASilenceUnlessSliced)
     EXPECT_EQ (silentSamples (3 * resamplerBlock, 4 * resamplerBlock), mode == 1 ? resamplerBlock : 0) << "after the ratio change";
 
     vendril::test::pumpPendingMessages();
-    EXPECT_EQ (listener.count(), 0) << "the length ratio is written without notification";
+    EXPECT_EQ (listener.count(), 0) << "the sampleLength ratio is written without notification";
     resampler->getLengthRatioParameter().removeListener (&listener, true);
     resampler->getLengthRatioParameter().removeListener (&listener, false);
 }
@@ -226,11 +226,11 @@ TEST_F (ResamplerChain, SlicedAtRatioTwoSilencesEachSliceOnceItsAudioRunsOut)
 {
     setMode (1);
     setRatio (2.0);
-    render (length / 4 + 1);
+    render (sampleLength / 4 + 1);
     EXPECT_EQ (resampler->getRepeatEvent().getTime(), 0.375) << "slice 1 starts at 0.25; its audio lasts 0.125";
 
-    render (length / 2);
-    const int q = length / 8;
+    render (sampleLength / 2);
+    const int q = sampleLength / 8;
     EXPECT_EQ (silentSamples (q, 2 * q), q) << "slice 0 from 0.125";
     EXPECT_EQ (silentSamples (2 * q, 3 * q), 0) << "slice 1 plays";
     EXPECT_EQ (silentSamples (3 * q, 4 * q), q) << "silent from 0.375 until the slice at 0.5";
@@ -242,29 +242,29 @@ TEST_F (ResamplerChain, LoopedAtRatioTwoPlaysEachSliceAgainFromItsStart)
 {
     JumpRecorder recorder (source.position.getParameter(), *timeline);
     setRatio (2.0);
-    render (length / 4 + 1);
+    render (sampleLength / 4 + 1);
     EXPECT_EQ (resampler->getRepeatEvent().getTime(), 0.375);
     EXPECT_EQ (resampler->getRepeatEvent().describe(), "ResamplerRepeatEvent at 0.375 with sliceBeginTime=0.25");
 
-    render (length * 45 / 100);
-    EXPECT_EQ (silentSamples (resamplerBlock, length * 7 / 10), 0);
+    render (sampleLength * 45 / 100);
+    EXPECT_EQ (silentSamples (resamplerBlock, sampleLength * 7 / 10), 0);
 
     // Where a repeat falls on a slice start (0.25, 0.5) it comes first (priority 3), and the
     // slice start then moves the source on.
     const std::vector<std::pair<double, int>> expected {
         { 0.125, 0 },
         { 0.25, 0 },
-        { 0.25, length / 4 },
-        { 0.375, length / 4 },
-        { 0.5, length / 4 },
-        { 0.5, length / 2 },
-        { 0.625, length / 2 },
+        { 0.25, sampleLength / 4 },
+        { 0.375, sampleLength / 4 },
+        { 0.5, sampleLength / 4 },
+        { 0.5, sampleLength / 2 },
+        { 0.625, sampleLength / 2 },
     };
     ASSERT_EQ (recorder.jumps.size(), expected.size());
 
     for (size_t i = 0; i < expected.size(); ++i)
     {
-        EXPECT_NEAR (recorder.jumps[i].time, expected[i].first, 0.5 / length) << i;
+        EXPECT_NEAR (recorder.jumps[i].time, expected[i].first, 0.5 / sampleLength) << i;
         EXPECT_EQ (recorder.jumps[i].position, expected[i].second) << i;
     }
 }
@@ -279,11 +279,11 @@ TEST_P (AtRatioOne, NothingIsRepositionedAndTheRepeatEventStaysDisabled)
     resampler->setSliceContext (*reversing, globalReverse.getParameter());
     setMode (GetParam());
     JumpRecorder recorder (source.position.getParameter(), *timeline);
-    render (length * 3 / 4);
+    render (sampleLength * 3 / 4);
 
     EXPECT_FALSE (resampler->getRepeatEvent().isEnabled());
     EXPECT_TRUE (recorder.jumps.empty());
-    EXPECT_EQ (silentSamples (0, length * 3 / 4), 0);
+    EXPECT_EQ (silentSamples (0, sampleLength * 3 / 4), 0);
 
     setRatio (2.0);
     EXPECT_EQ (resampler->getRepeatEvent().isEnabled(), GetParam() != 0) << "enabled at any other ratio, but not in mode 0";
@@ -370,8 +370,8 @@ TEST_F (ResamplerChain, ModeAndRatioChangeOnTheMessageThreadWhileItRenders)
     // A repeat that fired in mode 1 as the mode changed may still silence the slice; past the
     // next slice start nothing does.
     timeline->setCurrentTime (0.0);
-    render (length / 4);
-    EXPECT_EQ (silentSamples (length / 4 - resamplerBlock, length / 4), 0) << "Pitch-Speed never silences";
+    render (sampleLength / 4);
+    EXPECT_EQ (silentSamples (sampleLength / 4 - resamplerBlock, sampleLength / 4), 0) << "Pitch-Speed never silences";
 }
 
 /** A replacement that leaves the loop without a sample, at its time, before the slice events. */
@@ -396,10 +396,10 @@ TEST_F (ResamplerChain, WithoutASampleNothingIsWrittenAndTheBlocksAreSilentUntil
     chain->addEvent (*replacement);
     JumpRecorder recorder (source.position.getParameter(), *timeline);
 
-    render (length * 6 / 10);
-    const int half = length / 2;
+    render (sampleLength * 6 / 10);
+    const int half = sampleLength / 2;
     EXPECT_EQ (silentSamples (resamplerBlock, half), 0);
-    EXPECT_EQ (silentSamples (half, length * 6 / 10), length * 6 / 10 - half) << "silent from the empty replacement on";
+    EXPECT_EQ (silentSamples (half, sampleLength * 6 / 10), sampleLength * 6 / 10 - half) << "silent from the empty replacement on";
     // The resampler slice event of that instant, and a repeat, find no sample to map to.
     const auto written = recorder.jumps.size();
     const int position = source.position.get();
@@ -408,9 +408,9 @@ TEST_F (ResamplerChain, WithoutASampleNothingIsWrittenAndTheBlocksAreSilentUntil
     EXPECT_EQ (recorder.jumps.size(), written);
     EXPECT_EQ (source.position.get(), position);
 
-    source.totalLength.set (length);
+    source.totalLength.set (sampleLength);
     const auto before = output.size();
     render (resamplerBlock);
-    EXPECT_EQ (silentSamples (static_cast<int> (before), static_cast<int> (output.size())), 0) << "a sample with a length plays again";
+    EXPECT_EQ (silentSamples (static_cast<int> (before), static_cast<int> (output.size())), 0) << "a sample with a sampleLength plays again";
 }
 } // namespace

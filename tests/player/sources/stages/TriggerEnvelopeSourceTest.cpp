@@ -2,7 +2,7 @@
 
 #include "framework/audio/AudioSourceChain.h"
 #include "framework/lib/forwarding/ForwardToFirstStrategy.h"
-#include "player/loop/TriggerEnvelopeHost.h"
+#include "player/sources/stages/TriggerEnvelopeHost.h"
 #include "tests/support/AllocationCounter.h"
 
 #include <gtest/gtest.h>

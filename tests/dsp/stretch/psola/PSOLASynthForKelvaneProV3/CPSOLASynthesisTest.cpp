@@ -2,9 +2,9 @@
 
 #include "dsp/kernels/DspStatus.h"
 #include "dsp/stretch/psola/CPitchMarks.h"
-#include "tests/dsp/stretch/common/V3TestSupport.h"
-#include "tests/dsp/stretch/psola/PsolaSynthesisDriver.h"
-#include "tests/dsp/stretch/psola/PsolaTestSignals.h"
+#include "tests/dsp/stretch/support/PsolaSynthesisDriver.h"
+#include "tests/dsp/stretch/support/PsolaTestSignals.h"
+#include "tests/dsp/stretch/support/V3TestSupport.h"
 
 #include <gtest/gtest.h>
 

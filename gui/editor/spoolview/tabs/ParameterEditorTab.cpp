@@ -1,7 +1,0 @@
-#include "gui/editor/spoolview/tabs/ParameterEditorTab.h"
-
-ParameterEditorTab::ParameterEditorTab (SpoolviewComponent& ownerView, const juce::String& labelText, float centreAngle, const juce::String& tooltip)
-    : SpoolviewTab (ownerView, labelText, centreAngle, TabGeometry::TabKind::action, nullptr, nullptr)
-{
-    setTooltip (tooltip);
-}
