@@ -2,7 +2,7 @@
 #include "framework/audio/MemoryAudioSource.h"
 #include "player/sources/chains/MemorizingAudioChain.h"
 #include "tests/framework/support/ThreeStageChain.h"
-#include "tests/player/sources/helpers/CrossfadeTestSources.h"
+#include "tests/player/support/CrossfadeTestSources.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,7 +3,7 @@
 #include "library/database/VendrilLibraryDatabase.h"
 #include "tests/library/support/TestSoundbanks.h"
 #include "tests/player/engine/EngineFixture.h"
-#include "tests/player/loop/helpers/FakeLoopEngine.h"
+#include "tests/player/support/FakeLoopEngine.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/TemporaryFolder.h"
 #include "tools/soundbank/WavFileMaker.h"

@@ -1,5 +1,5 @@
 #include "tests/framework/support/AsyncUpdatesFixture.h"
-#include "tests/player/loop/helpers/LoopTestChain.h"
+#include "tests/player/support/LoopTestChain.h"
 
 #include <gtest/gtest.h>
 

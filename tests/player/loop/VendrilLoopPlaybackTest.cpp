@@ -1,6 +1,6 @@
 #include "player/loop/VendrilLoop.h"
 
-#include "tests/player/loop/helpers/LoopRig.h"
+#include "tests/player/support/LoopRig.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/MessagePump.h"
 

@@ -2,7 +2,7 @@
 
 #include "framework/api/ParameterValueList.h"
 #include "framework/toolbox/state/XmlStateSerializer.h"
-#include "tests/player/loop/helpers/LoopRig.h"
+#include "tests/player/support/LoopRig.h"
 #include "tests/support/MessagePump.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "player/prerender/ReleaseSampleJob.h"
 #include "library/cache/SampleCacheKey.h"
-#include "tests/player/loop/helpers/SampleLoopFixture.h"
+#include "tests/player/support/SampleLoopFixture.h"
 
 #include <gtest/gtest.h>
 

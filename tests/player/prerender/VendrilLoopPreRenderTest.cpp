@@ -1,7 +1,7 @@
 #include "library/cache/SampleCacheKey.h"
 #include "player/sequencing/SliceSequencer.h"
-#include "tests/player/loop/helpers/SampleLoopFixture.h"
 #include "tests/player/sources/StretchTestSupport.h"
+#include "tests/player/support/SampleLoopFixture.h"
 #include "tools/soundbank/WavFileMaker.h"
 
 #include <gtest/gtest.h>

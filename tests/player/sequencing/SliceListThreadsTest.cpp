@@ -1,6 +1,6 @@
 #include "tests/framework/support/AsyncUpdatesFixture.h"
-#include "tests/player/loop/helpers/LoopRig.h"
-#include "tests/player/loop/helpers/LoopTestChain.h"
+#include "tests/player/support/LoopRig.h"
+#include "tests/player/support/LoopTestChain.h"
 #include "tests/support/AllocationCounter.h"
 
 #include "framework/lib/notification/DeferredReleaseQueue.h"

@@ -5,7 +5,7 @@
 #include "player/sources/chains/CrossfadableFilterSourceAdapter.h"
 #include "tests/framework/support/AudioTestSources.h"
 #include "tests/framework/support/ThreeStageChain.h"
-#include "tests/player/sources/helpers/CrossfadeTestSources.h"
+#include "tests/player/support/CrossfadeTestSources.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "tests/dsp/support/ScopedDspMemory.h"
 #include "tests/framework/support/AsyncUpdatesFixture.h"
 #include "tests/framework/support/ThreeStageChain.h"
-#include "tests/player/sources/helpers/CrossfadeTestSources.h"
+#include "tests/player/support/CrossfadeTestSources.h"
 #include "tests/support/AllocationCounter.h"
 
 #include <gtest/gtest.h>

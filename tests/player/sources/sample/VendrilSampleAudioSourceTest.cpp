@@ -1,6 +1,6 @@
 #include "framework/lib/notification/DeferredReleaseQueue.h"
 #include "library/cache/SampleCacheKey.h"
-#include "tests/player/loop/helpers/SampleLoopFixture.h"
+#include "tests/player/support/SampleLoopFixture.h"
 #include "tests/support/AllocationCounter.h"
 #include "tools/soundbank/WavFileMaker.h"
 

@@ -5,7 +5,7 @@
 #include "framework/lib/notification/DeferredReleaseQueue.h"
 #include "tests/dsp/support/ScopedDspMemory.h"
 #include "tests/framework/support/AsyncUpdatesFixture.h"
-#include "tests/player/loop/helpers/LoopTestChain.h"
+#include "tests/player/support/LoopTestChain.h"
 #include "tests/support/AllocationCounter.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "framework/api/ParameterValueList.h"
 #include "library/samples/PreparedSample.h"
 #include "player/loop/VendrilLoop.h"
-#include "tests/player/loop/helpers/FakeLoopEngine.h"
+#include "tests/player/support/FakeLoopEngine.h"
 
 #include <gtest/gtest.h>
 
