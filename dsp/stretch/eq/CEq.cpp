@@ -1,6 +1,7 @@
 #include "dsp/stretch/eq/CEq.h"
 
 #include "dsp/kernels/DspStatus.h"
+#include "dsp/kernels/MathConstants.h"
 #include "dsp/stretch/common/StretchObjectFactory.h"
 
 #include <cmath>
@@ -46,7 +47,7 @@ void CEQ::updateCoefficients()
         return;
     dirty = false;
     // Bilinear Butterworth: k = tan (pi f) pre-warps the corner, h normalises a0 to 1.
-    const float k = std::tan (3.14159265f * frequency);
+    const float k = std::tan (pi<float> * frequency);
     const float d = k * k;
     const float g = 1.41421356f * k;
     const float h = 1.0f / (g + 1.0f + d);
