@@ -149,12 +149,12 @@ void ControllableStateSerializer::addControllable (Controllable& controllable, c
 void ControllableStateSerializer::writeAll()
 {
     clearOutput();
+    const auto withPaths = writesPaths();
 
     for (int i = 0; i < controllables.size(); ++i)
     {
         auto& controllable = *controllables.getObjectPointerUnchecked (i);
         const auto& prefix = prefixes[i];
-        const auto withPaths = writesPaths();
         beginControllable (controllable, prefix);
 
         for (auto* parameter : controllable.getParameters())
