@@ -1,12 +1,14 @@
 cmake_minimum_required(VERSION 3.22)
 
 # cmake -DEXECUTABLE=<test executable> -DPREFIX=<prefix> -DCASES_PER_TEST=<n> -DCASE_TIMEOUT=<s>
-#       [-DFILTER=<GoogleTest filter>] [-DLAUNCHER=<program>] -DTESTS_FILE=<file> -P DiscoverTestSuites.cmake
+#       [-DFILTER=<GoogleTest filter> | -DSHARDS=<n> -DSHARD_NAME=<name>] [-DLAUNCHER=<program>]
+#       -DTESTS_FILE=<file> -P DiscoverTestSuites.cmake
 #
 # Lists the cases of a GoogleTest executable and writes the CTest tests that run them, one per suite
-# or per part of a suite of more than CASES_PER_TEST cases (see cmake/VendrilTestSuites.cmake), each
-# started through LAUNCHER when one is given. The file sets vendril_discovered_tests to the names of
-# the tests it adds.
+# or per part of a suite of more than CASES_PER_TEST cases (see cmake/VendrilTestSuites.cmake), or,
+# with SHARDS, the whole suites dealt in turn into that many tests ("<prefix>.<name>.<i>of<n>");
+# each started through LAUNCHER when one is given. The file sets vendril_discovered_tests to the
+# names of the tests it adds.
 
 set(launcher "")
 if(LAUNCHER)
@@ -40,6 +42,49 @@ endforeach()
 
 set(script "set(vendril_discovered_tests \"\")\n")
 set(total 0)
+
+# add_discovered(<name> <GoogleTest filter> <number of cases>)
+macro(add_discovered name filter count)
+    math(EXPR timeout "${CASE_TIMEOUT} * ${count}")
+    string(APPEND script
+        "add_test([==[${name}]==] ${launcher}[==[${EXECUTABLE}]==] [==[--gtest_filter=${filter}]==])\n"
+        "set_tests_properties([==[${name}]==] PROPERTIES TIMEOUT ${timeout})\n"
+        "list(APPEND vendril_discovered_tests [==[${name}]==])\n")
+endmacro()
+
+if(SHARDS)
+    if(FILTER)
+        message(FATAL_ERROR "SHARDS and FILTER cannot be combined")
+    endif()
+    list(LENGTH suites suite_count)
+    set(shards ${SHARDS})
+    if(suite_count LESS shards)
+        set(shards ${suite_count})
+    endif()
+    math(EXPR last "${shards} - 1")
+    foreach(shard RANGE ${last})
+        set(filter_${shard} "")
+        set(count_${shard} 0)
+    endforeach()
+    set(index 0)
+    foreach(suite IN LISTS suites)
+        list(LENGTH cases_${suite} count)
+        math(EXPR total "${total} + ${count}")
+        math(EXPR shard "${index} % ${shards}")
+        if(filter_${shard})
+            string(APPEND filter_${shard} ":")
+        endif()
+        string(APPEND filter_${shard} "${suite}.*")
+        math(EXPR count_${shard} "${count_${shard}} + ${count}")
+        math(EXPR index "${index} + 1")
+    endforeach()
+    foreach(shard RANGE ${last})
+        math(EXPR number "${shard} + 1")
+        add_discovered("${PREFIX}.${SHARD_NAME}.${number}of${shards}" "${filter_${shard}}" ${count_${shard}})
+    endforeach()
+    set(suites "")
+endif()
+
 foreach(suite IN LISTS suites)
     list(LENGTH cases_${suite} count)
     math(EXPR total "${total} + ${count}")
@@ -77,11 +122,7 @@ foreach(suite IN LISTS suites)
     endif()
     set(part 0)
     foreach(name IN LISTS names)
-        math(EXPR timeout "${CASE_TIMEOUT} * ${count_${part}}")
-        string(APPEND script
-            "add_test([==[${name}]==] ${launcher}[==[${EXECUTABLE}]==] [==[--gtest_filter=${filter_${part}}]==])\n"
-            "set_tests_properties([==[${name}]==] PROPERTIES TIMEOUT ${timeout})\n"
-            "list(APPEND vendril_discovered_tests [==[${name}]==])\n")
+        add_discovered("${name}" "${filter_${part}}" ${count_${part}})
         math(EXPR part "${part} + 1")
     endforeach()
 endforeach()

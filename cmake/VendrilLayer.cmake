@@ -65,7 +65,8 @@ function(vendril_add_layer name)
         # for all the JUCE layers (which compile with the same flags), not once per source.
         if(ARG_JUCE OR ARG_PRIVATE_JUCE)
             vendril_share_precompiled_headers(${name} VENDRIL_LAYER_PCH ${VENDRIL_JUCE_MODULE_HEADERS})
-            set_target_properties(${name} PROPERTIES UNITY_BUILD ${VENDRIL_UNITY_BUILD})
+            set_target_properties(${name} PROPERTIES UNITY_BUILD ${VENDRIL_UNITY_BUILD}
+                UNITY_BUILD_BATCH_SIZE ${VENDRIL_JUCE_UNITY_BATCH_SIZE})
         endif()
     else()
         # A layer that has no sources yet is a header-only interface.

@@ -1,4 +1,5 @@
-# vendril_discover_test_suites(<target> PREFIX <prefix> [CASE_TIMEOUT <seconds>] [FILTER <filter>]
+# vendril_discover_test_suites(<target> PREFIX <prefix> [CASE_TIMEOUT <seconds>]
+#                              [FILTER <filter> | SHARDS <n> SHARD_NAME <name>]
 #                              [LAUNCHER <program>] [PROPERTIES <ctest properties>...])
 #
 # Registers a GoogleTest executable with CTest as one test per GoogleTest suite ("<prefix>.<Suite>"),
@@ -11,12 +12,15 @@
 # The list of cases is read from the executable after each build (cmake/DiscoverTestSuites.cmake);
 # CTest reads the list it wrote. CASE_TIMEOUT (seconds) is the limit per case: a test's timeout is
 # that times the number of its cases, so that a hanging case still ends its test. FILTER (a
-# GoogleTest filter) registers only the cases it selects. LAUNCHER, a program, starts each test with
+# GoogleTest filter) registers only the cases it selects. SHARDS deals the whole suites in turn into
+# that many tests instead ("<prefix>.<name>.<i>of<n>"): for suites whose cases mostly wait (on
+# windows and timers), where a process per suite spent more processor time starting (an X server,
+# JUCE, the sanitizers' runtime) than running its cases. LAUNCHER, a program, starts each test with
 # the test's command as its arguments (tools/with-own-display gives each its own X server).
 set(VENDRIL_CASES_PER_TEST 40 CACHE STRING "Most GoogleTest cases one CTest test runs")
 
 function(vendril_discover_test_suites target)
-    cmake_parse_arguments(ARG "" "PREFIX;CASE_TIMEOUT;FILTER;LAUNCHER" "PROPERTIES" ${ARGN})
+    cmake_parse_arguments(ARG "" "PREFIX;CASE_TIMEOUT;FILTER;SHARDS;SHARD_NAME;LAUNCHER" "PROPERTIES" ${ARGN})
     if(NOT ARG_CASE_TIMEOUT)
         set(ARG_CASE_TIMEOUT 300)
     endif()
@@ -30,6 +34,8 @@ function(vendril_discover_test_suites target)
             -D "CASES_PER_TEST=${VENDRIL_CASES_PER_TEST}"
             -D "CASE_TIMEOUT=${ARG_CASE_TIMEOUT}"
             -D "FILTER=${ARG_FILTER}"
+            -D "SHARDS=${ARG_SHARDS}"
+            -D "SHARD_NAME=${ARG_SHARD_NAME}"
             -D "LAUNCHER=${ARG_LAUNCHER}"
             -D "TESTS_FILE=${tests_file}"
             -P "${PROJECT_SOURCE_DIR}/cmake/DiscoverTestSuites.cmake"

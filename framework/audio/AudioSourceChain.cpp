@@ -227,9 +227,9 @@ void AudioSourceChain::PositionableProxy::reportPosition()
     nextReadPosition.getParameter().notifyListeners (false);
 }
 
-void AudioSourceChain::PositionableProxy::prepareToPlay (int samplesPerBlockExpected, double sampleRate)
+void AudioSourceChain::PositionableProxy::prepareToPlay (int samplesPerBlockExpected, double newSampleRate)
 {
-    chain.prepareToPlay (samplesPerBlockExpected, sampleRate);
+    chain.prepareToPlay (samplesPerBlockExpected, newSampleRate);
     totalLength.set (static_cast<int> (steered->getTotalLength()));
     nextReadPosition.getDirect()->store (static_cast<int> (steered->getNextReadPosition()), std::memory_order_relaxed);
 }

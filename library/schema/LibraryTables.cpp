@@ -2,10 +2,10 @@
 
 namespace
 {
-constexpr bool indexed = true;
-constexpr bool notIndexed = false;
-constexpr bool notUnique = false;
-constexpr bool noCase = true;
+constexpr bool indexedColumn = true;
+constexpr bool notIndexedColumn = false;
+constexpr bool notUniqueColumn = false;
+constexpr bool noCaseColumn = true;
 } // namespace
 
 DbTableSoundbank::DbTableSoundbank()
@@ -13,8 +13,8 @@ DbTableSoundbank::DbTableSoundbank()
 {
     addColumn ("id", integerColumn);
     addColumn ("fullPathName", textColumn);
-    addColumn ("serialPrefix", textColumn, indexed);
-    addColumn ("title", textColumn, indexed, notUnique, noCase);
+    addColumn ("serialPrefix", textColumn, indexedColumn);
+    addColumn ("title", textColumn, indexedColumn, notUniqueColumn, noCaseColumn);
     addColumn ("genre", textColumn);
     addColumn ("rndEnabled", integerColumn);
 
@@ -29,8 +29,8 @@ DbTableSoundbankFolder::DbTableSoundbankFolder()
 {
     addColumn ("id", integerColumn);
     addColumn ("name", textColumn);
-    addColumn ("url", textColumn, notIndexed, notUnique, noCase);
-    addColumn ("soundbankId", integerColumn, indexed);
+    addColumn ("url", textColumn, notIndexedColumn, notUniqueColumn, noCaseColumn);
+    addColumn ("soundbankId", integerColumn, indexedColumn);
     addColumn ("parentId", integerColumn);
     addColumn ("hierarchyLevel", integerColumn);
     addIndex ("parentId,name,id");
@@ -50,7 +50,7 @@ DbTableSample::DbTableSample()
 {
     addColumn ("id", integerColumn);
     addColumn ("name", textColumn);
-    addColumn ("url", textColumn, indexed, notUnique, noCase);
+    addColumn ("url", textColumn, indexedColumn, notUniqueColumn, noCaseColumn);
     addColumn ("soundbankId", integerColumn);
     addColumn ("parentId", integerColumn);
     addColumn ("instrAbbr", textColumn);
@@ -58,9 +58,9 @@ DbTableSample::DbTableSample()
     // Declared INTEGER, but holds texts such as "120 - 130" and "(N/A)".
     addColumn ("bpmGroup", integerColumn);
     addColumn ("key", textColumn);
-    addColumn ("sampleType", integerColumn, indexed);
-    addColumn ("folderType", integerColumn, indexed);
-    addColumn ("rating", integerColumn, indexed);
+    addColumn ("sampleType", integerColumn, indexedColumn);
+    addColumn ("folderType", integerColumn, indexedColumn);
+    addColumn ("rating", integerColumn, indexedColumn);
 
     for (const auto* indexColumns : { "soundbankId,sampleType", "soundbankId,folderType", "soundbankId,rating",
                                       "soundbankId,key,sampleType", "soundbankId,bpmGroup,sampleType", "key,folderType",
@@ -88,8 +88,8 @@ DbTableUserbankFolder::DbTableUserbankFolder()
     : SQLiteTable ("UserbankFolder")
 {
     addColumn ("id", integerColumn);
-    addColumn ("name", textColumn, notIndexed, notUnique, noCase);
-    addColumn ("url", textColumn, notIndexed, notUnique, noCase);
+    addColumn ("name", textColumn, notIndexedColumn, notUniqueColumn, noCaseColumn);
+    addColumn ("url", textColumn, notIndexedColumn, notUniqueColumn, noCaseColumn);
     addColumn ("parentId", integerColumn);
     addIndex ("parentId,name,id");
 }
@@ -98,8 +98,8 @@ DbTableUserbank::DbTableUserbank()
     : SQLiteTable ("Userbank")
 {
     addColumn ("id", integerColumn);
-    addColumn ("name", textColumn, notIndexed, notUnique, noCase);
-    addColumn ("url", textColumn, indexed, notUnique, noCase);
+    addColumn ("name", textColumn, notIndexedColumn, notUniqueColumn, noCaseColumn);
+    addColumn ("url", textColumn, indexedColumn, notUniqueColumn, noCaseColumn);
     addColumn ("parentId", integerColumn);
     addColumn ("lastModified", integerColumn);
     addColumn ("stateXml", textColumn);
@@ -110,9 +110,9 @@ DbTableUserbankSample::DbTableUserbankSample()
     : SQLiteTable ("UserbankSample")
 {
     addColumn ("id", integerColumn);
-    addColumn ("name", textColumn, notIndexed, notUnique, noCase);
+    addColumn ("name", textColumn, notIndexedColumn, notUniqueColumn, noCaseColumn);
     addColumn ("userbankId", integerColumn);
     addColumn ("loopIndex", integerColumn);
-    addColumn ("sampleUrl", textColumn, notIndexed, notUnique, noCase);
+    addColumn ("sampleUrl", textColumn, notIndexedColumn, notUniqueColumn, noCaseColumn);
     addIndex ("userbankId,loopIndex");
 }

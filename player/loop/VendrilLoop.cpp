@@ -52,8 +52,8 @@ public:
 };
 } // namespace
 
-VendrilLoop::VendrilLoop (LoopEngineServices& owningEngine, int memorySize)
-    : MemorizingAudioChain (*new hrbControllableLib::ForwardToFirstStrategy(), memorySize),
+VendrilLoop::VendrilLoop (LoopEngineServices& owningEngine, int chainMemorySize)
+    : MemorizingAudioChain (*new hrbControllableLib::ForwardToFirstStrategy(), chainMemorySize),
       engine (&owningEngine),
       trigger (*newParameter (ParameterTypes::boolType(), "trigger")),
       playing (*newParameter (ParameterTypes::boolType(), "playing")),

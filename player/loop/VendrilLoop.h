@@ -52,9 +52,9 @@ public:
     /** The memory an engine gives each loop for re-synchronisation. */
     static constexpr int engineMemorySize = 27648;
 
-    /** Builds the whole loop over the engine's services; memorySize as for MemorizingAudioChain.
+    /** Builds the whole loop over the engine's services; chainMemorySize is MemorizingAudioChain's memorySize.
         Allocates; message thread. */
-    VendrilLoop (LoopEngineServices& engine, int memorySize);
+    VendrilLoop (LoopEngineServices& engine, int chainMemorySize);
     ~VendrilLoop() override;
 
     /** A sequencer of the target on this loop's event queue. */

@@ -30,7 +30,7 @@ public:
 
     bool isEnabled() const override;
     void perform() override;
-    juce::String describe() const { return "TriggerSyncEvent of master chain"; }
+    juce::String describe() override { return "TriggerSyncEvent of master chain"; }
 
     /** Synchronisations performed so far. */
     int getSyncCount() const noexcept { return syncs.load(); }

@@ -23,7 +23,7 @@ using vendril::test::ScriptedDialogService;
 enum class Archive
 {
     demo,
-    none,
+    absent,
     corrupt
 };
 
@@ -178,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P (
                        FirstStartCase { "FirstStartAnsweredYes", false, Archive::demo, false, true, true, true },
                        FirstStartCase { "SecondStart", true, Archive::demo, false, std::nullopt, false, true },
                        FirstStartCase { "RestoredState", false, Archive::demo, true, false, true, false },
-                       FirstStartCase { "NoArchive", false, Archive::none, false, false, false, false },
+                       FirstStartCase { "NoArchive", false, Archive::absent, false, false, false, false },
                        FirstStartCase { "CorruptArchive", false, Archive::corrupt, false, false, true, false }),
     [] (const auto& tested) { return std::string (tested.param.name); });
 } // namespace

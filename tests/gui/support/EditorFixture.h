@@ -38,13 +38,13 @@ protected:
 
     ~EditorFixture() override { connector->disconnectAll(); }
 
-    /** Connects the editor and shows it as a window of its own, side × side, at the desktop's
+    /** Connects the editor and shows it as a window of its own, edge × edge, at the desktop's
         corner, where the pointer can reach it. */
     template <typename Editor>
-    void show (Editor& editor, int side = 400)
+    void show (Editor& editor, int edge = 400)
     {
         editor.connect (*connector, *engine);
-        editor.setBounds (0, 0, side, side);
+        editor.setBounds (0, 0, edge, edge);
         editor.addToDesktop (0);
         editor.setVisible (true);
         pumpPendingMessages();

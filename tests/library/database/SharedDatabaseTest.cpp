@@ -52,7 +52,7 @@ int waitForExit (pid_t pid)
     return WIFEXITED (status) ? WEXITSTATUS (status) : -1;
 }
 
-juce::String titlesOf (VendrilSampleLibrary& library)
+juce::String joinedTitlesOf (VendrilSampleLibrary& library)
 {
     juce::StringArray titles;
     for (int i = 0; i < library.getNumSoundbanks(); ++i)
@@ -137,7 +137,7 @@ TEST_F (SharedDatabase, WhileAnotherProcessImportsReadersGoOnAndASecondImportWai
         {
             VendrilLibraryDatabase opened (folder.getChildFile ("data"));
             const auto error = opened.getSchemaUpdateError() + opened.loadSoundbanks();
-            listings.addIfNotAlreadyThere (error.isEmpty() ? titlesOf (opened) : error);
+            listings.addIfNotAlreadyThere (error.isEmpty() ? joinedTitlesOf (opened) : error);
         }
     }
     second.join();

@@ -43,14 +43,14 @@ struct CrossfadeRig
 
     void setCrossfadeLength (int length) { chain->getControllable()->getParameter ("crossfadeBufferSize")->getValue()->setFromInt (length); }
 
-    /** Renders count more samples in blocks of blockSize, calling between after each block. */
-    void render (int count, int blockSize, const std::function<void (int rendered)>& between = {})
+    /** Renders count more samples in blocks of framesPerBlock, calling between after each block. */
+    void render (int count, int framesPerBlock, const std::function<void (int rendered)>& between = {})
     {
-        juce::AudioBuffer<float> block (2, blockSize);
+        juce::AudioBuffer<float> block (2, framesPerBlock);
 
         for (int done = 0; done < count;)
         {
-            const int length = juce::jmin (blockSize, count - done);
+            const int length = juce::jmin (framesPerBlock, count - done);
             chain->getNextAudioBlock ({ &block, 0, length });
 
             for (int channel = 0; channel < 2; ++channel)

@@ -15,10 +15,10 @@ template <typename Widget>
 class InTimeLook : public ::testing::Test
 {
 protected:
-    InTimeLook (int width, int height)
+    InTimeLook (int widgetWidth, int widgetHeight)
     {
         widget.setLookAndFeel (&look);
-        widget.setBounds (0, 0, width, height);
+        widget.setBounds (0, 0, widgetWidth, widgetHeight);
     }
 
     ~InTimeLook() override { widget.setLookAndFeel (nullptr); }
