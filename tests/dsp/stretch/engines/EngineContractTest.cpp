@@ -1,6 +1,7 @@
 #include "tests/dsp/stretch/support/EngineContract.h"
 #include "dsp/kernels/DspStatus.h"
 #include "tests/dsp/stretch/support/V3TestSupport.h"
+#include "tests/support/SanitizedBuild.h"
 
 #include <gtest/gtest.h>
 
@@ -41,16 +42,16 @@ TEST_P (EngineContract, EveryBlockOfTheGridIsDeliveredAtTheReportedNeed)
     const bool takesAll = GetParam().solo;
     constexpr int gridSize = static_cast<int> (std::size (gridStretches));
     // Stereo runs the whole grid; mono its two diagonals, which hold every stretch and every pitch
-    // of the grid, its corners and its centre. SOLO's first need at stretch 0.25, pitch 8 is 67712
-    // frames, over 34000 later: the feeder's last block (all that is left, under two needs) would
-    // pass its input capacity at that pair, so SOLO skips it.
+    // of the grid, its corners and its centre (stereo too under the sanitizers). SOLO's first need
+    // at stretch 0.25, pitch 8 is 67712 frames, over 34000 later: the feeder's last block (all that
+    // is left, under two needs) would pass its input capacity at that pair, so SOLO skips it.
     for (const int channels : { 1, 2 })
         for (int s = 0; s < gridSize; ++s)
             for (int p = 0; p < gridSize; ++p)
             {
                 const float stretch = gridStretches[s], pitch = gridPitches[p];
                 const bool onADiagonal = s == p || s + p == gridSize - 1;
-                if ((channels == 1 && ! onADiagonal) || (takesAll && stretch == 0.25f && pitch == 8.0f))
+                if (((channels == 1 || vendril::test::sanitizedBuild) && ! onADiagonal) || (takesAll && stretch == 0.25f && pitch == 8.0f))
                     continue;
                 SCOPED_TRACE (testing::Message() << channels << " channels, stretch " << stretch << " pitch " << pitch);
                 auto engine = make (channels, playerBlock);

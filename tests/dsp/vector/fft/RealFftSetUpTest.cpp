@@ -286,14 +286,15 @@ constexpr int largeOrderMisalignments = 1;
 constexpr int largeOrderMisalignments = 3;
 #endif
 
-/** Every order up to 24 in a specification and an init buffer of exactly the reported size, both
-    starting at each misalignment: nothing is written past them (a guard behind them stays intact,
-    and blocks that end there keep AddressSanitizer quiet) and no table lies outside. */
-TEST_P (RealFftSetUp, InitStaysInsideBuffersOfTheReportedSize)
+/** Every order from `firstOrder` to `lastOrder` in a specification and an init buffer of exactly
+    the reported size, both starting at each misalignment: nothing is written past them (a guard
+    behind them stays intact, and blocks that end there keep AddressSanitizer quiet) and no table
+    lies outside. */
+void expectInitStaysInsideBuffersOfTheReportedSize (const RealFftLevel& level, int firstOrder, int lastOrder)
 {
     constexpr std::uint8_t guard = 0xA7;
     constexpr int guardBytes = 64;
-    for (int k = 0; k <= 24; ++k)
+    for (int k = firstOrder; k <= lastOrder; ++k)
     {
         const int misalignments = k <= 16 ? 32 : largeOrderMisalignments;
         for (int i = 0; i < misalignments; ++i)
@@ -302,14 +303,14 @@ TEST_P (RealFftSetUp, InitStaysInsideBuffersOfTheReportedSize)
             const int flag = everyFlag[(i + k) % 4];
             SCOPED_TRACE (::testing::Message() << "order " << k << ", misalignment " << misalignment << ", flag " << flag);
             int specBytes = 0, initBytes = 0, workBytes = 0;
-            ASSERT_EQ (level().getSize (k, flag, 1, &specBytes, &initBytes, &workBytes), 0);
+            ASSERT_EQ (level.getSize (k, flag, 1, &specBytes, &initBytes, &workBytes), 0);
 
             std::vector<std::uint8_t> specStorage (std::size_t (specBytes + 64 + guardBytes), guard);
             std::vector<std::uint8_t> initStorage (std::size_t (initBytes + 64 + guardBytes), guard);
             std::uint8_t* const spec = RealFftRecord::shifted (specStorage, misalignment);
             std::uint8_t* const init = RealFftRecord::shifted (initStorage, misalignment);
             RfftSpec* record = nullptr;
-            ASSERT_EQ (level().init (&record, k, flag, 1, spec, initBytes > 0 ? init : nullptr), 0);
+            ASSERT_EQ (level.init (&record, k, flag, 1, spec, initBytes > 0 ? init : nullptr), 0);
 
             EXPECT_TRUE (std::all_of (spec + specBytes, spec + specBytes + guardBytes, [] (auto b) { return b == guard; }));
             EXPECT_TRUE (std::all_of (init + initBytes, init + initBytes + guardBytes, [] (auto b) { return b == guard; }));
@@ -325,9 +326,21 @@ TEST_P (RealFftSetUp, InitStaysInsideBuffersOfTheReportedSize)
 
             const ExactBlock exactSpec (specBytes, misalignment), exactInit (initBytes, misalignment);
             ASSERT_NE (exactSpec.data(), nullptr);
-            EXPECT_EQ (level().init (&record, k, flag, 1, exactSpec.data(), initBytes > 0 ? exactInit.data() : nullptr), 0);
+            EXPECT_EQ (level.init (&record, k, flag, 1, exactSpec.data(), initBytes > 0 ? exactInit.data() : nullptr), 0);
         }
     }
+}
+
+TEST_P (RealFftSetUp, InitStaysInsideBuffersOfTheReportedSize)
+{
+    expectInitStaysInsideBuffersOfTheReportedSize (level(), 0, 16);
+}
+
+// The large orders build the same tables as the smaller ones, only longer: the runs on emulated
+// processors, which check each level's instructions, leave this case out (it took 12 of their 27 s).
+TEST_P (RealFftSetUp, InitStaysInsideBuffersOfTheReportedSizeAtLargeOrders)
+{
+    expectInitStaysInsideBuffersOfTheReportedSize (level(), 17, 24);
 }
 
 TEST_P (RealFftSetUp, FreeingTheInitBufferAfterInitChangesNothing)

@@ -3,6 +3,7 @@
 #include "tests/player/sources/StretchTestSupport.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/SanitizedBuild.h"
 
 #include <gtest/gtest.h>
 
@@ -89,7 +90,9 @@ TEST (KelvaneModeChange, APreparationDuringASwitchReadsTheOldModeOrTheNew)
         }
     });
 
-    for (int round = 0; round < 5000 || preparations.load() < 500; ++round)
+    // Under the sanitizers a fifth of the switches and preparations: each takes twenty times as long.
+    const int rounds = vendril::test::sanitizedBuild ? 1000 : 5000;
+    for (int round = 0; round < rounds || preparations.load() < rounds / 10; ++round)
         mode.setFromString (round % 2 == 0 ? "Efficient V3" : "Pro");
     mode.setFromString ("Pro");
     stop.store (true);

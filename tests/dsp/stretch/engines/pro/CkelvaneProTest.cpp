@@ -13,6 +13,7 @@
 #include "tests/dsp/stretch/support/V3TestSupport.h"
 #include "tests/dsp/support/ScopedDspMemory.h"
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/SanitizedBuild.h"
 
 #include <gtest/gtest.h>
 
@@ -410,7 +411,7 @@ class CkelvaneProDrift : public ::testing::TestWithParam<DriftCase>
 TEST_P (CkelvaneProDrift, OutputFollowsTheStretchAndTheRequestedPitch)
 {
     const auto& row = GetParam();
-    constexpr int seconds = 60;
+    constexpr int seconds = vendril::test::sanitizedBuild ? 15 : 60;
     constexpr double f0 = 220.0;
     std::vector<float> tone (static_cast<size_t> (seconds * 44100));
     for (size_t i = 0; i < tone.size(); ++i)

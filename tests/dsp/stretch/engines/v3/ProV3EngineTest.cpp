@@ -4,6 +4,7 @@
 #include "dsp/stretch/engines/v3/CKelvaneProCore.h"
 #include "dsp/stretch/engines/v3/CKelvaneProV3.h"
 #include "tests/dsp/stretch/support/V3TestSupport.h"
+#include "tests/support/SanitizedBuild.h"
 
 #include <gtest/gtest.h>
 
@@ -303,7 +304,7 @@ TEST_P (ProV3LongRun, KeepsDurationAndPitch)
     const double outputHop = core.getOutputHop() / static_cast<double> (pitch);
 
     const double f0 = 196.0;
-    const int frames = 60 * 44100;
+    const int frames = (vendril::test::sanitizedBuild ? 15 : 60) * 44100;
     std::vector<float> tone (static_cast<size_t> (frames), 0.0f);
     for (int harmonic = 1; harmonic <= 5; ++harmonic)
     {
