@@ -255,8 +255,12 @@ TEST_F (BrowserWindow, LeavingTheBrowserOrClosingTheWindowStopsPrelisten)
 
         editor = product->getEditor() != nullptr ? product->getEditor() : &product->openEditor();
         auto& main = product->getMainComponent();
-        pumpPendingMessages (300);
-        main.switchToScreen (main.getBrowserScreen(), 0);
+        // A switch while the swipe's slide still runs is ignored, and on a loaded machine the slide
+        // can outlast any fixed wait: ask until the browser is back.
+        ASSERT_TRUE (pumpMessagesUntil ([&main] {
+            main.switchToScreen (main.getBrowserScreen(), 0);
+            return main.isBrowserScreenShown();
+        }));
     }
 }
 
