@@ -23,12 +23,18 @@ wait_for_window() {
     echo "$found"
 }
 
-# Answers the question of that window with the escape key ("No") and waits until it is gone.
+# Answers the question of that window with the escape key ("No") and waits until it is gone. A
+# window that has only just been mapped can lose a first key press on a loaded machine (it was
+# seen as the question still there ten seconds later): while the window stays, the key is pressed
+# again each second.
 answer_with_escape() {
-    xdotool windowfocus --sync "$1" key Escape
-    for _ in $(seq 1 100); do
-        xdotool search --onlyvisible --name "^$2\$" >/dev/null 2>&1 || break
+    local attempt
+    for attempt in $(seq 1 100); do
+        if [ $((attempt % 10)) -eq 1 ]; then
+            xdotool windowfocus --sync "$1" key Escape 2>/dev/null || true
+        fi
         sleep 0.1
+        xdotool search --onlyvisible --name "^$2\$" >/dev/null 2>&1 || break
     done
     xdotool search --onlyvisible --name "^$2\$" >/dev/null 2>&1 && fail "the escape key did not answer \"$2\""
     return 0
