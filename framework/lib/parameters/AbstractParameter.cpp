@@ -20,8 +20,9 @@ AbstractParameter::~AbstractParameter()
     // The queues hold plain pointers, so that the message thread never delivers a change of a
     // destroyed parameter, every queued entry of this one is cancelled. A delegating parameter
     // takes its type from its target and may sit in any type's queue.
-    for (auto* type : ParameterTypes::all())
-        type->removeFromQueue (this);
+    if (everQueued.load (std::memory_order_acquire))
+        for (auto* type : ParameterTypes::all())
+            type->removeFromQueue (this);
 }
 
 AutomationHandle* AbstractParameter::createAutomationHandle (juce::AudioProcessor& processor, int hostIndex,
@@ -63,7 +64,10 @@ void AbstractParameter::notifyListeners (bool fromQueue)
         // one a queue entry would only take room that other changes may need.
         if (! asyncListeners.isEmpty())
             if (auto* type = getType())
+            {
+                everQueued.store (true, std::memory_order_release);
                 type->enqueueChange (this);
+            }
 
         return;
     }

@@ -49,6 +49,10 @@ private:
     const juce::String name;
     juce::String auxText1, auxText2;
     std::atomic<bool> excludedFromState { false };
+    // Set before this parameter's first queue entry: only a parameter that was ever queued has
+    // entries to cancel when it goes. Each cancellation walks a type's whole queue, which holds
+    // up to 65,536 entries while no drain runs.
+    std::atomic<bool> everQueued { false };
     hrbControllableAPI::ParameterChangeListenerList asyncListeners { *this };
     hrbControllableAPI::ParameterChangeListenerList syncListeners { *this };
 

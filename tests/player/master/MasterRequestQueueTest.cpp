@@ -74,8 +74,16 @@ TEST (MasterRequestQueue, PostersOnManyThreadsLoseNothingAndNeverOverfill)
             }
         });
 
+    // The drain gives the posters its processor when it finds nothing: on a machine with fewer
+    // processors than threads a drain that only spins takes a whole time slice per request.
     while (handled[0] < 5000 || handled[1] < 5000)
+    {
+        const int before = handled[0] + handled[1];
         queue.drain ([&] (Request r) { ++handled[static_cast<int> (r)]; });
+
+        if (handled[0] + handled[1] == before)
+            std::this_thread::yield();
+    }
 
     stop = true;
 

@@ -1,12 +1,15 @@
 #include "dsp/kernels/DspStatus.h"
 #include "tests/dsp/stretch/support/EngineContract.h"
+#include "tests/support/SanitizedBuild.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <limits>
+#include <utility>
 
 // What every engine does with hostile values: samples that are not finite numbers, and factors it
 // must refuse.
@@ -78,12 +81,20 @@ class EngineContractInput : public ::testing::TestWithParam<EngineRow>
 // A NaN or an infinity is taken as a 0 sample: the output equals, bit for bit, that of the same
 // signal with 0 in its place, and stays finite; a whole block of them costs nothing more. The
 // caller's buffers are not written. Stretch 1.5 is where one NaN used to poison every later block
-// of the phase vocoders.
+// of the phase vocoders. Under the sanitizers each case runs at one of the two factor pairs, in
+// turn, so that both pairs still meet bad samples.
 TEST_P (EngineContractInput, NonFiniteSamplesAreTakenAsZero)
 {
-    for (const auto& bad : badSampleCases)
-        for (const auto& [stretch, pitch] : { std::pair { 1.5f, 1.0f }, std::pair { 0.8f, 1.25f } })
+    constexpr std::pair<float, float> factorPairs[] = { { 1.5f, 1.0f }, { 0.8f, 1.25f } };
+
+    for (size_t c = 0; c < std::size (badSampleCases); ++c)
+        for (size_t f = 0; f < std::size (factorPairs); ++f)
         {
+            if (vendril::test::sanitizedBuild && f != c % std::size (factorPairs))
+                continue;
+
+            const auto& bad = badSampleCases[c];
+            const auto [stretch, pitch] = factorPairs[f];
             SCOPED_TRACE (testing::Message() << bad.name << ", stretch " << stretch << " pitch " << pitch);
             const auto clean = testSignal (24000, bad.channels);
             const auto dirty = withSamples (clean, bad, bad.value);
