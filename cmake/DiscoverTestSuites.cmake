@@ -93,8 +93,15 @@ endif()
 foreach(suite IN LISTS suites)
     list(LENGTH cases_${suite} count)
     math(EXPR total "${total} + ${count}")
-    # A suite whose cases are all disabled runs nothing; GoogleTest reports them as disabled.
-    math(EXPR parts "(${count} + ${CASES_PER_TEST} - 1) / ${CASES_PER_TEST}")
+    # The parts are counted by the cases that run: disabled ones go along with the others (a suite
+    # whose cases are all disabled runs nothing; GoogleTest reports them as disabled).
+    set(enabled ${cases_${suite}})
+    list(FILTER enabled EXCLUDE REGEX "\\.DISABLED_")
+    list(LENGTH enabled enabled_count)
+    math(EXPR parts "(${enabled_count} + ${CASES_PER_TEST} - 1) / ${CASES_PER_TEST}")
+    if(parts LESS 1)
+        set(parts 1)
+    endif()
     if(parts LESS_EQUAL 1 AND NOT FILTER)
         set(names "${PREFIX}.${suite}")
         set(filter_0 "${suite}.*")

@@ -1,4 +1,4 @@
-# vendril_discover_test_suites(<target> PREFIX <prefix> [CASE_TIMEOUT <seconds>]
+# vendril_discover_test_suites(<target> PREFIX <prefix> [CASE_TIMEOUT <seconds>] [CASES_PER_TEST <n>]
 #                              [FILTER <filter> | SHARDS <n> SHARD_NAME <name>]
 #                              [LAUNCHER <program>] [PROPERTIES <ctest properties>...])
 #
@@ -7,7 +7,9 @@
 # the sanitizer build a Debug + AddressSanitizer runtime) thousands of times. A suite of more than
 # VENDRIL_CASES_PER_TEST cases is split into numbered parts ("<prefix>.<Suite>.<i>of<n>", its cases
 # dealt in turn) so that two processors share the longest suites too. The output of a test names
-# every case it runs, and a failing or crashing case by its full GoogleTest name.
+# every case it runs, and a failing or crashing case by its full GoogleTest name. CASES_PER_TEST
+# sets that limit for one executable (1: a test per case, for cases that mostly wait and may run
+# side by side).
 #
 # The list of cases is read from the executable after each build (cmake/DiscoverTestSuites.cmake);
 # CTest reads the list it wrote. CASE_TIMEOUT (seconds) is the limit per case: a test's timeout is
@@ -20,9 +22,12 @@
 set(VENDRIL_CASES_PER_TEST 40 CACHE STRING "Most GoogleTest cases one CTest test runs")
 
 function(vendril_discover_test_suites target)
-    cmake_parse_arguments(ARG "" "PREFIX;CASE_TIMEOUT;FILTER;SHARDS;SHARD_NAME;LAUNCHER" "PROPERTIES" ${ARGN})
+    cmake_parse_arguments(ARG "" "PREFIX;CASE_TIMEOUT;CASES_PER_TEST;FILTER;SHARDS;SHARD_NAME;LAUNCHER" "PROPERTIES" ${ARGN})
     if(NOT ARG_CASE_TIMEOUT)
         set(ARG_CASE_TIMEOUT 300)
+    endif()
+    if(NOT ARG_CASES_PER_TEST)
+        set(ARG_CASES_PER_TEST ${VENDRIL_CASES_PER_TEST})
     endif()
     set(tests_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake")
     set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake")
@@ -31,7 +36,7 @@ function(vendril_discover_test_suites target)
         COMMAND "${CMAKE_COMMAND}"
             -D "EXECUTABLE=$<TARGET_FILE:${target}>"
             -D "PREFIX=${ARG_PREFIX}"
-            -D "CASES_PER_TEST=${VENDRIL_CASES_PER_TEST}"
+            -D "CASES_PER_TEST=${ARG_CASES_PER_TEST}"
             -D "CASE_TIMEOUT=${ARG_CASE_TIMEOUT}"
             -D "FILTER=${ARG_FILTER}"
             -D "SHARDS=${ARG_SHARDS}"
