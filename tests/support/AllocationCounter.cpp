@@ -1,4 +1,5 @@
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/SanitizedBuild.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -17,10 +18,10 @@
 // ThreadSanitizer, whose aligned allocations do not call the hooks, memalign, aligned_alloc and
 // posix_memalign are counted on their way to its own implementations.
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(VENDRIL_ADDRESS_SANITIZER) || defined(VENDRIL_THREAD_SANITIZER)
 #define VENDRIL_COUNT_THROUGH_SANITIZER_HOOKS 1
 
-// The sanitizer runtimes' hook interface; GCC ships no header for it.
+// The sanitizer runtimes' hook interface, declared here: GCC ships no header for it.
 extern "C" int __sanitizer_install_malloc_and_free_hooks (void (*onAllocation) (const volatile void*, std::size_t),
                                                           void (*onRelease) (const volatile void*));
 #else
@@ -69,7 +70,7 @@ void onSanitizerRelease (const volatile void* block) { countRelease (block); }
 const int hooksInstalled = __sanitizer_install_malloc_and_free_hooks (onSanitizerAllocation, onSanitizerRelease);
 } // namespace
 
-#if defined(__SANITIZE_THREAD__)
+#if defined(VENDRIL_THREAD_SANITIZER)
 // ThreadSanitizer's aligned allocations skip the hooks: they are counted here and passed on to its
 // own allocation functions.
 extern "C"

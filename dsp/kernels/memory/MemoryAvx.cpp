@@ -193,6 +193,16 @@ int copyBlocks256 (const Byte*& s, Byte*& d, int n)
         }
     return n;
 }
+
+/** Copies n bytes to an aligned destination: its 256-byte blocks, then the rest by the cascade,
+    from where the blocks left s and d. Two statements: the order in which a call evaluates its
+    arguments is unspecified, and clang reads s and d for the cascade before the blocks move them. */
+template <bool sourceAligned>
+void copyToAligned (const Byte* s, Byte* d, int n)
+{
+    const int rest = copyBlocks256<sourceAligned> (s, d, n);
+    copyCascade (s, d, rest, 128);
+}
 } // namespace
 
 void* kernZeroBytes (void* dst, int n) noexcept
@@ -280,12 +290,12 @@ void* kernCopyBytes (const void* src, void* dst, int n) noexcept
         if (downward)
             copyDownward<true> (s, d, n);
         else
-            copyCascade (s, d, copyBlocks256<true> (s, d, n), 128);
+            copyToAligned<true> (s, d, n);
     }
     else if (downward)
         copyDownward<false> (s, d, n);
     else if ((address (s) & 15) == 0)
-        copyCascade (s, d, copyBlocks256<false> (s, d, n), 128);
+        copyToAligned<false> (s, d, n);
     else
     {
         for (; n >= 64; n -= 64, s += 64, d += 64)

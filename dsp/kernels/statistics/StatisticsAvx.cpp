@@ -40,8 +40,10 @@ double lanesOf (__m256d acc)
 }
 
 /** Elements (and squares) of v[i..end) in single precision: four 8-lane accumulators, 32 per step,
-    then 16, 8 and a masked rest, added into one. */
-__m256 partialSums (const float* v, int count, __m256* squares)
+    then 16, 8 and a masked rest, added into one. The sums come back through a reference, not as the
+    result: a compiler that keeps this function apart (clang under the sanitizers) could not clear
+    the upper register halves before a vector result returns. */
+void partialSums (const float* v, int count, __m256& sums, __m256* squares)
 {
     __m256 s[4] = { _mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps() };
     __m256 q[4] = { _mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps() };
@@ -60,7 +62,7 @@ __m256 partialSums (const float* v, int count, __m256* squares)
         add (3, loadFirst (v + i, count - i));
     if (squares != nullptr)
         *squares = _mm256_add_ps (_mm256_add_ps (q[0], q[1]), _mm256_add_ps (q[2], q[3]));
-    return _mm256_add_ps (_mm256_add_ps (s[0], s[1]), _mm256_add_ps (s[2], s[3]));
+    sums = _mm256_add_ps (_mm256_add_ps (s[0], s[1]), _mm256_add_ps (s[2], s[3]));
 }
 
 /** Sum and sum of squares element by element in double. */
@@ -91,8 +93,9 @@ void blockedSums (const float* v, int n, double& sum, double* squares)
     while (i < n)
     {
         const int count = n - i > block ? block : n - i;
-        __m256 blockSquares;
-        s = fold (s, partialSums (v + i, count, squares != nullptr ? &blockSquares : nullptr));
+        __m256 blockSums, blockSquares;
+        partialSums (v + i, count, blockSums, squares != nullptr ? &blockSquares : nullptr);
+        s = fold (s, blockSums);
         if (squares != nullptr)
             q = fold (q, blockSquares);
         i += count;

@@ -54,8 +54,8 @@ public:
 private:
     void hover (const juce::MouseEvent& event)
     {
-        auto& tooltip = list.getHoverTooltip();
-        if (! list.isReady() || tooltip.isVisible())
+        auto& hoverTooltip = list.getHoverTooltip();
+        if (! list.isReady() || hoverTooltip.isVisible())
             return;
 
         const auto position = event.getEventRelativeTo (&list).getPosition();
@@ -65,14 +65,14 @@ private:
         if (rowItem == nullptr)
             return;
 
-        auto& container = list.getContainer();
+        auto& columns = list.getContainer();
         const auto width = model.getItemWidth (*rowItem);
-        if (width < list.getWidth() || container.isLastColumn (&list))
+        if (width < list.getWidth() || columns.isLastColumn (&list))
             return;
 
-        const auto rowHeight = container.getRowHeight();
+        const auto rowHeight = columns.getRowHeight();
         const auto scroll = list.getViewport()->getViewPositionY();
-        tooltip.showRow (row, { list.getX(), row * rowHeight + container.getHeaderHeight() - scroll, width, rowHeight + 2 });
+        hoverTooltip.showRow (row, { list.getX(), row * rowHeight + columns.getHeaderHeight() - scroll, width, rowHeight + 2 });
     }
 
     HoverEffectListBox& list;

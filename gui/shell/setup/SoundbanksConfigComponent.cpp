@@ -171,11 +171,11 @@ void SoundbanksConfigComponent::addSoundbanks (const juce::Array<juce::File>& fi
 
 void SoundbanksConfigComponent::removeSelectedSoundbanks()
 {
-    const auto rows = table.getSelectedRows();
+    const auto selectedRows = table.getSelectedRows();
     juce::Array<juce::int64> ids;
     juce::StringArray titles;
-    for (int i = 0; i < rows.size(); ++i)
-        if (const auto soundbank = library->getSoundbank (rows[i]))
+    for (int i = 0; i < selectedRows.size(); ++i)
+        if (const auto soundbank = library->getSoundbank (selectedRows[i]))
         {
             ids.add (soundbank->getId());
             titles.add (soundbank->getTitle());

@@ -257,7 +257,7 @@ class MapSlice : public KeyActions, public ::testing::WithParamInterface<SliceCa
 
 TEST_P (MapSlice, TheKeyPlaysItsSliceAfterEachPass)
 {
-    const auto [slice, begin, end] = GetParam();
+    const SliceCase& expected = GetParam();
     path ("master.masterBpm").getValue()->setFromDouble (120.0);
     path ("master.outputBpm").getValue()->setFromDouble (120.0);
     load (sourceSlot, writeWav ("Slices_120_Am", 5));
@@ -266,15 +266,15 @@ TEST_P (MapSlice, TheKeyPlaysItsSliceAfterEachPass)
     settle();
     ASSERT_EQ (loopParameter (sourceSlot, "loopSnapTimes").getValueList()->size(), 5);
 
-    ASSERT_TRUE (perform ("Slice", new SliceMapAction (*engine, targetSlot, sourceSlot, slice)));
+    ASSERT_TRUE (perform ("Slice", new SliceMapAction (*engine, targetSlot, sourceSlot, expected.slice)));
     waitForSample (targetSlot);
 
     auto expectSlice = [&] (const char* when) {
         SCOPED_TRACE (when);
-        EXPECT_DOUBLE_EQ (value (targetSlot, "beginLoopFraction").getAsDouble(), begin);
-        EXPECT_DOUBLE_EQ (value (targetSlot, "endLoopFraction").getAsDouble(), end);
-        EXPECT_DOUBLE_EQ (value (targetSlot, "nextBeginLoop").getAsDouble(), begin);
-        EXPECT_DOUBLE_EQ (value (targetSlot, "nextEndLoop").getAsDouble(), end);
+        EXPECT_DOUBLE_EQ (value (targetSlot, "beginLoopFraction").getAsDouble(), expected.begin);
+        EXPECT_DOUBLE_EQ (value (targetSlot, "endLoopFraction").getAsDouble(), expected.end);
+        EXPECT_DOUBLE_EQ (value (targetSlot, "nextBeginLoop").getAsDouble(), expected.begin);
+        EXPECT_DOUBLE_EQ (value (targetSlot, "nextEndLoop").getAsDouble(), expected.end);
         EXPECT_DOUBLE_EQ (value (targetSlot, "nextLoopLength").getAsDouble(), 0.25);
     };
     expectSlice ("mapped");

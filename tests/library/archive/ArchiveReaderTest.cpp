@@ -262,7 +262,7 @@ TEST_F (ArchiveFiles, AnEntryStreamIsRelativeToItsRegionAndOutlivesItsArchive)
 {
     juce::MemoryBlock data;
     for (int i = 0; i < 300; ++i)
-        data.append ("abcdefghij" + (i % 10), 1);
+        data.append (&"abcdefghij"[i % 10], 1);
 
     SoundbankArchiveWriter writer;
     writer.root().addFile ("empty.wav", {});

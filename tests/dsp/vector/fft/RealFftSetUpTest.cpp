@@ -1,5 +1,6 @@
 #include "tests/dsp/vector/support/FloatComparison.h"
 #include "tests/dsp/vector/support/RealFftLevels.h"
+#include "tests/support/SanitizedBuild.h"
 
 #include <algorithm>
 #include <array>
@@ -280,7 +281,7 @@ private:
 
 // Orders above 16 build tables of up to 16 M points twice per misalignment: under AddressSanitizer
 // one misalignment each (two thirds of this test's 326 s there); the release build takes three.
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(VENDRIL_ADDRESS_SANITIZER)
 constexpr int largeOrderMisalignments = 1;
 #else
 constexpr int largeOrderMisalignments = 3;

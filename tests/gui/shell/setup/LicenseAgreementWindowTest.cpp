@@ -23,7 +23,7 @@ protected:
     TermsWindow()
     {
         reviewSoundbankTerms (service, files, [this] (const juce::Array<juce::File>& accepted) { result = accepted; });
-        pumpMessagesUntil ([this] { return findWindow() != nullptr; });
+        pumpMessagesUntil ([] { return findWindow() != nullptr; });
         window = findWindow();
     }
 

@@ -72,7 +72,7 @@ protected:
     {
         product.openEditor();
         product.getEditor()->perform (juce::ApplicationCommandTarget::InvocationInfo (MainApplicationCommandTarget::setup));
-        pumpMessagesUntil ([this] { return findWindow() != nullptr; });
+        pumpMessagesUntil ([] { return findWindow() != nullptr; });
         window = findWindow();
         setup = dynamic_cast<SetupDialogComponent*> (window->getContentComponent());
         setup->getTabs().setCurrentTabIndex (1);

@@ -287,8 +287,8 @@ TEST_P (CKelvaneProV3StreamStart, FirstHitKeepsItsLevel)
     {
         // Compressed, the level is not bought with a soft first hit: the opening kick's peak
         // stays near the input's.
-        const size_t opening = 441;
-        const auto peak = [opening] (const std::vector<float>& x) {
+        constexpr size_t opening = 441;
+        const auto peak = [] (const std::vector<float>& x) {
             float p = 0.0f;
             for (size_t i = 0; i < opening; ++i)
                 p = std::max (p, std::abs (x[i]));
