@@ -102,8 +102,12 @@ void ParameterTypeImpl::drainQueue()
 
     Parameter* parameter = nullptr;
 
-    // A destroyed parameter has cancelled its entries, so every entry taken here is alive.
-    while (isAsyncUpdateRunning() && queue.pop (parameter))
+    // Only the entries queued before this tick: a thread that keeps posting faster than the
+    // listeners here take (an unpaced render thread on a loaded machine) would otherwise hold the
+    // message thread in this loop for good. Entries posted meanwhile, by that thread or by the
+    // listeners themselves, wait for the next tick. A destroyed parameter has cancelled its
+    // entries, so every entry taken here is alive.
+    for (int left = queue.getNumReady(); left > 0 && isAsyncUpdateRunning() && queue.pop (parameter); --left)
         if (parameter != nullptr)
             parameter->notifyListeners (true);
 }
