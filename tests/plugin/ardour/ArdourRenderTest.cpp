@@ -210,11 +210,13 @@ std::vector<double> eighthNotesOf (const SessionExport& each)
 
 /** Fails the running test unless every expected hit has exactly one onset within the tolerance,
     the median distance of those onsets from their hits is at most the median bound, and there is
-    no onset elsewhere. Logs the onsets' offsets from their hits. */
-void expectOnsetsOnHits (const juce::AudioBuffer<float>& audio, const std::vector<double>& hits, double toleranceSeconds, double medianBoundSeconds)
+    no onset elsewhere. Logs the onsets' offsets from their hits, and apart those of the hits
+    after splitSeconds when it is given. */
+void expectOnsetsOnHits (const juce::AudioBuffer<float>& audio, const std::vector<double>& hits, double toleranceSeconds, double medianBoundSeconds,
+                         double splitSeconds = -1.0)
 {
     std::vector<int> onsetsNear (hits.size(), 0);
-    std::vector<double> offsets;
+    std::vector<double> offsets, offsetsAfterSplit;
     for (const auto onset : vendril::test::findOnsets (audio, expectedSampleRate))
     {
         const auto at = onset / expectedSampleRate;
@@ -224,6 +226,8 @@ void expectOnsetsOnHits (const juce::AudioBuffer<float>& audio, const std::vecto
         {
             ++onsetsNear[(size_t) (nearest - hits.begin())];
             offsets.push_back (offset);
+            if (splitSeconds >= 0.0 && *nearest > splitSeconds)
+                offsetsAfterSplit.push_back (offset);
         }
         else
         {
@@ -244,12 +248,19 @@ void expectOnsetsOnHits (const juce::AudioBuffer<float>& audio, const std::vecto
     EXPECT_LE (median (distances), medianBoundSeconds) << "the median distance from the hits";
     std::cout << "onsets on " << offsets.size() << " of " << hits.size() << " hits: median offset " << median (offsets) * 1000.0
               << " ms, from " << offsets.front() * 1000.0 << " to " << offsets.back() * 1000.0 << " ms\n";
+
+    if (! offsetsAfterSplit.empty())
+    {
+        std::sort (offsetsAfterSplit.begin(), offsetsAfterSplit.end());
+        std::cout << "  of them " << offsetsAfterSplit.size() << " after " << splitSeconds << " s: median offset " << median (offsetsAfterSplit) * 1000.0
+                  << " ms, from " << offsetsAfterSplit.front() * 1000.0 << " to " << offsetsAfterSplit.back() * 1000.0 << " ms\n";
+    }
 }
 
 /** The onsets of an export with a tempo change while rolling (see tempoChangeExport): before the
     change one on every eighth note of the old tempo; after it, none off the eighth notes of the
     new tempo, and from the bar where the loop comes back one on every eighth note to the end.
-    Logs that bar and the offsets. */
+    Logs that bar and the offsets, those of the hits after the change apart. */
 void expectTheLoopToFollowTheTempoChange (const juce::AudioBuffer<float>& audio, const SessionExport& each)
 {
     const auto changeSeconds = secondsAtBeat (each.tempoMap, tempoChangeBeat);
@@ -276,7 +287,7 @@ void expectTheLoopToFollowTheTempoChange (const juce::AudioBuffer<float>& audio,
         checked.copyFrom (channel, 0, audio, channel, 0, checked.getNumSamples());
 
     std::cout << "back " << firstEighth / 8.0 << " bars after the change; ";
-    expectOnsetsOnHits (checked, hits, each.toleranceSeconds, 0.001);
+    expectOnsetsOnHits (checked, hits, each.toleranceSeconds, 0.001, changeSeconds);
 }
 
 /** The loop plays from the first beat on the grid of a session whose tempo differs from the one
