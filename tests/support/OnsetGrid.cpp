@@ -19,13 +19,14 @@ double changeEnergy (const juce::AudioBuffer<float>& audio, int sample)
     }
     return energy;
 }
+
+constexpr int historyWindows = 10;
+constexpr double floorEnergy = 1.0e-6;
 } // namespace
 
 std::vector<int> findOnsets (const juce::AudioBuffer<float>& audio, double sampleRate)
 {
     const auto window = juce::roundToInt (0.001 * sampleRate), refractory = juce::roundToInt (0.05 * sampleRate);
-    constexpr int history = 10;
-    constexpr double jump = 8.0, floorEnergy = 1.0e-6;
     std::vector<double> energies;
     for (int start = 1; start + window <= audio.getNumSamples(); start += window)
     {
@@ -39,22 +40,45 @@ std::vector<int> findOnsets (const juce::AudioBuffer<float>& audio, double sampl
     for (int w = 0; w < (int) energies.size(); ++w)
     {
         double before = floorEnergy;
-        for (int h = juce::jmax (0, w - history); h < w; ++h)
+        for (int h = juce::jmax (0, w - historyWindows); h < w; ++h)
             before = juce::jmax (before, energies[(size_t) h]);
 
-        if (energies[(size_t) w] <= jump * before)
+        if (energies[(size_t) w] <= onsetJump * before)
             continue;
 
         // The first sample of the window whose own change jumps so: the window's mean does, so
         // one does, and the onset is placed to the sample, not to the window.
         auto position = 1 + w * window;
-        while (changeEnergy (audio, position) <= jump * before)
+        while (changeEnergy (audio, position) <= onsetJump * before)
             ++position;
 
         if (onsets.empty() || position - onsets.back() >= refractory)
             onsets.push_back (position);
     }
     return onsets;
+}
+
+double onsetJumpNear (const juce::AudioBuffer<float>& audio, double sampleRate, int position, double toleranceSeconds)
+{
+    const auto window = juce::roundToInt (0.001 * sampleRate), tolerance = juce::roundToInt (toleranceSeconds * sampleRate);
+    const auto first = position - tolerance - historyWindows * window, end = position + tolerance + window;
+    jassert (first >= 1 && end <= audio.getNumSamples());
+
+    // Sums of the change energy from first: the energy of any window is a difference of two.
+    std::vector<double> sums (1, 0.0);
+    for (int sample = first; sample < end; ++sample)
+        sums.push_back (sums.back() + changeEnergy (audio, sample));
+    const auto windowEnergy = [&] (int start) { return (sums[(size_t) (start + window - first)] - sums[(size_t) (start - first)]) / window; };
+
+    double largest = 0.0;
+    for (int start = position - tolerance; start <= position + tolerance; ++start)
+    {
+        double before = floorEnergy;
+        for (int h = 1; h <= historyWindows; ++h)
+            before = juce::jmax (before, windowEnergy (start - h * window));
+        largest = juce::jmax (largest, windowEnergy (start) / before);
+    }
+    return largest;
 }
 
 void expectOnsetsOnGrid (const juce::AudioBuffer<float>& audio, double sampleRate, double spacingSeconds, double toleranceSeconds)

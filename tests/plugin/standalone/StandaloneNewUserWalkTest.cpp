@@ -59,36 +59,38 @@ juce::AudioBuffer<float> readRecording (const juce::File& wav)
     return audio;
 }
 
-/** The onsets of one loop length from the first onset lie within the tolerance of the grid that
-    starts there (first, first + spacing, ...), at most one per point, and at least half of the
-    points have one. Not every point: the loop's softer note changes, smoothed by the time stretch,
-    pass the onset finder's jump test or not depending on where its 1 ms windows fall. A loop at
-    another tempo, a lost period (10.7 ms) or a held tone cannot pass. */
-void expectOnsetsOnMostOfTheGrid (const std::vector<int>& onsets, int loopLength, double spacingSeconds, double toleranceSeconds)
+/** Over one loop length from the first onset, every onset lies within the tolerance of the grid
+    that starts there (first, first + spacing, ...), and at three quarters of the grid points or
+    more an attack rises above the onset finder's threshold. Points are judged by the rise at every
+    start sample near them, not by the finder's fixed windows: the loop's softer note changes,
+    smoothed by the time stretch, pass those or not depending on where they fall (7 to 13 of 16
+    points between recordings of the same loop), while the rise near each point is the same in
+    every recording (15 of 16 pass; the loop played 128/120 times faster or slower: 1 or 2). A
+    loop at another tempo, a lost period (10.7 ms) or a held tone cannot pass. */
+void expectOnsetsOnTheGrid (const juce::AudioBuffer<float>& audio, const std::vector<int>& onsets, int loopLength, double spacingSeconds,
+                            double toleranceSeconds)
 {
     const auto spacing = spacingSeconds * jackSampleRate, tolerance = toleranceSeconds * jackSampleRate;
-    const auto points = (int) (loopLength / spacing);
-    std::vector<int> onsetsNear ((size_t) points + 1, 0);
     for (const auto onset : onsets)
     {
         const auto offset = onset - onsets.front();
         if (offset >= loopLength)
             break;
 
-        const auto nearest = (int) std::lround (offset / spacing);
-        if (std::abs (offset - nearest * spacing) <= tolerance)
-            ++onsetsNear[(size_t) nearest];
-        else
-            ADD_FAILURE() << "an onset off the grid at " << offset / jackSampleRate << " s into the loop";
+        const auto nearest = std::lround (offset / spacing);
+        EXPECT_LE (std::abs (offset - (double) nearest * spacing), tolerance) << "an onset off the grid at " << offset / jackSampleRate << " s into the loop";
     }
 
-    int pointsWithOnsets = 0;
+    const auto points = (int) (loopLength / spacing);
+    int pointsWithAttacks = 0;
+    juce::String jumps;
     for (int point = 0; point < points; ++point)
     {
-        EXPECT_LE (onsetsNear[(size_t) point], 1) << "onsets at grid point " << point << " (" << point * spacingSeconds << " s)";
-        pointsWithOnsets += onsetsNear[(size_t) point] > 0 ? 1 : 0;
+        const auto jump = vendril::test::onsetJumpNear (audio, jackSampleRate, onsets.front() + juce::roundToInt (point * spacing), toleranceSeconds);
+        jumps << juce::String (jump, 1) << " ";
+        pointsWithAttacks += jump > vendril::test::onsetJump ? 1 : 0;
     }
-    EXPECT_GE (2 * pointsWithOnsets, points) << pointsWithOnsets << " of " << points << " grid points have an onset";
+    EXPECT_GE (4 * pointsWithAttacks, 3 * points) << pointsWithAttacks << " of " << points << " grid points have an attack; rises: " << jumps;
 }
 
 /** A recording of the Standalone's JACK outputs, made while the server lost no cycle, is silent
@@ -113,7 +115,7 @@ void expectLoopHeardOnItsGrid (const juce::File& wav)
     for (int channel = 0; channel < audio.getNumChannels(); ++channel)
         EXPECT_GT (decibelsOf (audio, channel, onsets.front(), length), -40.0f) << "channel " << channel;
 
-    expectOnsetsOnMostOfTheGrid (onsets, length, eighthSeconds, 0.002);
+    expectOnsetsOnTheGrid (audio, onsets, length, eighthSeconds, 0.002);
 }
 
 /** A new user's first session with the Standalone on a JACK server with its dummy driver, driven
