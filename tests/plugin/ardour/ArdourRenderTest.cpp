@@ -210,16 +210,22 @@ std::vector<double> eighthNotesOf (const SessionExport& each)
 
 /** Fails the running test unless every expected hit has exactly one onset within the tolerance,
     the median distance of those onsets from their hits is at most the median bound, and there is
-    no onset elsewhere. Logs the onsets' offsets from their hits, and apart those of the hits
+    no onset elsewhere. An onset within the tolerance of the audio's end is not judged: the exports
+    end on a bar, and the next bar's first hit, a fraction of a millisecond early, may start in the
+    export's last samples. Logs the onsets' offsets from their hits, and apart those of the hits
     after splitSeconds when it is given. */
 void expectOnsetsOnHits (const juce::AudioBuffer<float>& audio, const std::vector<double>& hits, double toleranceSeconds, double medianBoundSeconds,
                          double splitSeconds = -1.0)
 {
     std::vector<int> onsetsNear (hits.size(), 0);
     std::vector<double> offsets, offsetsAfterSplit;
+    const auto end = audio.getNumSamples() / expectedSampleRate;
     for (const auto onset : vendril::test::findOnsets (audio, expectedSampleRate))
     {
         const auto at = onset / expectedSampleRate;
+        if (at > end - toleranceSeconds)
+            continue;
+
         const auto nearest = std::min_element (hits.begin(), hits.end(), [at] (double a, double b) { return std::abs (a - at) < std::abs (b - at); });
         const auto offset = at - *nearest;
         if (std::abs (offset) <= toleranceSeconds)
