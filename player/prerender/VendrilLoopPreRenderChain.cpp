@@ -21,14 +21,14 @@ namespace
 constexpr double neutralTolerance = 0.001;
 constexpr double sliceTolerance = 0.0001;
 
-/** The tempo as the settings text ends: up to six significant digits, no trailing zeros and no
+/** A number as the settings text ends: up to six significant digits, no trailing zeros and no
     decimal point for whole numbers (120 → "120", 97.5 → "97.5"), in every locale. */
-juce::String tempoText (double tempo)
+juce::String numberText (double number)
 {
     std::ostringstream text;
     text.imbue (std::locale::classic());
     text.precision (6);
-    text << tempo;
+    text << number;
     return text.str();
 }
 
@@ -184,7 +184,9 @@ juce::String VendrilLoopPreRenderChain::describeRenderSettings()
 
     hrbControllableToolbox::XmlStateSerializer serializer;
     serializer.addControllable (*settings, {});
-    auto text = serializer.getStateText() + tempoText (getMasterBpm());
+    // The stretch factor too, not only the tempos it follows from: the sample source writes it
+    // when it hears of a new tempo, which may come after the tempo itself.
+    auto text = serializer.getStateText() + numberText (getMasterBpm()) + "-stretch" + numberText (getStretchFactor());
 
     auto* mode = loop.findLoopParameter (loopParameterNames::resamplingMode);
     if (mode != nullptr && mode->getValue()->getAsInt() == ResamplingValueCombiner::pitchSpeedMode)
@@ -193,10 +195,14 @@ juce::String VendrilLoopPreRenderChain::describeRenderSettings()
     return text;
 }
 
+double VendrilLoopPreRenderChain::getStretchFactor() const
+{
+    return timeStretch->getStretchFactorParameter().getValue()->getAsDouble();
+}
+
 bool VendrilLoopPreRenderChain::needsProcessing() const
 {
-    const double stretch = timeStretch->getStretchFactorParameter().getValue()->getAsDouble();
-    return std::abs (stretch - 1.0) > neutralTolerance || pitchXy.getParameter().getValue()->getAsInt() != 0
+    return std::abs (getStretchFactor() - 1.0) > neutralTolerance || pitchXy.getParameter().getValue()->getAsInt() != 0
            || std::abs (pitchFine.get()) > neutralTolerance || std::abs (formantXy.get() - 1.0) > neutralTolerance
            || publishedSlicesDiffer (*pitchSequencer) || publishedSlicesDiffer (*formantSequencer);
 }

@@ -55,10 +55,14 @@ public:
     /** The XML state of "sourceBpm", "relativeBpm", "pitchSemitones.xyMode", "pitchSemitones.fine",
         "pitchSemitones.slices", "formantFactor.xyMode", "formantFactor.slices",
         "crossfadeBufferSize" and "kelvaneProcMode" (as the loop finds them; the slice lists as
-        their sequencers published them last), then the master tempo (up to six significant
-        digits, no trailing zeros), then "-beatSynched" when the loop's "resamplingMode" is
-        Pitch-Speed (3). Allocates; any thread but the audio thread. */
+        their sequencers published them last), then the master tempo and "-stretch" with the
+        stretch factor (each up to six significant digits, no trailing zeros), then "-beatSynched"
+        when the loop's "resamplingMode" is Pitch-Speed (3). Allocates; any thread but the audio
+        thread. */
     juce::String describeRenderSettings();
+
+    /** The time-stretch source's "stretchFactor". */
+    double getStretchFactor() const;
 
     /** Whether the settings change the sample: stretch, pitch, fine pitch or formant more than
         0.001 from neutral, or a published slice value more than 0.0001 from its default. */

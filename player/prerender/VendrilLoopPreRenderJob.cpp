@@ -47,6 +47,9 @@ int VendrilLoopPreRenderJob::run (SamplePoolManager& pool)
         return loadResult != SampleJobResult::done ? loadResult : SampleJobResult::notFound;
     }
 
+    // Read before the text, which names it: a factor written in between makes the key differ at
+    // the end of the rendering (superseded), never the length from the key.
+    const auto stretch = chain->getStretchFactor();
     const auto key = makeSampleCacheKey (chain->getSourceUrl(), chain->describeRenderSettings());
     if (auto found = pool.findSample (key).sample)
     {
@@ -55,12 +58,13 @@ int VendrilLoopPreRenderJob::run (SamplePoolManager& pool)
         return SampleJobResult::done;
     }
 
-    preparedSample = chain->needsProcessing() ? render (pool, key) : source;
+    int result = SampleJobResult::done;
+    preparedSample = chain->needsProcessing() ? render (pool, key, stretch, result) : source;
     chain->dropSourceSample();
-    return preparedSample != nullptr ? SampleJobResult::done : engineUnavailable;
+    return result;
 }
 
-PreparedSample::Ptr VendrilLoopPreRenderJob::render (SamplePoolManager& pool, const juce::String& key)
+PreparedSample::Ptr VendrilLoopPreRenderJob::render (SamplePoolManager& pool, const juce::String& key, double stretch, int& outcome)
 {
     auto& memory = chain->getMemorySource();
     auto& timeStretch = chain->getTimeStretchSource();
@@ -69,7 +73,6 @@ PreparedSample::Ptr VendrilLoopPreRenderJob::render (SamplePoolManager& pool, co
     looping.setFromBool (false);
     timeStretch.setBypassWhenNeutral (false);
 
-    const double stretch = timeStretch.getStretchFactorParameter().getValue()->getAsDouble();
     const int length = static_cast<int> (std::lround (memory.getTotalLength() * stretch));
 
     memory.getParameter ("nextReadPosition")->getValue()->setFromInt (0);
@@ -85,10 +88,18 @@ PreparedSample::Ptr VendrilLoopPreRenderJob::render (SamplePoolManager& pool, co
             chain->getNextAudioBlock (juce::AudioSourceChannelInfo (&forward, start, juce::jmin (PlayerLimits::renderBlockSize, length - start)));
 
         applyEndFades (forward, PlayerLimits::renderFadeInSamples, PlayerLimits::renderFadeOutSamples);
-        result = PreparedSample::createFromForward (key, &pool, std::move (forward));
+
+        // The chain reads its settings block by block: a tempo or pitch written meanwhile made the
+        // rest of the buffer (of the length of the old stretch) another rendering's. Listed under
+        // key it would come back whenever the old settings do.
+        if (makeSampleCacheKey (chain->getSourceUrl(), chain->describeRenderSettings()) == key)
+            result = PreparedSample::createFromForward (key, &pool, std::move (forward));
+        else
+            outcome = superseded;
     }
     else
     {
+        outcome = engineUnavailable;
         setErrorText ("The time-stretch mode '" + timeStretch.getParameter ("kelvaneProcMode")->getValue()->getAsString() + "' is not available");
     }
 

@@ -71,7 +71,6 @@ VendrilPluginProcessor::VendrilPluginProcessor (std::unique_ptr<EditorFactory> f
     for (int slot = 0; slot < numSlots; ++slot)
     {
         triggerViews[(size_t) slot].rebind (*dispatcher.getParameter ("loop" + juce::String (slot) + ".trigger")->getValue());
-        lengthViews[(size_t) slot].rebind (*dispatcher.getParameter ("loop" + juce::String (slot) + ".totalLength")->getValue());
     }
     restartAtBeat.fill (-1.0);
 
@@ -212,7 +211,7 @@ void VendrilPluginProcessor::markHeldKeysStoppedByTheTempo (const std::array<boo
     for (size_t slot = 0; slot < heldKeys.size(); ++slot)
         if (hostPlaying && heldKeys[slot] && soundingBefore[slot] && ! triggerViews[slot].get())
         {
-            lengthWhenStopped[slot] = juce::jmax (1, lengthViews[slot].get());
+            awaitingRendering[slot] = true;
             restartAtBeat[slot] = -1.0;
         }
 }
@@ -224,16 +223,20 @@ void VendrilPluginProcessor::scheduleRestartsOfRenderedKeys()
 
     for (size_t slot = 0; slot < heldKeys.size(); ++slot)
     {
-        const int length = lengthViews[slot].get();
-        if (lengthWhenStopped[slot] == 0 || length <= 0 || length == lengthWhenStopped[slot])
+        if (! awaitingRendering[slot] || ! isRenderedForTheTempo ((int) slot))
             continue;
 
         // The next whole bar from now on, counted from the note on; a bar that starts right at
         // this block's start is taken.
         const auto bars = std::ceil ((blockStartBeat - heldSinceBeat[slot]) / hostBeatsPerBar - 1.0e-9);
         restartAtBeat[slot] = heldSinceBeat[slot] + juce::jmax (0.0, bars) * hostBeatsPerBar;
-        lengthWhenStopped[slot] = 0;
+        awaitingRendering[slot] = false;
     }
+}
+
+bool VendrilPluginProcessor::isRenderedForTheTempo (int slot) const noexcept
+{
+    return getEngine().getLoop (slot)->getSampleSource().isRenderedForTheTempo();
 }
 
 void VendrilPluginProcessor::renderRestartingHeldKeys (juce::AudioBuffer<float>& buffer, int startSample, int endSample)
@@ -327,7 +330,7 @@ void VendrilPluginProcessor::switchEveryTriggerOff()
 {
     // A stop or reset ends what the keys held, restarts included.
     heldKeys.fill (false);
-    lengthWhenStopped.fill (0);
+    awaitingRendering.fill (false);
     restartAtBeat.fill (-1.0);
 
     for (int slot = 0; slot < numSlots; ++slot)
@@ -345,8 +348,11 @@ void VendrilPluginProcessor::handleMidiEvent (const juce::MidiMessage& message, 
         heldKeys[index] = message.isNoteOn();
         heldSinceBeat[index] = blockStartBeat + samplePosition * beatsPerSample();
         heldVelocity[index] = message.getFloatVelocity();
-        lengthWhenStopped[index] = 0;
         restartAtBeat[index] = -1.0;
+        // A rolling host's key waits for its loop's rendering for the tempo (see the class).
+        awaitingRendering[index] = message.isNoteOn() && hostPlaying && beatsPerSample() > 0.0 && ! isRenderedForTheTempo (slot);
+        if (awaitingRendering[index])
+            return;
     }
 
     // The engine ignores slots outside its array.

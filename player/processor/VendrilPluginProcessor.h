@@ -26,13 +26,16 @@
     play head has given a position, and without a play head (the Standalone), the transport counts
     as rolling and the player keeps its own tempo.
 
-    A key the host holds (note on, no note off yet) whose loop a tempo change stopped while the
-    transport rolls (the loops stop to render anew at the new tempo) starts again once its sample
-    for the new tempo is in place (its length changed), at the next bar of the host counted from
-    its note on, so that it plays on the host's new grid from there. Started earlier, it would play
-    the sample of the old tempo until the new one replaced it at a snap time, off the grid. The
-    processor counts the host's beats itself, from the quarter-note position where the host gives
-    one and from the tempo in the blocks in between (Ardour's LV2 positions carry no beat). */
+    While the transport rolls, a key's loop plays only the sample rendered for the tempo that
+    stands: a key the host holds (note on, no note off yet) whose loop a tempo change stopped (the
+    loops stop to render anew at the new tempo), and a key whose note comes while its loop's
+    rendering for the tempo is still to come (the host's tempo changed just before), start once
+    that rendering is in place, at the next bar of the host counted from the note on, so that they
+    play on the host's grid from there. Started earlier, the loop would play the sample of another
+    tempo until the new one replaced it at a snap time, keeping its fraction of the loop: off the
+    grid for good. The processor counts the host's beats itself, from the quarter-note position
+    where the host gives one and from the tempo in the blocks in between (Ardour's LV2 positions
+    carry no beat). */
 class VendrilPluginProcessor : public hrbControllableToolbox::AutomatedAudioProcessor
 {
 public:
@@ -113,6 +116,7 @@ private:
     void renderRestartingHeldKeys (juce::AudioBuffer<float>& buffer, int startSample, int endSample);
     void markHeldKeysStoppedByTheTempo (const std::array<bool, VendrilEngine::numLoops>& soundingBefore);
     void scheduleRestartsOfRenderedKeys();
+    bool isRenderedForTheTempo (int slot) const noexcept;
     double beatsPerSample() const noexcept;
 
     static std::atomic<int> liveProcessors;
@@ -136,15 +140,14 @@ private:
     double hostBeatsPerBar = 4.0;
     double hostSampleRate = 44100.0;
     // Per key slot, audio thread only: whether the host holds its note, the beat of the note on,
-    // its velocity, the length its loop had when the tempo stopped it (0: no restart waits) and
-    // the beat at which it starts again (negative: none yet).
+    // its velocity, whether it waits for its loop's rendering for the tempo, and the beat at which
+    // it starts (negative: none yet).
     std::array<bool, VendrilEngine::numLoops> heldKeys {};
     std::array<double, VendrilEngine::numLoops> heldSinceBeat {};
     std::array<float, VendrilEngine::numLoops> heldVelocity {};
-    std::array<int, VendrilEngine::numLoops> lengthWhenStopped {};
+    std::array<bool, VendrilEngine::numLoops> awaitingRendering {};
     std::array<double, VendrilEngine::numLoops> restartAtBeat {};
     std::array<hrbControllableLib::BoolShortcutValue, VendrilEngine::numLoops> triggerViews;
-    std::array<hrbControllableLib::IntShortcutValue, VendrilEngine::numLoops> lengthViews;
     std::atomic<bool> resetRequested { false };
     std::atomic<bool> stateRestored { false };
 

@@ -118,7 +118,7 @@ void ReplaceSampleEvent::perform()
         return;
     }
 
-    source.setCurrentSample (std::move (pending));
+    source.setCurrentResult (std::move (pending));
     positionWord.store (newPosition, std::memory_order_relaxed);
     lengthWord.store (newLength, std::memory_order_relaxed);
     source.clearRendering();

@@ -6,6 +6,8 @@
 #include "player/sources/sample/SampleFileName.h"
 #include "player/sources/stretch/KelvaneEngineFactory.h"
 
+#include <cmath>
+
 namespace hrbControllableAudio
 {
 using hrbControllableLib::ParameterTypes;
@@ -120,6 +122,18 @@ void VendrilSampleAudioSource::setCurrentSample (PreparedSample::Ptr sample) noe
 {
     currentSample = std::move (sample);
     selectBuffer();
+}
+
+void VendrilSampleAudioSource::setCurrentResult (PreparedSample::Ptr sample) noexcept
+{
+    setCurrentSample (std::move (sample));
+    currentStretch.store (resultStretch);
+}
+
+bool VendrilSampleAudioSource::isRenderedForTheTempo() noexcept
+{
+    const double rendered = currentStretch.load();
+    return rendered == 0.0 || std::abs (rendered - computeStretchFactor()) <= 1.0e-9 * rendered;
 }
 
 void VendrilSampleAudioSource::selectBuffer() noexcept
@@ -262,14 +276,30 @@ void VendrilSampleAudioSource::timerCallback()
     renderingView.set (true);
     {
         const juce::ScopedLock hold (getLock());
+        // The factor first: the key names it too, and a factor written in between makes the key
+        // the newer one, whose rendering then counts as the older one's until the next request
+        // (which that write asks for) replaces it; never the other way round. A Pitch-Speed loop's
+        // rendering is the same at every tempo.
+        requestedStretch = isPitchSpeed() ? 0.0 : chain->getStretchFactor();
         requestedKey = makeSampleCacheKey (name, chain->describeRenderSettings());
     }
     sampleManager.requestSample (name, job, this);
 }
 
-void VendrilSampleAudioSource::jobFinished (PreparedSample::Ptr sample, int)
+void VendrilSampleAudioSource::jobFinished (PreparedSample::Ptr sample, int result)
 {
-    takeResult (std::move (sample));
+    if (result == VendrilLoopPreRenderJob::superseded)
+    {
+        // The settings changed while the chain rendered: the current sample plays on, and the
+        // rendering of the new settings is asked for once they have settled.
+        loading.set (false);
+        clearRendering();
+        setAdjusting();
+    }
+    else
+    {
+        takeResult (std::move (sample));
+    }
     job->dropResult();
 }
 
@@ -278,6 +308,7 @@ void VendrilSampleAudioSource::takeResult (PreparedSample::Ptr sample)
     {
         const juce::ScopedLock hold (getLock());
         resultKey = sample != nullptr ? requestedKey : juce::String();
+        resultStretch = sample != nullptr ? requestedStretch : 0.0;
         replaceEvent->arm (std::move (sample));
         if (! replaceEvent->isLoopActive() || getTotalLength() == 0)
             replaceEvent->perform();

@@ -98,6 +98,18 @@ public:
     /** Makes the sample current and plays from it; the caller holds the lock. Never allocates. */
     void setCurrentSample (PreparedSample::Ptr sample) noexcept;
 
+    /** Makes the result of the last request current (setCurrentSample) and notes the stretch
+        factor it was rendered with; the caller holds the lock. Never allocates. */
+    void setCurrentResult (PreparedSample::Ptr sample) noexcept;
+
+    /** Whether the current sample was rendered with the stretch factor the tempos now ask for:
+        false from the moment the master tempo (or "relativeBpm") changes until the rendering for
+        it is current. True for a rendering that does not follow the tempo (Pitch-Speed) and while
+        no sample has been rendered. The master tempo is read at once, not through the listeners
+        that ask for the new rendering later, so that the thread that changed it sees the change.
+        Lock-free and allocation-free, on any thread. */
+    bool isRenderedForTheTempo() noexcept;
+
     /** Lowers "rendering", notifying its listeners when it was up. */
     void clearRendering() { renderingView.set (false); }
 
@@ -124,6 +136,10 @@ private:
     // audio alone, so the sample's own key does not tell which settings it stands for. Guarded by
     // the memory source's lock.
     juce::String requestedKey, resultKey;
+    // The stretch factor of the last request and of the result armed last (0: the rendering does
+    // not follow the tempo), guarded by the memory source's lock; and that of the current sample.
+    double requestedStretch = 0.0, resultStretch = 0.0;
+    std::atomic<double> currentStretch { 0.0 };
 
     hrbControllableAPI::ParameterPtr masterBpm, outputBpm, stretchSource, adjustingSource;
     hrbControllableLib::FloatShortcutValue masterView;

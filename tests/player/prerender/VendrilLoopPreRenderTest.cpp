@@ -60,6 +60,7 @@ struct TempoCase
 {
     const char* label;
     double masterBpm;
+    double stretch;
     const char* ending;
 };
 
@@ -67,17 +68,19 @@ class SettingsTexts : public PreRender, public ::testing::WithParamInterface<Tem
 {
 };
 
-TEST_P (SettingsTexts, EndWithTheMasterTempo)
+TEST_P (SettingsTexts, EndWithTheMasterTempoAndTheStretchFactor)
 {
     engine.masterBpm.set (GetParam().masterBpm);
+    setStretch (GetParam().stretch);
     const auto text = chain().describeRenderSettings();
     EXPECT_EQ (text.fromLastOccurrenceOf ("</state>", false, false).trim(), GetParam().ending);
     EXPECT_EQ (chain().describeRenderSettings(), text);
 }
 
 INSTANTIATE_TEST_SUITE_P (Table, SettingsTexts,
-                          ::testing::Values (TempoCase { "whole", 120.0, "120" }, TempoCase { "half", 97.5, "97.5" },
-                                             TempoCase { "sixDigits", 133.3333333, "133.333" }, TempoCase { "slow", 60.25, "60.25" }),
+                          ::testing::Values (TempoCase { "whole", 120.0, 1.0, "120-stretch1" }, TempoCase { "half", 97.5, 1.5, "97.5-stretch1.5" },
+                                             TempoCase { "sixDigits", 133.3333333, 0.9000000001, "133.333-stretch0.9" },
+                                             TempoCase { "slow", 60.25, 96.0 / 90.0, "60.25-stretch1.06667" }),
                           [] (const auto& testCase) { return std::string (testCase.param.label); });
 
 TEST_F (PreRender, TheTextHoldsTheSettingsAndThePublishedSlices)
@@ -99,7 +102,7 @@ TEST_F (PreRender, PitchSpeedEndsTheTextAndChangesTheKey)
 {
     const auto stretched = key();
     loop.modeParameter->getValue()->setFromInt (3);
-    EXPECT_TRUE (chain().describeRenderSettings().endsWith ("120-beatSynched"));
+    EXPECT_TRUE (chain().describeRenderSettings().endsWith ("120-stretch1-beatSynched")) << chain().describeRenderSettings();
     EXPECT_NE (key(), stretched);
     loop.modeParameter->getValue()->setFromInt (2);
     EXPECT_EQ (key(), stretched);
@@ -280,6 +283,49 @@ TEST_F (FakePreRender, ARefusedEngineRendersNothingAndStoresNothing)
     EXPECT_TRUE (engine.manager->getCacheFolder().findChildFiles (juce::File::findFiles, true).isEmpty());
     factory.status = DspStatus::ok;
 }
+
+/** A setting another thread writes while the chain renders. */
+struct SettingChange
+{
+    const char* label;
+    const char* parameter;
+    double value;
+};
+
+class SettingChangedWhileRendering : public FakePreRender, public ::testing::WithParamInterface<SettingChange>
+{
+};
+
+// The chain reads its settings block by block, so a write in the middle of a rendering leaves a
+// buffer of the old stretch's length whose rest follows the new settings. Listed under the old
+// key, it would be found whenever the old settings come back (a host tempo changed back): the
+// job drops it. Run again without a write, the same job renders and lists the new settings.
+TEST_P (SettingChangedWhileRendering, DropsTheRenderingOfTwoSettings)
+{
+    factory.status = DspStatus::ok;
+    setStretch (1.5);
+    const auto before = key();
+    int processed = 0;
+    factory.onProcess = [this, &processed] {
+        if (++processed == 3)
+            loop.setParameter (GetParam().parameter, GetParam().value);
+    };
+    EXPECT_EQ (run (makeSourceSample (*engine.manager, 4000)), VendrilLoopPreRenderJob::superseded);
+    factory.onProcess = nullptr;
+    EXPECT_GT (processed, 3) << "the rendering ended before the write";
+    EXPECT_EQ (job().getPreparedSample(), nullptr);
+    EXPECT_FALSE (engine.manager->isAvailable (before, true));
+
+    ASSERT_NE (key(), before);
+    EXPECT_EQ (run (makeSourceSample (*engine.manager, 4000)), SampleJobResult::done);
+    ASSERT_NE (job().getPreparedSample(), nullptr);
+    EXPECT_TRUE (engine.manager->isAvailable (key(), true));
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, SettingChangedWhileRendering,
+                          ::testing::Values (SettingChange { "stretch", "stretchFactor", 2.0 }, SettingChange { "pitch", "pitchSemitones.xyMode", 3.0 },
+                                             SettingChange { "sourceTempo", "sourceBpm", 100.0 }),
+                          [] (const auto& testCase) { return std::string (testCase.param.label); });
 
 //==============================================================================
 TEST (PreRenderSharing, TwoLoopsWithOneUrlAndEqualSettingsShareOneRendering)

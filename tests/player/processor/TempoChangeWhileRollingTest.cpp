@@ -22,19 +22,20 @@ constexpr double rollingRate = 44100.0;
 constexpr int rollingBlock = 441; // 10 ms: a bar at 120 BPM is 200 blocks
 constexpr double tempoBefore = 120.0, tempoAfter = 90.0;
 
-/** A play head that tells the tempo and the rolling transport in every block, without a beat
-    position, as Ardour's LV2 positions do. */
+/** A play head that tells the tempo and whether the transport rolls in every block, without a
+    beat position, as Ardour's LV2 positions do. */
 struct RollingPlayHead final : juce::AudioPlayHead
 {
     juce::Optional<PositionInfo> getPosition() const override
     {
         PositionInfo info;
         info.setBpm (bpm);
-        info.setIsPlaying (true);
+        info.setIsPlaying (playing);
         return info;
     }
 
     double bpm = tempoBefore;
+    bool playing = true;
 };
 
 class TempoChangeWhileRolling : public ::testing::Test
@@ -96,6 +97,45 @@ protected:
         }
     }
 
+    /** Plays on at a live pace until the first slot's sample for the tempo after the change is in
+        place (its length changes; the note at the start of the first block when asked), then two
+        bars of that tempo and a little more as fast as it goes. */
+    void playUntilRenderedThenTwoBars (bool withNote)
+    {
+        const int blocksOfTwoBars = (int) std::ceil ((2.0 * barAfter + 0.1 * rollingRate) / rollingBlock);
+        const int lengthBefore = value ("loop0.totalLength").getAsInt();
+        int paced = 0;
+        for (; paced < blocksOfTwoBars && value ("loop0.totalLength").getAsInt() == lengthBefore; ++paced)
+            processBlocks (1, withNote && paced == 0, true);
+        processBlocks (blocksOfTwoBars - paced);
+        std::cout << "the sample for " << tempoAfter << " BPM was in place after " << paced * rollingBlock / rollingRate << " s\n";
+    }
+
+    /** The onsets from 50 ms after the sample on (the hit right at a change is the old loop's, on
+        both grids) lie on the 90 BPM grid counted from that sample, within 2 ms; the first is on
+        a bar, at most one bar after the sample; every eighth note from there has its onset. */
+    void expectTheLoopOnTheGridAfter (int fromSample) const
+    {
+        const auto eighthAfter = barAfter / 8.0;
+        std::vector<double> eighths;
+        for (const auto onset : findOnsets (recorded, rollingRate))
+            if (onset > fromSample + 0.05 * rollingRate)
+                eighths.push_back ((onset - fromSample) / eighthAfter);
+
+        ASSERT_FALSE (eighths.empty()) << "the loop did not play";
+
+        for (const auto eighth : eighths)
+            EXPECT_NEAR (eighth, std::round (eighth), 0.002 * rollingRate / eighthAfter) << "an onset off the 90 BPM grid, eighth " << eighth;
+
+        const auto first = std::round (eighths.front());
+        EXPECT_LE (first, 8.0) << "the loop came in later than one bar";
+        EXPECT_EQ (std::fmod (first, 8.0), 0.0) << "the loop came in off the bar";
+        const auto lastWhole = std::floor ((recorded.getNumSamples() - fromSample - 0.05 * rollingRate) / eighthAfter);
+        EXPECT_EQ ((double) eighths.size(), lastWhole - first + 1.0) << "eighth notes without their onset";
+    }
+
+    static constexpr double barAfter = 4 * 60.0 / tempoAfter * rollingRate; // samples
+
     ScopedHome home; // before the processors, which keep their settings and library below it
     juce::ScopedJuceInitialiser_GUI gui;
     juce::MemoryBlock demoState;
@@ -105,9 +145,9 @@ protected:
 };
 
 // One bar at 120 BPM with the note held, then 90 BPM: the loop (one bar long) stops to render anew
-// and plays again from the host's next bar after its rendering, on every eighth note of the 90 BPM
-// grid; no onset lands off that grid after the change. A loop that stays stopped, one that comes
-// back at once with the sample of the old tempo, or one that starts off the bar cannot pass.
+// and plays again from the host's next bar after its rendering. A loop that stays stopped, one
+// that comes back at once with the sample of the old tempo, or one that starts off the bar cannot
+// pass.
 TEST_F (TempoChangeWhileRolling, AHeldLoopComesBackOnTheNewGridWithinOneBar)
 {
     const int barBefore = juce::roundToInt (4 * 60.0 / tempoBefore * rollingRate / rollingBlock);
@@ -115,34 +155,24 @@ TEST_F (TempoChangeWhileRolling, AHeldLoopComesBackOnTheNewGridWithinOneBar)
     const int changeAt = recorded.getNumSamples();
 
     playHead.bpm = tempoAfter;
-    const auto barAfter = 4 * 60.0 / tempoAfter * rollingRate; // samples
-    const int blocksOfTwoBars = (int) std::ceil ((2.0 * barAfter + 0.1 * rollingRate) / rollingBlock);
-    // At a live pace until the loop's sample for the new tempo is in place, then as fast as it goes.
-    const int lengthBefore = value ("loop0.totalLength").getAsInt();
-    int paced = 0;
-    for (; paced < blocksOfTwoBars && value ("loop0.totalLength").getAsInt() == lengthBefore; ++paced)
-        processBlocks (1, false, true);
-    processBlocks (blocksOfTwoBars - paced);
-    std::cout << "the sample for " << tempoAfter << " BPM was in place after " << paced * rollingBlock / rollingRate << " s\n";
+    playUntilRenderedThenTwoBars (false);
+    expectTheLoopOnTheGridAfter (changeAt);
+}
 
-    const auto onsets = findOnsets (recorded, rollingRate);
-    const auto eighthAfter = barAfter / 8.0;
-    std::vector<double> afterChange;
-    // The hit at the change itself is the old loop's, on both grids.
-    for (const auto onset : onsets)
-        if (onset > changeAt + 0.05 * rollingRate)
-            afterChange.push_back ((onset - changeAt) / eighthAfter);
+// The host stops, changes its tempo from 120 to 90 BPM and starts again at once with the key's
+// note, before the loop's rendering for 90 BPM is in place (a host that exports right after
+// locating to a part of the session at another tempo): the key comes in on a bar of the 90 BPM
+// grid once that rendering is there. Started at once, it plays the sample rendered for 120 BPM,
+// an eighth note every 0.25 s against the grid's 0.33 s, until the new sample replaces it.
+TEST_F (TempoChangeWhileRolling, AKeyPlayedBeforeItsRenderingForTheTempoStartsOnTheNewGrid)
+{
+    playHead.playing = false;
+    playHead.bpm = tempoAfter;
+    processBlocks (1);
+    const int noteAt = recorded.getNumSamples();
 
-    ASSERT_FALSE (afterChange.empty()) << "the loop did not come back after the tempo change";
-
-    for (const auto eighths : afterChange)
-        EXPECT_NEAR (eighths, std::round (eighths), 0.002 * rollingRate / eighthAfter) << "an onset off the 90 BPM grid, eighth " << eighths;
-
-    // Back within one bar of the change, from a bar's start on, on every eighth note after it.
-    const auto first = std::round (afterChange.front());
-    EXPECT_LE (first, 8.0) << "the loop came back later than one bar after the change";
-    EXPECT_EQ (std::fmod (first, 8.0), 0.0) << "the loop came back off the bar";
-    const auto lastWhole = std::floor ((recorded.getNumSamples() - changeAt - 0.05 * rollingRate) / eighthAfter);
-    EXPECT_EQ ((double) afterChange.size(), lastWhole - first + 1.0) << "eighth notes without their onset";
+    playHead.playing = true;
+    playUntilRenderedThenTwoBars (true);
+    expectTheLoopOnTheGridAfter (noteAt);
 }
 } // namespace

@@ -7,6 +7,7 @@
 #include "tests/support/ZeroCrossingFrequency.h"
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -66,8 +67,8 @@ struct EngineRecord
 class FakeStretchEngine final : public hrbControllableAudio::StretchEngine
 {
 public:
-    FakeStretchEngine (EngineRecord& engineRecord, int creationSize, int fixedAnswer, std::mutex& lifeLock)
-        : record (engineRecord), blockLimit (creationSize), blockSizeAnswer (fixedAnswer), recordLock (lifeLock)
+    FakeStretchEngine (EngineRecord& engineRecord, int creationSize, int fixedAnswer, std::mutex& lifeLock, std::function<void()> processHook)
+        : record (engineRecord), blockLimit (creationSize), blockSizeAnswer (fixedAnswer), recordLock (lifeLock), onProcess (std::move (processHook))
     {
     }
 
@@ -100,6 +101,8 @@ public:
                 peak = std::max (peak, std::abs (in[c][i]));
         record.add ({ EngineCall::process, 0.0, 0.0, inFrames, peak });
         consumed += inFrames;
+        if (onProcess)
+            onProcess();
 
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < outFrames; ++i)
@@ -150,13 +153,15 @@ private:
     const int blockLimit;
     const int blockSizeAnswer;
     std::mutex& recordLock;
+    const std::function<void()> onProcess;
     double stretch = 1.0;
     double consumed = 0.0;
     int outFrames = 0;
 };
 
 /** Makes fake engines and keeps the record of each; answers `status` instead when it is not 0.
-    With `blockSizeAnswer` not 0, every engine answers it from setOutputBlockSize. */
+    With `blockSizeAnswer` not 0, every engine answers it from setOutputBlockSize. Engines made
+    while `onProcess` is set call it after each process call, on the calling thread. */
 class FakeStretchEngineFactory final : public hrbControllableAudio::StretchEngineFactory
 {
 public:
@@ -176,7 +181,7 @@ public:
         record->mode = mode;
         record->madeOn = std::this_thread::get_id();
         records.push_back (record);
-        out = std::make_unique<FakeStretchEngine> (*record, blockSize, blockSizeAnswer, lock);
+        out = std::make_unique<FakeStretchEngine> (*record, blockSize, blockSizeAnswer, lock, onProcess);
         return DspStatus::ok;
     }
 
@@ -200,6 +205,7 @@ public:
 
     int status = DspStatus::ok;
     int blockSizeAnswer = 0;
+    std::function<void()> onProcess;
     int attempts = 0, lastBlockSize = 0, lastChannels = 0;
     double lastSampleRate = 0.0;
 

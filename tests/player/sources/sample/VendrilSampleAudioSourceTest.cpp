@@ -1,5 +1,6 @@
 #include "framework/lib/notification/DeferredReleaseQueue.h"
 #include "library/cache/SampleCacheKey.h"
+#include "tests/player/sources/StretchTestSupport.h"
 #include "tests/player/support/SampleLoopFixture.h"
 #include "tests/support/AllocationCounter.h"
 #include "tools/soundbank/WavFileMaker.h"
@@ -232,6 +233,41 @@ TEST_F (SampleSource, ChangesWhileRenderingGiveExactlyOneFollowUp)
     EXPECT_EQ (counter.requests.load(), 2);
     // The follow-up rendered the last setting: 120 BPM at 120 × 1.5.
     EXPECT_EQ (totalLength(), static_cast<int> (std::lround (4410 / 1.5)));
+}
+
+// A setting written on the message thread while the chain renders (here in the middle of the
+// rendering, which waits for the write): the rendering of the old and the new setting is dropped,
+// the loop asks again once the setting has settled and then plays the rendering of the new one.
+TEST_F (SampleSource, ASettingWrittenWhileRenderingIsRenderedAnew)
+{
+    FakeStretchEngineFactory factory;
+    std::atomic<int> processed { 0 };
+    juce::WaitableEvent written;
+    SampleLoopFixture stretched (engine, &factory);
+    stretched.setParameter ("relativeBpm", 2.0);
+    factory.onProcess = [&] {
+        if (++processed == 3)
+        {
+            juce::MessageManager::callAsync ([&] {
+                stretched.source->getRelativeBpmParameter().getValue()->setFromDouble (1.5);
+                written.signal();
+            });
+            EXPECT_TRUE (written.wait (5000));
+        }
+    };
+    RequestCounter counter (*stretched.source);
+
+    stretched.setParameter ("fileName", writeWav (engine.folder.get(), "Loops/Bass_120_Am.wav", 4410));
+    ASSERT_TRUE (pumpMessagesUntil ([&] {
+        return stretched.source->getPreparedSample() != nullptr && ! stretched.read ("adjusting") && ! stretched.read ("rendering")
+               && engine.manager->getPreparationThread().getNumQueuedJobs() == 0;
+    }));
+    EXPECT_GT (processed.load(), 3) << "the first rendering ended before the write";
+    EXPECT_EQ (counter.requests.load(), 2);
+    EXPECT_FALSE (stretched.read ("loading"));
+    // 120 BPM at 120 × 1.5.
+    EXPECT_EQ (static_cast<int> (stretched.read ("totalLength")), static_cast<int> (std::lround (4410 / 1.5)));
+    EXPECT_TRUE (engine.waitUntilIdle());
 }
 
 TEST_F (SampleSource, RequestsNothingWhileLoading)
