@@ -334,11 +334,10 @@ TEST_P (ArdourRender, ALoopFromASavedStatePlaysOnTheHostsBeatGrid)
 /** A loop of the tool's own at 142 BPM, one click on every eighth note, from a state at master
     tempo 120 in sessions at 90, 120 and 140 BPM: each session stretches it (by 142/90 up to
     142/140). Every eighth note of the session has one onset within 2 ms, the median within 1 ms,
-    none elsewhere, over eight bars. Logs the offsets per tempo.
-    Disabled until its fault is mended: on a loaded machine the VST3 export at 120 BPM sometimes
-    plays the clicks of each bar's second half 4.5 ms early and 80 ms late (the same case passes
-    when run alone); run it with --gtest_also_run_disabled_tests. */
-TEST_P (ArdourRender, DISABLED_AClickLoopAt142BpmPlaysOnTheGridOfEachSessionTempo)
+    none elsewhere, over eight bars. Logs the offsets per tempo. (It found renderings kept for the
+    tempo they began with while the tempo changed during them: each bar's second half off the
+    grid.) */
+TEST_P (ArdourRender, AClickLoopAt142BpmPlaysOnTheGridOfEachSessionTempo)
 {
     static const std::vector<SessionExport> exports {
         { "at90", { { 90.0, 0.0 } }, 8, 0.002 },
