@@ -212,6 +212,7 @@ void VendrilPluginProcessor::markHeldKeysStoppedByTheTempo (const std::array<boo
         if (hostPlaying && heldKeys[slot] && soundingBefore[slot] && ! triggerViews[slot].get())
         {
             awaitingRendering[slot] = true;
+            waitedOffline[slot] = false;
             restartAtBeat[slot] = -1.0;
         }
 }
@@ -223,8 +224,10 @@ void VendrilPluginProcessor::scheduleRestartsOfRenderedKeys()
 
     for (size_t slot = 0; slot < heldKeys.size(); ++slot)
     {
-        if (! awaitingRendering[slot] || ! isRenderedForTheTempo ((int) slot))
+        if (! awaitingRendering[slot] || ! waitForRenderingWhenOffline ((int) slot))
             continue;
+
+        takeArmedRendering ((int) slot);
 
         // The next whole bar from now on, counted from the note on; a bar that starts right at
         // this block's start is taken.
@@ -237,6 +240,33 @@ void VendrilPluginProcessor::scheduleRestartsOfRenderedKeys()
 bool VendrilPluginProcessor::isRenderedForTheTempo (int slot) const noexcept
 {
     return getEngine().getLoop (slot)->getSampleSource().isRenderedForTheTempo();
+}
+
+bool VendrilPluginProcessor::waitForRenderingWhenOffline (int slot)
+{
+    const auto index = (size_t) slot;
+    if (isRenderedForTheTempo (slot) || ! isNonRealtime() || waitedOffline[index] || juce::MessageManager::existsAndIsCurrentThread())
+        return isRenderedForTheTempo (slot);
+
+    // An export runs many times faster than real time, so a rendering of a fraction of a second
+    // would keep the key silent for bars of it. Offline, nobody listens to this thread's timing:
+    // the block waits, once per wait of the key, within a bound. Not on the message thread, whose
+    // timer asks for the rendering; not in real time, where the key comes in a bar later instead.
+    waitedOffline[index] = true;
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) offlineRenderingWaitMilliseconds;
+    while (! isRenderedForTheTempo (slot) && juce::Time::getMillisecondCounter() < deadline)
+        juce::Thread::sleep (1);
+    return isRenderedForTheTempo (slot);
+}
+
+void VendrilPluginProcessor::takeArmedRendering (int slot)
+{
+    // Armed for a loop still winding down from its stop, the rendering would wait for the loop's
+    // next snap time and then keep the old sample's fraction of the loop: it takes its place now,
+    // and the key's start plays it from its beginning.
+    auto& replacement = getEngine().getLoop (slot)->getSampleSource().getReplaceSampleEvent();
+    if (replacement.isEnabled())
+        replacement.perform();
 }
 
 void VendrilPluginProcessor::renderRestartingHeldKeys (juce::AudioBuffer<float>& buffer, int startSample, int endSample)
@@ -350,9 +380,12 @@ void VendrilPluginProcessor::handleMidiEvent (const juce::MidiMessage& message, 
         heldVelocity[index] = message.getFloatVelocity();
         restartAtBeat[index] = -1.0;
         // A rolling host's key waits for its loop's rendering for the tempo (see the class).
-        awaitingRendering[index] = message.isNoteOn() && hostPlaying && beatsPerSample() > 0.0 && ! isRenderedForTheTempo (slot);
+        waitedOffline[index] = false;
+        awaitingRendering[index] = message.isNoteOn() && hostPlaying && beatsPerSample() > 0.0 && ! waitForRenderingWhenOffline (slot);
         if (awaitingRendering[index])
             return;
+        if (waitedOffline[index])
+            takeArmedRendering (slot);
     }
 
     // The engine ignores slots outside its array.

@@ -35,7 +35,10 @@
     tempo until the new one replaced it at a snap time, keeping its fraction of the loop: off the
     grid for good. The processor counts the host's beats itself, from the quarter-note position
     where the host gives one and from the tempo in the blocks in between (Ardour's LV2 positions
-    carry no beat). */
+    carry no beat). When the host renders offline (an export, isNonRealtime) the block waits for
+    that rendering instead, up to offlineRenderingWaitMilliseconds once per wait, so that an
+    export faster than real time does not leave the key silent for bars; the key then starts at
+    once (its note) or at the bar the block reaches (a held key). */
 class VendrilPluginProcessor : public hrbControllableToolbox::AutomatedAudioProcessor
 {
 public:
@@ -47,6 +50,10 @@ public:
     /** Master and output tempo closer than this count as one: a host tempo change then re-syncs
         the loops before the output tempo follows. */
     static constexpr double sameTempoTolerance = 0.01;
+
+    /** How long an offline block waits for a key's rendering for the tempo: a settled change
+        (about 0.35 s) and a long rendering. */
+    static constexpr int offlineRenderingWaitMilliseconds = 3000;
 
     /** Null factories: no editor, the plain GUI holder. */
     explicit VendrilPluginProcessor (std::unique_ptr<EditorFactory> editorFactory = nullptr,
@@ -117,6 +124,8 @@ private:
     void markHeldKeysStoppedByTheTempo (const std::array<bool, VendrilEngine::numLoops>& soundingBefore);
     void scheduleRestartsOfRenderedKeys();
     bool isRenderedForTheTempo (int slot) const noexcept;
+    bool waitForRenderingWhenOffline (int slot);
+    void takeArmedRendering (int slot);
     double beatsPerSample() const noexcept;
 
     static std::atomic<int> liveProcessors;
@@ -140,12 +149,13 @@ private:
     double hostBeatsPerBar = 4.0;
     double hostSampleRate = 44100.0;
     // Per key slot, audio thread only: whether the host holds its note, the beat of the note on,
-    // its velocity, whether it waits for its loop's rendering for the tempo, and the beat at which
-    // it starts (negative: none yet).
+    // its velocity, whether it waits for its loop's rendering for the tempo (and whether an offline
+    // block has waited for it already), and the beat at which it starts (negative: none yet).
     std::array<bool, VendrilEngine::numLoops> heldKeys {};
     std::array<double, VendrilEngine::numLoops> heldSinceBeat {};
     std::array<float, VendrilEngine::numLoops> heldVelocity {};
     std::array<bool, VendrilEngine::numLoops> awaitingRendering {};
+    std::array<bool, VendrilEngine::numLoops> waitedOffline {};
     std::array<double, VendrilEngine::numLoops> restartAtBeat {};
     std::array<hrbControllableLib::BoolShortcutValue, VendrilEngine::numLoops> triggerViews;
     std::atomic<bool> resetRequested { false };

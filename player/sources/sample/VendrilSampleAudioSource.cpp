@@ -128,12 +128,15 @@ void VendrilSampleAudioSource::setCurrentResult (PreparedSample::Ptr sample) noe
 {
     setCurrentSample (std::move (sample));
     currentStretch.store (resultStretch);
+    armedStretch.store (noArmedStretch);
 }
 
 bool VendrilSampleAudioSource::isRenderedForTheTempo() noexcept
 {
-    const double rendered = currentStretch.load();
-    return rendered == 0.0 || std::abs (rendered - computeStretchFactor()) <= 1.0e-9 * rendered;
+    const double wanted = computeStretchFactor();
+    const auto fits = [wanted] (double rendered) { return rendered == 0.0 || std::abs (rendered - wanted) <= 1.0e-9 * rendered; };
+    const double armed = armedStretch.load();
+    return fits (currentStretch.load()) || (armed != noArmedStretch && fits (armed));
 }
 
 void VendrilSampleAudioSource::selectBuffer() noexcept
@@ -309,6 +312,8 @@ void VendrilSampleAudioSource::takeResult (PreparedSample::Ptr sample)
         const juce::ScopedLock hold (getLock());
         resultKey = sample != nullptr ? requestedKey : juce::String();
         resultStretch = sample != nullptr ? requestedStretch : 0.0;
+        // Before arming: the replacement, at once or later, marks it taken.
+        armedStretch.store (resultStretch);
         replaceEvent->arm (std::move (sample));
         if (! replaceEvent->isLoopActive() || getTotalLength() == 0)
             replaceEvent->perform();

@@ -102,12 +102,13 @@ public:
         factor it was rendered with; the caller holds the lock. Never allocates. */
     void setCurrentResult (PreparedSample::Ptr sample) noexcept;
 
-    /** Whether the current sample was rendered with the stretch factor the tempos now ask for:
-        false from the moment the master tempo (or "relativeBpm") changes until the rendering for
-        it is current. True for a rendering that does not follow the tempo (Pitch-Speed) and while
-        no sample has been rendered. The master tempo is read at once, not through the listeners
-        that ask for the new rendering later, so that the thread that changed it sees the change.
-        Lock-free and allocation-free, on any thread. */
+    /** Whether the current sample, or the one armed to replace it, was rendered with the stretch
+        factor the tempos now ask for: false from the moment the master tempo (or "relativeBpm")
+        changes until the rendering for it is current or armed (a loop started then takes the armed
+        sample at its start). True for a rendering that does not follow the tempo (Pitch-Speed) and
+        while no sample has been rendered. The master tempo is read at once, not through the
+        listeners that ask for the new rendering later, so that the thread that changed it sees the
+        change. Lock-free and allocation-free, on any thread. */
     bool isRenderedForTheTempo() noexcept;
 
     /** Lowers "rendering", notifying its listeners when it was up. */
@@ -140,6 +141,8 @@ private:
     // not follow the tempo), guarded by the memory source's lock; and that of the current sample.
     double requestedStretch = 0.0, resultStretch = 0.0;
     std::atomic<double> currentStretch { 0.0 };
+    std::atomic<double> armedStretch { noArmedStretch }; // that of the armed sample
+    static constexpr double noArmedStretch = -1.0;
 
     hrbControllableAPI::ParameterPtr masterBpm, outputBpm, stretchSource, adjustingSource;
     hrbControllableLib::FloatShortcutValue masterView;

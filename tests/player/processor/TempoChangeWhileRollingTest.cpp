@@ -9,8 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <iostream>
+#include <optional>
+#include <thread>
 
 // A host changes its tempo while its transport rolls and the key's note is held: the loop stops
 // to be rendered at the new tempo and must come back on the host's new grid.
@@ -111,10 +114,50 @@ protected:
         std::cout << "the sample for " << tempoAfter << " BPM was in place after " << paced * rollingBlock / rollingRate << " s\n";
     }
 
+    /** One bar at the tempo before with the note held from its start, then the tempo after;
+        returns the sample of the change. */
+    int holdTheNoteForABarThenChangeTheTempo()
+    {
+        processBlocks (juce::roundToInt (4 * 60.0 / tempoBefore * rollingRate / rollingBlock), true);
+        playHead.bpm = tempoAfter;
+        return recorded.getNumSamples();
+    }
+
+    /** A block of the stopped transport at the tempo after, then rolling again; returns the
+        sample where it rolls. */
+    int changeTheTempoWhileStopped()
+    {
+        playHead.playing = false;
+        playHead.bpm = tempoAfter;
+        processBlocks (1);
+        playHead.playing = true;
+        return recorded.getNumSamples();
+    }
+
+    /** Renders offline, as a host's export does: the blocks of two bars at the tempo after the
+        change, with no pause between them, on a thread of their own (the note at the start of the
+        first when asked) while this thread runs the messages. Returns whether they finished. */
+    bool renderTwoBarsOffline (bool withNote)
+    {
+        processor->setNonRealtime (true);
+        const int blocksOfTwoBars = (int) std::ceil ((2.0 * barAfter + 0.1 * rollingRate) / rollingBlock);
+        std::atomic<bool> done { false };
+        std::thread renderer ([&] {
+            processBlocks (1, withNote);
+            processBlocks (blocksOfTwoBars - 1);
+            done = true;
+        });
+        const auto finished = pumpMessagesUntil ([&] { return done.load(); }, 60000);
+        renderer.join();
+        processor->setNonRealtime (false);
+        return finished;
+    }
+
     /** The onsets from 50 ms after the sample on (the hit right at a change is the old loop's, on
-        both grids) lie on the 90 BPM grid counted from that sample, within 2 ms; the first is on
-        a bar, at most one bar after the sample; every eighth note from there has its onset. */
-    void expectTheLoopOnTheGridAfter (int fromSample) const
+        both grids) lie on the 90 BPM grid counted from that sample, within 2 ms; the first is the
+        given eighth note, or else on a bar at most one bar after the sample; every eighth note
+        from there has its onset. */
+    void expectTheLoopOnTheGridAfter (int fromSample, std::optional<double> firstEighth = std::nullopt) const
     {
         const auto eighthAfter = barAfter / 8.0;
         std::vector<double> eighths;
@@ -128,8 +171,15 @@ protected:
             EXPECT_NEAR (eighth, std::round (eighth), 0.002 * rollingRate / eighthAfter) << "an onset off the 90 BPM grid, eighth " << eighth;
 
         const auto first = std::round (eighths.front());
-        EXPECT_LE (first, 8.0) << "the loop came in later than one bar";
-        EXPECT_EQ (std::fmod (first, 8.0), 0.0) << "the loop came in off the bar";
+        if (firstEighth.has_value())
+        {
+            EXPECT_EQ (first, *firstEighth) << "the loop came in at another eighth note";
+        }
+        else
+        {
+            EXPECT_LE (first, 8.0) << "the loop came in later than one bar";
+            EXPECT_EQ (std::fmod (first, 8.0), 0.0) << "the loop came in off the bar";
+        }
         const auto lastWhole = std::floor ((recorded.getNumSamples() - fromSample - 0.05 * rollingRate) / eighthAfter);
         EXPECT_EQ ((double) eighths.size(), lastWhole - first + 1.0) << "eighth notes without their onset";
     }
@@ -150,11 +200,7 @@ protected:
 // pass.
 TEST_F (TempoChangeWhileRolling, AHeldLoopComesBackOnTheNewGridWithinOneBar)
 {
-    const int barBefore = juce::roundToInt (4 * 60.0 / tempoBefore * rollingRate / rollingBlock);
-    processBlocks (barBefore, true);
-    const int changeAt = recorded.getNumSamples();
-
-    playHead.bpm = tempoAfter;
+    const int changeAt = holdTheNoteForABarThenChangeTheTempo();
     playUntilRenderedThenTwoBars (false);
     expectTheLoopOnTheGridAfter (changeAt);
 }
@@ -166,13 +212,31 @@ TEST_F (TempoChangeWhileRolling, AHeldLoopComesBackOnTheNewGridWithinOneBar)
 // an eighth note every 0.25 s against the grid's 0.33 s, until the new sample replaces it.
 TEST_F (TempoChangeWhileRolling, AKeyPlayedBeforeItsRenderingForTheTempoStartsOnTheNewGrid)
 {
-    playHead.playing = false;
-    playHead.bpm = tempoAfter;
-    processBlocks (1);
-    const int noteAt = recorded.getNumSamples();
-
-    playHead.playing = true;
+    const int noteAt = changeTheTempoWhileStopped();
     playUntilRenderedThenTwoBars (true);
     expectTheLoopOnTheGridAfter (noteAt);
+}
+
+// Offline, as Ardour exports, many times faster than real time: the blocks wait for the loop's
+// rendering for the new tempo, so the held loop is back at the bar of the change, and a key played
+// right after a tempo change starts with its note, each on every eighth note of the 90 BPM grid.
+// Without the wait the loop came back bars late in the export's time, or not within two bars.
+TEST_F (TempoChangeWhileRolling, OfflineTheLoopIsBackAtTheBarOfTheChange)
+{
+    const int changeAt = holdTheNoteForABarThenChangeTheTempo();
+    ASSERT_TRUE (renderTwoBarsOffline (false));
+    // Restarted at the change, whose own hit the check leaves out: from the next eighth on.
+    expectTheLoopOnTheGridAfter (changeAt, 1.0);
+}
+
+TEST_F (TempoChangeWhileRolling, OfflineAKeyPlayedBeforeItsRenderingStartsWithItsNote)
+{
+    const int noteAt = changeTheTempoWhileStopped();
+    ASSERT_TRUE (renderTwoBarsOffline (true));
+    const auto onsets = findOnsets (recorded, rollingRate);
+    ASSERT_FALSE (onsets.empty()) << "the key did not play";
+    EXPECT_NEAR (onsets.front(), noteAt, 0.002 * rollingRate) << "the key did not start with its note";
+    // The check starts 50 ms after the note, at its next eighth.
+    expectTheLoopOnTheGridAfter (noteAt, 1.0);
 }
 } // namespace

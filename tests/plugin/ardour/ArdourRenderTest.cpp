@@ -186,10 +186,10 @@ const std::vector<SessionExport>& demoLoopExports()
 constexpr double tempoChangeBeat = 16.0;
 
 /** The demo loop's session with a tempo change while the transport rolls: 120 BPM for four bars,
-    then 90 BPM. Ardour exports free-wheeling, many times faster than real time, while the player
-    renders its loop for the new tempo in the background at the pace of a live session (0.3 to
-    0.5 s): the loop comes back that much later in the export's own time, so the export runs long
-    enough for it (32 bars at 90 BPM, about 3 s of Ardour's time). Its first four bars compress
+    then 90 BPM (32 bars). Ardour exports free-wheeling, many times faster than real time, and
+    tells the plug-in it renders offline: the player then waits for its loop's rendering for the
+    new tempo (0.3 to 0.5 s) in the block of the change, so the loop is back at the change (in a
+    live session it comes back at the first bar after its rendering). Its first four bars compress
     the 96 BPM loop to 120 BPM, where the "Pro V3" engine puts a few hits up to 2 ms early (as at
     140 BPM above): the export allows 2.5 ms. */
 const SessionExport& tempoChangeExport()
@@ -264,9 +264,9 @@ void expectOnsetsOnHits (const juce::AudioBuffer<float>& audio, const std::vecto
 }
 
 /** The onsets of an export with a tempo change while rolling (see tempoChangeExport): before the
-    change one on every eighth note of the old tempo; after it, none off the eighth notes of the
-    new tempo, and from the bar where the loop comes back one on every eighth note to the end.
-    Logs that bar and the offsets, those of the hits after the change apart. */
+    change one on every eighth note of the old tempo; after it, one on every eighth note of the new
+    tempo to the end and none elsewhere. Logs the offsets, those of the hits after the change
+    apart. */
 void expectTheLoopToFollowTheTempoChange (const juce::AudioBuffer<float>& audio, const SessionExport& each)
 {
     const auto changeSeconds = secondsAtBeat (each.tempoMap, tempoChangeBeat);
@@ -277,8 +277,9 @@ void expectTheLoopToFollowTheTempoChange (const juce::AudioBuffer<float>& audio,
     ASSERT_FALSE (after.empty()) << "the loop did not come back after the tempo change";
     const auto afterBpm = each.tempoMap.back().bpm;
     const auto eighthsAfter = [&] (double seconds) { return (seconds - changeSeconds) * afterBpm / 30.0; };
+    // The hit at the change itself falls among those before it.
     const auto firstEighth = std::round (eighthsAfter (after.front()));
-    EXPECT_EQ (std::fmod (firstEighth, 8.0), 0.0) << "the loop came back off the bar, " << firstEighth << " eighths after the change";
+    EXPECT_EQ (firstEighth, 1.0) << "the loop came back " << firstEighth << " eighths after the change, not at it";
 
     std::vector<double> hits;
     for (int eighth = 0; eighth < (int) (2.0 * tempoChangeBeat); ++eighth)
@@ -292,7 +293,6 @@ void expectTheLoopToFollowTheTempoChange (const juce::AudioBuffer<float>& audio,
     for (int channel = 0; channel < checked.getNumChannels(); ++channel)
         checked.copyFrom (channel, 0, audio, channel, 0, checked.getNumSamples());
 
-    std::cout << "back " << firstEighth / 8.0 << " bars after the change; ";
     expectOnsetsOnHits (checked, hits, each.toleranceSeconds, 0.001, changeSeconds);
 }
 
@@ -303,9 +303,9 @@ void expectTheLoopToFollowTheTempoChange (const juce::AudioBuffer<float>& audio,
     tone, the loop at the state's tempo or one that drifts from the bar cannot pass.
     The same run then changes from 120 to 90 BPM at bar 5 while the transport rolls and the note
     is held: the loop plays on the 120 BPM grid up to the change, stops there to be rendered for
-    90 BPM and comes back at a bar of the new tempo, from where it plays on every eighth note of
-    the 90 BPM grid; no onset lands anywhere else. A loop that stays silent, plays the old tempo's
-    sample on, or comes back off the bar cannot pass. */
+    90 BPM, which the offline export waits for, and plays on from the change on every eighth note
+    of the 90 BPM grid; no onset lands anywhere else. A loop that stays silent, plays the old
+    tempo's sample on, or comes back later cannot pass. */
 TEST_P (ArdourRender, ALoopFromASavedStatePlaysOnTheHostsBeatGrid)
 {
     auto exports = demoLoopExports();
