@@ -245,8 +245,10 @@ bool VendrilPluginProcessor::isRenderedForTheTempo (int slot) const noexcept
 bool VendrilPluginProcessor::waitForRenderingWhenOffline (int slot)
 {
     const auto index = (size_t) slot;
-    if (isRenderedForTheTempo (slot) || ! isNonRealtime() || waitedOffline[index] || juce::MessageManager::existsAndIsCurrentThread())
-        return isRenderedForTheTempo (slot);
+    if (isRenderedForTheTempo (slot))
+        return true;
+    if (! isNonRealtime() || waitedOffline[index] || juce::MessageManager::existsAndIsCurrentThread())
+        return false;
 
     // An export runs many times faster than real time, so a rendering of a fraction of a second
     // would keep the key silent for bars of it. Offline, nobody listens to this thread's timing:
