@@ -108,8 +108,15 @@ protected:
         using Modifier = ScopedServerKey::Modifier;
         const juce::ModifierKeys wanted (keys);
         std::vector<std::unique_ptr<ScopedServerKey>> held;
-        keyboard().getPeer()->grabFocus();
-        pumpPendingMessages (20);
+        // JUCE asks the server for the focus only while the window is mapped, which a loaded
+        // machine may not have done yet, and a window closed by an earlier test may have left the
+        // focus on the root: asked again until the server says the window has it.
+        auto& peer = *keyboard().getPeer();
+        const auto focused = [&peer] {
+            peer.grabFocus();
+            return peer.isFocused();
+        };
+        EXPECT_TRUE (pumpMessagesUntil (focused, 2000)) << "the window has the input focus";
         for (const auto& [flag, modifier] : { std::pair { juce::ModifierKeys::shiftModifier, Modifier::shift },
                                               std::pair { juce::ModifierKeys::ctrlModifier, Modifier::ctrl },
                                               std::pair { juce::ModifierKeys::altModifier, Modifier::alt } })
@@ -118,9 +125,16 @@ protected:
 
         for (const auto& key : held)
             EXPECT_TRUE (key->isHeld());
-        EXPECT_TRUE (pumpMessagesUntil ([&wanted] { return juce::ModifierKeys::currentModifiers.withoutMouseButtons() == wanted; }, 2000))
-            << "the window hears the keys";
+        EXPECT_TRUE (untilModifiersAre (wanted)) << "the window hears the keys";
         return held;
+    }
+
+    /** Whether JUCE takes the keyboard modifiers to be the wanted ones within two seconds. */
+    bool untilModifiersAre (juce::ModifierKeys wanted)
+    {
+        const auto window = (unsigned long) keyboard().getPeer()->getNativeHandle();
+        return pumpWakingWindowUntil (
+            window, [wanted] { return juce::ModifierKeys::currentModifiers.withoutMouseButtons() == wanted; }, 2000);
     }
 
     /** A press and a release of the button on the key's centre through the window, with the
@@ -133,7 +147,7 @@ protected:
         sendToKey (slot, juce::ModifierKeys());
         pumpPendingMessages (20);
         held.clear();
-        pumpMessagesUntil ([] { return juce::ModifierKeys::currentModifiers.withoutMouseButtons() == juce::ModifierKeys(); }, 2000);
+        EXPECT_TRUE (untilModifiersAre (juce::ModifierKeys())) << "the window hears the keys let go";
     }
 
     /** One block of the engine, which carries out the keys' trigger requests. */

@@ -1,8 +1,12 @@
 #include "tests/gui/support/ServerKeys.h"
 
+#include "tests/support/MessagePump.h"
+
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+
+#include <chrono>
 
 namespace vendril::test
 {
@@ -39,5 +43,33 @@ ScopedServerKey::~ScopedServerKey()
         XSync (connection, False);
     }
     XCloseDisplay (connection);
+}
+
+bool pumpWakingWindowUntil (unsigned long window, const std::function<bool()>& condition, int timeoutMilliseconds)
+{
+    auto* connection = XOpenDisplay (nullptr);
+    if (connection == nullptr)
+        return pumpMessagesUntil (condition, timeoutMilliseconds);
+
+    XEvent wake {};
+    wake.xclient.type = ClientMessage;
+    wake.xclient.window = window;
+    wake.xclient.message_type = XInternAtom (connection, "VENDRIL_TEST_WAKE", False);
+    wake.xclient.format = 32;
+    using Clock = std::chrono::steady_clock;
+    auto nextWake = Clock::now();
+    const bool held = pumpMessagesUntil (
+        [&] {
+            if (Clock::now() >= nextWake)
+            {
+                XSendEvent (connection, window, False, NoEventMask, &wake);
+                XFlush (connection);
+                nextWake = Clock::now() + std::chrono::milliseconds (20);
+            }
+            return condition();
+        },
+        timeoutMilliseconds);
+    XCloseDisplay (connection);
+    return held;
 }
 } // namespace vendril::test
