@@ -4,6 +4,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <malloc.h>
+#include <unistd.h>
 
 namespace
 {
@@ -55,28 +58,82 @@ void engineConstruction (benchmark::State& state)
 }
 BENCHMARK (engineConstruction)->Unit (benchmark::kMillisecond)->Iterations (10);
 
+/** The frames of each loop's sample in the benchmarks below: 8 seconds at 44100 Hz, stereo. */
+constexpr int loopSampleFrames = 8 * 44100;
+
+/** Puts a sample of quiet noise on every loop, as a finished preparation delivers it. */
+void loadNoiseLoops (VendrilEngine& engine)
+{
+    juce::Random random (72);
+
+    for (int slot = 0; slot < VendrilEngine::numLoops; ++slot)
+    {
+        juce::AudioBuffer<float> sample (2, loopSampleFrames);
+
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < loopSampleFrames; ++i)
+                sample.setSample (channel, i, random.nextFloat() * 0.02f - 0.01f);
+
+        engine.getLoop (slot)->getSampleSource().jobFinished (PreparedSample::createFromForward ("noise" + juce::String (slot), nullptr, std::move (sample)), 0);
+    }
+}
+
+/** The process's resident memory in MiB (Linux: the second field of /proc/self/statm, in pages). */
+double residentMiB()
+{
+    std::ifstream statm ("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return static_cast<double> (resident) * static_cast<double> (sysconf (_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// Memory of 72 loops holding an 8-second stereo sample each, against the sample data itself
+// (goal: at most 1.25 times), and what stays resident after the engine is gone (goal: nothing).
+// A first engine made and destroyed before the measurement starts the process-wide objects, which
+// stay by design. residualMiB is read as the allocator leaves it; trimmedResidualMiB after the
+// allocator has given its free pages back, which tells memory still held from memory kept free.
+void engineMemory72Loops (benchmark::State& state)
+{
+    makeEngine() = nullptr;
+    const double sampleMiB = VendrilEngine::numLoops * 2.0 * loopSampleFrames * sizeof (float) / (1024.0 * 1024.0);
+    double added = 0.0, residual = 0.0, trimmed = 0.0;
+
+    for (auto _ : state)
+    {
+        malloc_trim (0);
+        const double before = residentMiB();
+        auto engine = makeEngine();
+        loadNoiseLoops (*engine);
+        added = residentMiB() - before;
+        engine = nullptr;
+        residual = residentMiB() - before;
+        malloc_trim (0);
+        trimmed = residentMiB() - before;
+    }
+
+    state.counters["sampleMiB"] = sampleMiB;
+    state.counters["addedMiB"] = added;
+    state.counters["addedPerSampleData"] = added / sampleMiB;
+    state.counters["residualMiB"] = residual;
+    state.counters["trimmedResidualMiB"] = trimmed;
+}
+BENCHMARK (engineMemory72Loops)->Unit (benchmark::kMillisecond)->Iterations (1);
+
 // One 512-sample block at 44100 Hz through the engine's output with 72 loops, each playing an
 // 8-second stereo sample from memory with resampling 1.5, gain XY 0.9, balance 0.3, a band-pass
 // EQ at the steepest slope and the envelope past its attack; master neutral, converter bypassed.
 // The block is 11.6 ms of audio, so 1.16 ms is 10 % of one core (goal: at most 10 %).
 void engineBlock72Loops (benchmark::State& state)
 {
-    constexpr int blockSize = 512, length = 8 * 44100;
+    constexpr int blockSize = 512;
     auto engine = makeEngine();
     auto* output = engine->getAudioSource();
     output->prepareToPlay (blockSize, VendrilEngine::engineSampleRate);
-    juce::Random random (72);
+    loadNoiseLoops (*engine);
 
     for (int slot = 0; slot < VendrilEngine::numLoops; ++slot)
     {
-        juce::AudioBuffer<float> sample (2, length);
-
-        for (int channel = 0; channel < 2; ++channel)
-            for (int i = 0; i < length; ++i)
-                sample.setSample (channel, i, random.nextFloat() * 0.02f - 0.01f);
-
         auto* loop = engine->getLoop (slot);
-        loop->getSampleSource().jobFinished (PreparedSample::createFromForward ("noise" + juce::String (slot), nullptr, std::move (sample)), 0);
         setNumber (*engine, slot, "resamplingRatio", 1.5);
         setNumber (*engine, slot, "gain.xyMode", 0.9);
         setNumber (*engine, slot, "balance", 0.3);
