@@ -94,7 +94,9 @@ double residentMiB()
 // allocator has given its free pages back, which tells memory still held from memory kept free.
 void engineMemory72Loops (benchmark::State& state)
 {
-    makeEngine() = nullptr;
+    {
+        const auto warmUp = makeEngine();
+    }
     const double sampleMiB = VendrilEngine::numLoops * 2.0 * loopSampleFrames * sizeof (float) / (1024.0 * 1024.0);
     double added = 0.0, residual = 0.0, trimmed = 0.0;
 
