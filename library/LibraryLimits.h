@@ -36,8 +36,7 @@ constexpr int serialPrefixLength = 4;
 constexpr int maxSampleChannels = 8;
 
 /** Most samples, over all channels, that one decoded sample may hold (2^26: 12.7 minutes of
-    stereo at 44.1 kHz, 256 MB of floats, twice that with the reversed copy). Longer audio is
-    refused before anything is allocated. */
+    stereo at 44.1 kHz, 256 MB of floats). Longer audio is refused before anything is allocated. */
 constexpr long long maxSampleValues = 1LL << 26;
 
 /** The rate every prepared sample has: the engine renders at it, so decoded audio of another

@@ -28,7 +28,7 @@ struct LoadedView
                 buffer.setSample (channel, i, random.nextFloat() * 2.0f - 1.0f);
 
         auto& loop = *engine().getEditLoop();
-        loop.getSampleSource().jobFinished (PreparedSample::createFromForward ("bench", nullptr, std::move (buffer)), 0);
+        loop.getSampleSource().jobFinished (PreparedSample::create ("bench", nullptr, std::move (buffer)), 0);
         loop.getControllable()->getParameter ("playing")->getValue()->setFromBool (true);
         engine().getDispatcher().getParameter ("editLoop.loopSnapMode")->getValue()->setFromInt (16);
         view.createComponentSnapshot (view.getLocalBounds());

@@ -57,9 +57,9 @@ MinuteLibrary& minuteLibrary()
     return instance;
 }
 
-// Decoding a minute of stereo from an archive, with the reversed copy and both overviews; the
+// Decoding a minute of stereo from an archive, with both overviews (forward and reversed); the
 // 48 kHz file is converted to 44.1 kHz on the way.
-void decodeReverseAndOverview (benchmark::State& state)
+void decodeWithOverviews (benchmark::State& state)
 {
     auto& manager = *minuteLibrary().manager;
     const auto& url = state.range (0) == 44100 ? url44 : url48;
@@ -69,15 +69,15 @@ void decodeReverseAndOverview (benchmark::State& state)
         auto decoded = manager.decodeSample (url);
         if (decoded.result != SampleJobResult::done)
             state.SkipWithError (decoded.errorText.toRawUTF8());
-        benchmark::DoNotOptimize (PreparedSample::createFromForward ("bench", nullptr, std::move (decoded.audio)));
+        benchmark::DoNotOptimize (PreparedSample::create ("bench", nullptr, std::move (decoded.audio)));
     }
 }
-BENCHMARK (decodeReverseAndOverview)->Arg (44100)->Arg (48000)->Unit (benchmark::kMillisecond)->Iterations (5);
+BENCHMARK (decodeWithOverviews)->Arg (44100)->Arg (48000)->Unit (benchmark::kMillisecond)->Iterations (5);
 
 PreparedSample::Ptr minuteSample (const juce::String& key, SamplePoolManager* pool)
 {
     auto decoded = minuteLibrary().manager->decodeSample (url44);
-    return PreparedSample::createFromForward (key, pool, std::move (decoded.audio));
+    return PreparedSample::create (key, pool, std::move (decoded.audio));
 }
 
 // Finding a sample that is listed in the pool.
@@ -158,7 +158,7 @@ void storeIntoAFolderOfAThousandFiles (benchmark::State& state)
 
     juce::AudioBuffer<float> audio (2, 64);
     audio.clear();
-    const auto sample = PreparedSample::createFromForward (makeSampleCacheKey ("new", "store"), &manager, audio);
+    const auto sample = PreparedSample::create (makeSampleCacheKey ("new", "store"), &manager, audio);
     const auto file = manager.getCacheFile (sample->getKey());
 
     for (auto _ : state)

@@ -74,7 +74,7 @@ void loadNoiseLoops (VendrilEngine& engine)
             for (int i = 0; i < loopSampleFrames; ++i)
                 sample.setSample (channel, i, random.nextFloat() * 0.02f - 0.01f);
 
-        engine.getLoop (slot)->getSampleSource().jobFinished (PreparedSample::createFromForward ("noise" + juce::String (slot), nullptr, std::move (sample)), 0);
+        engine.getLoop (slot)->getSampleSource().jobFinished (PreparedSample::create ("noise" + juce::String (slot), nullptr, std::move (sample)), 0);
     }
 }
 
@@ -88,7 +88,8 @@ double residentMiB()
 }
 
 // Memory of 72 loops holding an 8-second stereo sample each, against the sample data itself
-// (goal: at most 1.25 times), and what stays resident after the engine is gone (goal: nothing).
+// (goal: at most 1.25 times; a sample is held once, forward, whichever way it plays), and what
+// stays resident after the engine is gone (goal: nothing).
 // A first engine made and destroyed before the measurement starts the process-wide objects, which
 // stay by design. residualMiB is read as the allocator leaves it; trimmedResidualMiB after the
 // allocator has given its free pages back, which tells memory still held from memory kept free.

@@ -38,7 +38,7 @@ public:
 
 // The pre-render of a 4-bar stereo loop at 120 BPM (8 s, 352800 samples) at stretch 1.25 with the
 // "Efficient V3" engine: preparing the chain, rendering 441000 samples in blocks of 1024 through
-// the engine's 128-sample blocks, the fades, the reversed copy and the new pooled sample.
+// the engine's 128-sample blocks, the fades and the new pooled sample.
 void preRenderFourBarsEfficientV3 (benchmark::State& state)
 {
     constexpr int length = 352800;
@@ -61,7 +61,7 @@ void preRenderFourBarsEfficientV3 (benchmark::State& state)
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < length; ++i)
             audio.setSample (c, i, 0.5f * static_cast<float> (std::sin (juce::MathConstants<double>::twoPi * (220.0 + 110.0 * c) * i / 44100.0)));
-    const auto source = PreparedSample::createFromForward ("bench", nullptr, std::move (audio));
+    const auto source = PreparedSample::create ("bench", nullptr, std::move (audio));
 
     for (auto _ : state)
     {

@@ -57,7 +57,7 @@ void loopBlock512 (benchmark::State& state, bool stagesAtWork)
         for (int i = 0; i < sample.getNumSamples(); ++i)
             sample.setSample (c, i, 0.5f * std::sin (0.01f * static_cast<float> (i * (c + 1))));
 
-    loop->getSampleSource().jobFinished (PreparedSample::createFromForward ("bench", nullptr, std::move (sample)), 0);
+    loop->getSampleSource().jobFinished (PreparedSample::create ("bench", nullptr, std::move (sample)), 0);
     auto& parameters = *loop->getControllable();
 
     if (stagesAtWork)

@@ -6,6 +6,16 @@ namespace hrbControllableAudio
 {
 using hrbControllableLib::ParameterTypes;
 
+namespace
+{
+/** Writes count samples of source to target in reverse order: target[j] = source[count − 1 − j]. */
+void copyReversed (const float* source, float* target, int count) noexcept
+{
+    for (int j = 0; j < count; ++j)
+        target[j] = source[count - 1 - j];
+}
+} // namespace
+
 MemoryAudioSource::MemoryAudioSource()
     : looping (*ParameterTypes::boolType().createParameter ("sourceLooping"))
 {
@@ -37,6 +47,7 @@ void MemoryAudioSource::setBuffer (const juce::AudioBuffer<float>* newBuffer, bo
         delete buffer;
 
     buffer = newBuffer;
+    readsReversed = false;
 }
 
 void MemoryAudioSource::memorizeState()
@@ -106,6 +117,9 @@ void MemoryAudioSource::render (const juce::AudioSourceChannelInfo& info, int le
         {
             if (leading > 0)
                 info.buffer->clear (channel, destination, leading);
+            else if (readsReversed)
+                copyReversed (buffer->getReadPointer (channel % sourceChannels, length - readPosition - copied),
+                              info.buffer->getWritePointer (channel, destination), copied);
             else
                 info.buffer->copyFrom (channel, destination, *buffer, channel % sourceChannels, readPosition, copied);
         }

@@ -11,7 +11,10 @@ namespace hrbControllableAudio
 /** Plays an in-memory buffer from "nextReadPosition", wrapping when "sourceLooping" is set and
     rendering silence past the end otherwise. Output channel i reads buffer channel i modulo the
     buffer's channels. An empty buffer, a buffer without channels or a position before the start
-    renders silence. The buffer is swapped under the source's lock, which each block holds. */
+    renders silence. The buffer is swapped under the source's lock, which each block holds.
+
+    A buffer may also be played reversed: position p then reads sample n − 1 − p, so one buffer
+    serves both directions without a reversed copy. */
 class MemoryAudioSource : public juce::PositionableAudioSource,
                           public hrbControllableLib::BasicControllable,
                           public CrossfadeableSource
@@ -44,9 +47,14 @@ protected:
     /** The lock each block holds while it reads the buffer. */
     juce::CriticalSection& getLock() noexcept { return lock; }
 
-    /** Plays from another buffer (or none) at the current position, leaving "totalLength" and
-        "nextReadPosition" alone; the buffer stays the caller's. The caller holds the lock. */
-    void switchBuffer (const juce::AudioBuffer<float>* newBuffer) noexcept { buffer = newBuffer; }
+    /** Plays from another buffer (or none), forward or reversed, at the current position, leaving
+        "totalLength" and "nextReadPosition" alone; the buffer stays the caller's. The caller holds
+        the lock. */
+    void switchBuffer (const juce::AudioBuffer<float>* newBuffer, bool reversed) noexcept
+    {
+        buffer = newBuffer;
+        readsReversed = reversed;
+    }
 
 private:
     void render (const juce::AudioSourceChannelInfo& info, int length, int sourceChannels, bool loops);
@@ -54,6 +62,7 @@ private:
 
     juce::CriticalSection lock;
     const juce::AudioBuffer<float>* buffer = nullptr;
+    bool readsReversed = false; // guarded by the lock, as the buffer
     hrbControllableHandle::IntParamDefHandle nextReadPosition { "nextReadPosition" };
     hrbControllableHandle::IntParamDefHandle totalLength { "totalLength" };
     hrbControllableHandle::BoolParamDefHandle looping;

@@ -15,8 +15,7 @@
         28 + k      8       checksum of the samples (uint64, checksumOf)
         36 + k      4cn     the forward audio: the n 32-bit floats of every channel in turn
 
-    Only the forward audio is stored: the reversed copy is made again on reading, so it can never
-    disagree with the forward audio. A cache is rebuilt, never migrated: a file of another format
+    Only the forward audio is stored: a loop plays it reversed by reading it from its end. A cache is rebuilt, never migrated: a file of another format
     version (the headerless layout of version 1 included) is refused like a damaged one.
 
     The checksum is a 64-bit FNV-1a over 32-bit words (one XOR and one multiplication by the odd

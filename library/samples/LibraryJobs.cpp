@@ -64,7 +64,7 @@ int LoadFromFileJob::run (SamplePoolManager& pool)
         return decoded.result;
     }
 
-    preparedSample = PreparedSample::createFromForward (key, &pool, std::move (decoded.audio));
+    preparedSample = PreparedSample::create (key, &pool, std::move (decoded.audio));
     return SampleJobResult::done;
 }
 

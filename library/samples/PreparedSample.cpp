@@ -22,29 +22,20 @@ int roundHalfToEven (float value)
 }
 } // namespace
 
-PreparedSample::PreparedSample (const juce::String& sampleKey, SamplePoolManager* owningPool,
-                                juce::AudioBuffer<float> forward, juce::AudioBuffer<float> reversed)
-    : key (sampleKey), forwardBuffer (std::move (forward)), reversedBuffer (std::move (reversed)), pool (owningPool)
+PreparedSample::PreparedSample (const juce::String& sampleKey, SamplePoolManager* owningPool, juce::AudioBuffer<float> forward)
+    : key (sampleKey), forwardBuffer (std::move (forward)), pool (owningPool)
 {
-    computeOverview (forwardBuffer, forwardOverview);
-    computeOverview (reversedBuffer, reversedOverview);
+    computeOverview (forwardBuffer, false, forwardOverview);
+    computeOverview (forwardBuffer, true, reversedOverview);
 }
 
-PreparedSample::Ptr PreparedSample::create (const juce::String& key, SamplePoolManager* pool,
-                                            juce::AudioBuffer<float> forward, juce::AudioBuffer<float> reversed)
+PreparedSample::Ptr PreparedSample::create (const juce::String& key, SamplePoolManager* pool, juce::AudioBuffer<float> forward)
 {
-    Ptr sample (new PreparedSample (key, pool, std::move (forward), std::move (reversed)));
+    Ptr sample (new PreparedSample (key, pool, std::move (forward)));
     if (pool != nullptr)
         pool->registerSample (sample);
 
     return sample;
-}
-
-PreparedSample::Ptr PreparedSample::createFromForward (const juce::String& key, SamplePoolManager* pool,
-                                                       juce::AudioBuffer<float> forward)
-{
-    auto reversed = makeReversedCopy (forward);
-    return create (key, pool, std::move (forward), std::move (reversed));
 }
 
 std::atomic<PreparedSample::DestructionObserver> PreparedSample::destructionObserver { nullptr };
@@ -63,23 +54,7 @@ PreparedSample::~PreparedSample()
         pool->unregisterSample (this);
 }
 
-juce::AudioBuffer<float> PreparedSample::makeReversedCopy (const juce::AudioBuffer<float>& buffer)
-{
-    juce::AudioBuffer<float> reversed (buffer.getNumChannels(), buffer.getNumSamples());
-    const int n = buffer.getNumSamples();
-
-    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-    {
-        const float* source = buffer.getReadPointer (channel);
-        float* target = reversed.getWritePointer (channel);
-        for (int j = 0; j < n; ++j)
-            target[n - 1 - j] = source[j];
-    }
-
-    return reversed;
-}
-
-void PreparedSample::computeOverview (const juce::AudioBuffer<float>& buffer, Overview& overview)
+void PreparedSample::computeOverview (const juce::AudioBuffer<float>& buffer, bool reversed, Overview& overview)
 {
     const int n = buffer.getNumSamples();
     const int channels = buffer.getNumChannels();
@@ -88,8 +63,12 @@ void PreparedSample::computeOverview (const juce::AudioBuffer<float>& buffer, Ov
 
     for (int i = 0; i < LibraryLimits::overviewPairs; ++i)
     {
-        const int start = roundHalfToEven (static_cast<float> (i) * step);
+        int start = roundHalfToEven (static_cast<float> (i) * step);
         const int count = channels > 0 ? std::min (n - start, windowLength) : 0;
+        // The reversed audio's window [start, start + count) is the buffer's last count samples
+        // before n − start.
+        if (reversed)
+            start = n - start - count;
         const auto first = rangeOf (buffer, 0, start, count);
         const auto second = channels >= 2 ? rangeOf (buffer, 1, start, count) : first;
         overview[static_cast<size_t> (i)] = { std::min (first.minimum, second.minimum),

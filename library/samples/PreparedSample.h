@@ -10,9 +10,13 @@
 
 class SamplePoolManager;
 
-/** Audio ready to play: c channels × n samples at the engine rate, the same audio reversed, and
-    a waveform overview of each. Made once and never changed, so any thread may read it; shared by
-    the loops, jobs and views that use it.
+/** Audio ready to play: c channels × n samples at the engine rate, and waveform overviews of it
+    forward and reversed. Made once and never changed, so any thread may read it; shared by the
+    loops, jobs and views that use it.
+
+    The audio is held once: a loop that plays it reversed reads this buffer from its end (sample j
+    of the reversed audio is sample n − 1 − j of the buffer), so a sample costs its own size
+    whichever way its loops play it.
 
     A sample made with a pool is listed there under its key from its creation until its
     destruction, which unlists exactly this sample (another live sample may have the same key).
@@ -30,13 +34,9 @@ public:
     };
     using Overview = std::array<OverviewPair, LibraryLimits::overviewPairs>;
 
-    /** Takes both buffers, computes the overviews and lists the new sample in the pool (when there
-        is one). The reversed buffer must hold the forward one in reverse order. Allocates. */
-    static Ptr create (const juce::String& key, SamplePoolManager* pool, juce::AudioBuffer<float> forward,
-                       juce::AudioBuffer<float> reversed);
-
-    /** create with the reversed copy made from the forward buffer. */
-    static Ptr createFromForward (const juce::String& key, SamplePoolManager* pool, juce::AudioBuffer<float> forward);
+    /** Takes the buffer, computes the overviews and lists the new sample in the pool (when there
+        is one). Allocates. */
+    static Ptr create (const juce::String& key, SamplePoolManager* pool, juce::AudioBuffer<float> forward);
 
     /** Unlists the sample from its pool; runs on whichever thread drops the last reference. */
     ~PreparedSample();
@@ -46,29 +46,24 @@ public:
 
     const juce::String& getKey() const noexcept { return key; }
     const juce::AudioBuffer<float>& getForwardBuffer() const noexcept { return forwardBuffer; }
-    const juce::AudioBuffer<float>& getReversedBuffer() const noexcept { return reversedBuffer; }
     const Overview& getForwardOverview() const noexcept { return forwardOverview; }
     const Overview& getReversedOverview() const noexcept { return reversedOverview; }
-
-    /** Every channel of the buffer in reverse sample order. Allocates. */
-    static juce::AudioBuffer<float> makeReversedCopy (const juce::AudioBuffer<float>& buffer);
 
     /** Pair i summarises channels 0 and 1 (channel 0 alone for mono; further channels do not
         count) over a window of round (n / 512) samples starting at round (i × n / 512), both
         computed in float and rounded half to even, so short samples give windows of zero samples,
-        whose pair is (0, 0). */
-    static void computeOverview (const juce::AudioBuffer<float>& buffer, Overview& overview);
+        whose pair is (0, 0). Reversed: the windows lie on the buffer read from its end. */
+    static void computeOverview (const juce::AudioBuffer<float>& buffer, bool reversed, Overview& overview);
 
     /** Test hook: called by every sample's destructor with its key, on the thread that destroys it. */
     using DestructionObserver = void (*) (const juce::String& key);
     static void setDestructionObserver (DestructionObserver observer) noexcept;
 
 private:
-    PreparedSample (const juce::String& key, SamplePoolManager* pool, juce::AudioBuffer<float> forward,
-                    juce::AudioBuffer<float> reversed);
+    PreparedSample (const juce::String& key, SamplePoolManager* pool, juce::AudioBuffer<float> forward);
 
     const juce::String key;
-    const juce::AudioBuffer<float> forwardBuffer, reversedBuffer;
+    const juce::AudioBuffer<float> forwardBuffer;
     Overview forwardOverview, reversedOverview;
     SamplePoolManager* const pool;
 

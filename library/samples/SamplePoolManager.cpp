@@ -143,13 +143,11 @@ SamplePoolManager::FindResult SamplePoolManager::findSample (const juce::String&
     }
     touch (file);
 
-    // The reversed copy is made outside the pool lock too; the lock is only for the list.
-    auto reversed = PreparedSample::makeReversedCopy (forward);
     const juce::ScopedLock hold (poolLock);
     if (auto listed = findListed (key))
         return { std::move (listed), true, false };
 
-    return { PreparedSample::create (key, this, std::move (forward), std::move (reversed)), false, true };
+    return { PreparedSample::create (key, this, std::move (forward)), false, true };
 }
 
 bool SamplePoolManager::isAvailable (const juce::String& key, bool checkDisk) const

@@ -93,7 +93,7 @@ PreparedSample::Ptr VendrilLoopPreRenderJob::render (SamplePoolManager& pool, co
         // rest of the buffer (of the length of the old stretch) another rendering's. Listed under
         // key it would come back whenever the old settings do.
         if (makeSampleCacheKey (chain->getSourceUrl(), chain->describeRenderSettings()) == key)
-            result = PreparedSample::createFromForward (key, &pool, std::move (forward));
+            result = PreparedSample::create (key, &pool, std::move (forward));
         else
             outcome = superseded;
     }

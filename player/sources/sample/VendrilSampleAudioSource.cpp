@@ -101,7 +101,7 @@ VendrilSampleAudioSource::~VendrilSampleAudioSource()
         parameter->removeListener (this, false);
 
     const juce::ScopedLock hold (getLock());
-    switchBuffer (nullptr);
+    switchBuffer (nullptr, false);
 }
 
 PreparedSample::Ptr VendrilSampleAudioSource::getPreparedSample()
@@ -142,11 +142,10 @@ bool VendrilSampleAudioSource::isRenderedForTheTempo() noexcept
 void VendrilSampleAudioSource::selectBuffer() noexcept
 {
     if (currentSample == nullptr)
-        switchBuffer (nullptr);
-    else if (reverse.getDirect()->load (std::memory_order_relaxed) == globalReverse.getDirect()->load (std::memory_order_relaxed))
-        switchBuffer (&currentSample->getForwardBuffer());
+        switchBuffer (nullptr, false);
     else
-        switchBuffer (&currentSample->getReversedBuffer());
+        switchBuffer (&currentSample->getForwardBuffer(),
+                      reverse.getDirect()->load (std::memory_order_relaxed) != globalReverse.getDirect()->load (std::memory_order_relaxed));
 }
 
 void VendrilSampleAudioSource::getNextAudioBlock (const juce::AudioSourceChannelInfo& info)

@@ -56,8 +56,8 @@ public:
 
     ~VendrilSampleAudioSource() override;
 
-    /** Plays the current sample's forward buffer, or its reversed one while "reverse" differs from
-        "globalReverse"; silence without a sample. Never allocates. */
+    /** Plays the current sample forward, or reversed while "reverse" differs from "globalReverse";
+        silence without a sample. Never allocates. */
     void getNextAudioBlock (const juce::AudioSourceChannelInfo& info) override;
 
     void parameterChanged (hrbControllableAPI::ParameterPtr parameter) override;

@@ -102,6 +102,17 @@ TEST_F (GainStage, GainDbPresentsDecibelsOfTheGain)
     EXPECT_FALSE (gain->getParameter ("gain")->isExcludedFromState());
 }
 
+/** A memory source whose owner may switch it to reading a buffer reversed. */
+class SwitchableMemorySource final : public MemoryAudioSource
+{
+public:
+    void play (const juce::AudioBuffer<float>* played, bool reversed)
+    {
+        const juce::ScopedLock hold (getLock());
+        switchBuffer (played, reversed);
+    }
+};
+
 /** A memory source over a buffer whose samples hold their own index plus one. */
 class MemorySource : public ::testing::Test
 {
@@ -131,7 +142,7 @@ protected:
     ~MemorySource() override { memory->setBuffer (nullptr, false); }
 
     std::unique_ptr<juce::AudioBuffer<float>> samples;
-    juce::ReferenceCountedObjectPtr<MemoryAudioSource> memory { new MemoryAudioSource() };
+    juce::ReferenceCountedObjectPtr<SwitchableMemorySource> memory { new SwitchableMemorySource() };
 };
 
 TEST_F (MemorySource, LoopsWrapAndOneShotsPadWithSilence)
@@ -151,6 +162,36 @@ TEST_F (MemorySource, LoopsWrapAndOneShotsPadWithSilence)
     EXPECT_EQ (once.getSample (0, 10), 0.0f);
     EXPECT_EQ (once.getMagnitude (0, 10, 246), 0.0f);
     EXPECT_EQ (memory->getNextReadPosition(), 346);
+}
+
+TEST_F (MemorySource, AReversedBufferReadsFromItsEndAndWrapsOrPadsAsForward)
+{
+    // Position p of the reversed audio is sample 99 − p, which holds 100 − p (channel 1 negated).
+    fill (100, 2);
+    memory->play (samples.get(), true);
+    auto looped = renderBlock();
+    for (int i : { 0, 1, 42, 99, 100, 199, 255 })
+    {
+        EXPECT_EQ (looped.getSample (0, i), static_cast<float> (100 - i % 100)) << i;
+        EXPECT_EQ (looped.getSample (1, i), -static_cast<float> (100 - i % 100)) << i;
+    }
+    EXPECT_EQ (memory->getNextReadPosition(), 56);
+
+    memory->getParameter ("sourceLooping")->getValue()->setFromBool (false);
+    memory->setNextReadPosition (90);
+    auto once = renderBlock();
+    EXPECT_EQ (once.getSample (0, 0), 10.0f);
+    EXPECT_EQ (once.getSample (0, 9), 1.0f);
+    EXPECT_EQ (once.getMagnitude (0, 10, 246), 0.0f);
+    EXPECT_EQ (memory->getNextReadPosition(), 346);
+
+    // Switching back reads forward from the same position; setBuffer always starts forward.
+    memory->setNextReadPosition (20);
+    memory->play (samples.get(), false);
+    EXPECT_EQ (renderBlock (4).getSample (0, 0), 21.0f);
+    memory->play (samples.get(), true);
+    fill (100, 2);
+    EXPECT_EQ (renderBlock (4).getSample (0, 0), 1.0f);
 }
 
 TEST_F (MemorySource, StereoChannelsMapOneToOneAndSetBufferRestarts)

@@ -47,7 +47,7 @@ public:
             for (int c = 0; c < out.getNumChannels(); ++c)
                 for (int i = 0; i < out.getNumSamples(); ++i)
                     out.setSample (c, i, 0.5f * in.getSample (c, i * 2 / 3));
-            preparedSample = PreparedSample::createFromForward (key, &pool, std::move (out));
+            preparedSample = PreparedSample::create (key, &pool, std::move (out));
             ++renders;
         }
         source = nullptr;
@@ -167,7 +167,6 @@ TEST_P (DamagedRendering, IsRefusedDeletedAndRenderedAgainToTheCleanRunsAudio)
 
     ASSERT_NE (played, nullptr);
     EXPECT_TRUE (sameAudio (played->getForwardBuffer(), clean));
-    EXPECT_TRUE (sameAudio (played->getReversedBuffer(), PreparedSample::makeReversedCopy (clean)));
     EXPECT_EQ (renders, 1) << "rendered again";
     EXPECT_FALSE (file.exists()) << "the refused file is gone";
 
@@ -233,7 +232,6 @@ TEST_F (RenderCacheRecovery, AnIntactFileIsPlayedWithoutRenderingAndKept)
 
     ASSERT_NE (played, nullptr);
     EXPECT_TRUE (sameAudio (played->getForwardBuffer(), clean));
-    EXPECT_TRUE (sameAudio (played->getReversedBuffer(), PreparedSample::makeReversedCopy (clean)));
     EXPECT_EQ (renders, 0);
     EXPECT_TRUE (manager.getCacheFile (keyOf (0)).existsAsFile());
 }

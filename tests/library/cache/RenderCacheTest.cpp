@@ -112,7 +112,7 @@ protected:
 TEST_F (RenderCache, AStoredFileHoldsItsHeaderAndTheForwardAudioByteForByte)
 {
     VendrilSampleManager manager (nullptr, makeSettings());
-    const auto sample = PreparedSample::createFromForward (goldenKey, &manager, goldenAudio());
+    const auto sample = PreparedSample::create (goldenKey, &manager, goldenAudio());
 
     manager.storeInCache (sample, false);
 
@@ -125,7 +125,7 @@ TEST_F (RenderCache, DecodedAudioIsNeverWritten)
 {
     VendrilSampleManager manager (nullptr, makeSettings());
     const auto key = makeSampleCacheKey ("vendril:Bank/a.wav", {});
-    const auto sample = PreparedSample::createFromForward (key, &manager, goldenAudio());
+    const auto sample = PreparedSample::create (key, &manager, goldenAudio());
 
     manager.storeInCache (sample, false);
     manager.storeInCache (sample, true);
@@ -153,13 +153,13 @@ TEST_F (RenderCache, SavingAgainWhileEarlierSavesWaitQueuesOnlyTheSamplesWithout
     };
     holdThread();
 
-    const auto first = PreparedSample::createFromForward (renderedKey (1), &manager, makeRamp (2, 64));
-    const auto second = PreparedSample::createFromForward (renderedKey (2), &manager, makeRamp (2, 64, 5.0f));
+    const auto first = PreparedSample::create (renderedKey (1), &manager, makeRamp (2, 64));
+    const auto second = PreparedSample::create (renderedKey (2), &manager, makeRamp (2, 64, 5.0f));
     manager.saveAllToCache();
     EXPECT_EQ (thread.getNumQueuedJobs(), 3) << "the running job and one save per sample";
 
     // Two more saves of the project; a third sample came in between.
-    const auto third = PreparedSample::createFromForward (renderedKey (3), &manager, makeRamp (2, 64, 9.0f));
+    const auto third = PreparedSample::create (renderedKey (3), &manager, makeRamp (2, 64, 9.0f));
     manager.saveAllToCache();
     manager.saveAllToCache();
     EXPECT_EQ (thread.getNumQueuedJobs(), 4) << "only the third sample's save joins the queue";
@@ -182,7 +182,7 @@ TEST_F (RenderCache, SavingAgainWhileEarlierSavesWaitQueuesOnlyTheSamplesWithout
 TEST_F (RenderCache, StoringOntoAMatchingFileOnlyRefreshesItsTimeAndAnyOtherIsRewritten)
 {
     VendrilSampleManager manager (nullptr, makeSettings());
-    const auto sample = PreparedSample::createFromForward (goldenKey, &manager, goldenAudio());
+    const auto sample = PreparedSample::create (goldenKey, &manager, goldenAudio());
 
     // The header matches the sample; a store that rewrote the file would bring the golden bytes
     // back (the damaged sample is found on reading, by its checksum).
@@ -211,7 +211,7 @@ TEST_F (RenderCache, FindingAListedKeyTouchesNoFileAndAnUnlistedOneLoadsAndLists
 {
     VendrilSampleManager manager (nullptr, makeSettings());
     const auto listedKey = renderedKey (3);
-    const auto listed = PreparedSample::createFromForward (listedKey, &manager, makeRamp (2, 10));
+    const auto listed = PreparedSample::create (listedKey, &manager, makeRamp (2, 10));
     const auto listedFile = putFile (listedKey, golden());
 
     const auto found = manager.findSample (listedKey);
@@ -230,7 +230,6 @@ TEST_F (RenderCache, FindingAListedKeyTouchesNoFileAndAnUnlistedOneLoadsAndLists
     EXPECT_TRUE (loaded.loadedFromDisk);
     EXPECT_FALSE (loaded.inPool);
     EXPECT_TRUE (sameAudio (loaded.sample->getForwardBuffer(), goldenAudio()));
-    EXPECT_TRUE (sameAudio (loaded.sample->getReversedBuffer(), PreparedSample::makeReversedCopy (goldenAudio())));
     EXPECT_TRUE (isRecent (diskFile));
     EXPECT_TRUE (manager.isAvailable (diskKey, false));
     EXPECT_EQ (manager.findSample (diskKey).sample, loaded.sample);
@@ -299,7 +298,7 @@ TEST_F (RenderCache, AFileIsReadOutsideThePoolLockAndASampleListedMeanwhileWins)
     PreparedSample::Ptr meanwhile;
     std::atomic<bool> listed { false };
     std::thread lister ([&] {
-        meanwhile = PreparedSample::createFromForward (key, &manager, makeRamp (2, 3));
+        meanwhile = PreparedSample::create (key, &manager, makeRamp (2, 3));
         listed = true;
     });
     EXPECT_TRUE (waitFor ([&] { return listed.load(); }, 2000)) << "listing waited for the read";
@@ -445,7 +444,7 @@ TEST_F (RenderCache, AWriteThatFailsHalfWayLeavesNoFileUnderTheKey)
 {
     ManagerWithFailingDisk manager (nullptr, makeSettings());
     const auto key = renderedKey (7);
-    const auto sample = PreparedSample::createFromForward (key, &manager, makeRamp (2, 1000));
+    const auto sample = PreparedSample::create (key, &manager, makeRamp (2, 1000));
 
     manager.storeInCache (sample, false);
 
@@ -463,7 +462,7 @@ TEST_F (RenderCache, StoresKeepTheFolderUnderItsLimitByDroppingTheOldestFiles)
     std::vector<juce::File> stored;
     for (int i = 0; i < 20; ++i)
     {
-        const auto sample = PreparedSample::createFromForward (renderedKey (100 + i), &manager, makeRamp (1, samples, static_cast<float> (i)));
+        const auto sample = PreparedSample::create (renderedKey (100 + i), &manager, makeRamp (1, samples, static_cast<float> (i)));
         manager.storeInCache (sample, false);
         stored.push_back (manager.getCacheFile (sample->getKey()));
         ASSERT_EQ (stored.back().getSize(), fileBytes);
@@ -477,7 +476,7 @@ TEST_F (RenderCache, StoresKeepTheFolderUnderItsLimitByDroppingTheOldestFiles)
             EXPECT_EQ (stored[(size_t) j].exists(), j > i - 8) << "file " << j << " after store " << i;
     }
 
-    const auto big = PreparedSample::createFromForward (renderedKey (200), &manager, makeRamp (1, 20000));
+    const auto big = PreparedSample::create (renderedKey (200), &manager, makeRamp (1, 20000));
     manager.storeInCache (big, false);
     EXPECT_FALSE (manager.getCacheFile (big->getKey()).exists()) << "a file above the limit is not written";
     EXPECT_TRUE (stored.back().exists()) << "and nothing was dropped for it";

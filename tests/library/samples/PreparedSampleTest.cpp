@@ -6,19 +6,40 @@ namespace
 {
 using namespace vendril::test;
 
-TEST (PreparedSample, TheReversedBufferIsTheExactReverseOfEveryChannel)
+TEST (PreparedSample, HoldsItsAudioAndKey)
 {
     const auto forward = makeRamp (3, 1001, -0.5f, 0.001f);
-    const auto sample = PreparedSample::createFromForward ("key", nullptr, forward);
+    const auto sample = PreparedSample::create ("key", nullptr, forward);
 
-    const auto& reversed = sample->getReversedBuffer();
-    ASSERT_EQ (reversed.getNumChannels(), 3);
-    ASSERT_EQ (reversed.getNumSamples(), 1001);
-    for (int c = 0; c < 3; ++c)
-        for (int j = 0; j < 1001; ++j)
-            ASSERT_EQ (reversed.getSample (c, 1000 - j), forward.getSample (c, j)) << c << ", " << j;
     EXPECT_TRUE (sameAudio (sample->getForwardBuffer(), forward));
     EXPECT_EQ (sample->getKey(), "key");
+}
+
+// The reversed overview is the overview of the audio reversed, for lengths whose windows do and do
+// not divide the sample, and for windows of one sample and of none.
+TEST (PreparedSample, TheReversedOverviewIsTheOverviewOfTheReversedAudio)
+{
+    for (const int length : { 3, 256, 700, 1001, 1024, 44101 })
+    {
+        SCOPED_TRACE (length);
+        juce::Random random (length);
+        juce::AudioBuffer<float> audio (2, length), reversed (2, length);
+        for (int c = 0; c < 2; ++c)
+            for (int j = 0; j < length; ++j)
+            {
+                audio.setSample (c, j, random.nextFloat() * 2.0f - 1.0f);
+                reversed.setSample (c, length - 1 - j, audio.getSample (c, j));
+            }
+
+        const auto sample = PreparedSample::create ({}, nullptr, audio);
+        PreparedSample::Overview expected;
+        PreparedSample::computeOverview (reversed, false, expected);
+        for (size_t i = 0; i < expected.size(); ++i)
+        {
+            ASSERT_EQ (sample->getReversedOverview()[i].minimum, expected[i].minimum) << i;
+            ASSERT_EQ (sample->getReversedOverview()[i].maximum, expected[i].maximum) << i;
+        }
+    }
 }
 
 TEST (PreparedSample, OverviewPairsSummariseTheFirstTwoChannelsOverTheirWindow)
@@ -31,7 +52,7 @@ TEST (PreparedSample, OverviewPairsSummariseTheFirstTwoChannelsOverTheirWindow)
         audio.setSample (1, j, -static_cast<float> (j));
         audio.setSample (2, j, 1.0e6f);
     }
-    const auto sample = PreparedSample::createFromForward ({}, nullptr, audio);
+    const auto sample = PreparedSample::create ({}, nullptr, audio);
 
     for (int i : { 0, 1, 300, 511 })
     {
@@ -48,7 +69,7 @@ TEST (PreparedSample, OverviewPairsSummariseTheFirstTwoChannelsOverTheirWindow)
 
 TEST (PreparedSample, AMonoOverviewUsesChannelZeroAlone)
 {
-    const auto sample = PreparedSample::createFromForward ({}, nullptr, makeRamp (1, 2048, 5.0f));
+    const auto sample = PreparedSample::create ({}, nullptr, makeRamp (1, 2048, 5.0f));
     const auto pair = sample->getForwardOverview()[10];
     EXPECT_EQ (pair.minimum, 45.0f);
     EXPECT_EQ (pair.maximum, 48.0f);
@@ -57,7 +78,7 @@ TEST (PreparedSample, AMonoOverviewUsesChannelZeroAlone)
 TEST (PreparedSample, ShortSamplesHaveWindowsOfZeroOrOneSample)
 {
     // 256 samples: step 0.5 rounds half to even, to a window of 0 and (0, 0) pairs.
-    const auto shortSample = PreparedSample::createFromForward ({}, nullptr, makeRamp (2, 256, 7.0f));
+    const auto shortSample = PreparedSample::create ({}, nullptr, makeRamp (2, 256, 7.0f));
     for (const auto& pair : shortSample->getForwardOverview())
     {
         EXPECT_EQ (pair.minimum, 0.0f);
@@ -65,7 +86,7 @@ TEST (PreparedSample, ShortSamplesHaveWindowsOfZeroOrOneSample)
     }
 
     // 257 samples: a window of 1 at round (i × 257 / 512), half to even.
-    const auto longer = PreparedSample::createFromForward ({}, nullptr, makeRamp (2, 257, 7.0f));
+    const auto longer = PreparedSample::create ({}, nullptr, makeRamp (2, 257, 7.0f));
     const float step = 257.0f * (1.0f / 512.0f);
     for (int i = 0; i < 512; ++i)
     {
@@ -83,8 +104,8 @@ class PoolListing : public SamplePoolFixture
 TEST_F (PoolListing, ADestroyedSampleUnlistsItselfAndNotAnotherOfItsKey)
 {
     VendrilSampleManager manager (nullptr, makeSettings());
-    auto first = PreparedSample::createFromForward ("same", &manager, makeRamp (1, 4, 1.0f));
-    auto second = PreparedSample::createFromForward ("same", &manager, makeRamp (1, 4, 2.0f));
+    auto first = PreparedSample::create ("same", &manager, makeRamp (1, 4, 1.0f));
+    auto second = PreparedSample::create ("same", &manager, makeRamp (1, 4, 2.0f));
     EXPECT_EQ (manager.getNumListedSamples(), 2);
     EXPECT_EQ (manager.findSample ("same").sample, first) << "the first entry of a key";
 
@@ -92,7 +113,7 @@ TEST_F (PoolListing, ADestroyedSampleUnlistsItselfAndNotAnotherOfItsKey)
     EXPECT_EQ (manager.getNumListedSamples(), 1);
     EXPECT_EQ (manager.findSample ("same").sample, second);
 
-    auto third = PreparedSample::createFromForward ("same", &manager, makeRamp (1, 4, 3.0f));
+    auto third = PreparedSample::create ("same", &manager, makeRamp (1, 4, 3.0f));
     second.reset();
     EXPECT_EQ (manager.findSample ("same").sample, third);
     third.reset();

@@ -115,7 +115,6 @@ TEST_F (SampleChain, AMissLoadsTheUrlsAudioInstallsItAndQueuesTheRenderJob)
     ASSERT_NE (install.sample, nullptr);
     EXPECT_EQ (install.sample->getKey(), makeSampleCacheKey (url, {}));
     EXPECT_TRUE (sameAudio (install.sample->getForwardBuffer(), readWav (wav44)));
-    EXPECT_TRUE (sameAudio (install.sample->getReversedBuffer(), PreparedSample::makeReversedCopy (readWav (wav44))));
     EXPECT_EQ (spy->getRuns(), 1);
     EXPECT_TRUE (requester.getCalls().empty()) << "the render job reports, not the look-up";
     EXPECT_EQ (renderCallback.getCalls().size(), 1u);
@@ -143,7 +142,7 @@ TEST_F (SampleChain, ARenderingOnDiskButNotPooledIsLoadedWithoutDecodingOrRender
     const juce::String url = "vendril:Bank/Loops/tone44.wav";
     const auto key = makeSampleCacheKey (url, settingsText);
     const auto rendered = makeRamp (2, 500, 0.25f, 0.5f);
-    manager->storeInCache (PreparedSample::createFromForward (key, manager.get(), rendered), false);
+    manager->storeInCache (PreparedSample::create (key, manager.get(), rendered), false);
     const auto file = manager->getCacheFile (key);
     file.setLastModificationTime (juce::Time (2020, 0, 1, 0, 0));
     ASSERT_EQ (manager->getNumListedSamples(), 0);
@@ -162,7 +161,7 @@ TEST_F (SampleChain, ARenderingOnDiskButNotPooledIsLoadedWithoutDecodingOrRender
 TEST_F (SampleChain, APooledRenderingIsHandedBackAtOnce)
 {
     const juce::String url = "vendril:Bank/Loops/tone44.wav";
-    const auto pooled = PreparedSample::createFromForward (makeSampleCacheKey (url, settingsText), manager.get(), makeRamp (2, 10));
+    const auto pooled = PreparedSample::create (makeSampleCacheKey (url, settingsText), manager.get(), makeRamp (2, 10));
 
     const auto spy = request (url);
 

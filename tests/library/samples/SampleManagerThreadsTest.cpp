@@ -75,7 +75,7 @@ TEST_F (SampleManagerThreads, LookUpsRacingWithLastReleasesNeverReviveADyingSamp
                 if (auto sample = manager.findSample (key).sample)
                 {
                     const bool intact = sample->getKey() == key && sample->getForwardBuffer().getNumSamples() == length
-                                        && sample->getReversedBuffer().getSample (0, 0) == static_cast<float> (length - 1);
+                                        && sample->getForwardBuffer().getSample (0, length - 1) == static_cast<float> (length - 1);
                     ++(intact ? found : wrong);
                 }
     });
@@ -86,7 +86,7 @@ TEST_F (SampleManagerThreads, LookUpsRacingWithLastReleasesNeverReviveADyingSamp
         droppers.emplace_back ([&, t] {
             for (int i = 0; i < rounds; ++i)
             {
-                auto sample = PreparedSample::createFromForward (keys[(t + i) % 4], &manager, makeRamp (1, length));
+                auto sample = PreparedSample::create (keys[(t + i) % 4], &manager, makeRamp (1, length));
                 std::this_thread::yield();
                 sample.reset(); // the last reference goes here, on this thread
             }

@@ -79,7 +79,7 @@ public:
     static void playSample (VendrilEngine& player, int slot, const juce::String& name, juce::AudioBuffer<float> buffer)
     {
         auto* loop = player.getLoop (slot);
-        loop->getSampleSource().jobFinished (PreparedSample::createFromForward (name, nullptr, std::move (buffer)), 0);
+        loop->getSampleSource().jobFinished (PreparedSample::create (name, nullptr, std::move (buffer)), 0);
         loop->getControllable()->getParameter ("playing")->getValue()->setFromBool (true);
     }
 

@@ -136,8 +136,8 @@ PreparedSample::Ptr makeRenderedSample (SamplePoolManager& pool, int number)
         for (int i = 0; i < audio.getNumSamples(); ++i)
             audio.setSample (channel, i, static_cast<float> (number + channel) * 0.01f + static_cast<float> (i) * 0.001f);
 
-    return PreparedSample::createFromForward (makeSampleCacheKey ("vendril:Bank/Loop" + juce::String (number) + ".wav", "stretch 1.5"), &pool,
-                                              std::move (audio));
+    return PreparedSample::create (makeSampleCacheKey ("vendril:Bank/Loop" + juce::String (number) + ".wav", "stretch 1.5"), &pool,
+                                   std::move (audio));
 }
 
 /** The settings a running instance's render cache follows, and a plain instance of the player. */

@@ -26,7 +26,7 @@ protected:
         for (int channel = 0; channel < 2; ++channel)
             juce::FloatVectorOperations::fill (buffer.getWritePointer (channel), value, buffer.getNumSamples());
 
-        engine->getLoop (slot)->getSampleSource().jobFinished (PreparedSample::createFromForward ("constant", nullptr, std::move (buffer)), 0);
+        engine->getLoop (slot)->getSampleSource().jobFinished (PreparedSample::create ("constant", nullptr, std::move (buffer)), 0);
         loopParameter (slot, "envelopeAttack").getValue()->setFromDouble (0.0);
     }
 

@@ -31,7 +31,7 @@ protected:
     {
         juce::AudioBuffer<float> audio (2, 256);
         audio.clear();
-        return PreparedSample::createFromForward (makeSampleCacheKey (name, "settings"), engine.manager.get(), std::move (audio));
+        return PreparedSample::create (makeSampleCacheKey (name, "settings"), engine.manager.get(), std::move (audio));
     }
 
     SamplePreparationThread& thread() { return engine.manager->getPreparationThread(); }

@@ -22,7 +22,7 @@ PreparedSample::Ptr makeSourceSample (SamplePoolManager& pool, int length, bool 
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < length; ++i)
             audio.setSample (c, i, constant ? 0.5f : 0.5f * static_cast<float> (std::sin (juce::MathConstants<double>::twoPi * 441.0 * i / 44100.0)));
-    return PreparedSample::createFromForward (makeSampleCacheKey (url, {}), &pool, std::move (audio));
+    return PreparedSample::create (makeSampleCacheKey (url, {}), &pool, std::move (audio));
 }
 
 /** A loop's pre-render chain and job, run on the test thread as the preparation thread runs them. */
@@ -208,9 +208,6 @@ TEST_F (PreRender, RendersAtOneAndAHalfWithFadedEndsAndPoolsItWithItsReverse)
     const auto found = engine.manager->findSample (key());
     EXPECT_TRUE (found.inPool);
     EXPECT_EQ (found.sample, result);
-    const auto reversed = PreparedSample::makeReversedCopy (forward);
-    for (int c = 0; c < 2; ++c)
-        EXPECT_EQ (std::memcmp (reversed.getReadPointer (c), result->getReversedBuffer().getReadPointer (c), sizeof (float) * 66150), 0);
 }
 
 TEST_F (PreRender, AnEarlierRenderingIsFoundInsteadOfRendering)

@@ -43,7 +43,7 @@ struct LoopRig
         for (int channel = 0; channel < 2; ++channel)
             juce::FloatVectorOperations::fill (buffer.getWritePointer (channel), value, length);
 
-        loop->getSampleSource().jobFinished (PreparedSample::createFromForward ("constant", nullptr, std::move (buffer)), 0);
+        loop->getSampleSource().jobFinished (PreparedSample::create ("constant", nullptr, std::move (buffer)), 0);
     }
 
     /** Renders count samples in blocks, the way the master chain drives a loop. */

@@ -132,7 +132,7 @@ TEST_F (UserbankActions, AFailedSaveReturnsFalseLeavesTheTargetAndStillStoresThe
     ASSERT_TRUE (isRenderedSampleKey (key));
     juce::AudioBuffer<float> audio (2, 64);
     audio.clear();
-    const auto sample = PreparedSample::createFromForward (key, &manager, std::move (audio));
+    const auto sample = PreparedSample::create (key, &manager, std::move (audio));
 
     // A folder in the target's place: the temporary file is written, but cannot replace it.
     const auto target = folder.getChildFile ("taken.xml");

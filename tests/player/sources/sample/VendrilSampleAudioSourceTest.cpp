@@ -346,6 +346,28 @@ TEST_F (SampleSource, APlayingLoopTakesTheNewSampleAtItsNextSnapAtTheSameFractio
         ASSERT_FLOAT_EQ (loop->output.getSample (1, i), audio.getSample (1, from + i)) << i;
 }
 
+TEST_F (SampleSource, PlaysReversedWhileReverseDiffersFromTheGlobalReverse)
+{
+    load (writeWav (engine.folder.get(), "Bass_120_Am.wav", 4410));
+    const auto& audio = loop->source->getPreparedSample()->getForwardBuffer();
+    auto& source = *loop->source;
+
+    for (const bool reverse : { false, true })
+        for (const bool global : { false, true })
+        {
+            SCOPED_TRACE (juce::String ("reverse ") + (reverse ? "on" : "off") + ", global " + (global ? "on" : "off"));
+            source.getParameter ("reverse")->getValue()->setFromBool (reverse);
+            source.getParameter ("globalReverse")->getValue()->setFromBool (global);
+            source.setNextReadPosition (1000);
+            juce::AudioBuffer<float> block (2, 64);
+            source.getNextAudioBlock ({ &block, 0, 64 });
+
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < 64; ++i)
+                    ASSERT_EQ (block.getSample (c, i), audio.getSample (c, reverse != global ? 4409 - 1000 - i : 1000 + i)) << c << ", " << i;
+        }
+}
+
 TEST_F (SampleSource, HalfWayStaysHalfWay)
 {
     playFor (16000, 7999);
@@ -470,7 +492,7 @@ TEST_F (SampleSource, TenQuickReplacementsAllHappenAndFreeEveryOldSampleOnThePre
         for (int c = 0; c < 2; ++c)
             juce::FloatVectorOperations::fill (audio.getWritePointer (c), 0.01f * (index + 1), 16000);
         keys.push_back (makeSampleCacheKey ("Loop" + juce::String (index) + ".wav", "settings"));
-        return PreparedSample::createFromForward (keys.back(), engine.manager.get(), std::move (audio));
+        return PreparedSample::create (keys.back(), engine.manager.get(), std::move (audio));
     };
     loop->source->jobFinished (makeSample (0), 0);
     ASSERT_EQ (totalLength(), 16000);
