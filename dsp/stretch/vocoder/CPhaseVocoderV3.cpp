@@ -2,6 +2,7 @@
 
 #include "dsp/kernels/MathConstants.h"
 #include "dsp/stretch/vocoder/SpectralPeakPicker.h"
+#include "dsp/stretch/vocoder/V3TransientModel.h"
 #include "dsp/stretch/vocoder/V3VocoderFrames.h"
 #include "dsp/vector/VectorOps.h"
 
@@ -154,6 +155,7 @@ void CPhaseVocoderV3::reset()
     }
     sidePath.reset();
     normaliser.reset();
+    classifier.reset();
     for (int row = 0; row < magnitudeHistoryLength; ++row)
         ops.zeroFloats (magnitudeHistory[row], bins + 1);
     std::fill_n (state[0], bins, HrbTransientState_t::steady);
@@ -367,6 +369,7 @@ void CPhaseVocoderV3::synthesisePhases (int channel)
         frame.input = history[0];
         frame.transientPosition = transientPosition;
         frame.reducedTransientPosition = reducedTransientPosition;
+        frame.frameIndex = frameCount;
         shiftPosition = classifier.classify (frame);
     }
     if (channel == 0)
@@ -419,20 +422,18 @@ void CPhaseVocoderV3::updateRelease()
         // frames after it need the longer reference to follow it.
         if (frameCount > 1)
             lastHitFrame = frameCount;
-        // A new transient: its loudest sample in channel 0's windowed frame (zero-phase order).
-        const auto& ops = vectorOps();
-        float loudest = 0.0f;
-        int index = 0;
-        ops.absolute (work[1], fftSize);
-        ops.maxWithIndex (work[1], &loudest, &index, fftSize);
-        releaseOffset = index < halfFrame ? index : index - fftSize;
+        // A new transient, as the transient model finds it in channel 0's frame.
+        const auto hit = V3TransientModel::findHit (work[1], history[0], frameLength, fftSize);
+        releaseOffset = hit.loudest;
         // Where this frame puts it: moved to its stretched position only when it was located.
         releaseTarget = releaseOffset - onsetMove();
-        // Where the hit begins: the first sample of the lead before its loudest one that reaches a
-        // tenth of it (a kick's click and first cycle lead its loudest sample by up to 250).
-        hitLead = 0;
-        const float* frame = work[1];
-        for (int offset = std::max (releaseOffset - releaseLead, -halfFrame); offset < releaseOffset; ++offset)
+        // Where the hit begins: at the model's start, or earlier at the first sample of the lead
+        // before its loudest one that reaches a tenth of it (a kick's click and first cycle lead
+        // its loudest sample by up to 250 samples where the model sees no rise).
+        hitLead = releaseOffset - hit.start;
+        const float* frame = work[1]; // absolute values now
+        const float loudest = frame[releaseOffset >= 0 ? releaseOffset : fftSize + releaseOffset];
+        for (int offset = std::max (releaseOffset - releaseLead, -halfFrame); offset < hit.start; ++offset)
             if (frame[offset >= 0 ? offset : fftSize + offset] >= hitStartShare * loudest)
             {
                 hitLead = releaseOffset - offset;
@@ -470,7 +471,7 @@ void CPhaseVocoderV3::isolateTransient (int channel)
     const float* window = windows.analysis();
     float* frame = work[1];
     ops.zeroFloats (frame, fftSize);
-    const int first = std::max (releaseOffset - releaseLead, -halfFrame);
+    const int first = std::max (releaseOffset - std::max (releaseLead, hitLead), -halfFrame);
     const int end = std::min (releaseOffset + releaseLength, halfFrame);
     for (int offset = first; offset < end; ++offset)
     {

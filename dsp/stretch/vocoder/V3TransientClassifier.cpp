@@ -21,6 +21,13 @@ constexpr double transientModeLow = -0.5, transientModeHigh = 0.5;
 void V3TransientClassifier::init (int fftSize)
 {
     measures.resize (3, fftSize / 2);
+    reset();
+}
+
+void V3TransientClassifier::reset() noexcept
+{
+    placedFrame = -1;
+    placedStart = 0;
 }
 
 int V3TransientClassifier::classify (const Frame& frame)
@@ -172,7 +179,18 @@ int V3TransientClassifier::findShift (const Frame& frame)
 {
     const auto hit = V3TransientModel::findHit (frame.windowedFrame, frame.input, frame.frameLength, frame.fftSize);
     const int reach = V3TransientModel::placementReach (frame.frameLength, frame.analysisHop, frame.ratioInUse);
-    return std::abs (hit.start) <= reach ? hit.start : 0;
+    // Rule 2 of the model. A start beyond the reach is the last one moved by its start when it
+    // lies where that one lies now, a hop further back per frame since, within an envelope step.
+    if (hit.start == hit.loudest)
+        return std::abs (hit.loudest) <= reach ? hit.loudest : 0;
+    const int hops = frame.frameIndex - placedFrame;
+    const bool placed = placedFrame >= 0 && hops > 0
+                        && std::abs (hit.start - (placedStart - hops * frame.analysisHop)) <= V3TransientModel::table.envelopeStep;
+    if (std::abs (hit.start) > reach && placed)
+        return 2 * std::abs (hit.loudest) <= frame.analysisHop ? hit.loudest : 0;
+    placedFrame = frame.frameIndex;
+    placedStart = hit.start;
+    return std::clamp (hit.start, -reach, reach);
 }
 
 void V3TransientClassifier::replaceStates (const Frame& frame, HrbTransientState_t from, HrbTransientState_t to)

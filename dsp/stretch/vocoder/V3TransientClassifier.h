@@ -36,14 +36,18 @@ public:
         const float* input = nullptr; // channel 0's frameLength input samples, the centre at frameLength / 2
         int transientPosition = 0; // owner-set, samples ahead; very negative when none
         int reducedTransientPosition = 0;
+        int frameIndex = 0; // frames analysed since the stream's start
     };
 
     /** Allocates the per-peak measures for frames of fftSize. */
     void init (int fftSize);
 
+    /** Forgets the hits placed so far (a new stream). */
+    void reset() noexcept;
+
     /** Classifies every peak of the frame and returns the shift position: where within the frame
-        (samples from its centre) the onset starts, 0 without one or where the frame does not place
-        it (V3TransientModel). */
+        (samples from its centre) the frame takes the onset to start, 0 without one or where the
+        frame does not place it (V3TransientModel, which also says why a hit is moved only once). */
     int classify (const Frame& frame);
 
     /** Per peak bin (written at the peaks of the last classified frame): the energy time centroid
@@ -66,8 +70,10 @@ private:
 
     Sums measureRegions (const Frame& frame);
     Weights decide (const Frame& frame, double globalCentroid);
-    static int findShift (const Frame& frame);
+    int findShift (const Frame& frame);
     static void replaceStates (const Frame& frame, HrbTransientState_t from, HrbTransientState_t to);
 
     CTBuffer<float> measures; // 0: change per peak, 1: centroid per bin, 2: region energy per peak
+    int placedFrame = -1; // frame index of the last hit placed by its start, -1 when none
+    int placedStart = 0; // where that frame found the hit's start
 };

@@ -3,6 +3,8 @@
 #include "dsp/vector/VectorOps.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 
 int V3TransientModel::placementReach (int frameLength, int analysisHop, float ratio) noexcept
 {
@@ -20,39 +22,54 @@ V3TransientModel::Hit V3TransientModel::findHit (float* windowedFrame, const flo
     Hit hit;
     hit.loudest = hit.start = index < fftSize / 2 ? index : index - fftSize;
 
-    // The steepest rise of the mean power over riseWindow samples against the riseContext samples
-    // before them, over the candidates that leave both spans inside the frame.
+    // Steps on a grid from the frame's first sample. The candidates run from attackReach before
+    // the loudest sample's step to that step; a rise that began before them may be followed back
+    // by up to a hold's length, and every step measured has a hold before it inside the frame.
     const int half = frameLength / 2;
-    const int window = table.riseWindow, context = table.riseContext;
-    const int first = std::max (hit.loudest - table.attackReach, context - half);
-    const int last = std::min (hit.loudest, half - window);
+    const int step = table.envelopeStep;
+    const int holdSteps = table.holdLength / step;
+    const int last = (hit.loudest + half) / step;
+    const int first = std::max (last - table.attackReach / step, holdSteps);
     if (first > last)
         return hit;
-    const float* x = input + half;
-    const auto power = [x] (int from, int to) {
-        double sum = 0.0;
-        for (int i = from; i < to; ++i)
-            sum += static_cast<double> (x[i]) * x[i];
-        return sum;
-    };
-    const double loud = power (last, last + window);
-    if (loud <= 0.0)
-        return hit;
-    const double quiet = table.quietShare * loud / window;
-    double after = power (first, first + window), before = power (first - context, first);
-    double steepest = table.attackRise;
-    for (int start = first;; ++start)
+    const int base = std::max (first - 2 * holdSteps, 0);
+    const int count = last + 1 - base;
+
+    std::array<float, maxEnvelopeSteps> envelope {};
+    float loudest = 0.0f;
+    for (int k = 0; k < count; ++k)
     {
-        const double rise = (after / window) / (std::max (before, 0.0) / context + quiet);
-        if (rise > steepest)
-        {
-            steepest = rise;
-            hit.start = start;
-        }
-        if (start == last)
-            break;
-        after += static_cast<double> (x[start + window]) * x[start + window] - static_cast<double> (x[start]) * x[start];
-        before += static_cast<double> (x[start]) * x[start] - static_cast<double> (x[start - context]) * x[start - context];
+        const float* x = input + (base + k) * step;
+        float level = 0.0f;
+        for (int i = 0; i < step; ++i)
+            level = std::max (level, std::abs (x[i]));
+        envelope[static_cast<size_t> (k)] = level;
+        loudest = std::max (loudest, level);
     }
+    if (loudest <= 0.0f)
+        return hit;
+
+    const float quiet = table.quietShare * loudest;
+    const auto held = [&envelope] (int k) { return *std::max_element (envelope.begin() + k - holdSteps, envelope.begin() + k); };
+    const auto rise = [&envelope, &held, quiet] (int k) { return envelope[static_cast<size_t> (k)] / (held (k) + quiet); };
+    float steepest = table.attackRise;
+    int startStep = -1;
+    for (int k = first - base; k < count; ++k)
+        if (const float r = rise (k); r > steepest)
+        {
+            steepest = r;
+            startStep = k;
+        }
+    if (startStep < 0)
+        return hit;
+    while (startStep > holdSteps && rise (startStep - 1) > table.attackRise)
+        --startStep;
+    // Within its step the hit starts at the first sample louder than anything the hold before it saw.
+    const float before = held (startStep);
+    const float* x = input + (base + startStep) * step;
+    int offset = 0;
+    while (offset < step - 1 && std::abs (x[offset]) <= before)
+        ++offset;
+    hit.start = (base + startStep) * step + offset - half;
     return hit;
 }

@@ -4,15 +4,24 @@
     stretched stream. One rule for every ratio r = Hs / Ha:
 
     1. Finding. A hit peaks at the loudest sample of the frame's windowed input (the window makes
-       it the hit this frame is about) and starts where the input's power rises most steeply in the
-       `attackReach` samples before that peak: the first cycle of a kick, the click of a hat, also
-       over the sound of other instruments, which never leaves the quiet a hit could be told by.
-       Where nothing rises there by `attackRise` (a note that swells, the later cycles of a kick
-       whose start an earlier frame found) the loudest sample stands for the start.
+       it the hit this frame is about). Its start is the steepest rise of the input's envelope in
+       the `attackReach` samples before that peak. The envelope is the largest magnitude of each
+       `envelopeStep` samples, and a step rises by its own over the largest of the `holdLength`
+       samples before it. The hold spans more than half a cycle of the lowest kick, so a low sound
+       neither dips at its zero crossings nor rises with its own cycles: the click of a kick
+       stands out from the body that swells for 10-15 ms after it, from the decaying body of the
+       kick before and from the tail of a hat, where the power of a short span rose with each
+       cycle. A rise spread over several steps starts at the first of them; within that step the
+       hit starts at the first sample louder than the hold before it. Where nothing rises by
+       `attackRise` (a note that swells) the loudest sample stands for the start.
     2. Deciding. A hit starting s samples from the frame's centre belongs at s r: the frame moves it
-       by s (r - 1) whole samples, the stream's first frame as any other. A frame moves only hits
-       within `placementReach` of its centre, so that s r stays within a quarter frame, where the
-       window still carries the hit; one found farther out stays where the frame holds it.
+       by s (r - 1) whole samples, the stream's first frame as any other. A frame moves a hit by at
+       most `placementReach` (s r within a quarter frame, where the window still carries it). A
+       new hit found farther out moves as far as that, and lands (|s| - reach) (r - 1) off rather
+       than |s| (r - 1). One whose start an earlier frame moved (the same start, a hop further
+       back per frame since: the body of a kick that swells after its click) was placed there:
+       it stays where the frame holds it, but for the frame whose centre lies within half a hop
+       of its loudest sample, which places that sample as it places a hit without a start.
 
     Placed by a later sample than its start (its loudest one, a later cycle), a stretch by r puts
     a hit (r - 1) times that lead late. Nothing here depends on the size of the ratio; the
@@ -23,14 +32,14 @@ public:
     struct Constants
     {
         int attackReach; // samples before a hit's loudest one searched for its start
-        int riseWindow; // samples whose power after a candidate start is measured
-        int riseContext; // samples whose power before it is measured
-        float attackRise; // power ratio a start rises by at least (6 dB)
-        float quietShare; // of the power at the peak: quieter counts as silence
+        int envelopeStep; // samples per envelope value
+        int holdLength; // samples before a candidate start whose loudest it must rise over
+        float attackRise; // magnitude ratio a start rises by at least (6 dB)
+        float quietShare; // of the loudest magnitude searched: quieter counts as silence
         int placedReachShare; // a placed hit stays within frameLength / this of the centre
-        int foundReachShare; // no frame moves a hit found farther than frameLength / this
+        int foundReachShare; // no frame moves a hit as found farther than frameLength / this
     };
-    static constexpr Constants table { 256, 64, 256, 4.0f, 1.0e-4f, 4, 8 };
+    static constexpr Constants table { 1024, 16, 512, 2.0f, 1.0e-4f, 4, 8 };
 
     /** Where a hit lies in a frame, in samples from the frame's centre. */
     struct Hit
@@ -39,10 +48,14 @@ public:
         int loudest = 0;
     };
 
-    /** The farthest from a frame's centre that it moves a hit from (rule 2): at least a hop. */
+    /** The farthest from a frame's centre that it moves a hit as found there (rule 2): at least a
+        hop. */
     static int placementReach (int frameLength, int analysisHop, float ratio) noexcept;
 
     /** Rule 1. windowedFrame: fftSize values in zero-phase order (replaced by their absolute
         values); input: the frame's frameLength unwindowed samples, its centre at frameLength / 2. */
     static Hit findHit (float* windowedFrame, const float* input, int frameLength, int fftSize) noexcept;
+
+private:
+    static constexpr int maxEnvelopeSteps = (table.attackReach + 2 * table.holdLength) / table.envelopeStep + 1;
 };

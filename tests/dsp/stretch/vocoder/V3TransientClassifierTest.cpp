@@ -1,11 +1,14 @@
 #include "dsp/stretch/vocoder/V3TransientClassifier.h"
 
+#include "dsp/kernels/MathConstants.h"
 #include "dsp/stretch/vocoder/V3TransientModel.h"
 #include "tests/dsp/stretch/support/V3TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <vector>
 
 namespace
@@ -69,6 +72,7 @@ protected:
         frame.input = input.data();
         frame.transientPosition = transientPosition;
         frame.reducedTransientPosition = reducedTransientPosition;
+        frame.frameIndex = frameIndex;
         return classifier.classify (frame);
     }
 
@@ -87,7 +91,41 @@ protected:
     bool transientMode = false;
     float ratioInUse = 1.0f, pendingRatio = 1.0f;
     int transientPosition = -100000, reducedTransientPosition = 0;
+    int frameIndex = 1;
 };
+
+// A low kick whose loudest cycle comes 13 ms after its click: a noise click decaying every 1 ms on
+// a 55 Hz body that swells for 10 ms, over the decaying 45 Hz body of the kick before it. The
+// click starts `click` samples from the centre of a frame of frameSize samples.
+std::vector<float> lateKickFrame (int click)
+{
+    constexpr double rate = 44100.0, swell = 0.010;
+    const auto noise = v3test::whiteNoise (frameSize, 5);
+    std::vector<float> x (frameSize);
+    for (int i = 0; i < frameSize; ++i)
+    {
+        const double before = i / rate, t = (i - frameSize / 2 - click) / rate;
+        double v = 0.15 * std::exp (-before / 0.1) * std::sin (twoPi<double> * 45.0 * before);
+        if (t >= 0.0)
+            v += 0.9 * (t / swell) * std::exp (1.0 - t / swell) * std::sin (twoPi<double> * 55.0 * t)
+                 + 0.8 * noise[static_cast<size_t> (i)] * std::exp (-t / 0.001);
+        x[static_cast<size_t> (i)] = static_cast<float> (v);
+    }
+    return x;
+}
+
+// The frame's input windowed as the vocoder's analysis does (the third power of a Hamming
+// window), in zero-phase order.
+std::vector<float> windowedZeroPhase (const std::vector<float>& input)
+{
+    std::vector<float> windowed (input.size());
+    for (int i = 0; i < frameSize; ++i)
+    {
+        const double w = 0.53836 - 0.46164 * std::cos (twoPi<double> * i / (frameSize - 1));
+        windowed[static_cast<size_t> ((i + frameSize / 2) % frameSize)] = static_cast<float> (input[static_cast<size_t> (i)] * w * w * w);
+    }
+    return windowed;
+}
 
 TEST_F (ClassifierFixture, RegionsAreClassifiedByChangeAndCentroid)
 {
@@ -135,6 +173,48 @@ TEST_F (ClassifierFixture, ShiftPositionIsWhereAHitStartsOverOtherSound)
         EXPECT_GE (shift, start - 2) << "kick at " << start;
         EXPECT_LE (shift, start + 32) << "kick at " << start;
     }
+}
+
+// A low kick starts at its click, not at the loudest cycle of the body that swells after it, nor
+// at a zero crossing of the kick before it, wherever it lies in the frame. Placed by the steepest
+// rise of 64 samples' power in the 256 samples before the loudest one, such a kick started at a
+// later cycle, 80-590 samples after its click, and a stretch by r put it (r - 1) times that late.
+TEST (V3TransientModel, ALowKickStartsAtItsClick)
+{
+    for (const int click : { -700, -400, -100, 200 })
+    {
+        auto input = lateKickFrame (click);
+        auto windowed = windowedZeroPhase (input);
+        const auto hit = V3TransientModel::findHit (windowed.data(), input.data(), frameSize, frameSize);
+        EXPECT_GE (hit.loudest - click, 200) << "kick at " << click; // the loudest sample is a later cycle
+        EXPECT_GE (hit.start, click) << "kick at " << click;
+        EXPECT_LE (hit.start, click + V3TransientModel::table.envelopeStep) << "kick at " << click;
+    }
+}
+
+// A frame moves a hit whose start lies beyond its reach as far as the reach allows, and a hit is
+// moved by its start once: the next frame finds the same start a hop further back and, its
+// loudest sample more than half a hop from the centre, leaves the hit where it holds it. Left
+// unmoved, a kick whose onset frame came when its swelling body was centred landed its whole lead
+// late (13 ms at a ratio of 2).
+TEST_F (ClassifierFixture, AHitIsMovedAsFarAsTheReachAllowsAndOnce)
+{
+    setRegion (16, 151, 0.01f, 0.001f, 0.0f); // an onset
+    ratioInUse = pendingRatio = 2.0f;
+    const int reach = V3TransientModel::placementReach (frameSize, analysisHop, ratioInUse);
+    const int click = -reach - 100;
+    input = lateKickFrame (click);
+    windowedFrame = windowedZeroPhase (input);
+    EXPECT_EQ (classify(), -reach);
+
+    ++frameIndex;
+    input = lateKickFrame (click - analysisHop);
+    windowedFrame = windowedZeroPhase (input);
+    auto copy = windowedFrame;
+    const auto hit = V3TransientModel::findHit (copy.data(), input.data(), frameSize, frameSize);
+    ASSERT_NEAR (hit.start, click - analysisHop, 1);
+    ASSERT_GT (2 * std::abs (hit.loudest), analysisHop);
+    EXPECT_EQ (classify(), 0);
 }
 
 // How far from the centre a frame places a hit: at least a hop, at most an eighth of the frame,
