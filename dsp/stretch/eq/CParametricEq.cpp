@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <stdexcept>
@@ -18,7 +19,7 @@ class FifteenBitRandom
 public:
     static constexpr int maxValue = 32767;
 
-    int next() noexcept
+    constexpr int next() noexcept
     {
         state = state * 214013u + 2531011u;
         return static_cast<int> ((state >> 16) & 0x7fffu);
@@ -28,8 +29,33 @@ private:
     unsigned state = 1u;
 };
 
+constexpr int noiseSize = CParametricEq::noiseTableSize;
+constexpr int noiseMask = noiseSize - 1;
+static_assert ((noiseSize & noiseMask) == 0, "noise indices wrap by a mask");
+
+using NoiseTable = std::array<float, noiseSize>;
+
+/** The table every stage adds while its noise is on. Two draws summed give a triangular
+    distribution over [0, 2 * maxValue]; shifted down by its maximum and scaled, every entry lies
+    in [-2 * noiseLevel, 0]. */
+constexpr NoiseTable makeNoiseTable() noexcept
+{
+    FifteenBitRandom random;
+    NoiseTable table {};
+    for (float& entry : table)
+    {
+        const int r1 = random.next();
+        const int r2 = random.next();
+        entry = static_cast<float> (r1 + r2 - 2 * FifteenBitRandom::maxValue) * CParametricEq::noiseLevel
+                / static_cast<float> (FifteenBitRandom::maxValue);
+    }
+    return table;
+}
+
+constexpr NoiseTable noiseTable = makeNoiseTable();
+
 /** One section step of the transposed direct form II, the one place its arithmetic is written;
-    Sample is a float or a ChannelPair (below), Coefficients BiquadCoefficients or PairCoefficients. */
+    Sample is a float or a Quad (below), Coefficients BiquadCoefficients or QuadCoefficients. */
 template <typename Sample, typename Coefficients>
 inline Sample biquadStep (const Coefficients& c, Sample x, Sample& s1, Sample& s2) noexcept
 {
@@ -62,62 +88,183 @@ constexpr int cascadeGroup = 8;
 struct CascadeSection
 {
     BiquadCoefficients coefficients;
-    const float* noise; // the stage's noise table, null while its noise is off
+    bool noise; // whether the stage adds the noise table
     float* state; // s1, s2 of channel 0, then of channel 1, ...
 };
 
-/** Two channels side by side: the compiler keeps them in one SSE register and does each
-    operation on both lanes at once, with the same IEEE single-precision result per lane as the
-    scalar operation. */
-using ChannelPair = float __attribute__ ((vector_size (8)));
+/** Four lanes, the two channels of two sections: the compiler keeps a Quad in one SSE register
+    and does each operation on every lane at once, with the same IEEE single-precision result per
+    lane as the scalar operation. */
+using Quad = float __attribute__ ((vector_size (16)));
+using QuadLanes = std::int32_t __attribute__ ((vector_size (16)));
 
-/** BiquadCoefficients with every coefficient in both lanes. */
-struct PairCoefficients
+/** The two channels of one section. */
+using Pair = float __attribute__ ((vector_size (8)));
+
+/** BiquadCoefficients of two sections, each coefficient in the two lanes of its section. */
+struct QuadCoefficients
 {
-    ChannelPair b0, b1, b2, d1, d2;
+    Quad b0, b1, b2, d1, d2;
 };
 
-/** Runs channels first and first + 1 through `count` sections, sample by sample; count is a
-    template argument so that every section's memory stays in a register. */
+/** The noise table with every entry in both channels' lanes, and beside it what a section
+    without noise adds: -0, the one value whose addition leaves every float as it is, signed
+    zeros included. */
+struct PairNoise
+{
+    Pair rows[2][noiseSize];
+};
+
+constexpr PairNoise makePairNoise() noexcept
+{
+    PairNoise pairs {};
+    for (int i = 0; i < noiseSize; ++i)
+    {
+        pairs.rows[0][i] = Pair { -0.0f, -0.0f };
+        pairs.rows[1][i] = Pair { noiseTable[static_cast<size_t> (i)], noiseTable[static_cast<size_t> (i)] };
+    }
+    return pairs;
+}
+
+constexpr PairNoise pairNoise = makePairNoise();
+
+/** Runs two channels through `count` sections with the sections skewed in time: in step t,
+    section k filters frame t - k, whose input section k - 1 made in step t - 1. The sections of
+    one step do not depend on each other and share Quads: with q Quads, section k has the lanes
+    of its channels in Quad k % q, the lower half for k < q and the upper half after, so that
+    each section but the first of a half finds its input in the lanes of the Quad before. A step
+    is then one short chain of dependent operations with a single move between lanes, instead of
+    `count` chains. Each section still sees its frames in order, adds the noise entry of the
+    frame's index and does the operations of biquadStep: the audio is that of running the
+    sections one after the other. In the first and the last count - 1 steps some sections have
+    no frame, and their memory stays as it is. At most noiseSize frames, so that a frame's index
+    is its noise entry. count is a template argument so that every section's memory stays in a
+    register. */
+template <int count>
+class SkewedCascade
+{
+public:
+    /** Filters `frameCount` frames of `leftChannel` and `rightChannel` in place with the sections'
+        memory of channels `first` and `first` + 1. */
+    SkewedCascade (const CascadeSection* cascadeSections, float* leftChannel, float* rightChannel, int first, int frameCount) noexcept
+        : sections (cascadeSections), left (leftChannel), right (rightChannel), frames (frameCount), stateOffset (2 * first)
+    {
+        // An odd count leaves the upper half of the last Quad without a section: it filters with
+        // zero coefficients and its lanes are never read.
+        const BiquadCoefficients none {};
+        const float zeros[4] {};
+        for (int v = 0; v < quads; ++v)
+        {
+            const CascadeSection& lower = sections[v];
+            const bool paired = quads + v < count;
+            const CascadeSection* upper = paired ? &sections[quads + v] : nullptr;
+            const BiquadCoefficients& a = lower.coefficients;
+            const BiquadCoefficients& b = paired ? upper->coefficients : none;
+            c[v] = { Quad { a.b0, a.b0, b.b0, b.b0 }, Quad { a.b1, a.b1, b.b1, b.b1 }, Quad { a.b2, a.b2, b.b2, b.b2 },
+                     Quad { a.d1, a.d1, b.d1, b.d1 }, Quad { a.d2, a.d2, b.d2, b.d2 } };
+
+            const float* sa = lower.state + stateOffset;
+            const float* sb = paired ? upper->state + stateOffset : zeros;
+            s1[v] = Quad { sa[0], sa[2], sb[0], sb[2] };
+            s2[v] = Quad { sa[1], sa[3], sb[1], sb[3] };
+
+            lowerNoise[v] = pairNoise.rows[lower.noise ? 1 : 0];
+            upperNoise[v] = pairNoise.rows[paired && upper->noise ? 1 : 0];
+            lag[v] = QuadLanes { v, v, quads + v, quads + v };
+        }
+    }
+
+    void run() noexcept
+    {
+        const int steps = frames + count - 1;
+        for (int t = 0; t < std::min (count - 1, steps); ++t)
+            step<true> (t);
+        for (int t = count - 1; t < frames; ++t)
+            step<false> (t);
+        for (int t = std::max (count - 1, frames); t < steps; ++t)
+            step<true> (t);
+
+        for (int k = 0; k < count; ++k)
+        {
+            float* state = sections[k].state + stateOffset;
+            const int v = k % quads, lane = 2 * (k / quads);
+            state[0] = s1[v][lane];
+            state[2] = s1[v][lane + 1];
+            state[1] = s2[v][lane];
+            state[3] = s2[v][lane + 1];
+        }
+    }
+
+private:
+    static constexpr int quads = (count + 1) / 2;
+
+    /** Step t; `partial` when some section has no frame in it. */
+    template <bool partial>
+    [[gnu::always_inline]] void step (int t) noexcept
+    {
+        Quad input {};
+        if (! partial || t < frames)
+            input = Quad { left[t], right[t], 0.0f, 0.0f };
+
+        // Every section takes what the one before it made in the previous step: the first of
+        // the upper half takes the last of the lower half.
+        Quad x[quads];
+        x[0] = __builtin_shufflevector (input, y[quads - 1], 0, 1, 4, 5);
+#pragma GCC unroll 4
+        for (int v = 1; v < quads; ++v)
+            x[v] = y[v - 1];
+
+#pragma GCC unroll 4
+        for (int v = 0; v < quads; ++v)
+        {
+            // In a full step every section's frame lies in 0 .. frames - 1.
+            const int lowerFrame = partial ? (t - v) & noiseMask : t - v;
+            const int upperFrame = partial ? (t - quads - v) & noiseMask : t - quads - v;
+            x[v] += __builtin_shufflevector (lowerNoise[v][lowerFrame], upperNoise[v][upperFrame], 0, 1, 2, 3);
+
+            Quad newS1 = s1[v], newS2 = s2[v];
+            y[v] = biquadStep (c[v], x[v], newS1, newS2);
+            if constexpr (partial)
+            {
+                const QuadLanes frame = t - lag[v];
+                const QuadLanes inside = frame >= 0 && frame < frames;
+                s1[v] = inside ? newS1 : s1[v];
+                s2[v] = inside ? newS2 : s2[v];
+            }
+            else
+            {
+                s1[v] = newS1;
+                s2[v] = newS2;
+            }
+        }
+
+        if (! partial || t >= count - 1)
+        {
+            constexpr int v = (count - 1) % quads, lane = 2 * ((count - 1) / quads);
+            left[t - count + 1] = y[v][lane];
+            right[t - count + 1] = y[v][lane + 1];
+        }
+    }
+
+    const CascadeSection* sections;
+    float* left;
+    float* right;
+    const int frames;
+    const int stateOffset;
+    QuadCoefficients c[quads];
+    Quad s1[quads], s2[quads], y[quads] {};
+    const Pair* lowerNoise[quads];
+    const Pair* upperNoise[quads];
+    QuadLanes lag[quads];
+};
+
+/** Runs channels first and first + 1 through `count` sections. */
 template <int count>
 void runCascadePair (const CascadeSection* sections, float** channels, int first, int frames) noexcept
 {
-    PairCoefficients c[count];
-    ChannelPair s1[count], s2[count];
-    for (int k = 0; k < count; ++k)
-    {
-        const BiquadCoefficients& b = sections[k].coefficients;
-        c[k] = { ChannelPair { b.b0, b.b0 }, ChannelPair { b.b1, b.b1 }, ChannelPair { b.b2, b.b2 }, ChannelPair { b.d1, b.d1 },
-                 ChannelPair { b.d2, b.d2 } };
-        const float* state = sections[k].state + 2 * first;
-        s1[k] = ChannelPair { state[0], state[2] };
-        s2[k] = ChannelPair { state[1], state[3] };
-    }
-
-    float* left = channels[first];
-    float* right = channels[first + 1];
-    for (int n = 0; n < frames; ++n)
-    {
-        const auto noiseIndex = static_cast<size_t> (n % CParametricEq::noiseTableSize);
-        ChannelPair x { left[n], right[n] };
-        for (int k = 0; k < count; ++k)
-        {
-            if (sections[k].noise != nullptr)
-                x += sections[k].noise[noiseIndex];
-            x = biquadStep (c[k], x, s1[k], s2[k]);
-        }
-        left[n] = x[0];
-        right[n] = x[1];
-    }
-
-    for (int k = 0; k < count; ++k)
-    {
-        float* state = sections[k].state + 2 * first;
-        state[0] = s1[k][0];
-        state[2] = s1[k][1];
-        state[1] = s2[k][0];
-        state[3] = s2[k][1];
-    }
+    // A pass covers at most one noise table, whose entry for a frame is its index modulo the size.
+    for (int done = 0; done < frames; done += noiseSize)
+        SkewedCascade<count> (sections, channels[first] + done, channels[first + 1] + done, first, std::min (noiseSize, frames - done)).run();
 }
 
 template <int... counts>
@@ -145,16 +292,11 @@ bool isInRange (int index, float value) noexcept
 CParametricEq::CParametricEq (float rate, int channelCount)
     : sampleRate (rate), channels (channelCount), filterState (2 * static_cast<size_t> (channelCount), 0.0f)
 {
-    // Two draws summed give a triangular distribution over [0, 2 * maxValue]; shifted down by its
-    // maximum and scaled, every entry lies in [-2 * noiseLevel, 0].
-    FifteenBitRandom random;
-    for (float& entry : noiseTable)
-    {
-        const int r1 = random.next();
-        const int r2 = random.next();
-        entry = static_cast<float> (r1 + r2 - 2 * FifteenBitRandom::maxValue) * noiseLevel
-                / static_cast<float> (FifteenBitRandom::maxValue);
-    }
+}
+
+const std::array<float, CParametricEq::noiseTableSize>& CParametricEq::getNoiseTable() noexcept
+{
+    return noiseTable;
 }
 
 int CParametricEq::process (float** in, float** out, int frames)
@@ -205,8 +347,7 @@ int CParametricEq::processCascade (CParametricEq* const* stages, int count, floa
             CParametricEq& stage = *stages[begin];
             stage.designIfDirty();
             if (! stage.bypass)
-                sections[static_cast<size_t> (used++)] = { stage.coefficients, stage.denormalNoise ? stage.noiseTable.data() : nullptr,
-                                                           stage.filterState.data() };
+                sections[static_cast<size_t> (used++)] = { stage.coefficients, stage.denormalNoise, stage.filterState.data() };
         }
 
         if (used == 0)
@@ -216,8 +357,11 @@ int CParametricEq::processCascade (CParametricEq* const* stages, int count, floa
             pairRunners[static_cast<size_t> (used - 1)](sections.data(), channels, ch, frames);
         if (ch < channelCount)
             for (int k = 0; k < used; ++k)
-                filterChannel (sections[static_cast<size_t> (k)].coefficients, sections[static_cast<size_t> (k)].noise, channels[ch],
-                               channels[ch], frames, sections[static_cast<size_t> (k)].state + 2 * ch);
+            {
+                const CascadeSection& section = sections[static_cast<size_t> (k)];
+                filterChannel (section.coefficients, section.noise ? noiseTable.data() : nullptr, channels[ch], channels[ch], frames,
+                               section.state + 2 * ch);
+            }
     }
     return eqOk;
 }

@@ -39,13 +39,16 @@ public:
     int isBypassed() override { return bypass ? 1 : 0; }
     int reset() override;
 
-    const std::array<float, noiseTableSize>& getNoiseTable() const noexcept { return noiseTable; }
+    /** The denormal noise, the same for every stage: entry n % noiseTableSize is added to frame n
+        of a process call. */
+    static const std::array<float, noiseTableSize>& getNoiseTable() noexcept;
 
     /** Filters the channels in place through the stages in order and returns what calling
         process (channels, channels, frames) on each stage in turn returns, with bit-identical
-        audio: every section does the same float operations in the same order. The signal goes
-        through the whole cascade sample by sample, so the recursions of all stages and channels
-        overlap instead of waiting on each other, which makes a cascade several times faster.
+        audio: every section does the same float operations in the same order. Pairs of channels
+        go through the stages with each stage one frame behind the one before it, so that the
+        stages of a step do not wait on each other and two stages share one SSE register, which
+        makes a cascade several times faster.
         The stages must be distinct objects. eqBadArgument, with nothing changed, when stages or
         channels is null, a stage or channel pointer is null, frames < 1 or the stages differ in
         channel count. Never allocates. */
@@ -59,7 +62,6 @@ private:
     std::array<float, numParameters> parameters { 1000.0f, 1.0f, 0.0f };
     BiquadCoefficients coefficients; // all 0 until the first design
     std::vector<float> filterState; // s1, s2 per channel
-    std::array<float, noiseTableSize> noiseTable {};
     bool coefficientsDirty = true;
     bool denormalNoise = true;
     bool bypass = false;

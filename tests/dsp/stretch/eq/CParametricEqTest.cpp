@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <random>
 #include <string>
@@ -433,8 +434,106 @@ INSTANTIATE_TEST_SUITE_P (Shapes, ParametricEqCascade,
                                              CascadeCase { "MonoWithOneStageWithoutNoise", 4, 1, 200, -1, 2 },
                                              CascadeCase { "BypassedStageInTheMiddle", 5, 2, 130, 2, -1 },
                                              CascadeCase { "EveryStageBypassed", 1, 2, 50, 0, -1 },
-                                             CascadeCase { "LongerThanOnePass", 13, 4, 300, 9, 11 }),
+                                             CascadeCase { "LongerThanOnePass", 13, 4, 300, 9, 11 },
+                                             CascadeCase { "FewerFramesThanStages", 6, 2, 3, -1, -1 },
+                                             CascadeCase { "EightStagesOverThreeNoiseTables", 8, 2, 1100, -1, -1 },
+                                             CascadeCase { "SecondStageWithoutNoise", 6, 2, 100, -1, 1 },
+                                             CascadeCase { "OddLastStageWithoutNoise", 5, 2, 100, -1, 4 }),
                           [] (const auto& shape) { return std::string (shape.param.name); });
+
+struct ReferenceCase
+{
+    const char* name;
+    int type;
+    float frequencyHz;
+    float q;
+    int stages;
+    int callFrames; // frames per processCascade call
+};
+
+/** The cascade of the player's steepest slope against the same coefficients run in double
+    precision, noise included: what is left is float rounding, far below the response. A frame
+    out of place or a section's memory mixed up costs the whole response. */
+class ParametricEqCascadeReference : public ::testing::TestWithParam<ReferenceCase>
+{
+};
+
+TEST_P (ParametricEqCascadeReference, ImpulseResponseMatchesDoublePrecisionUpToFloatRounding)
+{
+    const auto& c = GetParam();
+    constexpr int frames = 2048;
+    std::vector<std::unique_ptr<EqHandle>> handles;
+    std::vector<CParametricEq*> stages;
+    BiquadCoefficients coefficients;
+    ASSERT_TRUE (designParametricEq (c.type, parametricEqRate, c.frequencyHz, c.q, 0.0f, coefficients));
+    for (int k = 0; k < c.stages; ++k)
+    {
+        handles.push_back (std::make_unique<EqHandle> (2));
+        CParametricEq* eq = handles.back()->eq;
+        eq->setFilterType (c.type);
+        ASSERT_EQ (eq->setParameter (frequencyHzParameter, c.frequencyHz), eqOk);
+        ASSERT_EQ (eq->setParameter (qParameter, c.q), eqOk);
+        stages.push_back (eq);
+    }
+
+    // An impulse on the left, the same at -6 dB a few frames later on the right.
+    std::vector<float> left (frames, 0.0f), right (frames, 0.0f);
+    left[0] = 1.0f;
+    right[5] = 0.5f;
+    std::vector<std::vector<double>> expected { std::vector<double> (left.begin(), left.end()), std::vector<double> (right.begin(), right.end()) };
+
+    for (int done = 0; done < frames; done += c.callFrames)
+    {
+        const int n = std::min (c.callFrames, frames - done);
+        float* channels[2] = { left.data() + done, right.data() + done };
+        ASSERT_EQ (CParametricEq::processCascade (stages.data(), c.stages, channels, n), eqOk);
+    }
+
+    const auto& noise = CParametricEq::getNoiseTable();
+    for (auto& channel : expected)
+        for (int k = 0; k < c.stages; ++k)
+        {
+            double s1 = 0.0, s2 = 0.0;
+            for (int n = 0; n < frames; ++n)
+            {
+                const int callStart = n - n % c.callFrames;
+                const double x = channel[static_cast<size_t> (n)] + noise[static_cast<size_t> ((n - callStart) % CParametricEq::noiseTableSize)];
+                const double y = coefficients.b0 * x + s1;
+                s1 = coefficients.b1 * x + coefficients.d1 * y + s2;
+                s2 = coefficients.b2 * x + coefficients.d2 * y;
+                channel[static_cast<size_t> (n)] = y;
+            }
+        }
+
+    // Each section's float rounding, a few ulps per frame, stays in its memory for about
+    // 1 / (1 - r) frames, r the radius of its poles (r^2 = a2 = -d2), and adds up over the stages.
+    const double poleRadius = std::sqrt (std::max (0.0, -static_cast<double> (coefficients.d2)));
+    const double tolerance = c.stages * 3.0 * std::numeric_limits<float>::epsilon() / (1.0 - poleRadius);
+    ASSERT_LT (tolerance, 1e-3);
+
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        const auto& actual = ch == 0 ? left : right;
+        const auto& reference = expected[static_cast<size_t> (ch)];
+        double peak = 0.0, worst = 0.0;
+        for (int n = 0; n < frames; ++n)
+        {
+            peak = std::max (peak, std::abs (reference[static_cast<size_t> (n)]));
+            worst = std::max (worst, std::abs (actual[static_cast<size_t> (n)] - reference[static_cast<size_t> (n)]));
+        }
+        EXPECT_GT (peak, 1e-4) << "channel " << ch;
+        EXPECT_LT (worst, tolerance * peak) << "channel " << ch << ": peak " << peak;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (SteepestSlope, ParametricEqCascadeReference,
+                          ::testing::Values (ReferenceCase { "BandAt5kHzInOneCall", bandPass, 5000.0f, 0.5f, 6, 2048 },
+                                             ReferenceCase { "BandAt5kHzInRampSteps", bandPass, 5000.0f, 0.5f, 6, 64 },
+                                             ReferenceCase { "NarrowBandAt200Hz", bandPass, 200.0f, 3.0f, 6, 512 },
+                                             ReferenceCase { "LowAt1kHzOddCount", lowPass, 1000.0f, 0.7f, 5, 100 },
+                                             ReferenceCase { "HighAt300Hz", highPass, 300.0f, 1.5f, 6, 333 },
+                                             ReferenceCase { "NotchAt8kHz", notch, 8000.0f, 2.0f, 6, 64 }),
+                          [] (const auto& referenceCase) { return std::string (referenceCase.param.name); });
 
 TEST (ParametricEqCascadeArguments, RefusesBadArgumentsAndChangesNothing)
 {
