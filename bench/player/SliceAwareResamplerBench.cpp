@@ -45,5 +45,6 @@ void loopedResamplerBlock512 (benchmark::State& state, double ratio)
     state.SetItemsProcessed (state.iterations() * 512);
 }
 BENCHMARK_CAPTURE (loopedResamplerBlock512, ratio1, 1.0)->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (loopedResamplerBlock512, ratio1_5, 1.5)->Unit (benchmark::kMicrosecond);
 BENCHMARK_CAPTURE (loopedResamplerBlock512, ratio2, 2.0)->Unit (benchmark::kMicrosecond);
 } // namespace

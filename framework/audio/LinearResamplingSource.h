@@ -11,8 +11,9 @@ namespace hrbControllableAudio
     the same input reads, the same second-order low-pass in double precision (before the
     interpolation when the ratio is above 1.0001, after it below 0.9999, kept primed in between),
     the same linear interpolation. The filter runs on two channels side by side in one pass, so
-    their recursions overlap instead of following one another, and no integer division is done
-    per sample; a stereo stage costs about half of JUCE's.
+    their recursions overlap instead of following one another, and without the flush of tiny
+    values over runs of samples that the flush leaves as they are; no integer division is done
+    per sample.
 
     Not locked: its owner serialises every call. prepareToPlay allocates; getNextAudioBlock never
     does unless a block needs more input than the ring was prepared for, which grows the ring as

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -13,10 +14,13 @@ namespace
 using hrbControllableAudio::LinearResamplingSource;
 
 /** An endless seeded noise stream with a stretch of silence every 700 samples (where the filter's
-    output decays below its flush limit). Records what it was asked for. */
+    output decays below its flush limit), and a NaN at one position if asked. Records what it was
+    asked for. */
 class NoiseStream final : public juce::AudioSource
 {
 public:
+    explicit NoiseStream (long notANumberPosition = -1) : notANumberAt (notANumberPosition) {}
+
     void prepareToPlay (int block, double rate) override { requests.push_back ("prepare " + std::to_string (block) + " " + std::to_string (rate)); }
     void releaseResources() override { requests.push_back ("release"); }
 
@@ -25,7 +29,9 @@ public:
         requests.push_back (std::to_string (info.startSample) + "+" + std::to_string (info.numSamples));
         for (int i = 0; i < info.numSamples; ++i, ++position)
             for (int channel = 0; channel < info.buffer->getNumChannels(); ++channel)
-                info.buffer->setSample (channel, info.startSample + i, position % 700 < 450 ? sample (random) : 0.0f);
+                info.buffer->setSample (channel, info.startSample + i,
+                                        position == notANumberAt ? std::numeric_limits<float>::quiet_NaN()
+                                                                 : (position % 700 < 450 ? sample (random) : 0.0f));
     }
 
     std::vector<std::string> requests;
@@ -34,6 +40,7 @@ private:
     std::minstd_rand random { 11 };
     std::uniform_real_distribution<float> sample { -0.8f, 0.8f };
     long position = 0;
+    const long notANumberAt;
 };
 
 struct Step
@@ -50,6 +57,7 @@ struct ResamplingCase
     int outputChannels; // of the buffer it renders into
     int preparedBlock;
     std::vector<Step> steps;
+    long notANumberAt = -1; // the input sample that is not a number, if any
 };
 
 class LinearResamplingAgainstJuce : public ::testing::TestWithParam<ResamplingCase>
@@ -60,7 +68,7 @@ class LinearResamplingAgainstJuce : public ::testing::TestWithParam<ResamplingCa
 TEST_P (LinearResamplingAgainstJuce, RendersTheSameSamplesFromTheSameInputReads)
 {
     const auto& c = GetParam();
-    NoiseStream juceInput, ownInput;
+    NoiseStream juceInput (c.notANumberAt), ownInput (c.notANumberAt);
     juce::ResamplingAudioSource reference (&juceInput, false, c.channels);
     LinearResamplingSource resampler (ownInput, c.channels);
 
@@ -124,7 +132,9 @@ INSTANTIATE_TEST_SUITE_P (
                                         2,
                                         512,
                                         { { 1.5, 512 }, { 1.5, 512, true }, { 0.7, 300 }, { 3.0, 512, true }, { 1.2, 1 }, { 1.2, 511 } } },
-                       ResamplingCase { "RingGrowsForALargerBlock", 2, 2, 16, { { 2.0, 16 }, { 2.0, 700 }, { 0.6, 2000 }, { 2.0, 16 } } }),
+                       ResamplingCase { "RingGrowsForALargerBlock", 2, 2, 16, { { 2.0, 16 }, { 2.0, 700 }, { 0.6, 2000 }, { 2.0, 16 } } },
+                       // The filter's flush turns a NaN into 0, and the input memory holds it for two more samples.
+                       ResamplingCase { "NotANumberInTheInput", 2, 2, 512, alternating (1.5, 6, { 512 }), 1000 }),
     [] (const auto& testCase) { return std::string (testCase.param.name); });
 
 TEST (LinearResamplingSource, PreparedStereoBlocksDoNotAllocate)
