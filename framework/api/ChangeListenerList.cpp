@@ -88,6 +88,11 @@ void ChangeListenerList::unlink (ActiveCall& call)
 
 void ChangeListenerList::callListeners (Parameter* parameter)
 {
+    // An empty list needs neither the lock nor a record of the call; a listener added meanwhile
+    // hears of the next change, as one added just after this call would.
+    if (isEmpty())
+        return;
+
     // The walk re-reads the set after every call, from the highest address to the lowest, so
     // listeners may add or remove listeners while being called.
     ActiveCall call { juce::Thread::getCurrentThreadId(), nullptr, nullptr, false };
