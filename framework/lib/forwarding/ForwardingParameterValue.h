@@ -101,6 +101,7 @@ public:
     ~ForwardingParameterValue() override { this->detach(); }
 
     bool isUndefined() const override { return this->getForwarded().isUndefined(); }
+    hrbControllableAPI::ParameterValue* getForwardedValue() const noexcept override { return &this->getForwarded(); }
 
     T get() const override
     {

@@ -45,6 +45,7 @@ public:
     }
 
     bool isUndefined() const override { return this->provider == nullptr; }
+    bool isComputed() const noexcept override { return true; }
 
     T getRaw() const override
     {

@@ -110,6 +110,13 @@ public:
         return storage.word();
     }
 
+    /** The value object a forwarding value reads and writes; null for every other value. Lets a
+        view walk a forwarding chain with one type test per level. */
+    virtual hrbControllableAPI::ParameterValue* getForwardedValue() const noexcept { return nullptr; }
+
+    /** Whether the raw value comes from a provider rather than from the stored word. */
+    virtual bool isComputed() const noexcept { return false; }
+
     /** Stores the raw value and clears the undefined mark. Only a different value updates the
         choice index and signals a change; a NaN always counts as different. */
     void setRaw (T stored)

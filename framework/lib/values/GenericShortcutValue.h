@@ -2,6 +2,8 @@
 
 #include "framework/lib/values/StoredWord.h"
 
+#include <cmath>
+
 namespace hrbControllableLib
 {
 /** A direct view of a parameter's stored value for the audio thread. Bound once (on the message
@@ -30,17 +32,24 @@ public:
     {
         auto* level = &value;
 
-        while (auto* forwarding = dynamic_cast<AbstractForwardingParameterValue<T>*> (level))
+        for (;;)
         {
-            append (*level);
-            level = &forwarding->getForwarded();
-        }
+            auto* typed = asStoredValueOf<T> (*level);
 
-        if (auto* word = storedWordOf<T> (*level))
-        {
-            direct = word;
-            append (*level);
-            return;
+            if (typed == nullptr || typed->isComputed())
+                break;
+
+            auto* forwarded = typed->getForwardedValue();
+
+            if (forwarded == nullptr)
+            {
+                direct = &typed->storedWord();
+                stored = levelOf (*level);
+                return;
+            }
+
+            outer.add (levelOf (*level));
+            level = forwarded;
         }
 
         unbind();
@@ -49,14 +58,13 @@ public:
     /** Reads the facts of the chain that get and set use. */
     void refreshCache()
     {
-        auto* stored = values.isEmpty() ? nullptr : values.getObjectPointerUnchecked (values.size() - 1);
-        parameter = stored != nullptr ? stored->getParameter() : nullptr;
+        parameter = stored.value != nullptr ? stored.value->getParameter() : nullptr;
         auto* choices = parameter != nullptr ? parameter->getChoices() : nullptr;
         hasChoices = choices != nullptr && choices->size() > 0;
-        hasModifier = false;
+        hasModifier = stored.modifier != nullptr;
 
-        for (auto* modifier : modifiers)
-            hasModifier = hasModifier || modifier != nullptr;
+        for (const auto& level : outer)
+            hasModifier = hasModifier || level.modifier != nullptr;
     }
 
     void rebind (hrbControllableAPI::ParameterValue& value)
@@ -79,9 +87,14 @@ public:
         T value = direct->load (std::memory_order_relaxed);
 
         if (hasModifier)
-            for (int i = modifiers.size(); --i >= 0;)
-                if (auto* modifier = modifiers.getObjectPointerUnchecked (i))
-                    modifier->apply (*values.getObjectPointerUnchecked (i), T (value), value);
+        {
+            if (auto* modifier = stored.modifier.get())
+                modifier->apply (*stored.value, T (value), value);
+
+            for (int i = outer.size(); --i >= 0;)
+                if (auto* modifier = outer.getReference (i).modifier.get())
+                    modifier->apply (*outer.getReference (i).value, T (value), value);
+        }
 
         return value;
     }
@@ -97,14 +110,19 @@ public:
             return;
 
         if (hasModifier)
-            for (int i = 0; i < modifiers.size(); ++i)
-                if (auto* modifier = modifiers.getObjectPointerUnchecked (i))
-                    modifier->applyInverse (*values.getObjectPointerUnchecked (i), T (value), value);
+        {
+            for (const auto& level : outer)
+                if (auto* modifier = level.modifier.get())
+                    modifier->applyInverse (*level.value, T (value), value);
+
+            if (auto* modifier = stored.modifier.get())
+                modifier->applyInverse (*stored.value, T (value), value);
+        }
 
         const T previous = direct->exchange (value, std::memory_order_relaxed);
 
         if (hasChoices)
-            values.getObjectPointerUnchecked (values.size() - 1)->updateChoiceIndex();
+            stored.value->updateChoiceIndex();
 
         bool changed = ! (previous == value);
 
@@ -116,28 +134,36 @@ public:
     }
 
 private:
-    void append (hrbControllableAPI::ParameterValue& level)
+    /** One value object of the chain, with its parameter's modifier (or null) and its converter,
+        all held as long as the view is bound to them. */
+    struct Level
     {
-        values.add (&level);
-        modifiers.add (level.getParameter()->getValueModifier());
-        converters.add (level.getConverter());
+        hrbControllableAPI::ParameterValuePtr value;
+        hrbControllableAPI::ValueModifierPtr modifier;
+        hrbControllableAPI::ValueConverterPtr converter;
+    };
+
+    static Level levelOf (hrbControllableAPI::ParameterValue& value)
+    {
+        return { &value, value.getParameter()->getValueModifier(), value.getConverter() };
     }
 
     void unbind()
     {
         direct = nullptr;
-        values.clear();
-        modifiers.clear();
-        converters.clear();
+        stored = {};
+        outer.clear();
     }
 
     std::atomic<T>* direct = nullptr;
     bool hasChoices = false;
     bool hasModifier = false;
     hrbControllableAPI::Parameter* parameter = nullptr;
-    juce::ReferenceCountedArray<hrbControllableAPI::ParameterValue> values;
-    juce::ReferenceCountedArray<hrbControllableAPI::ValueModifier> modifiers;
-    juce::ReferenceCountedArray<hrbControllableAPI::ValueConverter> converters;
+
+    // The stored value, and the forwarding values above it, outermost first: most views read a
+    // plain stored value, which takes no list.
+    Level stored;
+    juce::Array<Level> outer;
 };
 
 using IntShortcutValue = GenericShortcutValue<int>;

@@ -1,6 +1,7 @@
 #include "framework/handle/ParameterHandles.h"
 #include "framework/lib/converters/InversionValueModifier.h"
 #include "framework/lib/converters/LogarithmicValueModifier.h"
+#include "framework/lib/values/DynamicParameterValue.h"
 #include "framework/lib/values/GenericShortcutValue.h"
 #include "tests/framework/support/AsyncUpdatesFixture.h"
 #include "tests/framework/support/RecordingListener.h"
