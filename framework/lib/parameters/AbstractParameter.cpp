@@ -11,7 +11,8 @@ using namespace hrbControllableAPI;
 
 AbstractParameter::AbstractParameter (const juce::String& parameterName)
     : name (parameterName),
-      strategy (new InformOnChangeStrategy (*this))
+      ownStrategy (new InformOnChangeStrategy (*this)),
+      strategy (ownStrategy)
 {
 }
 
@@ -77,6 +78,9 @@ void AbstractParameter::notifyListeners (bool fromQueue)
 
 ChangeListenerStrategyPtr AbstractParameter::getChangeListenerStrategy() const
 {
+    if (ownStrategyCurrent.load (std::memory_order_acquire))
+        return ownStrategy;
+
     const juce::SpinLock::ScopedLockType sl (strategyLock);
     return strategy;
 }
@@ -88,6 +92,7 @@ void AbstractParameter::setChangeListenerStrategy (ChangeListenerStrategy* newSt
     {
         const juce::SpinLock::ScopedLockType sl (strategyLock);
         std::swap (strategy, previous);
+        ownStrategyCurrent.store (newStrategy == ownStrategy.get(), std::memory_order_release);
     }
 
     // The previous strategy is released here, outside the lock: a postponing strategy notifies

@@ -57,9 +57,12 @@ private:
     hrbControllableAPI::ParameterChangeListenerList syncListeners { *this };
 
     // Value writers on any thread read the strategy while a postponed scope may swap it; the
-    // lock covers only the copy of the pointer.
+    // lock covers only the copy of the pointer. The strategy made at construction lives as long as
+    // the parameter, so while it is the current one (nearly always) a reader takes it unlocked.
+    const hrbControllableAPI::ChangeListenerStrategyPtr ownStrategy;
     mutable juce::SpinLock strategyLock;
     hrbControllableAPI::ChangeListenerStrategyPtr strategy;
+    std::atomic<bool> ownStrategyCurrent { true };
 
     // The handle holds this parameter too; the processor that published it breaks the cycle by
     // dropping the handle when it goes.

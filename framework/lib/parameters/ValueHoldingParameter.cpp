@@ -12,9 +12,8 @@ ValueHoldingParameter::ValueHoldingParameter (const juce::String& parameterName,
       converter (parameterType.getDefaultConverter()),
       modifier (parameterType.getDefaultModifier())
 {
-    hold (converter.load());
-    hold (modifier.load());
-
+    // The type's default converter and modifier live as long as the type, which this parameter
+    // holds; only those set later are held here.
     minimum = type->createValue (this, minimumRole);
     maximum = type->createValue (this, maximumRole);
     choices = type->createValueList (this, choiceRole);

@@ -39,7 +39,7 @@ private:
     std::atomic<hrbControllableAPI::ValueConverter*> converter;
     std::atomic<hrbControllableAPI::ValueModifier*> modifier;
 
-    /** Every converter and modifier this parameter has used, each held once. */
+    /** Every converter and modifier set on this parameter, each held once. */
     juce::ReferenceCountedArray<juce::ReferenceCountedObject> heldPresenters;
 
     hrbControllableAPI::ParameterValuePtr minimum, maximum;

@@ -4,6 +4,7 @@
 #include "framework/lib/values/GenericParameterValue.h"
 
 #include <cmath>
+#include <optional>
 
 namespace hrbControllableLib
 {
@@ -44,12 +45,20 @@ public:
             return;
 
         const auto& entries = choices->getArray();
+        // This value is read once, at the first defined choice, not once per choice.
+        std::optional<T> own;
 
         for (int i = 0; i < entries.size(); ++i)
         {
             const auto* choice = entries.getObjectPointerUnchecked (i);
 
-            if (! choice->isUndefined() && matches (*choice))
+            if (choice->isUndefined())
+                continue;
+
+            if (! own.has_value())
+                own = readOwn();
+
+            if (matches (*choice, *own))
             {
                 this->setChoiceIndex (i);
                 return;
@@ -95,12 +104,21 @@ private:
         }
     }
 
-    bool matches (const hrbControllableAPI::ParameterValue& choice) const
+    /** This value, as the choices are compared with it. */
+    T readOwn() const
     {
         if constexpr (std::is_same_v<T, double>)
-            return std::abs (choice.getAsDouble() - getAsDouble()) < limits::doubleChoiceTolerance;
+            return getAsDouble();
         else
-            return readPresentedAs<T> (choice) == this->get();
+            return this->get();
+    }
+
+    static bool matches (const hrbControllableAPI::ParameterValue& choice, const T& own)
+    {
+        if constexpr (std::is_same_v<T, double>)
+            return std::abs (choice.getAsDouble() - own) < limits::doubleChoiceTolerance;
+        else
+            return readPresentedAs<T> (choice) == own;
     }
 };
 } // namespace hrbControllableLib
