@@ -4,6 +4,7 @@
 #include "framework/lib/forwarding/DynamicDelegatingParameter.h"
 #include "framework/lib/parameters/ParameterTypes.h"
 #include "framework/lib/values/DynamicParameterValue.h"
+#include "framework/toolbox/state/ParameterPathIndex.h"
 
 #include <typeinfo>
 
@@ -26,9 +27,8 @@ juce::String loopPrefix (int slot)
     over the heap, thousands of them per state. A subclass (with answers of its own) stands. */
 Parameter& answeringParameter (Parameter& parameter)
 {
-    if (auto* delegating = dynamic_cast<hrbControllableLib::DelegatingParameter*> (&parameter);
-        delegating != nullptr && typeid (*delegating) == typeid (hrbControllableLib::DelegatingParameter))
-        return *delegating->getTarget();
+    if (typeid (parameter) == typeid (hrbControllableLib::DelegatingParameter))
+        return *static_cast<hrbControllableLib::DelegatingParameter&> (parameter).getTarget();
 
     return parameter;
 }
@@ -121,7 +121,7 @@ VendrilEngineDispatcher::VendrilEngineDispatcher (EngineParameterSources& engine
 VendrilEngineDispatcher::~VendrilEngineDispatcher()
 {
     // The "editLoop." parameters ask the strategy, which the base releases before its parameters.
-    index.clear();
+    index = nullptr;
     parameters.clear();
 }
 
@@ -138,20 +138,19 @@ void VendrilEngineDispatcher::buildParameterList()
     // The shortcut was bound before "editLoopIndex" had its choices; its writes keep the choice
     // index in step only once it knows of them.
     editLoopIndexShortcut.refreshCache();
-    const auto& list = getParameters();
-    index.reserve (static_cast<size_t> (list.size()));
 
-    for (auto* parameter : list)
-        index.emplace (parameter->getName(), parameter);
+    // The path index keys the list's names by their bytes and makes one table for all of them.
+    juce::ReferenceCountedArray<Controllable> self;
+    self.add (this);
+    index = std::make_unique<hrbControllableToolbox::ParameterPathIndex> (self, juce::StringArray (juce::String()));
 }
 
 Parameter* VendrilEngineDispatcher::getParameter (const juce::String& name)
 {
-    if (index.empty())
+    if (index == nullptr)
         return DispatchingControllable::getParameter (name);
 
-    const auto found = index.find (name);
-    return found != index.end() ? found->second : nullptr;
+    return index->find (name);
 }
 
 void VendrilEngineDispatcher::setEditLoopIndex (int slot)

@@ -8,9 +8,13 @@
 #include "framework/lib/values/GenericShortcutValue.h"
 
 #include <memory>
-#include <unordered_map>
 
 class VendrilEngineDispatcher;
+
+namespace hrbControllableToolbox
+{
+class ParameterPathIndex;
+}
 
 /** What the dispatcher forwards: the master chain's controllable and the loops' controllables in
     slot order. The engine implements it. */
@@ -104,16 +108,11 @@ public:
     void setEditLoopIndex (int index);
 
 private:
-    struct NameHash
-    {
-        size_t operator() (const juce::String& name) const noexcept { return static_cast<size_t> (name.hash()); }
-    };
-
     hrbControllableHandle::BoolParamDefHandle triggerSwitch;
     hrbControllableHandle::IntParamDefHandle editLoopIndex { "editLoopIndex" };
     hrbControllableLib::IntShortcutValue editLoopIndexShortcut;
     std::atomic<int>* editLoopIndexWord;
     std::atomic<bool>* triggerSwitchWord;
     juce::ReferenceCountedArray<hrbControllableAPI::Controllable> targets;
-    std::unordered_map<juce::String, hrbControllableAPI::Parameter*, NameHash> index;
+    std::unique_ptr<hrbControllableToolbox::ParameterPathIndex> index;
 };

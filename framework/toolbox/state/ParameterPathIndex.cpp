@@ -2,19 +2,12 @@
 
 #include "framework/lib/xml/Utf8Text.h"
 
-#include <cstring>
 #include <functional>
 
 namespace hrbControllableToolbox
 {
 namespace
 {
-std::string_view utf8Of (const juce::String& text)
-{
-    const auto* bytes = text.toRawUTF8();
-    return { bytes, std::strlen (bytes) };
-}
-
 size_t hashOf (std::string_view name)
 {
     return std::hash<std::string_view>() (name);
@@ -38,7 +31,7 @@ ParameterPathIndex::ParameterPathIndex (const juce::ReferenceCountedArray<hrbCon
     for (int i = 0; i < controllables.size(); ++i)
     {
         auto& entry = entries.emplace_back();
-        entry.prefix = utf8Of (prefixes.getReference (i));
+        entry.prefix = hrbControllableLib::utf8View (prefixes.getReference (i));
         const auto& parameters = controllables.getObjectPointerUnchecked (i)->getParameters();
 
         // At most half full, so that a probe ends after a slot or two.
@@ -50,7 +43,7 @@ ParameterPathIndex::ParameterPathIndex (const juce::ReferenceCountedArray<hrbCon
         for (auto* parameter : parameters)
         {
             indexed.emplace_back (parameter);
-            const auto name = utf8Of (parameter->getName());
+            const auto name = hrbControllableLib::utf8View (parameter->getName());
 
             // The first parameter of a name keeps its slot, as a walk would find it first.
             for (auto at = hashOf (name) & (size - 1);; at = (at + 1) & (size - 1))
@@ -104,7 +97,7 @@ hrbControllableAPI::Parameter* ParameterPathIndex::find (const juce::String& pat
     // The separator after a prefix is one character, whose length in bytes its lead byte tells:
     // only in valid UTF-8 does that stay inside the text. No parameter name is invalid, so such
     // a path finds none.
-    const auto bytes = utf8Of (path);
+    const auto bytes = hrbControllableLib::utf8View (path);
 
     if (! hrbControllableLib::isValidUtf8 (bytes.data(), bytes.size()))
         return nullptr;
@@ -134,8 +127,8 @@ hrbControllableAPI::Parameter* ParameterPathIndex::find (const juce::String& pat
 hrbControllableAPI::Parameter* ParameterPathIndex::find (const juce::String& prefix, const juce::String& name) const
 {
     // Bytes are only compared here, never walked as characters, so any name is safe to look up.
-    if (! entries.empty() && entries.front().prefix == utf8Of (prefix))
-        if (auto* parameter = lookUp (entries.front(), utf8Of (name)))
+    if (! entries.empty() && entries.front().prefix == hrbControllableLib::utf8View (prefix))
+        if (auto* parameter = lookUp (entries.front(), hrbControllableLib::utf8View (name)))
             return parameter;
 
     return find (prefix.isEmpty() ? name : prefix + "." + name);

@@ -3,6 +3,7 @@
 #include "framework/lib/logging/CategoryLogger.h"
 #include "framework/lib/notification/PostponedChangeScope.h"
 #include "framework/lib/parameters/FrameworkLimits.h"
+#include "framework/lib/xml/Utf8Text.h"
 #include "framework/toolbox/state/ParameterPathIndex.h"
 
 #include <array>
@@ -36,11 +37,6 @@ hrbControllableLib::SafeXml requireStateRoot (hrbControllableLib::SafeXml docume
         return { hrbControllableLib::SafeXml::Outcome::refused, "a document whose root is <" + document.element->getTagName() + ">, not <state>", {} };
 
     return document;
-}
-
-std::string_view toUtf8 (const juce::String& text)
-{
-    return { text.toRawUTF8(), text.getNumBytesAsUTF8() };
 }
 
 /** Which ASCII characters JUCE's XML writer copies as they are. */
@@ -146,7 +142,7 @@ void XmlStateSerializer::beginControllable (Controllable&, const juce::String& p
         textOutput->append ("<c");
 
         if (prefix.isNotEmpty())
-            writeAttribute ("prefix", toUtf8 (prefix));
+            writeAttribute ("prefix", hrbControllableLib::utf8View (prefix));
 
         controllableHasChildren = false;
         return;
@@ -183,7 +179,7 @@ void XmlStateSerializer::writeParameterText (Parameter& parameter)
         output += '>';
 
     output.append ("<p");
-    writeAttribute ("name", toUtf8 (parameter.getName()));
+    writeAttribute ("name", hrbControllableLib::utf8View (parameter.getName()));
 
     if (auto* value = parameter.getValue(); ! value->isUndefined())
         useValueText (*value, [this] (std::string_view text) { writeAttribute ("value", text); });
