@@ -86,8 +86,14 @@ void SliceSequencer::rebuildEvents()
     auto& times = *snapTimes->getValueList();
 
     if (values.size() == 0 && times.size() >= 2)
+    {
+        // The listeners hear of the filled list once, not of every default appended.
+        PostponedChangeScope scope;
+        scope.add (*slices);
+
         for (int i = 0; i < times.size() - 1; ++i)
             values.add (*slices->getDefaultValue());
+    }
 
     // The new list is out before the new events can fire, so that none of them finds its slice
     // missing.

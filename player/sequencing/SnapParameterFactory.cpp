@@ -41,6 +41,7 @@ SnapParameterFactory::SnapPair SnapParameterFactory::createSnapPair (const juce:
 {
     SnapPair pair { ParameterTypes::floatListType().createParameter (timesName), ParameterTypes::intType().createParameter (modeName),
                     new SnapGrid() };
+    pairOfMode.emplace (pair.mode.get(), modeParameters.size());
     timesParameters.add (pair.times);
     modeParameters.add (pair.mode);
     grids.add (pair.grid);
@@ -53,34 +54,36 @@ SnapParameterFactory::SnapPair SnapParameterFactory::createSnapPair (const juce:
     if (modeName == loopSnapModeName)
         choices.addInt (SnapModeValueConverter::off);
 
-    pair.mode->addListener (this, true);
     pair.mode->setValueConverter (new SnapModeValueConverter());
-    pair.mode->getValue()->setFromInt (modeChoices[initialChoice]);
+
+    // The default is set before the factory listens, so that only the value writes the times.
     pair.mode->getDefaultValue()->setFromInt (modeChoices[initialChoice]);
+    pair.mode->addListener (this, true);
+    pair.mode->getValue()->setFromInt (modeChoices[initialChoice]);
     return pair;
 }
 
 void SnapParameterFactory::parameterChanged (hrbControllableAPI::ParameterPtr parameter)
 {
-    for (int k = 0; k < modeParameters.size(); ++k)
-    {
-        if (modeParameters.getObjectPointerUnchecked (k) != parameter.get())
-            continue;
+    const auto found = pairOfMode.find (parameter.get());
 
-        const int n = parameter->getValue()->getAsInt();
+    if (found == pairOfMode.end())
+        return;
 
-        if (n < 1 || ! isWithinChoicesOf (*parameter, n))
-            continue;
+    const int k = found->second;
+    const int n = parameter->getValue()->getAsInt();
 
-        auto& times = *timesParameters.getObjectPointerUnchecked (k);
-        PostponedChangeScope scope;
-        scope.add (times);
-        auto& list = *times.getValueList();
-        list.clear();
+    if (n < 1 || ! isWithinChoicesOf (*parameter, n))
+        return;
 
-        for (int j = 0; j <= n; ++j)
-            list.addDouble (SnapGrid::timeAt (j, n));
+    auto& times = *timesParameters.getObjectPointerUnchecked (k);
+    PostponedChangeScope scope;
+    scope.add (times);
+    auto& list = *times.getValueList();
+    list.clear();
 
-        grids.getObjectPointerUnchecked (k)->publish (n);
-    }
+    for (int j = 0; j <= n; ++j)
+        list.addDouble (SnapGrid::timeAt (j, n));
+
+    grids.getObjectPointerUnchecked (k)->publish (n);
 }

@@ -3,6 +3,8 @@
 #include "framework/api/Parameter.h"
 #include "player/sequencing/SnapGrid.h"
 
+#include <unordered_map>
+
 /** Makes the pairs of a snap-mode parameter (an int: n snap points per bar or per loop) and its
     snap-times parameter (a double list), and keeps each times list at the grid 0, 1/n, …, 1 of
     its mode. Pairs are made on the message thread while their owners are built; a mode change
@@ -37,6 +39,9 @@ private:
     juce::ReferenceCountedArray<hrbControllableAPI::ParameterDef> timesParameters;
     juce::ReferenceCountedArray<hrbControllableAPI::ParameterDef> modeParameters;
     juce::ReferenceCountedArray<SnapGrid> grids;
+
+    /** The pair of each mode parameter: a loop's many pairs are looked up at every mode change. */
+    std::unordered_map<const hrbControllableAPI::Parameter*, int> pairOfMode;
 
     JUCE_DECLARE_NON_COPYABLE (SnapParameterFactory)
 };
