@@ -2,7 +2,6 @@
 
 #include "framework/lib/automation/BasicAutomationHandle.h"
 #include "framework/lib/forwarding/ForwardingParameterValue.h"
-#include "framework/lib/notification/InformOnChangeStrategy.h"
 #include "framework/lib/parameters/ParameterTypes.h"
 
 namespace hrbControllableLib
@@ -11,13 +10,18 @@ using namespace hrbControllableAPI;
 
 AbstractParameter::AbstractParameter (const juce::String& parameterName)
     : name (parameterName),
-      ownStrategy (new InformOnChangeStrategy (*this)),
-      strategy (ownStrategy)
+      ownStrategy (*this),
+      strategy (&ownStrategy)
 {
+    ownStrategy.incReferenceCount();
 }
 
 AbstractParameter::~AbstractParameter()
 {
+    // The own strategy's last references go here, so that it is not deleted as a heap object.
+    strategy = nullptr;
+    ownStrategy.decReferenceCountWithoutDeleting();
+
     // The queues hold plain pointers, so that the message thread never delivers a change of a
     // destroyed parameter, every queued entry of this one is cancelled. A delegating parameter
     // takes its type from its target and may sit in any type's queue.
@@ -79,7 +83,7 @@ void AbstractParameter::notifyListeners (bool fromQueue)
 ChangeListenerStrategyPtr AbstractParameter::getChangeListenerStrategy() const
 {
     if (ownStrategyCurrent.load (std::memory_order_acquire))
-        return ownStrategy;
+        return &ownStrategy;
 
     const juce::SpinLock::ScopedLockType sl (strategyLock);
     return strategy;
@@ -92,7 +96,7 @@ void AbstractParameter::setChangeListenerStrategy (ChangeListenerStrategy* newSt
     {
         const juce::SpinLock::ScopedLockType sl (strategyLock);
         std::swap (strategy, previous);
-        ownStrategyCurrent.store (newStrategy == ownStrategy.get(), std::memory_order_release);
+        ownStrategyCurrent.store (newStrategy == &ownStrategy, std::memory_order_release);
     }
 
     // The previous strategy is released here, outside the lock: a postponing strategy notifies

@@ -3,6 +3,7 @@
 #include "framework/api/AutomationHandle.h"
 #include "framework/api/ChangeListenerList.h"
 #include "framework/api/Parameter.h"
+#include "framework/lib/notification/InformOnChangeStrategy.h"
 
 #include <atomic>
 
@@ -56,10 +57,12 @@ private:
     hrbControllableAPI::ParameterChangeListenerList asyncListeners { *this };
     hrbControllableAPI::ParameterChangeListenerList syncListeners { *this };
 
-    // Value writers on any thread read the strategy while a postponed scope may swap it; the
-    // lock covers only the copy of the pointer. The strategy made at construction lives as long as
-    // the parameter, so while it is the current one (nearly always) a reader takes it unlocked.
-    const hrbControllableAPI::ChangeListenerStrategyPtr ownStrategy;
+    // The strategy every parameter starts with is part of the parameter, which holds one reference
+    // to it for its whole life: it never goes before the parameter, and while it is the current
+    // strategy (nearly always) readers take it without the lock. Value writers on any thread read
+    // the strategy while a postponed scope may swap it; the lock covers only the copy of the
+    // pointer.
+    mutable InformOnChangeStrategy ownStrategy;
     mutable juce::SpinLock strategyLock;
     hrbControllableAPI::ChangeListenerStrategyPtr strategy;
     std::atomic<bool> ownStrategyCurrent { true };
