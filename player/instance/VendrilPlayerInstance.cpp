@@ -21,7 +21,6 @@ RenderCacheSettings makeRenderCacheSettings (const VendrilSettings& settings)
 VendrilPlayerInstance::VendrilPlayerInstance (const GuiHolderFactory& makeGuiHolder, const LibraryFactory& makeLibrary)
     : guiHolder (makeGuiHolder != nullptr ? makeGuiHolder() : std::make_unique<PlainPlayerGUI>()),
       undoManager (std::make_unique<juce::UndoManager> (maxUndoUnits, minUndoTransactions)),
-      commandManager (std::make_unique<juce::ApplicationCommandManager>()),
       library (makeLibrary != nullptr ? makeLibrary()
                                       : std::make_unique<VendrilLibraryDatabase> (VendrilLibraryDatabase::getDefaultDataFolder(),
                                                                                   &guiHolder->getProgressTaskRunner()))
@@ -29,6 +28,14 @@ VendrilPlayerInstance::VendrilPlayerInstance (const GuiHolderFactory& makeGuiHol
     library->setProgressTaskRunner (guiHolder->getProgressTaskRunner());
     selectVectorLevel (-1);
     engine = new VendrilEngine (library.get(), makeRenderCacheSettings (*VendrilSettings::getInstance()));
+}
+
+juce::ApplicationCommandManager& VendrilPlayerInstance::getCommandManager() const
+{
+    if (commandManager == nullptr)
+        commandManager = std::make_unique<juce::ApplicationCommandManager>();
+
+    return *commandManager;
 }
 
 VendrilPlayerInstance::~VendrilPlayerInstance()
@@ -82,7 +89,7 @@ void VendrilPlayerInstance::runFirstStartActions (bool stateRestored, double sta
         if (error.isNotEmpty())
             CategoryLogger ("VendrilPlayerInstance").log (CategoryLogger::warn, "The demo soundbank was not imported: " + error);
         fillKeysFromDemoSoundbank (stateRestored, startTempo);
-        guiHolder->offerIntroduction (*commandManager, engine->isStandalone());
+        guiHolder->offerIntroduction (getCommandManager(), engine->isStandalone());
     };
 
     const auto demo = demoSoundbankLocator();

@@ -38,7 +38,10 @@ public:
     VendrilEngine& getEngine() const noexcept { return *engine; }
     VendrilPlayerGUI& getGuiHolder() const noexcept { return *guiHolder; }
     juce::UndoManager& getUndoManager() const noexcept { return *undoManager; }
-    juce::ApplicationCommandManager& getCommandManager() const noexcept { return *commandManager; }
+    /** The command manager of the menus and shortcuts, made at the first request: making one makes
+        JUCE's desktop, which an instance that never shows a window (a host's scan, an offline
+        render) would make for nothing. Message thread. */
+    juce::ApplicationCommandManager& getCommandManager() const;
     VendrilSampleLibrary& getLibraryDatabase() const noexcept { return *library; }
 
     /** The title of the soundbank that fills the keys of a fresh instance. */
@@ -73,7 +76,7 @@ private:
     std::unique_ptr<VendrilPlayerGUI> guiHolder;
     VendrilEngine::Ptr engine;
     std::unique_ptr<juce::UndoManager> undoManager;
-    std::unique_ptr<juce::ApplicationCommandManager> commandManager;
+    mutable std::unique_ptr<juce::ApplicationCommandManager> commandManager;
     std::unique_ptr<VendrilSampleLibrary> library;
     std::function<juce::File()> demoSoundbankLocator { findDemoSoundbank };
     bool firstStartActionsRun = false;
