@@ -67,6 +67,13 @@ constexpr int housekeepingPassesPerCheck = 300;
 /** How long stopping a background thread waits before it logs and goes on waiting. */
 constexpr int threadStopMilliseconds = 10000;
 
+/** The browser copies the samples that a search may match (its candidates) when they are fewer
+    than one in this many samples of the library, and otherwise tests them where the listings read
+    the samples. Copying reads the row of every candidate, which costs about as much as stepping
+    over this many index entries; testing in place steps over at most the index entries of the
+    library once per column and reads the row of a candidate only where a listing needs it. */
+constexpr int samplesPerCopiedCandidate = 16;
+
 /** Page cache of an import's connection, in KiB: large enough for the pages that an import of
     60,000 samples changes, so that none is spilled to the log before the commit. */
 constexpr int importCacheKibibytes = 256 * 1024;

@@ -1,5 +1,6 @@
 #include "library/filters/BrowsingConnection.h"
 
+#include "library/LibraryLimits.h"
 #include "library/schema/LibraryTables.h"
 #include "library/sqlite/SQLiteResult.h"
 #include "library/sqlite/SQLiteStatement.h"
@@ -30,6 +31,9 @@ juce::String declareCopiedSampleColumns()
 
     return "(" + copied.joinIntoString (",") + ")";
 }
+
+/** The SQL function that tests a sample id against the candidates kept in memory. */
+constexpr const char* candidateTest = "isCandidate";
 
 bool sameCondition (const SQLiteCondition& a, const SQLiteCondition& b)
 {
@@ -82,6 +86,16 @@ SQLiteConnection* BrowsingConnection::open()
             connection.reset();
             return nullptr;
         }
+
+    // A search's patterns start with "%", which no index can search for: preparing a listing
+    // once more to look for such a start would be wasted.
+    connection->planWithoutBoundValues();
+
+    if (! candidateIds.registerFunction (*connection, candidateTest))
+    {
+        connection.reset();
+        return nullptr;
+    }
 
     return connection.get();
 }
@@ -138,27 +152,80 @@ juce::int64 BrowsingConnection::readDataVersion()
     return row.next() ? row.getInt64 (0) : -1;
 }
 
-bool BrowsingConnection::storeMatches (const SQLiteCondition& condition, const SQLiteCondition& candidates)
+void BrowsingConnection::readAllSamples() noexcept
+{
+    sampleTable = allSamples;
+    testingInPlace = false;
+}
+
+SQLiteCondition BrowsingConnection::storeMatches (const SQLiteCondition& condition, const SQLiteCondition& candidates)
 {
     readAllSamples();
 
     if (open() == nullptr)
-        return false;
+        return condition;
 
-    // The copy is kept while the conditions stay the same and nothing was written to the file
-    // since (a commit of any other connection changes the data version, which is read before
-    // copying, so that a write during the copy counts as after it): the browser finds its
-    // selection again through the chain of every rebuild, and columns come and go under one
-    // search, each of which would otherwise copy the same matches again.
+    // What is stored is kept while the conditions stay the same and nothing was written to the
+    // file since (a commit of any other connection changes the data version, which is read before
+    // storing, so that a write meanwhile counts as after it): the browser finds its selection
+    // again through the chain of every rebuild, and columns come and go under one search, each of
+    // which would otherwise find the same matches again.
     const auto version = readDataVersion();
-    if (copied != nullptr && version >= 0 && copied->dataVersion == version
-        && sameCondition (copied->condition, condition) && sameCondition (copied->candidates, candidates))
+    const bool same = stored != nullptr && version >= 0 && stored->dataVersion == version
+                      && sameCondition (stored->condition, condition) && sameCondition (stored->candidates, candidates);
+
+    if (! same)
     {
-        sampleTable = matchingSamples;
-        return true;
+        stored.reset();
+
+        const bool inPlace = ! candidates.isEmpty() && readCandidates (candidates) && ! copyingCostsLess();
+        if (! inPlace && ! copyMatches (condition, candidates))
+            return condition;
+
+        stored = std::make_unique<StoredMatches> (StoredMatches { condition, candidates, version, inPlace });
     }
 
-    copied.reset();
+    testingInPlace = stored->inPlace;
+    sampleTable = testingInPlace ? allSamples : matchingSamples;
+    return getListingCondition();
+}
+
+SQLiteCondition BrowsingConnection::getListingCondition() const
+{
+    if (! stored->inPlace)
+        return {};
+
+    return { juce::String (candidateTest) + "(s.id) AND (" + stored->condition.text + ")", stored->condition.values };
+}
+
+bool BrowsingConnection::readCandidates (const SQLiteCondition& candidates)
+{
+    const auto errorsBefore = connection->getErrors().size();
+
+    SQLiteStatement query (*connection, candidates.text);
+    query.bindValues (candidates.values);
+
+    std::vector<juce::int64> ids;
+    auto& rows = query.executeQuery();
+    while (rows.next())
+        ids.push_back (rows.getInt64 (0));
+
+    candidateIds.assign (std::move (ids));
+    return connection->getErrors().size() == errorsBefore;
+}
+
+bool BrowsingConnection::copyingCostsLess()
+{
+    // The largest id stands for the number of samples: SQLite numbers new rows on from it.
+    SQLiteStatement query (*connection, "SELECT max(id) FROM Sample;");
+    auto& row = query.executeQuery();
+    const auto samples = row.next() ? row.getInt64 (0) : 0;
+
+    return (juce::int64) candidateIds.size() * LibraryLimits::samplesPerCopiedCandidate < samples;
+}
+
+bool BrowsingConnection::copyMatches (const SQLiteCondition& condition, const SQLiteCondition& candidates)
+{
     if (! run ("DELETE FROM temp.FilteredSample;"))
         return false;
 
@@ -182,10 +249,5 @@ bool BrowsingConnection::storeMatches (const SQLiteCondition& condition, const S
     sql << " WHERE " << condition.text << ";";
     values.insert (values.end(), condition.values.begin(), condition.values.end());
 
-    if (! run (sql, values))
-        return false;
-
-    copied = std::make_unique<CopiedMatches> (CopiedMatches { condition, candidates, version });
-    sampleTable = matchingSamples;
-    return true;
+    return run (sql, values);
 }

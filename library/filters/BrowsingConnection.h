@@ -1,6 +1,7 @@
 #pragma once
 
 #include "library/sqlite/SQLiteConnection.h"
+#include "library/sqlite/SQLiteIdSet.h"
 #include "library/sqlite/SQLiteSelectBuilder.h"
 
 #include <functional>
@@ -13,15 +14,24 @@ class SQLiteResult;
     read in a cache of its own.
 
     While standing filters restrict the chain being browsed, the samples that pass them are found
-    once, when the browser's top level is rebuilt, and their keys are copied into a temporary table
-    that only this connection sees ("temp.FilteredSample", kept in memory): the id and the columns
-    by which the filters group, join and choose samples, nothing else. Every column and listing
-    below then reads that table in place of "Sample": it groups the few narrow rows of the
-    matching samples without testing the standing conditions, or reading the rows that fail them,
-    again. Only a listing of samples reads the rest of their rows from "Sample", by id, for the
-    samples it lists. The copy serves every later rebuild with the same standing conditions until
-    the file is written. Items hold the table's name in their queries; a later copy replaces the
-    rows they read.
+    once, when the browser's top level is rebuilt, and kept in one of two ways that only this
+    connection sees:
+    - Copied: their keys go into a temporary table ("temp.FilteredSample", kept in memory): the id
+      and the columns by which the filters group, join and choose samples, nothing else. Every
+      column and listing below then reads that table in place of "Sample": it groups the few
+      narrow rows of the matching samples without testing the standing conditions, or reading the
+      rows that fail them, again. Only a listing of samples reads the rest of their rows from
+      "Sample", by id, for the samples it lists.
+    - Tested in place, when a search offers many candidates (LibraryLimits::
+      samplesPerCopiedCandidate): copying would read the row of every candidate. Their ids are
+      kept in memory instead, and the listings read "Sample" under the standing conditions with
+      "isCandidate(s.id)" in front, which SQLite tests from the index entry of each sample it
+      steps over before it reads the row. Each column then finds its values one by one, each
+      where an index of "Sample" meets the first candidate that passes, so a column costs the
+      index entries it steps over rather than a row per match.
+    Either serves every later rebuild with the same standing conditions until the file is
+    written. Items hold the table's name, or the test, in their queries; a later rebuild replaces
+    what they read.
 
     Used on the message thread only. */
 class BrowsingConnection
@@ -42,17 +52,21 @@ public:
         (alias "s"). On the copy, those it does not hold are read from the sample's row. */
     void forEachSample (SQLiteSelectBuilder builder, const std::function<void (const SQLiteResult&)>& useRow);
 
-    /** Copies the keys of the samples (alias "s") that pass the condition into the temporary
-        table, which the listings read from then on; when candidates holds a SELECT of sample ids
-        (column "id"), only those samples are tested. Returns false, and the listings read
-        "Sample", when they could not be copied. */
-    bool storeMatches (const SQLiteCondition& condition, const SQLiteCondition& candidates);
+    /** Prepares the listings for the samples (alias "s") that pass the condition; when candidates
+        holds a SELECT of sample ids (column "id"), only those samples can pass. Copies the matches
+        or keeps the candidates to test in place, and returns the condition that the listings
+        apply then: none on the copy, the test and the condition in place, and the condition
+        alone, on "Sample", when neither could be prepared. */
+    SQLiteCondition storeMatches (const SQLiteCondition& condition, const SQLiteCondition& candidates);
 
-    /** The listings read "Sample" again. */
-    void readAllSamples() noexcept { sampleTable = allSamples; }
+    /** The listings read "Sample" again, with nothing prepared. */
+    void readAllSamples() noexcept;
 
     /** The table that the listings read samples from: "Sample" or "temp.FilteredSample". */
     const char* getSampleTable() const noexcept { return sampleTable; }
+
+    /** True while the listings read "Sample" and test the candidates of a search in place. */
+    bool testsCandidatesInPlace() const noexcept { return testingInPlace; }
 
 private:
     SQLiteConnection* open();
@@ -61,20 +75,38 @@ private:
     /** The file's data version as this connection sees it, −1 when it could not be read. */
     juce::int64 readDataVersion();
 
-    /** What the copy holds: the samples that passed these conditions at this data version. */
-    struct CopiedMatches
+    /** Reads the candidates' ids into the set; false when the query failed. */
+    bool readCandidates (const SQLiteCondition& candidates);
+
+    /** Whether the candidates read are few enough to copy. */
+    bool copyingCostsLess();
+
+    bool copyMatches (const SQLiteCondition& condition, const SQLiteCondition& candidates);
+
+    /** The condition that the listings apply, as prepared. */
+    SQLiteCondition getListingCondition() const;
+
+    /** What is prepared: the samples that pass these conditions at this data version, copied or
+        to be tested in place. */
+    struct StoredMatches
     {
         SQLiteCondition condition, candidates;
         juce::int64 dataVersion;
+        bool inPlace;
     };
 
     static constexpr const char* allSamples = "Sample";
     static constexpr const char* matchingSamples = "temp.FilteredSample";
 
     SQLiteDatabase database;
+
+    // The connection's SQL function refers to the set, which is therefore destroyed after it.
+    SQLiteIdSet candidateIds;
     std::unique_ptr<SQLiteConnection> connection;
+
     const char* sampleTable = allSamples;
-    std::unique_ptr<CopiedMatches> copied;
+    bool testingInPlace = false;
+    std::unique_ptr<StoredMatches> stored;
 
     JUCE_DECLARE_NON_COPYABLE (BrowsingConnection)
 };

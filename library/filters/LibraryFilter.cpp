@@ -30,6 +30,12 @@ juce::String LibraryFilter::getSampleTable() const
     return connection->getSampleTable();
 }
 
+bool LibraryFilter::testsCandidatesInPlace() const
+{
+    jassert (connection != nullptr);
+    return connection->testsCandidatesInPlace();
+}
+
 void LibraryFilter::forEachRow (const SQLiteSelectBuilder& builder, const std::function<void (const SQLiteResult&)>& useRow) const
 {
     jassert (connection != nullptr);

@@ -57,6 +57,9 @@ public:
     /** The table (alias "s") that this filter's listings read samples from. */
     juce::String getSampleTable() const;
 
+    /** True while the listings read "Sample" and test a search's candidates in place. */
+    bool testsCandidatesInPlace() const;
+
     /** Runs the builder's SELECT on the browsing connection and hands every row to the callback. */
     void forEachRow (const SQLiteSelectBuilder& builder, const std::function<void (const SQLiteResult&)>& useRow) const;
 

@@ -123,8 +123,7 @@ SQLiteCondition LibraryFilterChain::restrictListings (const Chain& chain, const 
     }
 
     standing.addCondition (restriction);
-    const auto matching = standing.getWhereCondition();
-    return connection.storeMatches (matching, candidates) ? SQLiteCondition() : matching;
+    return connection.storeMatches (standing.getWhereCondition(), candidates);
 }
 
 juce::StringArray LibraryFilterChain::getTitles (const Chain& chain)

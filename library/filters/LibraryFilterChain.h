@@ -32,8 +32,8 @@ public:
 
     /** Prepares the listings of the chain and returns the condition that restricts them to the
         samples that pass its standing conditions and the given restriction. With standing
-        conditions those samples are found now and copied on the browsing connection, which the
-        listings then read with no further condition (the condition when the copy failed);
+        conditions those samples are found now on the browsing connection, which copies them or
+        keeps a search's candidates to test in place (BrowsingConnection::storeMatches);
         without, the listings read every sample under the restriction. */
     SQLiteCondition restrictListings (const Chain& chain, const SQLiteCondition& restriction);
 

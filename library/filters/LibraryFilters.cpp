@@ -6,6 +6,15 @@
 
 #include <map>
 
+namespace
+{
+/** " AND (" + the builder's WHERE text + ")", or nothing when it has none. */
+juce::String andListingConditions (const SQLiteSelectBuilder& builder)
+{
+    return builder.getWhere().trim().isEmpty() ? juce::String() : " AND (" + builder.getWhere() + ")";
+}
+} // namespace
+
 ColumnValueFilter::ColumnValueFilter (const char* columnTitle, const char* column, std::vector<Join> columnJoins,
                                       const char* order)
     : title (columnTitle), valueColumn (column), orderBy (order), joins (std::move (columnJoins))
@@ -35,12 +44,14 @@ void ColumnValueFilter::addValueColumns (SQLiteSelectBuilder& builder) const
 
 void ColumnValueFilter::forEachValue (const SQLiteSelectBuilder& builder, const std::function<void (const SQLiteResult&)>& useRow) const
 {
-    // Grouping reads and sorts every sample the listing reads. With nothing chosen above the
-    // column and nothing to test sample by sample, a value is listed once one sample of it is
-    // found, which an index finds in one search. Below a chosen value, or under conditions tested
-    // sample by sample, a search for a value without samples could read far more than the
-    // grouping does.
-    if (builder.getWhere().trim().isNotEmpty())
+    // Grouping reads and sorts every sample the listing reads. A value can instead be listed once
+    // one sample of it is found, by searching an index of "Sample" per value: with nothing chosen
+    // above the column and nothing to test sample by sample, the value's first sample will do;
+    // while a search's candidates are tested in place, the value's index entries are stepped over
+    // until a candidate passes, and only candidates' rows are read. Otherwise, below a chosen value
+    // or on the copy of the matches, a search for a value without samples could read far more
+    // than the grouping does.
+    if (builder.getWhere().trim().isNotEmpty() && ! testsCandidatesInPlace())
     {
         LibraryFilter::forEachValue (builder, useRow);
         return;
@@ -88,7 +99,7 @@ void ColumnValueFilter::forEachSampleValue (const SQLiteSelectBuilder& builder,
         << " candidate(v) AS (SELECT NULL WHERE EXISTS (SELECT 1 FROM Sample WHERE " << column << " IS NULL)"
         << " UNION ALL SELECT v FROM ascending WHERE v IS NOT NULL)"
         << " SELECT candidate.v,1 FROM candidate WHERE EXISTS (SELECT 1 FROM " << builder.getFrom() << builder.getJoins()
-        << " WHERE " << probed << " IS candidate.v)";
+        << " WHERE " << probed << " IS candidate.v" << andListingConditions (builder) << ")";
 
     forEachRow (sql, builder, useRow);
 }
@@ -98,13 +109,16 @@ void ColumnValueFilter::forEachJoinedValue (const SQLiteSelectBuilder& builder,
 {
     // A value of a joined table (an instrument, a soundbank, a genre) is listed when the index
     // of "Sample" on the joining column finds one sample for one of its rows: the few rows of the
-    // joined tables are grouped, in place of every sample of the library.
+    // joined tables are grouped, in place of every sample of the library. Tested in the search,
+    // the listing's conditions may name these tables, meaning the row searched for, and no other
+    // joined table.
     juce::String sql;
     sql << "SELECT " << valueColumn << ",1 FROM " << joins.front().table << " " << joins.front().alias;
     for (size_t i = 1; i < joins.size(); ++i)
         sql << " INNER JOIN " << joins[i].table << " " << joins[i].alias << " ON " << joins[i].condition;
 
-    sql << " WHERE EXISTS (SELECT 1 FROM Sample s WHERE " << joins.front().condition << ") GROUP BY +" << valueColumn;
+    sql << " WHERE EXISTS (SELECT 1 FROM Sample s WHERE " << joins.front().condition << andListingConditions (builder)
+        << ") GROUP BY +" << valueColumn;
     if (orderBy.isNotEmpty())
         sql << " ORDER BY " << orderBy;
 
@@ -165,6 +179,28 @@ FilterValue LibraryFilterParentFolder::getValueCondition (const SQLiteResult& ro
 {
     const auto id = row.getInt64 (2);
     return { { "sf.id=?", { id } }, "sf.id=" + juce::String (id) };
+}
+
+void LibraryFilterParentFolder::forEachValue (const SQLiteSelectBuilder& builder,
+                                              const std::function<void (const SQLiteResult&)>& useRow) const
+{
+    // Grouping the candidates by folder reads the row of every one. Searched for folder by folder,
+    // a folder's samples are stepped over in the index until a candidate passes: the rows of the
+    // others are not read.
+    SQLiteSelectBuilder ownJoin;
+    addValueColumns (ownJoin);
+
+    if (! testsCandidatesInPlace() || builder.getFrom() != "Sample s" || builder.getJoins() != ownJoin.getJoins())
+    {
+        LibraryFilter::forEachValue (builder, useRow);
+        return;
+    }
+
+    juce::String sql;
+    sql << "SELECT sf.name,1,sf.id FROM SoundbankFolder sf WHERE EXISTS (SELECT 1 FROM Sample s WHERE s.parentId=sf.id"
+        << andListingConditions (builder) << ") ORDER BY sf.url";
+
+    forEachRow (sql, builder, useRow);
 }
 
 void LibraryFilterFolder::getChildItems (VendrilLibraryItem::Array& children, VendrilLibraryItem* parent,

@@ -24,11 +24,12 @@ protected:
 
     ColumnValueFilter (const char* title, const char* valueColumn, std::vector<Join> joins, const char* orderBy = "");
 
-    /** With nothing chosen above the column and nothing to test sample by sample, each value is
-        listed once one sample of it is found: for a column of the sample by walking its values
-        in an index of "Sample", for a column of joined tables, over every sample, by searching
-        the index of "Sample" on the joining column for their rows. Otherwise the grouped listing
-        runs. */
+    /** With nothing chosen above the column and nothing to test sample by sample, or while a
+        search's candidates are tested in place, each value is listed once one sample of it
+        passes the listing's conditions: for a column of the sample by walking its values in an
+        index of "Sample", for a column of joined tables, whose rows the listing's conditions may
+        name but no other joined table's, by searching the index of "Sample" on the joining
+        column for their rows. Otherwise the grouped listing runs. */
     void forEachValue (const SQLiteSelectBuilder& builder, const std::function<void (const SQLiteResult&)>& useRow) const override;
 
 private:
@@ -97,6 +98,12 @@ public:
     juce::String getTitle() const override { return "Parent Folders"; }
     void addValueColumns (SQLiteSelectBuilder& builder) const override;
     FilterValue getValueCondition (const SQLiteResult& row) const override;
+
+protected:
+    /** While a search's candidates are tested in place and the listing's conditions name no
+        table but "Sample", each folder is listed once one sample of it passes them, searched for
+        in the index of "Sample" on the parent folder. Otherwise the grouped listing runs. */
+    void forEachValue (const SQLiteSelectBuilder& builder, const std::function<void (const SQLiteResult&)>& useRow) const override;
 };
 
 /** The soundbank folder tree, restricted to folders that hold samples matching the standing

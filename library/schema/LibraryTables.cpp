@@ -70,9 +70,15 @@ DbTableSample::DbTableSample()
                                       "bpmGroup,folderType" })
         addIndex (indexColumns);
 
+    // The instruments within a tempo band: the browser's columns below a chosen band find each
+    // instrument's samples in it without reading a row.
+    addIndex ("bpmGroup,instrAbbr");
+
     // Only tables upgraded from revision 0 get this index; a table created new is recorded at
     // revision 1 without it, as the stored files of earlier versions expect.
     addUpdatePatch ("CREATE INDEX idx_Sample_instrAbbr_sampleType_soundbankId ON Sample (instrAbbr,sampleType,soundbankId);");
+    // Tables made before the band's instrument index get it.
+    addUpdatePatch ("CREATE INDEX IF NOT EXISTS idx_Sample_bpmGroup_instrAbbr ON Sample (bpmGroup,instrAbbr);");
 }
 
 DbTableSampleTag::DbTableSampleTag()

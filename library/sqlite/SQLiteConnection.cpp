@@ -40,6 +40,12 @@ void SQLiteConnection::close()
     handle = nullptr;
 }
 
+void SQLiteConnection::planWithoutBoundValues()
+{
+    if (handle != nullptr)
+        sqlite3_db_config (handle, SQLITE_DBCONFIG_ENABLE_QPSG, 1, nullptr);
+}
+
 void SQLiteConnection::addError (const juce::String& text)
 {
     const auto& logger = SQLiteLoggers::connection();

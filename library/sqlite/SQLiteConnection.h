@@ -31,6 +31,12 @@ public:
     /** Every recorded failure joined with line breaks; empty when there is none. */
     juce::String getErrorText() const { return errors.joinIntoString ("\n"); }
 
+    /** Has SQLite choose each statement's plan when preparing it, whatever values are bound later.
+        Otherwise a statement that holds LIKE with a bound pattern is prepared once more when it
+        first runs with a pattern, to see whether the pattern starts with text that an index of
+        the column could search for. */
+    void planWithoutBoundValues();
+
     /** Closes the file; later statements on this connection fail to prepare. */
     void close();
 

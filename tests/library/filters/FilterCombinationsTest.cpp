@@ -41,6 +41,8 @@ struct Combination
     juce::StringArray activations; // "name" or "name:choice", switched on after the search text
 };
 
+// The fixture holds 21 samples: a search with two candidates or more is tested in place, one with
+// a single candidate ("Gtr") is copied (LibraryLimits::samplesPerCopiedCandidate).
 const Combination combinations[] = {
     { "", { "BPM" } },
     { "", { "Key", "Instrument" } },
@@ -63,6 +65,9 @@ const Combination combinations[] = {
     { "drm", { "Favorites:0", "Genre" } },
     { "100", { "Sample Type:1", "Instrument", "BPM" } },
     { "a_1", { "Folder Type:1", "Tags" } },
+    { "drm", { "BPM", "Instrument" } },
+    { "a_1", { "Soundbank", "Instrument" } },
+    { "Gtr", { "BPM" } },
 };
 
 class FilterCombinations : public FilterFixture, public ::testing::WithParamInterface<Combination>

@@ -55,7 +55,7 @@ TEST_F (Schema, AFreshFileGetsEveryTableAtItsRevision)
 
     EXPECT_EQ (db.queryRows ("SELECT tableName, revision FROM SchemaVersion ORDER BY rowid"),
                juce::StringArray ({ "Global|0", "SchemaVersion|0", "Soundbank|2", "SoundbankFolder|0",
-                                    "SampleAncestor|0", "Sample|1", "SampleNameIndex|0", "SampleDrawIndex|0", "SampleTag|0", "Instrument|15",
+                                    "SampleAncestor|0", "Sample|2", "SampleNameIndex|0", "SampleDrawIndex|0", "SampleTag|0", "Instrument|15",
                                     "SoundbankGenre|3", "UserbankFolder|0", "Userbank|0", "UserbankSample|0" }));
     EXPECT_EQ (db.integrityCheck(), "ok");
 }
@@ -120,7 +120,8 @@ TEST_F (Schema, SampleHasItsCompoundIndexesButANewTableLacksThePatchIndex)
     EXPECT_EQ (db.queryInt ("SELECT count(*) FROM sqlite_master WHERE type='index' AND tbl_name='Sample'"
                             " AND name LIKE 'idx\\_Sample\\_%\\_%' ESCAPE '\\'"
                             " AND name NOT IN ('idx_Sample_sampleType', 'idx_Sample_folderType')"),
-               18);
+               19);
+    EXPECT_EQ (db.queryInt ("SELECT count(*) FROM sqlite_master WHERE name='idx_Sample_bpmGroup_instrAbbr'"), 1);
     EXPECT_EQ (db.queryInt ("SELECT count(*) FROM sqlite_master WHERE name='idx_Sample_instrAbbr_sampleType_soundbankId'"), 0);
     EXPECT_EQ (db.queryInt ("SELECT count(*) FROM sqlite_master WHERE name='idx_Sample_url'"), 1);
 }
@@ -152,16 +153,40 @@ TEST_F (Schema, ASoundbankTableAtRevisionZeroGainsRandomReplacementFlags)
     EXPECT_EQ (db.queryInt ("SELECT count(*) FROM sqlite_master WHERE name='sqlite_stat1'"), 1);
 }
 
-TEST_F (Schema, ASampleTableAtRevisionZeroGainsThePatchIndex)
+/** A "Sample" table stored at an earlier revision, without the indexes that came after it. */
+struct SampleRevisionCase
 {
+    int storedRevision;
+    juce::StringArray droppedIndexes;
+    juce::StringArray expectedIndexes;
+};
+
+class SampleUpgrade : public Schema, public ::testing::WithParamInterface<SampleRevisionCase>
+{
+};
+
+TEST_P (SampleUpgrade, GainsTheIndexesOfTheLaterPatches)
+{
+    const auto& upgrade = GetParam();
     update();
-    ASSERT_TRUE (db.run ("UPDATE SchemaVersion SET revision=0 WHERE tableName='Sample'"));
+    for (const auto& index : upgrade.droppedIndexes)
+        ASSERT_TRUE (db.run ("DROP INDEX " + index));
+
+    ASSERT_TRUE (db.run ("UPDATE SchemaVersion SET revision=" + juce::String (upgrade.storedRevision) + " WHERE tableName='Sample'"));
 
     update();
 
-    EXPECT_EQ (db.queryInt ("SELECT count(*) FROM sqlite_master WHERE name='idx_Sample_instrAbbr_sampleType_soundbankId'"), 1);
-    EXPECT_EQ (db.queryInt ("SELECT revision FROM SchemaVersion WHERE tableName='Sample'"), 1);
+    EXPECT_EQ (db.queryStrings ("SELECT name FROM sqlite_master WHERE name IN ('idx_Sample_instrAbbr_sampleType_soundbankId',"
+                                " 'idx_Sample_bpmGroup_instrAbbr') ORDER BY name"),
+               upgrade.expectedIndexes);
+    EXPECT_EQ (db.queryInt ("SELECT revision FROM SchemaVersion WHERE tableName='Sample'"), 2);
 }
+
+INSTANTIATE_TEST_SUITE_P (
+    Revisions, SampleUpgrade,
+    ::testing::Values (SampleRevisionCase { 0, { "idx_Sample_bpmGroup_instrAbbr" }, { "idx_Sample_bpmGroup_instrAbbr", "idx_Sample_instrAbbr_sampleType_soundbankId" } },
+                       // The file as earlier versions made it: new at revision 1, without either.
+                       SampleRevisionCase { 1, { "idx_Sample_bpmGroup_instrAbbr" }, { "idx_Sample_bpmGroup_instrAbbr" } }));
 
 TEST_F (Schema, AFailingTableRollsBackTheWholeUpdateAndTheNextRunRetries)
 {

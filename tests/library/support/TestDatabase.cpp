@@ -22,15 +22,20 @@ juce::int64 DatabaseProbe::queryInt (const juce::String& sql) const
     return rows.next() ? rows.getInt64 (0) : -1;
 }
 
-juce::StringArray DatabaseProbe::queryStrings (const juce::String& sql) const
+juce::StringArray columnStrings (SQLiteStatement& query)
 {
-    SQLiteStatement statement (database, sql);
     juce::StringArray values;
-    auto& rows = statement.executeQuery();
+    auto& rows = query.executeQuery();
     while (rows.next())
         values.add (rows.getString (0));
 
     return values;
+}
+
+juce::StringArray DatabaseProbe::queryStrings (const juce::String& sql) const
+{
+    SQLiteStatement statement (database, sql);
+    return columnStrings (statement);
 }
 
 juce::StringArray DatabaseProbe::queryRows (const juce::String& sql) const

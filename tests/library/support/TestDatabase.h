@@ -3,8 +3,13 @@
 #include "library/sqlite/SQLiteDatabase.h"
 #include "tests/support/TemporaryFolder.h"
 
+class SQLiteStatement;
+
 namespace vendril::test
 {
+/** Runs the query and returns column 0 of every row as text. */
+juce::StringArray columnStrings (SQLiteStatement& query);
+
 /** Reads and writes a database file directly, for checking what the code under test stored. */
 class DatabaseProbe
 {

@@ -1,6 +1,7 @@
 #include "gui/look/dialogs/JuceDialogService.h"
 
 #include "library/database/VendrilLibraryDatabase.h"
+#include "library/schema/LibraryTables.h"
 #include "library/sqlite/SQLiteStatement.h"
 #include "library/sqlite/SQLiteTransaction.h"
 #include "tests/gui/support/WindowProbes.h"
@@ -91,7 +92,7 @@ TEST (DatabaseUpdateWindow, AnOldFileIsUpdatedBehindAWindowWhileWorkersWait)
     ASSERT_TRUE (pumpMessagesUntil ([&] { return ! library.isUpdatingTables(); }, 60000));
     worker.join();
     EXPECT_TRUE (found.load());
-    EXPECT_EQ (revisionWhenFound.load(), 1);
+    EXPECT_EQ (revisionWhenFound.load(), DbTableSample().getRevision());
     EXPECT_EQ (library.getSchemaUpdateError(), "");
     EXPECT_EQ (findAlertWindow ("Updating Database"), nullptr);
     EXPECT_EQ (library.getNumSoundbanks(), 1);
