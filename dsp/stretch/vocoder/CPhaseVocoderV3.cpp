@@ -112,6 +112,7 @@ int CPhaseVocoderV3::init (int length, int ha, int hs, float ratio, int channelC
     windows.init (length);
     normaliser.init (length);
     classifier.init (fftSize);
+    heldRegions.init (fftSize);
     sidePath.init (channels, length, fftSize, hs);
 
     auto* transform = new CFFT();
@@ -154,6 +155,7 @@ void CPhaseVocoderV3::reset()
         ops.zeroFloats (heldMagnitude[channel], bins + 1);
     }
     sidePath.reset();
+    heldRegions.reset();
     normaliser.reset();
     classifier.reset();
     for (int row = 0; row < magnitudeHistoryLength; ++row)
@@ -371,6 +373,7 @@ void CPhaseVocoderV3::synthesisePhases (int channel)
         frame.reducedTransientPosition = reducedTransientPosition;
         frame.frameIndex = frameCount;
         shiftPosition = classifier.classify (frame);
+        chooseHeldContent();
     }
     if (channel == 0)
     {
@@ -381,6 +384,8 @@ void CPhaseVocoderV3::synthesisePhases (int channel)
     }
     if (releasing)
         isolateTransient (channel);
+    if (heldRegions.playsInput())
+        heldRegions.analyse (history[channel], windows.analysis(), frameLength, *fft.get());
     const int shift = onsetMove();
 
     if (peakCount == 0)
@@ -399,6 +404,19 @@ void CPhaseVocoderV3::synthesisePhases (int channel)
             previousState[0][i] = state[0][regionMap[i]];
     }
     ratioInUse = pendingRatio;
+}
+
+void CPhaseVocoderV3::chooseHeldContent()
+{
+    bool anyHeld = false, anyOnset = false;
+    for (int k = 0; k < peakCount; ++k)
+    {
+        const auto regionState = state[0][intBuffers[peaksRow][k]];
+        anyHeld = anyHeld || regionState == HrbTransientState_t::hold;
+        anyOnset = anyOnset || regionState == HrbTransientState_t::onset;
+    }
+    const int hitStart = anyHeld ? V3TransientModel::findHit (work[1], history[0], frameLength, fftSize).start : 0;
+    heldRegions.choose (anyHeld, anyOnset, history[0], windows.analysis(), frameLength, fftSize, analysisHop, hitStart, heldMagnitude[0]);
 }
 
 void CPhaseVocoderV3::updateRelease()
@@ -568,8 +586,12 @@ void CPhaseVocoderV3::synthesiseBins (int channel, int shift)
     // hit, a few milliseconds before where the stretch puts it (an onset detector found hats 5-7 ms
     // early at a stretch of 2). Its phases carry on from this bin's last output instead. With the
     // short hops of time factors above 2.2 a hold lasts eight frames or more, and carrying on that
-    // long smeared the round trip through a factor of 4 (0.6 dB of spectral distance).
-    const bool carryHeld = ratioInUse > 1.0f && longHops();
+    // long smeared the round trip through a factor of 4 (0.6 dB of spectral distance). A region
+    // that plays the frame's input before the hit has that input's own time structure, and turns
+    // like a steady region.
+    const bool playsInput = heldRegions.playsInput();
+    const float* beforeHit = heldRegions.spectrum();
+    const bool carryHeld = ratioInUse > 1.0f && longHops() && ! playsInput;
     vectorOps().zeroFloats (outSpec, fftSize);
     for (int i = 1; i < upperBin; ++i)
     {
@@ -580,6 +602,13 @@ void CPhaseVocoderV3::synthesiseBins (int channel, int shift)
         switch (states[g])
         {
             case State::hold:
+                if (playsInput)
+                {
+                    const float bre = beforeHit[2 * i], bim = beforeHit[2 * i + 1];
+                    outSpec[2 * i] = bre * rotationCos[g] - bim * rotationSin[g];
+                    outSpec[2 * i + 1] = bre * rotationSin[g] + bim * rotationCos[g];
+                    break;
+                }
                 outSpec[2 * i] = held[i] * std::cos (t);
                 outSpec[2 * i + 1] = held[i] * std::sin (t);
                 break;

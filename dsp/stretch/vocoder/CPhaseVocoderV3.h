@@ -6,6 +6,7 @@
 #include "dsp/stretch/vocoder/HrbTransientState.h"
 #include "dsp/stretch/vocoder/PhaseVocoderV3Windows.h"
 #include "dsp/stretch/vocoder/RunningOlaNormaliser.h"
+#include "dsp/stretch/vocoder/V3HeldRegions.h"
 #include "dsp/stretch/vocoder/V3SideInputPath.h"
 #include "dsp/stretch/vocoder/V3StagedVocoder.h"
 #include "dsp/stretch/vocoder/V3TransientClassifier.h"
@@ -112,6 +113,8 @@ private:
     void updateRelease();
     void isolateTransient (int channel);
     void synthesiseBins (int channel, int shift);
+    /** Channel 0 of an analysed frame: what its held regions play (V3HeldRegions). */
+    void chooseHeldContent();
     /** A bin's phase one synthesis hop after `previous` at the bin's own frequency, in [-pi, pi]. */
     float carriedPhase (int bin, float previous) const noexcept;
     /** Below a lowered upper bin the last F / upperTaperShare bins (no more than were cut) fade
@@ -194,6 +197,7 @@ private:
     PhaseVocoderV3Windows windows;
     RunningOlaNormaliser normaliser;
     V3TransientClassifier classifier;
+    V3HeldRegions heldRegions;
     V3SideInputPath sidePath;
 
     int frameLength = 0;

@@ -231,6 +231,73 @@ TEST_P (V3OpeningHit, LandsWhereTheStretchPutsIt)
 INSTANTIATE_TEST_SUITE_P (TypesAndStretches, V3OpeningHit,
                           ::testing::Combine (::testing::Values (v3EngineProV3, v3EngineEfficientV3), ::testing::Values (0.5f, 2.0f, 3.0f)));
 
+class V3SoftStart : public ::testing::TestWithParam<std::tuple<int, float>>
+{
+protected:
+    static constexpr int edge = 882; // 20 ms
+
+    static double levelDb (const std::vector<float>& x, long from, long length)
+    {
+        return 20.0 * std::log10 (v3test::rms (x, static_cast<size_t> (from), static_cast<size_t> (from + length)) + 1e-30);
+    }
+
+    // A 311 Hz tone with three overtones that swells out of `silence` frames of silence, its level
+    // climbing linearly in dB from -60 dB to full over `rise` frames.
+    static std::vector<float> swell (int silence, int rise)
+    {
+        std::vector<float> x (static_cast<size_t> (silence + 44100), 0.0f);
+        for (int i = 0; i < 44100; ++i)
+        {
+            const double gain = std::pow (10.0, -3.0 * std::max (0.0, 1.0 - static_cast<double> (i) / rise));
+            double tone = 0.0;
+            for (int harmonic = 1; harmonic <= 4; ++harmonic)
+                tone += 0.25 / harmonic * std::sin (2.0 * M_PI * 311.0 * harmonic * i / sampleRate);
+            x[static_cast<size_t> (silence + i)] = static_cast<float> (gain * tone);
+        }
+        return x;
+    }
+};
+
+// A note that swells out of silence has its energy late in every frame it enters, so its regions
+// are held; holding the silence before it muted it until its onset frame (its first 20 ms came out
+// 12-46 dB under the input's). They follow the input's level at the corresponding place wherever
+// the note starts in the frame grid; the vocoder resolves a start to its frames, hence 4 dB.
+TEST_P (V3SoftStart, AToneSwellingOutOfSilenceKeepsItsLevelFromTheStart)
+{
+    const auto [type, stretch] = GetParam();
+    for (const int rise : { 2205, 4410 })
+        for (const int silence : { 0, 300, 1000, 2345 })
+        {
+            auto engine = v3test::makeEngine (type, 1, blockFrames, stretch, 1.0f);
+            const auto input = swell (silence, rise);
+            const auto run = v3test::runEngine (*engine, { input }, blockFrames);
+            ASSERT_EQ (run.status, 0);
+            const double in = levelDb (input, silence, std::lround (edge / stretch));
+            const double out = levelDb (run.output[0], std::lround (silence * stretch), edge);
+            EXPECT_NEAR (out - in, 0.0, 4.0) << "rise " << rise << ", silence " << silence;
+        }
+}
+
+// What a held region plays ends where the hit starts: a kick after silence still comes out of
+// silence, 30-3 ms before it at least 30 dB under it.
+TEST_P (V3SoftStart, AKickAfterSilenceStillComesOutOfSilence)
+{
+    const auto [type, stretch] = GetParam();
+    for (const int onset : { 1500, 2345, 3000, 4100 })
+    {
+        auto engine = v3test::makeEngine (type, 1, blockFrames, stretch, 1.0f);
+        const auto run = v3test::runEngine (*engine, { v3test::kicks (44100, 44100, onset) }, blockFrames);
+        ASSERT_EQ (run.status, 0);
+        const long at = std::lround (onset * stretch);
+        const double before = levelDb (run.output[0], at - 1323, 1323 - 132);
+        const double hit = levelDb (run.output[0], at - 44, 176);
+        EXPECT_LT (before - hit, -30.0) << "onset " << onset;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (TypesAndStretches, V3SoftStart,
+                          ::testing::Combine (::testing::Values (v3EngineProV3, v3EngineEfficientV3), ::testing::Values (0.75f, 1.5f, 2.0f)));
+
 class V3RisingPitch : public ::testing::TestWithParam<int>
 {
 };

@@ -1,0 +1,82 @@
+#include "dsp/stretch/vocoder/V3HeldRegions.h"
+
+#include "dsp/kernels/MathConstants.h"
+#include "dsp/stretch/common/CFFT.h"
+#include "dsp/vector/VectorOps.h"
+
+#include <algorithm>
+#include <cmath>
+
+void V3HeldRegions::init (int fftSize)
+{
+    preHit.resize (1, fftSize);
+    reset();
+}
+
+void V3HeldRegions::choose (bool anyHeld, bool hitHere, const float* history, const float* window, int frameLength, int fftSize,
+                            int analysisHop, int hitStart, const float* heldMagnitude)
+{
+    playing = false;
+    if (! anyHeld || hitHere)
+        approaching = false;
+    if (! anyHeld)
+        return;
+    if (! approaching)
+    {
+        // The first frame that holds: the held magnitudes are still those of the last steady
+        // frame before the hit came into the frames. Their steady regions refresh them while the
+        // hit approaches, with what lies ahead of it then.
+        approaching = true;
+        silenceBefore = 0.0;
+        for (int bin = 1; bin < fftSize / 2; ++bin)
+            silenceBefore += static_cast<double> (heldMagnitude[bin]) * heldMagnitude[bin];
+        silenceBefore *= silenceRatio;
+    }
+    const int reach = std::min (frameLength / 2, analysisHop);
+    cut = std::clamp (hitArrival (history, frameLength, hitStart, reach), 0, reach);
+    // In the units of the magnitudes over the bins 1 .. fftSize / 2 - 1: by Parseval the energy of
+    // the windowed samples over 2 fftSize.
+    playing = silenceBefore < cutFrame (history, window, frameLength, fftSize) / (2.0 * fftSize);
+}
+
+void V3HeldRegions::analyse (const float* history, const float* window, int frameLength, CFFT& fft)
+{
+    const int fftSize = fft.getSize();
+    cutFrame (history, window, frameLength, fftSize);
+    float* frame = preHit[0];
+    fft.forward (frame, frame);
+    vectorOps().scale (frame, 1.0f / static_cast<float> (fftSize), fftSize);
+}
+
+int V3HeldRegions::hitArrival (const float* history, int frameLength, int hitStart, int reach) noexcept
+{
+    const int half = frameLength / 2;
+    const int start = std::max (hitStart, -half);
+    if (start >= reach)
+        return start;
+    float loudest = 0.0f;
+    for (int i = half + start; i < frameLength; ++i)
+        loudest = std::max (loudest, std::abs (history[i]));
+    const float arrived = silentShare * loudest;
+    int at = start;
+    while (at < reach && std::abs (history[half + at]) < arrived)
+        ++at;
+    return at;
+}
+
+double V3HeldRegions::cutFrame (const float* history, const float* window, int frameLength, int fftSize)
+{
+    float* frame = preHit[0];
+    vectorOps().zeroFloats (frame, fftSize);
+    const int half = frameLength / 2;
+    double energy = 0.0;
+    for (int offset = -half; offset < cut; ++offset)
+    {
+        const int left = cut - offset;
+        const float fade = left >= cutFade ? 1.0f : 0.5f - 0.5f * std::cos (pi<float> * static_cast<float> (left) / cutFade);
+        const float value = history[half + offset] * window[half + offset] * fade;
+        frame[offset >= 0 ? offset : fftSize + offset] = value;
+        energy += static_cast<double> (value) * value;
+    }
+    return energy;
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "dsp/stretch/buffers/CTBuffer.h"
+
+class CFFT;
+
+/** What the held regions of the V3 phase vocoder play.
+
+    A region is held while a transient is still coming (its energy lies late in the frame): played
+    from the frame's own spectrum, it would put the hit ahead of where the stretch puts it. It
+    carries the sound before the hit instead, which is what its last steady frame held - as long
+    as there was sound in that frame. A sound rising out of silence (a note that swells, a voice,
+    the first strum of a stream) has its energy late in every frame it enters, so its regions read
+    as a transient still coming, and holding the silence before it mutes it until its onset frame.
+
+    So the frames that hold while a hit approaches (from the first of them to the frame where the
+    hit arrives) choose what their held regions play:
+    - the last steady frame before the approach, when that frame holds sound: its magnitudes;
+    - their own input before the hit, when that frame is silent next to it (more than
+      `silenceRatio` below it in energy): the frame's samples up to where the hit arrives, or up
+      to the frame's centre when it has already arrived there, and no further ahead of the centre
+      than one analysis hop (what lies further ahead the next frames play, nearer their centres,
+      so less early); faded out over `cutFade` samples, windowed and transformed as the frame
+      itself, and turned like a steady region.
+    The hit arrives at its first sample, from its start (V3TransientModel) on, that comes within
+    `silenceRatio` of the loudest the input reaches from there to the frame's end: what lies
+    before is silent next to the hit by the same measure as the frame before it. A click or a
+    kick arrives at its start. A note swelling out of silence starts where the input leaves
+    digital silence, but reaches that level only well after: cut at its start, the frames over
+    its opening would play little more than its first samples, and leave it several dB low.
+    Nothing from the hit's arrival on is played, so a hit after silence still comes out of
+    silence, and the sound before it is played where a steady frame would play it.
+
+    init allocates; nothing else does. */
+class V3HeldRegions
+{
+public:
+    static constexpr double silenceRatio = 100.0; // 20 dB
+    static constexpr float silentShare = 0.1f; // silenceRatio as a ratio of magnitudes
+    static constexpr int cutFade = 32;
+
+    /** Allocates for frames of up to fftSize samples. */
+    void init (int fftSize);
+
+    void reset() noexcept { playing = approaching = false; }
+
+    /** Once per analysed frame, from channel 0. anyHeld: the frame has held regions; hitHere: it
+        has onset regions (the approach of a hit ends with them). history: the channel's
+        frameLength input samples, the centre at frameLength / 2; hitStart: where the hit starts,
+        in samples from the centre; heldMagnitude: bins 0 .. fftSize / 2 as held regions keep
+        them. */
+    void choose (bool anyHeld, bool hitHere, const float* history, const float* window, int frameLength, int fftSize, int analysisHop,
+                 int hitStart, const float* heldMagnitude);
+
+    /** Whether the held regions of the frame last chosen for play its input before the hit. */
+    bool playsInput() const noexcept { return playing; }
+
+    /** Per channel while playsInput: the spectrum of the channel's input before the hit, packed
+        and scaled by 1 / fftSize like the frame's own. */
+    void analyse (const float* history, const float* window, int frameLength, CFFT& fft);
+    const float* spectrum() const noexcept { return preHit[0]; }
+
+private:
+    /** Where the hit starting at hitStart arrives, in samples from the centre; not searched
+        beyond reach. */
+    static int hitArrival (const float* history, int frameLength, int hitStart, int reach) noexcept;
+
+    /** The input before the hit in zero-phase order into the buffer; returns its energy. */
+    double cutFrame (const float* history, const float* window, int frameLength, int fftSize);
+
+    int cut = 0; // where the played input ends, samples from the frame's centre
+    bool playing = false;
+    bool approaching = false; // from the first frame that holds until the hit arrives
+    double silenceBefore = 0.0; // energy of the last steady frame before them, times silenceRatio
+    CTBuffer<float> preHit; // fftSize: the frame before the hit, then its spectrum
+};
