@@ -26,7 +26,7 @@ EnvelopePower::EnvelopePower (double rate)
 {
 }
 
-double EnvelopePower::mean (const std::vector<double>& samples, long from, long length) const
+double EnvelopePower::mean (const std::vector<double>& samples, long from, long length, FrequencyBand band) const
 {
     const long total = static_cast<long> (samples.size());
     const long margin = std::lround (marginSeconds * sampleRate);
@@ -49,11 +49,14 @@ double EnvelopePower::mean (const std::vector<double>& samples, long from, long 
         data.get()[i][1] = data.get()[size - 1 - i][1] = 0.0;
     }
 
-    // The analytic signal: positive frequencies doubled, negative ones removed.
+    // The analytic signal: positive frequencies doubled, negative ones removed, and the band's
+    // outside too.
     fftw_execute (forward.get());
-    for (int k = 1; k < size; ++k)
+    for (int k = 0; k < size; ++k)
     {
-        const double gain = k < size / 2 ? 2.0 : (k == size / 2 ? 1.0 : 0.0);
+        const double hz = static_cast<double> (k) * sampleRate / static_cast<double> (size);
+        const bool inBand = hz >= band.lowHz && hz <= band.highHz;
+        const double gain = ! inBand || k > size / 2 ? 0.0 : (k == 0 || k == size / 2 ? 1.0 : 2.0);
         data.get()[k][0] *= gain;
         data.get()[k][1] *= gain;
     }

@@ -92,6 +92,7 @@ RealMeasurement::Reference RealMeasurement::analyse (const RealLoop& loop) const
         peak = std::max (peak, std::abs (sample));
     const auto first = std::find_if (reference.mono.begin(), reference.mono.end(),
                                      [peak] (double sample) { return std::abs (sample) >= audibleFraction * peak; });
+    reference.audiblePower = 0.5 * (audibleFraction * peak) * (audibleFraction * peak);
     reference.firstSound = static_cast<long> (first - reference.mono.begin());
 
     reference.kinks = kinkCounter.count (reference.mono);
@@ -190,8 +191,17 @@ RealRow RealMeasurement::measure (StretchAdapter& adapter, size_t loopIndex, con
     const auto inputFrames = static_cast<long> (reference.mono.size());
     row.startDb = levelDb (envelopePower.mean (output, std::lround (static_cast<double> (reference.firstSound) * setting.stretch), edge),
                            envelopePower.mean (reference.mono, reference.firstSound, inputEdge));
-    row.endDb = levelDb (envelopePower.mean (output, outputFrames - edge, edge),
-                         envelopePower.mean (reference.mono, inputFrames - inputEdge, inputEdge));
+    // Like with like: the output's last 20 ms hold the input's last 20 ms / stretch moved by the
+    // pitch factor, so each is read over the band the other holds. Content the shift moves out of
+    // the audible band (above the Nyquist frequency, below `lowestAudibleHz`) is not owed; nor is
+    // an offset or a drift below it, which may be most of a decayed tail's level. A tail fainter
+    // than where sound starts is silence to the ear, and its reading would be noise.
+    const double pitch = stretchSetting.pitch, nyquist = sampleRate / 2.0;
+    const FrequencyBand inputBand { lowestAudibleHz * std::max (1.0, 1.0 / pitch), nyquist * std::min (1.0, 1.0 / pitch) };
+    const FrequencyBand outputBand { inputBand.lowHz * pitch, inputBand.highHz * pitch };
+    const double inputEnd = envelopePower.mean (reference.mono, inputFrames - inputEdge, inputEdge, inputBand);
+    if (inputEnd >= reference.audiblePower)
+        row.endDb = levelDb (envelopePower.mean (output, outputFrames - edge, edge, outputBand), inputEnd);
 
     row.kinksInput = reference.kinks;
     row.kinksOutput = kinkCounter.count (output);

@@ -29,6 +29,8 @@ public:
     static constexpr double truthToleranceSeconds = 0.02;
     /** Length of the start and end windows, in seconds. */
     static constexpr double edgeSeconds = 0.02;
+    /** The end's level leaves out what lies below this frequency, in Hz. */
+    static constexpr double lowestAudibleHz = 20.0;
     /** Sound starts where the input first reaches 1/1000 of its peak (-60 dB). */
     static constexpr double audibleFraction = 0.001;
 
@@ -51,6 +53,8 @@ private:
         /** The placed ones alone. */
         std::vector<double> placedSeconds;
         long firstSound = 0;
+        /** Envelope power of a sine whose peaks reach the level where sound starts. */
+        double audiblePower = 0.0;
         int kinks = 0;
         double preEchoDb = 0.0;
         double monoSumDb = 0.0;

@@ -33,7 +33,8 @@ struct RealRow
 
     /** The first 20 ms from where the sound starts, against the input's, in dB. */
     double startDb = notMeasured;
-    /** The last 20 ms of the output after flush against the input's last 20 ms, in dB. */
+    /** The last 20 ms of the output after flush against the input's last 20 ms / stretch, over
+        the band both hold, in dB; not measured when the input's end is below the audible level. */
     double endDb = notMeasured;
 
     int kinksInput = 0;

@@ -120,6 +120,32 @@ TEST (EnvelopeLevel, ReadsALowToneAtEveryPhase)
     EXPECT_EQ (envelope.mean (samples, size + 10, window), 0.0);
 }
 
+// A band reads the tones inside it alone: an offset under a low tone and a high tone over it are
+// left out, at the signal's end as in its middle.
+TEST (EnvelopeLevel, ReadsOnlyTheBandAsked)
+{
+    const double offset = 0.1, low = 0.2, high = 0.05;
+    std::vector<double> samples (static_cast<size_t> (metricsRate));
+    for (size_t n = 0; n < samples.size(); ++n)
+    {
+        const double t = static_cast<double> (n) / metricsRate;
+        samples[n] = offset + low * std::sin (twoPi<double> * 110.0 * t) + high * std::sin (twoPi<double> * 15000.0 * t);
+    }
+    const EnvelopePower envelope (metricsRate);
+    const long window = std::lround (0.02 * metricsRate);
+    const auto size = static_cast<long> (samples.size());
+    const auto readDb = [&] (long from, FrequencyBand band, double truth) {
+        return 10.0 * std::log10 (envelope.mean (samples, from, window, band) / truth);
+    };
+    for (const long from : { 20000L, size - window })
+    {
+        SCOPED_TRACE (from);
+        EXPECT_NEAR (readDb (from, { 20.0, 10000.0 }, low * low / 2.0), 0.0, 0.2);
+        EXPECT_NEAR (readDb (from, { 10000.0, metricsRate / 2.0 }, high * high / 2.0), 0.0, 0.2);
+        EXPECT_NEAR (readDb (from, { 20.0, metricsRate / 2.0 }, (low * low + high * high) / 2.0), 0.0, 0.2);
+    }
+}
+
 // A held low bass note is one onset, not one per period; clicks are found where they are, the
 // first at the signal's first sample, two 40 ms apart both.
 TEST (RecordedOnsets, OneOnsetPerNoteAndClicksWhereTheyAre)
