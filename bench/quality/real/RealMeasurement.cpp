@@ -1,12 +1,12 @@
 #include "bench/quality/real/RealMeasurement.h"
 
 #include "bench/quality/WavDump.h"
-#include "bench/quality/metrics/OnsetTiming.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <numeric>
 
 namespace vendril::quality
 {
@@ -56,12 +56,14 @@ double midiHz (int note)
 {
     return 440.0 * std::exp2 ((note - 69) / 12.0);
 }
+
 } // namespace
 
 RealMeasurement::RealMeasurement (double rate, std::vector<RealLoop> corpus)
     : sampleRate (rate),
       loops (std::move (corpus)),
       onsetDetector (rate),
+      onsetTally (rate),
       energyRatios (rate),
       kinkCounter (rate),
       notePitch (rate),
@@ -106,46 +108,21 @@ RealMeasurement::Reference RealMeasurement::analyse (const RealLoop& loop) const
 
 void RealMeasurement::measureOnsets (const std::vector<double>& output, const Reference& reference, double stretch, RealRow& row) const
 {
-    const auto found = onsetDetector.detect (output);
-    const double outputSeconds = static_cast<double> (output.size()) / sampleRate;
-
-    // Closest pairs first, each onset used once, as the generated bench matches.
-    struct Pair
-    {
-        double distance;
-        size_t expectedIndex, foundIndex;
-    };
-    std::vector<Pair> pairs;
-    for (size_t e = 0; e < reference.onsetSeconds.size(); ++e)
-        for (size_t f = 0; f < found.size(); ++f)
-            if (const double distance = std::abs (found[f] - reference.onsetSeconds[e] * stretch); distance <= OnsetTiming::matchToleranceSeconds)
-                pairs.push_back ({ distance, e, f });
-    std::sort (pairs.begin(), pairs.end(), [] (const Pair& a, const Pair& b) { return a.distance < b.distance; });
-    std::vector<bool> expectedUsed (reference.onsetSeconds.size()), foundUsed (found.size());
+    const auto counts = onsetTally.count (output, reference.mono, reference.onsetSeconds, reference.placed, stretch);
     std::vector<double> errorsMs;
-    double offsetSum = 0.0;
-    int matched = 0;
-    for (const auto& pair : pairs)
-        if (! expectedUsed[pair.expectedIndex] && ! foundUsed[pair.foundIndex])
-        {
-            expectedUsed[pair.expectedIndex] = foundUsed[pair.foundIndex] = true;
-            ++matched;
-            if (! reference.placed[pair.expectedIndex])
-                continue;
-            errorsMs.push_back (pair.distance * 1000.0);
-            offsetSum += (found[pair.foundIndex] - reference.onsetSeconds[pair.expectedIndex] * stretch) * 1000.0;
-        }
-
-    // An onset expected past the output's end is owed too: the output is stretch x input long.
-    row.onsetsExpected = static_cast<int> (std::count_if (reference.placedSeconds.begin(), reference.placedSeconds.end(),
-                                                          [&] (double onset) { return onset * stretch < outputSeconds; }));
-    row.onsetsFound = static_cast<int> (errorsMs.size());
-    row.onsetsMissed = row.onsetsExpected - row.onsetsFound;
-    row.onsetsExtra = static_cast<int> (found.size()) - matched;
+    for (const double offset : counts.offsetsMs)
+        errorsMs.push_back (std::abs (offset));
+    row.onsetsExpected = counts.expected;
+    row.onsetsFound = counts.found;
+    row.onsetsMissed = counts.missed;
+    row.onsetsMissedInReference = counts.missedInReference;
+    row.onsetsExtra = counts.extra;
     row.timingMedianMs = quantile (errorsMs, 0.5);
     row.timingP95Ms = quantile (errorsMs, 0.95);
     row.timingMaxMs = errorsMs.empty() ? RealRow::notMeasured : *std::max_element (errorsMs.begin(), errorsMs.end());
-    row.timingMeanOffsetMs = errorsMs.empty() ? RealRow::notMeasured : offsetSum / static_cast<double> (errorsMs.size());
+    row.timingMeanOffsetMs = counts.offsetsMs.empty() ? RealRow::notMeasured
+                                                      : std::accumulate (counts.offsetsMs.begin(), counts.offsetsMs.end(), 0.0)
+                                                            / static_cast<double> (counts.offsetsMs.size());
 }
 
 RealRow RealMeasurement::measure (StretchAdapter& adapter, size_t loopIndex, const RealSetting& setting) const

@@ -5,6 +5,7 @@
 #include "bench/quality/real/EnvelopePower.h"
 #include "bench/quality/real/KinkCounter.h"
 #include "bench/quality/real/NotePitch.h"
+#include "bench/quality/real/OnsetTally.h"
 #include "bench/quality/real/RealLoop.h"
 #include "bench/quality/real/RealRow.h"
 #include "bench/quality/real/RecordedOnsetDetector.h"
@@ -19,7 +20,8 @@ namespace vendril::quality
     once per loop, so every engine is judged against the same reference.
 
     The output's onsets are matched with all the input's detected onsets x stretch; an output
-    onset that matches none is extra. Timing and misses count the input onsets that lie within
+    onset that matches none is extra (`OnsetTally`, which also tells the engine's misses from
+    the measure's). Timing and misses count the input onsets that lie within
     `truthToleranceSeconds` of a hit the sequencer placed (every detected onset of a recording):
     the detector's own bias then cancels, and a hit masked in the input (a ghost note under a
     ringing cymbal) is not demanded of the output. */
@@ -70,6 +72,7 @@ private:
     std::string dumpFolder;
     std::vector<RealLoop> loops;
     RecordedOnsetDetector onsetDetector;
+    OnsetTally onsetTally;
     EnergyRatios energyRatios;
     KinkCounter kinkCounter;
     NotePitch notePitch;

@@ -60,23 +60,23 @@ RealReport::RealReport (std::FILE* destination)
 
 void RealReport::printHeader() const
 {
-    std::fprintf (out, "%-16s %-24s %-17s %13s %6s %6s %6s %7s %8s %7s %9s %6s %6s %6s %6s %7s %7s\n", "engine", "loop", "setting",
+    std::fprintf (out, "%-16s %-24s %-17s %13s %6s %6s %6s %7s %8s %7s %9s %6s %6s %6s %6s %7s %7s %5s\n", "engine", "loop", "setting",
                   "onsets f/m/x", "med ms", "p95 ms", "max ms", "offs ms", "start dB", "end dB", "kinks i/o", "pre dB", "mono", "8k dB",
-                  "16k dB", "pitch c", "cpu");
+                  "16k dB", "pitch c", "cpu", "m ref");
 }
 
 void RealReport::printRow (const RealRow& row) const
 {
     const auto onsets = std::to_string (row.onsetsFound) + "/" + std::to_string (row.onsetsMissed) + "/" + std::to_string (row.onsetsExtra);
     const auto kinks = std::to_string (row.kinksInput) + "/" + std::to_string (row.kinksOutput);
-    std::fprintf (out, "%-16s %-24s %-17s %13s %6s %6s %6s %7s %8s %7s %9s %6s %6s %6s %6s %7s %7s\n", row.engine.c_str(), row.loop.c_str(),
+    std::fprintf (out, "%-16s %-24s %-17s %13s %6s %6s %6s %7s %8s %7s %9s %6s %6s %6s %6s %7s %7s %5d\n", row.engine.c_str(), row.loop.c_str(),
                   row.setting.label().c_str(), onsets.c_str(), numberText (row.timingMedianMs, "%.2f").c_str(),
                   numberText (row.timingP95Ms, "%.2f").c_str(), numberText (row.timingMaxMs, "%.2f").c_str(),
                   numberText (row.timingMeanOffsetMs, "%+.2f").c_str(), numberText (row.startDb, "%+.2f").c_str(),
                   numberText (row.endDb, "%+.2f").c_str(), kinks.c_str(), numberText (row.preEchoAddedDb, "%+.1f").c_str(),
                   numberText (row.monoSumDb, "%+.2f").c_str(), numberText (row.upperBandDb, "%+.2f").c_str(),
                   numberText (row.topBandDb, "%+.2f").c_str(), numberText (row.pitchPeakCents, "%+.2f").c_str(),
-                  numberText (row.cpuFraction, "%.4f").c_str());
+                  numberText (row.cpuFraction, "%.4f").c_str(), row.onsetsMissedInReference);
     std::fflush (out);
 }
 
@@ -100,8 +100,8 @@ void RealReport::printSummary (const std::vector<RealRow>& rows) const
             engines.push_back (row.engine);
 
     std::fprintf (out, "\nsummary over every loop and setting: median / worst\n");
-    std::fprintf (out, "%-16s %5s %11s %13s %7s %13s %13s %15s %15s %11s %7s %7s %15s %15s %13s %15s\n", "engine", "runs", "missed",
-                  "extra %", "med ms", "p95 ms", "max ms", "start dB", "end dB", "kinks o/i +", "pre dB", "mono", "8k dB", "16k dB",
+    std::fprintf (out, "%-16s %5s %11s %9s %13s %7s %13s %13s %15s %15s %11s %7s %7s %15s %15s %13s %15s\n", "engine", "runs", "missed",
+                  "own / ref", "extra %", "med ms", "p95 ms", "max ms", "start dB", "end dB", "kinks o/i +", "pre dB", "mono", "8k dB", "16k dB",
                   "pitch c", "cpu");
     for (const auto& engine : engines)
     {
@@ -109,10 +109,11 @@ void RealReport::printSummary (const std::vector<RealRow>& rows) const
         for (const auto& row : rows)
             if (row.engine == engine)
                 mine.push_back (&row);
-        int missed = 0, expected = 0, kinksIn = 0, kinksOut = 0, kinksAdded = 0;
+        int missed = 0, missedInReference = 0, expected = 0, kinksIn = 0, kinksOut = 0, kinksAdded = 0;
         for (const auto* row : mine)
         {
             missed += row->onsetsMissed;
+            missedInReference += row->onsetsMissedInReference;
             expected += row->onsetsExpected;
             kinksIn += row->kinksInput;
             kinksOut += row->kinksOutput;
@@ -131,8 +132,9 @@ void RealReport::printSummary (const std::vector<RealRow>& rows) const
         const auto pitch = column (mine, [] (const RealRow& r) { return std::abs (r.pitchPeakCents); });
         const auto cpu = column (mine, [] (const RealRow& r) { return r.cpuFraction; });
         const auto pairOf = [] (double a, double b, const char* pattern) { return numberText (a, pattern) + " / " + numberText (b, pattern); };
-        std::fprintf (out, "%-16s %5zu %11s %13s %7s %13s %13s %15s %15s %11s %7s %7s %15s %15s %13s %15s\n", engine.c_str(), mine.size(),
+        std::fprintf (out, "%-16s %5zu %11s %9s %13s %7s %13s %13s %15s %15s %11s %7s %7s %15s %15s %13s %15s\n", engine.c_str(), mine.size(),
                       (std::to_string (missed) + "/" + std::to_string (expected)).c_str(),
+                      (std::to_string (missed - missedInReference) + " / " + std::to_string (missedInReference)).c_str(),
                       pairOf (medianOf (extra), worstOf (extra, true), "%.1f").c_str(), numberText (medianOf (median), "%.2f").c_str(),
                       pairOf (medianOf (p95), worstOf (p95, true), "%.1f").c_str(), pairOf (medianOf (worst), worstOf (worst, true), "%.1f").c_str(),
                       pairOf (medianOf (start), largestOf (start), "%+.1f").c_str(), pairOf (medianOf (end), largestOf (end), "%+.1f").c_str(),
@@ -158,7 +160,8 @@ void RealReport::printSummary (const std::vector<RealRow>& rows) const
 
 void RealReport::printLegend() const
 {
-    std::fputs ("onsets f/m/x: found, missed and extra against the input's onsets x stretch (within 30 ms);\n"
+    std::fputs ("onsets f/m/x: found, missed and extra against the input's onsets x stretch (within 30 ms); m ref: the\n"
+                "misses a varispeed of the input misses too, the detector's limit (summary: own / ref misses);\n"
                 "med/p95/max ms: |found - expected| over the found onsets; offs ms: their mean signed offset (late > 0);\n"
                 "start dB: first 20 ms from where the sound starts against the input's; end dB: last 20 ms after flush\n"
                 "against the input's last 20 ms / stretch, over the band both hold from 20 Hz up (n/a when the input's end\n"

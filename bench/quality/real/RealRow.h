@@ -23,6 +23,12 @@ struct RealRow
     int onsetsFound = 0;
     int onsetsMissed = 0;
     int onsetsExtra = 0;
+    /** The misses that a varispeed of the input (every hit exactly at its time x stretch) misses
+        too: the detector's limit, not the engine's fault. */
+    int onsetsMissedInReference = 0;
+
+    /** The misses where the varispeed's onset is found: the engine's own. */
+    int onsetsMissedByEngine() const noexcept { return onsetsMissed - onsetsMissedInReference; }
 
     /** |found - expected| over the matched onsets, in ms. */
     double timingMedianMs = notMeasured;

@@ -3,6 +3,7 @@
 #include "bench/quality/real/EnvelopePower.h"
 #include "bench/quality/real/KinkCounter.h"
 #include "bench/quality/real/NotePitch.h"
+#include "bench/quality/real/OnsetTally.h"
 #include "bench/quality/real/RecordedOnsetDetector.h"
 #include "dsp/kernels/MathConstants.h"
 
@@ -26,6 +27,16 @@ std::vector<double> harmonicNote (double hz, double seconds, int harmonics, doub
         for (int k = 1; k <= harmonics; ++k)
             samples[n] += 0.5 / k * std::sin (twoPi<double> * k * hz * static_cast<double> (n - first) / metricsRate + 0.3 * k);
     return samples;
+}
+
+/** Sharp clicks of 1.4 ms decay at `hitSeconds`, in a signal `total` seconds long. */
+std::vector<double> clickTrain (const std::vector<double>& hitSeconds, double total)
+{
+    std::vector<double> clicks (static_cast<size_t> (std::lround (total * metricsRate)), 0.0);
+    for (const double at : hitSeconds)
+        for (size_t n = 0; n < 400; ++n)
+            clicks[static_cast<size_t> (std::lround (at * metricsRate)) + n] += std::exp (-static_cast<double> (n) / 60.0) * (n % 2 == 0 ? 1.0 : -1.0);
+    return clicks;
 }
 
 struct PitchCase
@@ -161,15 +172,49 @@ TEST (RecordedOnsets, OneOnsetPerNoteAndClicksWhereTheyAre)
     ASSERT_EQ (bassOnsets.size(), 1u);
     EXPECT_NEAR (bassOnsets[0], 0.2, 0.001);
 
-    std::vector<double> clicks (static_cast<size_t> (metricsRate), 0.0);
     const std::vector<double> clickSeconds { 0.0, 0.1234, 0.5, 0.54, 0.9 };
-    for (const double at : clickSeconds)
-        for (size_t n = 0; n < 400; ++n)
-            clicks[static_cast<size_t> (std::lround (at * metricsRate)) + n] += std::exp (-static_cast<double> (n) / 60.0) * (n % 2 == 0 ? 1.0 : -1.0);
-    const auto found = detector.detect (clicks);
+    const auto found = detector.detect (clickTrain (clickSeconds, 1.0));
     ASSERT_EQ (found.size(), clickSeconds.size());
     for (size_t i = 0; i < found.size(); ++i)
         EXPECT_NEAR (found[i], clickSeconds[i], 0.0005) << i;
 }
+struct TallyCase
+{
+    const char* name;
+    double stretch;
+    std::vector<double> outputHitSeconds;
+    int missed, missedInReference, extra;
+};
+
+class OnsetTallying : public ::testing::TestWithParam<TallyCase>
+{
+};
+
+// Five hits, two of them 40 ms apart. Squeezed by 2 that pair is 20 ms apart, closer than the
+// detector tells apart, so its second hit is lost in the ideal stretch too and is not the engine's
+// miss; a hit the output drops, or places 50 ms late, is.
+TEST_P (OnsetTallying, TellsTheEnginesMissesFromTheDetectorsLimit)
+{
+    const auto& c = GetParam();
+    const std::vector<double> inputHits { 0.1, 0.5, 0.54, 0.9, 1.3 };
+    const double inputSeconds = 1.6;
+    const auto input = clickTrain (inputHits, inputSeconds);
+    const auto inputOnsets = RecordedOnsetDetector (metricsRate).detect (input);
+    ASSERT_EQ (inputOnsets.size(), inputHits.size());
+
+    const auto counts = OnsetTally (metricsRate).count (clickTrain (c.outputHitSeconds, inputSeconds * c.stretch), input, inputOnsets, std::vector<bool> (inputOnsets.size(), true), c.stretch);
+    EXPECT_EQ (counts.expected, 5);
+    EXPECT_EQ (counts.missed, c.missed);
+    EXPECT_EQ (counts.missedInReference, c.missedInReference);
+    EXPECT_EQ (counts.extra, c.extra);
+    EXPECT_EQ (counts.found + counts.missed, counts.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P (Outputs, OnsetTallying,
+                          ::testing::Values (TallyCase { "stretchedIntact", 2.0, { 0.2, 1.0, 1.08, 1.8, 2.6 }, 0, 0, 0 },
+                                             TallyCase { "squeezedRoll", 0.5, { 0.05, 0.25, 0.27, 0.45, 0.65 }, 1, 1, 0 },
+                                             TallyCase { "squeezedRollHitDropped", 0.5, { 0.05, 0.25, 0.27, 0.45 }, 2, 1, 0 },
+                                             TallyCase { "hitLate", 1.0, { 0.1, 0.5, 0.54, 0.95, 1.3 }, 1, 0, 1 }),
+                          [] (const auto& testCase) { return std::string (testCase.param.name); });
 } // namespace
 } // namespace vendril::quality

@@ -1,0 +1,97 @@
+#include "bench/quality/real/OnsetTally.h"
+
+#include "bench/quality/metrics/OnsetTiming.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vendril::quality
+{
+namespace
+{
+struct OnsetMatch
+{
+    size_t expectedIndex, foundIndex;
+};
+
+/** Pairs each expected onset (input time x stretch) with a found one within the match tolerance,
+    closest pairs first and each onset used once, as the generated bench matches. */
+std::vector<OnsetMatch> matchOnsets (const std::vector<double>& expectedSeconds, double stretch, const std::vector<double>& found)
+{
+    struct Pair
+    {
+        double distance;
+        OnsetMatch match;
+    };
+    std::vector<Pair> pairs;
+    for (size_t e = 0; e < expectedSeconds.size(); ++e)
+        for (size_t f = 0; f < found.size(); ++f)
+            if (const double distance = std::abs (found[f] - expectedSeconds[e] * stretch); distance <= OnsetTiming::matchToleranceSeconds)
+                pairs.push_back ({ distance, { e, f } });
+    std::sort (pairs.begin(), pairs.end(), [] (const Pair& a, const Pair& b) { return a.distance < b.distance; });
+    std::vector<bool> expectedUsed (expectedSeconds.size()), foundUsed (found.size());
+    std::vector<OnsetMatch> matches;
+    for (const auto& [distance, match] : pairs)
+        if (! expectedUsed[match.expectedIndex] && ! foundUsed[match.foundIndex])
+        {
+            expectedUsed[match.expectedIndex] = foundUsed[match.foundIndex] = true;
+            matches.push_back (match);
+        }
+    return matches;
+}
+} // namespace
+
+OnsetTally::OnsetTally (double rate)
+    : sampleRate (rate),
+      detector (rate)
+{
+}
+
+std::vector<double> OnsetTally::varispeed (const std::vector<double>& input, double stretch)
+{
+    if (input.empty())
+        return {};
+    const auto frames = static_cast<size_t> (std::lround (static_cast<double> (input.size()) * stretch));
+    const double last = static_cast<double> (input.size() - 1);
+    std::vector<double> output (frames);
+    for (size_t i = 0; i < frames; ++i)
+    {
+        const double position = std::min (static_cast<double> (i) / stretch, last);
+        const auto index = static_cast<size_t> (position);
+        const size_t next = std::min (index + 1, input.size() - 1);
+        output[i] = input[index] + (position - static_cast<double> (index)) * (input[next] - input[index]);
+    }
+    return output;
+}
+
+OnsetTally::Counts OnsetTally::count (const std::vector<double>& output, const std::vector<double>& input, const std::vector<double>& inputOnsets,
+                                      const std::vector<bool>& placed, double stretch) const
+{
+    const auto found = detector.detect (output);
+    const auto matches = matchOnsets (inputOnsets, stretch, found);
+    Counts counts;
+    std::vector<bool> foundInOutput (inputOnsets.size());
+    for (const auto& match : matches)
+    {
+        foundInOutput[match.expectedIndex] = true;
+        if (placed[match.expectedIndex])
+            counts.offsetsMs.push_back ((found[match.foundIndex] - inputOnsets[match.expectedIndex] * stretch) * 1000.0);
+    }
+    std::vector<bool> foundInReference (inputOnsets.size());
+    for (const auto& match : matchOnsets (inputOnsets, stretch, detector.detect (varispeed (input, stretch))))
+        foundInReference[match.expectedIndex] = true;
+
+    const double outputSeconds = static_cast<double> (output.size()) / sampleRate;
+    for (size_t e = 0; e < inputOnsets.size(); ++e)
+        if (placed[e] && inputOnsets[e] * stretch < outputSeconds)
+        {
+            ++counts.expected;
+            if (! foundInOutput[e] && ! foundInReference[e])
+                ++counts.missedInReference;
+        }
+    counts.found = static_cast<int> (counts.offsetsMs.size());
+    counts.missed = counts.expected - counts.found;
+    counts.extra = static_cast<int> (found.size() - matches.size());
+    return counts;
+}
+} // namespace vendril::quality

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "bench/quality/real/RecordedOnsetDetector.h"
+
+#include <vector>
+
+namespace vendril::quality
+{
+/** Compares the onsets found in a stretched output with where the input's onsets belong (input
+    time x stretch), and tells which misses are the engine's.
+
+    A miss is the engine's only where the detector finds the hit in a varispeed of the input: the
+    input played `stretch` times as long, as a tape at another speed, which puts every onset
+    exactly where it belongs with the same content, the ideal stretch for timing. A hit whose rise
+    barely clears the detector's threshold in the input can fall under it once the time scale
+    changes: a roll squeezed at factors below 1 puts its hits within the detector's context of each
+    other, and at factors above 1 the preceding hit's decay fills more of that context. Such a hit
+    is lost in the varispeed too: that is the measure's limit, not the engine's fault. */
+class OnsetTally
+{
+public:
+    struct Counts
+    {
+        /** Placed onsets that lie within the output (the output is stretch x input long). */
+        int expected = 0;
+        int found = 0;
+        int missed = 0;
+        /** The misses the varispeed misses too. */
+        int missedInReference = 0;
+        /** Output onsets that match no input onset. */
+        int extra = 0;
+        /** Found minus expected time of each found placed onset, in ms. */
+        std::vector<double> offsetsMs;
+    };
+
+    explicit OnsetTally (double sampleRate);
+
+    /** `inputOnsets` are every onset detected in `input`; `placed` tells which of them lie where a
+        hit was placed, the ones demanded of the output. */
+    Counts count (const std::vector<double>& output, const std::vector<double>& input, const std::vector<double>& inputOnsets,
+                  const std::vector<bool>& placed, double stretch) const;
+
+    /** The input played `stretch` times as long by linear interpolation, which is enough for the
+        detector's power over 4 ms windows. */
+    static std::vector<double> varispeed (const std::vector<double>& input, double stretch);
+
+private:
+    double sampleRate;
+    RecordedOnsetDetector detector;
+};
+} // namespace vendril::quality
