@@ -65,15 +65,15 @@ std::vector<double> OnsetTally::varispeed (const std::vector<double>& input, dou
 }
 
 OnsetTally::Counts OnsetTally::count (const std::vector<double>& output, const std::vector<double>& input, const std::vector<double>& inputOnsets,
-                                      const std::vector<bool>& placed, double stretch) const
+                                      const std::vector<bool>& placed, const std::vector<double>& unheardHits, double stretch) const
 {
     const auto found = detector.detect (output);
     const auto matches = matchOnsets (inputOnsets, stretch, found);
     Counts counts;
-    std::vector<bool> foundInOutput (inputOnsets.size());
+    std::vector<bool> foundInOutput (inputOnsets.size()), matchedInOutput (found.size());
     for (const auto& match : matches)
     {
-        foundInOutput[match.expectedIndex] = true;
+        foundInOutput[match.expectedIndex] = matchedInOutput[match.foundIndex] = true;
         if (placed[match.expectedIndex])
             counts.offsetsMs.push_back ((found[match.foundIndex] - inputOnsets[match.expectedIndex] * stretch) * 1000.0);
     }
@@ -92,6 +92,12 @@ OnsetTally::Counts OnsetTally::count (const std::vector<double>& output, const s
     counts.found = static_cast<int> (counts.offsetsMs.size());
     counts.missed = counts.expected - counts.found;
     counts.extra = static_cast<int> (found.size() - matches.size());
+
+    std::vector<double> unmatched;
+    for (size_t f = 0; f < found.size(); ++f)
+        if (! matchedInOutput[f])
+            unmatched.push_back (found[f]);
+    counts.extraAtHits = static_cast<int> (matchOnsets (unheardHits, stretch, unmatched).size());
     return counts;
 }
 } // namespace vendril::quality

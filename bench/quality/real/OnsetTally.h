@@ -15,7 +15,11 @@ namespace vendril::quality
     barely clears the detector's threshold in the input can fall under it once the time scale
     changes: a roll squeezed at factors below 1 puts its hits within the detector's context of each
     other, and at factors above 1 the preceding hit's decay fills more of that context. Such a hit
-    is lost in the varispeed too: that is the measure's limit, not the engine's fault. */
+    is lost in the varispeed too: that is the measure's limit, not the engine's fault.
+
+    The same knife-edge works the other way: a hit the sequencer placed whose rise in the input
+    stays just under the threshold can clear it in the output. An output onset there is that hit,
+    not an extra event, and is counted apart from the extras. */
 class OnsetTally
 {
 public:
@@ -29,6 +33,8 @@ public:
         int missedInReference = 0;
         /** Output onsets that match no input onset. */
         int extra = 0;
+        /** The extras that lie at a placed hit the detector passed over in the input. */
+        int extraAtHits = 0;
         /** Found minus expected time of each found placed onset, in ms. */
         std::vector<double> offsetsMs;
     };
@@ -36,9 +42,10 @@ public:
     explicit OnsetTally (double sampleRate);
 
     /** `inputOnsets` are every onset detected in `input`; `placed` tells which of them lie where a
-        hit was placed, the ones demanded of the output. */
+        hit was placed, the ones demanded of the output; `unheardHits` are the placed hits (input
+        seconds) where the detector found no onset in the input. */
     Counts count (const std::vector<double>& output, const std::vector<double>& input, const std::vector<double>& inputOnsets,
-                  const std::vector<bool>& placed, double stretch) const;
+                  const std::vector<bool>& placed, const std::vector<double>& unheardHits, double stretch) const;
 
     /** The input played `stretch` times as long by linear interpolation, which is enough for the
         detector's power over 4 ms windows. */

@@ -29,10 +29,12 @@ std::vector<QualityThresholds::Verdict> RealGoals::judge (const std::vector<Real
     for (const auto& row : rows)
     {
         const auto where = row.loop + " " + row.setting.label() + ": ";
-        const bool onsetsOk = row.onsetsMissedByEngine() == 0 && row.onsetsExtra <= extraOnsetsPercent / 100.0 * row.onsetsExpected;
+        const bool onsetsOk = row.onsetsMissedByEngine() == 0 && row.onsetsExtraByEngine() <= extraOnsetsPercent / 100.0 * row.onsetsExpected;
         verdicts.push_back ({ "onsets", onsetsOk,
-                              where + format ("%.0f missed, %.0f extra of %.0f", row.onsetsMissedByEngine(), row.onsetsExtra, row.onsetsExpected)
-                                  + format (" (%.0f more missed by the varispeed too)", row.onsetsMissedInReference) });
+                              where
+                                  + format ("%.0f missed, %.0f extra of %.0f", row.onsetsMissedByEngine(), row.onsetsExtraByEngine(), row.onsetsExpected)
+                                  + format (" (%.0f more missed by the varispeed too, %.0f more found at placed hits)", row.onsetsMissedInReference,
+                                            row.onsetsExtraAtHits) });
         if (row.onsetsExpected > 0)
             verdicts.push_back ({ "timing", row.timingP95Ms <= timingP95Ms && row.timingMaxMs <= timingMaxMs,
                                   where + format ("p95 %.2f ms, max %.2f ms, mean offset %+.2f ms", row.timingP95Ms, row.timingMaxMs, row.timingMeanOffsetMs) });

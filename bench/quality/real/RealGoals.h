@@ -9,10 +9,11 @@
 namespace vendril::quality
 {
 /** The goals recorded material is judged by, for every engine: every onset found and at most 5 %
-    extra (a hit a varispeed of the input loses too is not demanded); timing error at most 2 ms at
-    the 95th percentile and 5 ms at most; the first and the last 20 ms within 1 dB of the input's;
-    no more kinks than the input's own count + 10 %; note pitch within 3 cents; and, when the peer
-    ran, a median timing error per time factor no worse than Rubber Band R3's. */
+    extra (a hit a varispeed of the input loses too is not demanded, and an onset at a placed hit
+    is not extra); timing error at most 2 ms at the 95th percentile and 5 ms at most; the first and
+    the last 20 ms within 1 dB of the input's; no more kinks than the input's own count + 10 %;
+    note pitch within 3 cents; and, when the peer ran, a median timing error per time factor no
+    worse than Rubber Band R3's. */
 struct RealGoals
 {
     static constexpr double extraOnsetsPercent = 5.0;

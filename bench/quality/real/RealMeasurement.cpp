@@ -79,15 +79,18 @@ RealMeasurement::Reference RealMeasurement::analyse (const RealLoop& loop) const
     Reference reference;
     reference.mono = loop.audio.mono();
     reference.onsetSeconds = onsetDetector.detect (reference.mono);
+    const auto near = [this] (double onset, long truth) { return std::abs (onset - static_cast<double> (truth) / sampleRate) <= truthToleranceSeconds; };
     for (const double onset : reference.onsetSeconds)
     {
-        const bool placed = loop.truthOnsets.empty() || std::any_of (loop.truthOnsets.begin(), loop.truthOnsets.end(), [&] (long truth) {
-                                return std::abs (onset - static_cast<double> (truth) / sampleRate) <= truthToleranceSeconds;
-                            });
+        const bool placed = loop.truthOnsets.empty()
+                            || std::any_of (loop.truthOnsets.begin(), loop.truthOnsets.end(), [&] (long truth) { return near (onset, truth); });
         reference.placed.push_back (placed);
         if (placed)
             reference.placedSeconds.push_back (onset);
     }
+    for (const long truth : loop.truthOnsets)
+        if (std::none_of (reference.onsetSeconds.begin(), reference.onsetSeconds.end(), [&] (double onset) { return near (onset, truth); }))
+            reference.unheardHitSeconds.push_back (static_cast<double> (truth) / sampleRate);
 
     double peak = 0.0;
     for (const double sample : reference.mono)
@@ -108,7 +111,7 @@ RealMeasurement::Reference RealMeasurement::analyse (const RealLoop& loop) const
 
 void RealMeasurement::measureOnsets (const std::vector<double>& output, const Reference& reference, double stretch, RealRow& row) const
 {
-    const auto counts = onsetTally.count (output, reference.mono, reference.onsetSeconds, reference.placed, stretch);
+    const auto counts = onsetTally.count (output, reference.mono, reference.onsetSeconds, reference.placed, reference.unheardHitSeconds, stretch);
     std::vector<double> errorsMs;
     for (const double offset : counts.offsetsMs)
         errorsMs.push_back (std::abs (offset));
@@ -117,6 +120,7 @@ void RealMeasurement::measureOnsets (const std::vector<double>& output, const Re
     row.onsetsMissed = counts.missed;
     row.onsetsMissedInReference = counts.missedInReference;
     row.onsetsExtra = counts.extra;
+    row.onsetsExtraAtHits = counts.extraAtHits;
     row.timingMedianMs = quantile (errorsMs, 0.5);
     row.timingP95Ms = quantile (errorsMs, 0.95);
     row.timingMaxMs = errorsMs.empty() ? RealRow::notMeasured : *std::max_element (errorsMs.begin(), errorsMs.end());

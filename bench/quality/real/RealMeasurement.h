@@ -54,6 +54,8 @@ private:
         std::vector<bool> placed;
         /** The placed ones alone. */
         std::vector<double> placedSeconds;
+        /** The placed hits where no onset was detected. */
+        std::vector<double> unheardHitSeconds;
         long firstSound = 0;
         /** Envelope power of a sine whose peaks reach the level where sound starts. */
         double audiblePower = 0.0;

@@ -60,23 +60,23 @@ RealReport::RealReport (std::FILE* destination)
 
 void RealReport::printHeader() const
 {
-    std::fprintf (out, "%-16s %-24s %-17s %13s %6s %6s %6s %7s %8s %7s %9s %6s %6s %6s %6s %7s %7s %5s\n", "engine", "loop", "setting",
+    std::fprintf (out, "%-16s %-24s %-17s %13s %6s %6s %6s %7s %8s %7s %9s %6s %6s %6s %6s %7s %7s %5s %5s\n", "engine", "loop", "setting",
                   "onsets f/m/x", "med ms", "p95 ms", "max ms", "offs ms", "start dB", "end dB", "kinks i/o", "pre dB", "mono", "8k dB",
-                  "16k dB", "pitch c", "cpu", "m ref");
+                  "16k dB", "pitch c", "cpu", "m ref", "x hit");
 }
 
 void RealReport::printRow (const RealRow& row) const
 {
     const auto onsets = std::to_string (row.onsetsFound) + "/" + std::to_string (row.onsetsMissed) + "/" + std::to_string (row.onsetsExtra);
     const auto kinks = std::to_string (row.kinksInput) + "/" + std::to_string (row.kinksOutput);
-    std::fprintf (out, "%-16s %-24s %-17s %13s %6s %6s %6s %7s %8s %7s %9s %6s %6s %6s %6s %7s %7s %5d\n", row.engine.c_str(), row.loop.c_str(),
+    std::fprintf (out, "%-16s %-24s %-17s %13s %6s %6s %6s %7s %8s %7s %9s %6s %6s %6s %6s %7s %7s %5d %5d\n", row.engine.c_str(), row.loop.c_str(),
                   row.setting.label().c_str(), onsets.c_str(), numberText (row.timingMedianMs, "%.2f").c_str(),
                   numberText (row.timingP95Ms, "%.2f").c_str(), numberText (row.timingMaxMs, "%.2f").c_str(),
                   numberText (row.timingMeanOffsetMs, "%+.2f").c_str(), numberText (row.startDb, "%+.2f").c_str(),
                   numberText (row.endDb, "%+.2f").c_str(), kinks.c_str(), numberText (row.preEchoAddedDb, "%+.1f").c_str(),
                   numberText (row.monoSumDb, "%+.2f").c_str(), numberText (row.upperBandDb, "%+.2f").c_str(),
                   numberText (row.topBandDb, "%+.2f").c_str(), numberText (row.pitchPeakCents, "%+.2f").c_str(),
-                  numberText (row.cpuFraction, "%.4f").c_str(), row.onsetsMissedInReference);
+                  numberText (row.cpuFraction, "%.4f").c_str(), row.onsetsMissedInReference, row.onsetsExtraAtHits);
     std::fflush (out);
 }
 
@@ -119,7 +119,9 @@ void RealReport::printSummary (const std::vector<RealRow>& rows) const
             kinksOut += row->kinksOutput;
             kinksAdded = std::max (kinksAdded, row->kinksOutput - row->kinksInput);
         }
-        const auto extra = column (mine, [] (const RealRow& r) { return r.onsetsExpected > 0 ? 100.0 * r.onsetsExtra / r.onsetsExpected : RealRow::notMeasured; });
+        const auto extra = column (mine, [] (const RealRow& r) {
+            return r.onsetsExpected > 0 ? 100.0 * r.onsetsExtraByEngine() / r.onsetsExpected : RealRow::notMeasured;
+        });
         const auto median = column (mine, [] (const RealRow& r) { return r.timingMedianMs; });
         const auto p95 = column (mine, [] (const RealRow& r) { return r.timingP95Ms; });
         const auto worst = column (mine, [] (const RealRow& r) { return r.timingMaxMs; });
@@ -161,7 +163,8 @@ void RealReport::printSummary (const std::vector<RealRow>& rows) const
 void RealReport::printLegend() const
 {
     std::fputs ("onsets f/m/x: found, missed and extra against the input's onsets x stretch (within 30 ms); m ref: the\n"
-                "misses a varispeed of the input misses too, the detector's limit (summary: own / ref misses);\n"
+                "misses a varispeed of the input misses too, the detector's limit (summary: own / ref misses); x hit: the\n"
+                "extras at a placed hit the input's detection passed over (summary: extra % without them);\n"
                 "med/p95/max ms: |found - expected| over the found onsets; offs ms: their mean signed offset (late > 0);\n"
                 "start dB: first 20 ms from where the sound starts against the input's; end dB: last 20 ms after flush\n"
                 "against the input's last 20 ms / stretch, over the band both hold from 20 Hz up (n/a when the input's end\n"

@@ -29,6 +29,12 @@ struct RealRow
 
     /** The misses where the varispeed's onset is found: the engine's own. */
     int onsetsMissedByEngine() const noexcept { return onsetsMissed - onsetsMissedInReference; }
+    /** The extras that lie at a hit the sequencer placed but the detector passed over in the
+        input (its rise there just under the threshold): that hit, not an extra event. */
+    int onsetsExtraAtHits = 0;
+
+    /** The extras that match no hit at all: the engine's own. */
+    int onsetsExtraByEngine() const noexcept { return onsetsExtra - onsetsExtraAtHits; }
 
     /** |found - expected| over the matched onsets, in ms. */
     double timingMedianMs = notMeasured;

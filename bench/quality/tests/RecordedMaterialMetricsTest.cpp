@@ -183,17 +183,18 @@ struct TallyCase
     const char* name;
     double stretch;
     std::vector<double> outputHitSeconds;
-    int missed, missedInReference, extra;
+    int missed, missedInReference, extra, extraAtHits;
 };
 
 class OnsetTallying : public ::testing::TestWithParam<TallyCase>
 {
 };
 
-// Five hits, two of them 40 ms apart. Squeezed by 2 that pair is 20 ms apart, closer than the
-// detector tells apart, so its second hit is lost in the ideal stretch too and is not the engine's
-// miss; a hit the output drops, or places 50 ms late, is.
-TEST_P (OnsetTallying, TellsTheEnginesMissesFromTheDetectorsLimit)
+// Five hits, two of them 40 ms apart, and a sixth placed at 1.1 s that the input does not let the
+// detector hear. Squeezed by 2 that pair is 20 ms apart, closer than the detector tells apart, so
+// its second hit is lost in the ideal stretch too and is not the engine's miss; a hit the output
+// drops, or places 50 ms late, is. An onset at the unheard hit is that hit, any other an extra.
+TEST_P (OnsetTallying, TellsTheEnginesFaultsFromTheDetectorsLimits)
 {
     const auto& c = GetParam();
     const std::vector<double> inputHits { 0.1, 0.5, 0.54, 0.9, 1.3 };
@@ -202,19 +203,22 @@ TEST_P (OnsetTallying, TellsTheEnginesMissesFromTheDetectorsLimit)
     const auto inputOnsets = RecordedOnsetDetector (metricsRate).detect (input);
     ASSERT_EQ (inputOnsets.size(), inputHits.size());
 
-    const auto counts = OnsetTally (metricsRate).count (clickTrain (c.outputHitSeconds, inputSeconds * c.stretch), input, inputOnsets, std::vector<bool> (inputOnsets.size(), true), c.stretch);
+    const auto counts = OnsetTally (metricsRate).count (clickTrain (c.outputHitSeconds, inputSeconds * c.stretch), input, inputOnsets, std::vector<bool> (inputOnsets.size(), true), { 1.1 }, c.stretch);
     EXPECT_EQ (counts.expected, 5);
     EXPECT_EQ (counts.missed, c.missed);
     EXPECT_EQ (counts.missedInReference, c.missedInReference);
     EXPECT_EQ (counts.extra, c.extra);
+    EXPECT_EQ (counts.extraAtHits, c.extraAtHits);
     EXPECT_EQ (counts.found + counts.missed, counts.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P (Outputs, OnsetTallying,
-                          ::testing::Values (TallyCase { "stretchedIntact", 2.0, { 0.2, 1.0, 1.08, 1.8, 2.6 }, 0, 0, 0 },
-                                             TallyCase { "squeezedRoll", 0.5, { 0.05, 0.25, 0.27, 0.45, 0.65 }, 1, 1, 0 },
-                                             TallyCase { "squeezedRollHitDropped", 0.5, { 0.05, 0.25, 0.27, 0.45 }, 2, 1, 0 },
-                                             TallyCase { "hitLate", 1.0, { 0.1, 0.5, 0.54, 0.95, 1.3 }, 1, 0, 1 }),
+                          ::testing::Values (TallyCase { "stretchedIntact", 2.0, { 0.2, 1.0, 1.08, 1.8, 2.6 }, 0, 0, 0, 0 },
+                                             TallyCase { "squeezedRoll", 0.5, { 0.05, 0.25, 0.27, 0.45, 0.65 }, 1, 1, 0, 0 },
+                                             TallyCase { "squeezedRollHitDropped", 0.5, { 0.05, 0.25, 0.27, 0.45 }, 2, 1, 0, 0 },
+                                             TallyCase { "hitLate", 1.0, { 0.1, 0.5, 0.54, 0.95, 1.3 }, 1, 0, 1, 0 },
+                                             TallyCase { "unheardHitFound", 2.0, { 0.2, 1.0, 1.08, 1.8, 2.2, 2.6 }, 0, 0, 1, 1 },
+                                             TallyCase { "hitDoubled", 1.0, { 0.1, 0.5, 0.54, 0.7, 0.9, 1.3 }, 0, 0, 1, 0 }),
                           [] (const auto& testCase) { return std::string (testCase.param.name); });
 } // namespace
 } // namespace vendril::quality
