@@ -1,14 +1,28 @@
 #include "bench/quality/real/OnsetTally.h"
 
 #include "bench/quality/metrics/OnsetTiming.h"
+#include "dsp/kernels/MathConstants.h"
+
+#include <fftw3.h>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <stdexcept>
 
 namespace vendril::quality
 {
 namespace
 {
+struct FftwFree
+{
+    void operator() (void* data) const { fftw_free (data); }
+};
+struct FftwPlanDestroy
+{
+    void operator() (fftw_plan_s* plan) const { fftw_destroy_plan (plan); }
+};
+
 struct OnsetMatch
 {
     size_t expectedIndex, foundIndex;
@@ -64,8 +78,38 @@ std::vector<double> OnsetTally::varispeed (const std::vector<double>& input, dou
     return output;
 }
 
+std::vector<double> OnsetTally::withoutShiftedPastNyquist (const std::vector<double>& input, double pitch) const
+{
+    if (pitch <= 1.0 || input.empty())
+        return input;
+    // Zeros after the signal keep the filter's ringing at the end from wrapping onto its start.
+    const auto size = static_cast<int> (input.size() + input.size() / 2 + 8192);
+    const int bins = size / 2 + 1;
+    std::unique_ptr<double, FftwFree> time (fftw_alloc_real (static_cast<size_t> (size)));
+    std::unique_ptr<fftw_complex, FftwFree> spectrum (fftw_alloc_complex (static_cast<size_t> (bins)));
+    std::unique_ptr<fftw_plan_s, FftwPlanDestroy> forward (fftw_plan_dft_r2c_1d (size, time.get(), spectrum.get(), FFTW_ESTIMATE));
+    std::unique_ptr<fftw_plan_s, FftwPlanDestroy> backward (fftw_plan_dft_c2r_1d (size, spectrum.get(), time.get(), FFTW_ESTIMATE));
+    if (time == nullptr || spectrum == nullptr || forward == nullptr || backward == nullptr)
+        throw std::runtime_error ("FFTW could not plan a transform");
+    std::copy (input.begin(), input.end(), time.get());
+    std::fill (time.get() + input.size(), time.get() + size, 0.0);
+    fftw_execute (forward.get());
+
+    // Bin k lies at k / size of the rate: the edge is 0.5 / pitch of it, the slope below it.
+    const double edge = 0.5 / pitch * size, slope = slopeHz / sampleRate * size;
+    for (int k = 0; k < bins; ++k)
+    {
+        const double below = edge - k;
+        const double gain = below <= 0.0 ? 0.0 : (below >= slope ? 1.0 : 0.5 - 0.5 * std::cos (pi<double> * below / slope));
+        spectrum.get()[k][0] *= gain / size;
+        spectrum.get()[k][1] *= gain / size;
+    }
+    fftw_execute (backward.get());
+    return { time.get(), time.get() + input.size() };
+}
+
 OnsetTally::Counts OnsetTally::count (const std::vector<double>& output, const std::vector<double>& input, const std::vector<double>& inputOnsets,
-                                      const std::vector<bool>& placed, const std::vector<double>& unheardHits, double stretch) const
+                                      const std::vector<bool>& placed, const std::vector<double>& unheardHits, double stretch, double pitch) const
 {
     const auto found = detector.detect (output);
     const auto matches = matchOnsets (inputOnsets, stretch, found);
@@ -78,7 +122,7 @@ OnsetTally::Counts OnsetTally::count (const std::vector<double>& output, const s
             counts.offsetsMs.push_back ((found[match.foundIndex] - inputOnsets[match.expectedIndex] * stretch) * 1000.0);
     }
     std::vector<bool> foundInReference (inputOnsets.size());
-    for (const auto& match : matchOnsets (inputOnsets, stretch, detector.detect (varispeed (input, stretch))))
+    for (const auto& match : matchOnsets (inputOnsets, stretch, detector.detect (varispeed (withoutShiftedPastNyquist (input, pitch), stretch))))
         foundInReference[match.expectedIndex] = true;
 
     const double outputSeconds = static_cast<double> (output.size()) / sampleRate;

@@ -15,7 +15,10 @@ namespace vendril::quality
     barely clears the detector's threshold in the input can fall under it once the time scale
     changes: a roll squeezed at factors below 1 puts its hits within the detector's context of each
     other, and at factors above 1 the preceding hit's decay fills more of that context. Such a hit
-    is lost in the varispeed too: that is the measure's limit, not the engine's fault.
+    is lost in the varispeed too: that is the measure's limit, not the engine's fault. A shift up
+    by a pitch factor p moves what the input holds above Nyquist / p past Nyquist, so an ideal
+    shift has none of it, and the varispeed leaves it out: a bright hi-hat shifted up by 7
+    semitones keeps little of its energy, and its hit may rise too little to be found.
 
     The same knife-edge works the other way: a hit the sequencer placed whose rise in the input
     stays just under the threshold can clear it in the output. An output onset there is that hit,
@@ -45,11 +48,16 @@ public:
         hit was placed, the ones demanded of the output; `unheardHits` are the placed hits (input
         seconds) where the detector found no onset in the input. */
     Counts count (const std::vector<double>& output, const std::vector<double>& input, const std::vector<double>& inputOnsets,
-                  const std::vector<bool>& placed, const std::vector<double>& unheardHits, double stretch) const;
+                  const std::vector<bool>& placed, const std::vector<double>& unheardHits, double stretch, double pitch) const;
 
     /** The input played `stretch` times as long by linear interpolation, which is enough for the
         detector's power over 4 ms windows. */
     static std::vector<double> varispeed (const std::vector<double>& input, double stretch);
+
+    /** The input without what a shift up by `pitch` moves past Nyquist (unchanged for a pitch
+        factor of 1 or below), through a cosine slope `slopeHz` wide below that edge. */
+    std::vector<double> withoutShiftedPastNyquist (const std::vector<double>& input, double pitch) const;
+    static constexpr double slopeHz = 1000.0;
 
 private:
     double sampleRate;

@@ -109,9 +109,9 @@ RealMeasurement::Reference RealMeasurement::analyse (const RealLoop& loop) const
     return reference;
 }
 
-void RealMeasurement::measureOnsets (const std::vector<double>& output, const Reference& reference, double stretch, RealRow& row) const
+void RealMeasurement::measureOnsets (const std::vector<double>& output, const Reference& reference, double stretch, double pitch, RealRow& row) const
 {
-    const auto counts = onsetTally.count (output, reference.mono, reference.onsetSeconds, reference.placed, reference.unheardHitSeconds, stretch);
+    const auto counts = onsetTally.count (output, reference.mono, reference.onsetSeconds, reference.placed, reference.unheardHitSeconds, stretch, pitch);
     std::vector<double> errorsMs;
     for (const double offset : counts.offsetsMs)
         errorsMs.push_back (std::abs (offset));
@@ -165,7 +165,7 @@ RealRow RealMeasurement::measure (StretchAdapter& adapter, size_t loopIndex, con
     const auto output = result.mono();
     const auto outputFrames = static_cast<long> (output.size());
     row.cpuFraction = outputFrames > 0 ? cpuSeconds / (static_cast<double> (outputFrames) / sampleRate) : RealRow::notMeasured;
-    measureOnsets (output, reference, setting.stretch, row);
+    measureOnsets (output, reference, setting.stretch, stretchSetting.pitch, row);
 
     const auto edge = std::lround (edgeSeconds * sampleRate);
     const auto inputEdge = std::max (1L, std::lround (edgeSeconds / setting.stretch * sampleRate));

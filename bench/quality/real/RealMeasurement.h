@@ -68,7 +68,7 @@ private:
     };
 
     Reference analyse (const RealLoop& loop) const;
-    void measureOnsets (const std::vector<double>& output, const Reference& reference, double stretch, RealRow& row) const;
+    void measureOnsets (const std::vector<double>& output, const Reference& reference, double stretch, double pitch, RealRow& row) const;
 
     double sampleRate;
     std::string dumpFolder;

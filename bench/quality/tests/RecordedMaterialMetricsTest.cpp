@@ -181,7 +181,7 @@ TEST (RecordedOnsets, OneOnsetPerNoteAndClicksWhereTheyAre)
 struct TallyCase
 {
     const char* name;
-    double stretch;
+    double stretch, pitch;
     std::vector<double> outputHitSeconds;
     int missed, missedInReference, extra, extraAtHits;
 };
@@ -194,16 +194,24 @@ class OnsetTallying : public ::testing::TestWithParam<TallyCase>
 // detector hear. Squeezed by 2 that pair is 20 ms apart, closer than the detector tells apart, so
 // its second hit is lost in the ideal stretch too and is not the engine's miss; a hit the output
 // drops, or places 50 ms late, is. An onset at the unheard hit is that hit, any other an extra.
+// The clicks alternate in sign, their energy near Nyquist, over a soft low tone that fades in: a
+// shift up by a fifth moves the clicks past Nyquist, so an output without them misses nothing an
+// ideal shift keeps.
 TEST_P (OnsetTallying, TellsTheEnginesFaultsFromTheDetectorsLimits)
 {
     const auto& c = GetParam();
     const std::vector<double> inputHits { 0.1, 0.5, 0.54, 0.9, 1.3 };
     const double inputSeconds = 1.6;
-    const auto input = clickTrain (inputHits, inputSeconds);
+    auto input = clickTrain (inputHits, inputSeconds);
+    for (size_t n = 0; n < input.size(); ++n)
+    {
+        const double t = static_cast<double> (n) / metricsRate;
+        input[n] += 0.05 * std::min (1.0, t / 0.2) * std::sin (twoPi<double> * 200.0 * t);
+    }
     const auto inputOnsets = RecordedOnsetDetector (metricsRate).detect (input);
     ASSERT_EQ (inputOnsets.size(), inputHits.size());
 
-    const auto counts = OnsetTally (metricsRate).count (clickTrain (c.outputHitSeconds, inputSeconds * c.stretch), input, inputOnsets, std::vector<bool> (inputOnsets.size(), true), { 1.1 }, c.stretch);
+    const auto counts = OnsetTally (metricsRate).count (clickTrain (c.outputHitSeconds, inputSeconds * c.stretch), input, inputOnsets, std::vector<bool> (inputOnsets.size(), true), { 1.1 }, c.stretch, c.pitch);
     EXPECT_EQ (counts.expected, 5);
     EXPECT_EQ (counts.missed, c.missed);
     EXPECT_EQ (counts.missedInReference, c.missedInReference);
@@ -212,13 +220,36 @@ TEST_P (OnsetTallying, TellsTheEnginesFaultsFromTheDetectorsLimits)
     EXPECT_EQ (counts.found + counts.missed, counts.expected);
 }
 
+// What a shift up by 1.5 moves past Nyquist (above 14.7 kHz) goes, what stays below keeps its
+// level; no shift up leaves the signal as it is.
+TEST (OnsetTallying, LeavesOutWhatAShiftUpMovesPastNyquist)
+{
+    std::vector<double> low (static_cast<size_t> (metricsRate / 2)), both (low.size());
+    for (size_t n = 0; n < low.size(); ++n)
+    {
+        const double t = static_cast<double> (n) / metricsRate;
+        low[n] = 0.5 * std::sin (twoPi<double> * 1000.0 * t);
+        both[n] = low[n] + 0.5 * std::sin (twoPi<double> * 18000.0 * t);
+    }
+    const OnsetTally tally (metricsRate);
+    const auto shifted = tally.withoutShiftedPastNyquist (both, 1.5);
+    ASSERT_EQ (shifted.size(), both.size());
+    double worst = 0.0;
+    for (size_t n = 2000; n < low.size() - 2000; ++n)
+        worst = std::max (worst, std::abs (shifted[n] - low[n]));
+    EXPECT_LT (worst, 1e-3);
+    EXPECT_EQ (tally.withoutShiftedPastNyquist (both, 0.5), both);
+}
+
 INSTANTIATE_TEST_SUITE_P (Outputs, OnsetTallying,
-                          ::testing::Values (TallyCase { "stretchedIntact", 2.0, { 0.2, 1.0, 1.08, 1.8, 2.6 }, 0, 0, 0, 0 },
-                                             TallyCase { "squeezedRoll", 0.5, { 0.05, 0.25, 0.27, 0.45, 0.65 }, 1, 1, 0, 0 },
-                                             TallyCase { "squeezedRollHitDropped", 0.5, { 0.05, 0.25, 0.27, 0.45 }, 2, 1, 0, 0 },
-                                             TallyCase { "hitLate", 1.0, { 0.1, 0.5, 0.54, 0.95, 1.3 }, 1, 0, 1, 0 },
-                                             TallyCase { "unheardHitFound", 2.0, { 0.2, 1.0, 1.08, 1.8, 2.2, 2.6 }, 0, 0, 1, 1 },
-                                             TallyCase { "hitDoubled", 1.0, { 0.1, 0.5, 0.54, 0.7, 0.9, 1.3 }, 0, 0, 1, 0 }),
+                          ::testing::Values (TallyCase { "stretchedIntact", 2.0, 1.0, { 0.2, 1.0, 1.08, 1.8, 2.6 }, 0, 0, 0, 0 },
+                                             TallyCase { "squeezedRoll", 0.5, 1.0, { 0.05, 0.25, 0.27, 0.45, 0.65 }, 1, 1, 0, 0 },
+                                             TallyCase { "squeezedRollHitDropped", 0.5, 1.0, { 0.05, 0.25, 0.27, 0.45 }, 2, 1, 0, 0 },
+                                             TallyCase { "hitLate", 1.0, 1.0, { 0.1, 0.5, 0.54, 0.95, 1.3 }, 1, 0, 1, 0 },
+                                             TallyCase { "unheardHitFound", 2.0, 1.0, { 0.2, 1.0, 1.08, 1.8, 2.2, 2.6 }, 0, 0, 1, 1 },
+                                             TallyCase { "hitDoubled", 1.0, 1.0, { 0.1, 0.5, 0.54, 0.7, 0.9, 1.3 }, 0, 0, 1, 0 },
+                                             TallyCase { "clicksLost", 1.0, 1.0, {}, 5, 0, 0, 0 },
+                                             TallyCase { "clicksShiftedPastNyquist", 1.0, 1.5, {}, 5, 5, 0, 0 }),
                           [] (const auto& testCase) { return std::string (testCase.param.name); });
 } // namespace
 } // namespace vendril::quality
