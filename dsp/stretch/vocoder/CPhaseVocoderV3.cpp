@@ -139,6 +139,7 @@ void CPhaseVocoderV3::reset()
     currentStage = previousStage = 0;
     streamStart = true;
     ratioInUse = 0.0f;
+    finePitch = 1.0f;
     transientPosition = reducedTransientPosition = shiftPosition = 0;
     releaseOffset = releaseTarget = -halfFrame;
     releaseMove = 0;
@@ -511,7 +512,7 @@ void CPhaseVocoderV3::propagatePeakPhases()
     const float* synthesis = synthesisPhase[0];
     float* newPhase = perPeak[newPhaseRow];
     const bool freshFrame = previousCallWasEarlierInFrame();
-    const float r = ratioInUse;
+    const float r = ratioInUse * finePitch;
     for (int k = 0; k < peakCount; ++k)
     {
         const int b = peaks[k];

@@ -77,6 +77,7 @@ public:
     void setTransientMode (int enabled) noexcept override;
 
     void setUpperBin (int bin) noexcept override { upperBin = bin; }
+    void setFinePitch (float factor) noexcept override { finePitch = factor; }
     int getUpperBin() const noexcept { return upperBin; }
     void setCrossoverBin (int bin) noexcept { crossoverBin = bin; }
     int getCrossoverBin() const noexcept { return crossoverBin; }
@@ -218,6 +219,7 @@ private:
     int historyHead = 0;
     float ratioInUse = 0.0f;
     float pendingRatio = 0.0f;
+    float finePitch = 1.0f;
     float onsetGain = 1.0f;
     float startOnsetGain = 1.0f;
     int transientPosition = 0;

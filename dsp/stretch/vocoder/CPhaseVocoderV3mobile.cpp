@@ -109,6 +109,7 @@ void CPhaseVocoderV3mobile::reset()
     currentStage = previousStage = 0;
     historyHead = 0;
     ratioInUse = pendingRatio = 0.0f;
+    finePitch = 1.0f;
     transientMode = false;
     upperBin = bins;
     for (int channel = 0; channel < channels; ++channel)
@@ -307,7 +308,7 @@ void CPhaseVocoderV3mobile::propagatePeakPhases()
         }
         else
         {
-            newPhase[k] = advance[b] * ratioInUse + synthesis[b];
+            newPhase[k] = advance[b] * ratioInUse * finePitch + synthesis[b];
             state[0][b] = HrbTransientState_t::steady;
         }
     }

@@ -35,6 +35,7 @@ public:
     int step (float* const* in, float* const* sideIn, float* const* out, int subStep) override;
     void setTransientMode (int enabled) noexcept override { transientMode = enabled != 0; }
     void setUpperBin (int bin) noexcept override { upperBin = bin; }
+    void setFinePitch (float factor) noexcept override { finePitch = factor; }
     int getFftSize() const noexcept override { return fftSize; }
 
     int getUpperBin() const noexcept { return upperBin; }
@@ -89,5 +90,6 @@ private:
     int historyHead = 0;
     float ratioInUse = 0.0f;
     float pendingRatio = 0.0f;
+    float finePitch = 1.0f;
     bool transientMode = false;
 };

@@ -18,6 +18,11 @@ public:
     /** One sub-step (5 * channel + stage); sideIn is ignored by vocoders without a side path.
         Returns the synthesis hop. Never allocates. */
     virtual int step (float* const* in, float* const* sideIn, float* const* out, int subStep) = 0;
+    /** Scales the phase advance of the synthesised peaks, and so the pitch of what is
+        synthesised, by `factor` (close to 1) from the next frame on; 1 after reset. The hops realise
+        a time factor only to a whole synthesis hop: the owner makes up the difference to the pitch
+        it resamples for. Nothing changes while the input passes through. */
+    virtual void setFinePitch (float factor) noexcept = 0;
     /** Every bin its own peak; also ends pass-through. */
     virtual void setTransientMode (int enabled) noexcept = 0;
     /** Bins at and above this one are not synthesised. */

@@ -227,6 +227,9 @@ int CKelvaneProCore::setFactors (float* stretch, float* pitch, bool adjustPitch,
         inversePitch = 1.0f / pitchFactor;
         *pitch = pitchFactor;
         stretchFactor = s;
+        // The resampling follows the factor the hops realise; the inner vocoder's phases move
+        // the pitch back to the one asked for.
+        innerCore->setFinePitch (product / timeFactor);
     }
     else
     {

@@ -208,6 +208,10 @@ int CKelvaneStagedV3Core::setFactors (float* stretch, float* pitch, bool adjustP
     stagedVocoder.reconfigure (frameSize, analysisHop, synthesisHop, timeFactor);
     setUpperFrequency (sampleRate / 2.0f * inversePitch);
     stagedVocoder.setTransientMode (wantsTransientMode() ? 1 : 0);
+    // The hops realise the stage factor only to the nearest whole synthesis hop. With the stretch
+    // kept exact the resampling runs at the pitch they realise, and the vocoder's phases make up
+    // the difference to the pitch asked for.
+    setFinePitch (adjustPitch ? product / static_cast<float> (count) / timeFactor : 1.0f);
     inputHop = analysisHop;
     outputHop = synthesisHop;
     placeAfterFactors (first, keepPosition);
@@ -215,6 +219,14 @@ int CKelvaneStagedV3Core::setFactors (float* stretch, float* pitch, bool adjustP
     if (repeatMode != 0)
         repeatCount = 2;
     return DspStatus::ok;
+}
+
+void CKelvaneStagedV3Core::setFinePitch (float factor) noexcept
+{
+    // In transient mode every bin keeps its own advance, and the level of a steady tone already
+    // swings with the exact advance there (between -12 and -4 dB at a factor of 32 as it moves by a
+    // few hundredths of a percent): the hops' own pitch is kept rather than move that level.
+    stagedVocoder.setFinePitch (wantsTransientMode() ? 1.0f : factor);
 }
 
 void CKelvaneStagedV3Core::setUpperFrequency (float hertz)
@@ -241,6 +253,7 @@ int CKelvaneStagedV3Core::setCoreFlags (bool newRepeatMode, bool newAnalyseRepea
         if (newRepeatMode)
         {
             stagedVocoder.setTransientMode (1);
+            stagedVocoder.setFinePitch (1.0f);
             repeatCount = 2;
         }
         else

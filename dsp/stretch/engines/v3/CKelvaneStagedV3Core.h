@@ -67,6 +67,13 @@ public:
     int getRepeatStepCount() const override;
     int getFullStepCount() const override;
     bool stepConsumesInput (int stepsAhead) const override;
+    /** Shifts what the vocoder synthesises by `factor` (close to 1) at the same hops. setFactors
+        sets it, for the stretch-exact form, to the stage factor asked for over the one the hops
+        realise, so that the pitch after resampling is the one asked for; a caller that resamples
+        by a pitch of its own sets it after setFactors. Not in transient mode (frames repeated
+        more than 6 times, or repeat mode): there the pitch stays the one the hops realise, until
+        the next factors after transient mode ends. */
+    void setFinePitch (float factor) noexcept;
 
 protected:
     /** vocoder: the derived core's own, not used before init. */

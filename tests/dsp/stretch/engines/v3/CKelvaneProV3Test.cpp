@@ -239,6 +239,35 @@ INSTANTIATE_TEST_SUITE_P (Grid, CKelvaneProV3Factors,
                                                                  std::pair { 8.0f, 1.0f }, std::pair { 0.25f, 1.0f },
                                                                  std::pair { 4.0f, 1.0f })));
 
+class CKelvaneProV3Shifts : public ::testing::TestWithParam<std::tuple<int, std::pair<float, int>>>
+{
+};
+
+// The player keeps the stretch exact and ignores the pitch written back. The hops realise stretch
+// x pitch only to the nearest whole synthesis hop (at -7 semitones 512 x 0.6674 = 341.7 becomes
+// 342, 1.4 cents sharp; at -3 semitones 1.8 cents): what the user hears must still be the pitch
+// asked for.
+TEST_P (CKelvaneProV3Shifts, LowToneLandsOnTheRequestedPitch)
+{
+    const auto [type, factors] = GetParam();
+    const auto [stretch, semitones] = factors;
+    const auto pitch = static_cast<float> (std::exp2 (semitones / 12.0));
+    auto engine = v3test::makeEngine (type, 1, blockFrames, stretch, pitch);
+    constexpr double tone = 110.0;
+    const v3test::Channels input { v3test::sine (4 * 44100, tone, engineRate) };
+    const auto run = v3test::runEngine (*engine, input, blockFrames);
+    ASSERT_EQ (run.status, 0);
+    const size_t n = run.output[0].size();
+    const double f = vendril::test::zeroCrossingFrequency (run.output[0].data(), n / 4, n * 3 / 4, engineRate);
+    EXPECT_NEAR (1200.0 * std::log2 (f / (tone * pitch)), 0.0, 0.3) << "stretch " << stretch << " semitones " << semitones;
+}
+
+INSTANTIATE_TEST_SUITE_P (Player, CKelvaneProV3Shifts,
+                          ::testing::Combine (::testing::Values (v3EngineProV3, v3EngineEfficientV3, v3EngineMobileV3),
+                                              ::testing::Values (std::pair { 1.0f, -7 }, std::pair { 1.0f, -3 },
+                                                                 std::pair { 0.75f, -3 }, std::pair { 0.5f, 7 },
+                                                                 std::pair { 1.1f, 0 }, std::pair { 1.33f, 3 })));
+
 TEST (CKelvaneProV3, ClickTrainKeepsItsOnsetsWhenStretched)
 {
     auto engine = makeEfficient (1, 2.0f);
