@@ -44,7 +44,8 @@ double NotePitch::centsFrom (const std::vector<double>& samples, long from, long
     const long middle = length - 2 * (length / 5);
     const long count = std::min (middle, std::lround (longestSeconds * sampleRate));
     const long first = from + length / 5 + (middle - count) / 2;
-    if (from < 0 || count < std::lround (shortestSeconds * sampleRate))
+    if (from < 0 || count < std::lround (shortestSeconds * sampleRate)
+        || static_cast<double> (count) * nominalHz < fewestPeriods * sampleRate)
         return std::numeric_limits<double>::quiet_NaN();
 
     std::vector<double> window (static_cast<size_t> (count));

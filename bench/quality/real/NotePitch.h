@@ -18,6 +18,12 @@ public:
     static constexpr double shortestSeconds = 0.04;
     /** Longest part of a note measured, in seconds. */
     static constexpr double longestSeconds = 0.15;
+    /** Notes whose measured part holds fewer periods of the nominal pitch than this are not
+        measured either. The Hann window's main lobe spans +-2 / its length: with fewer periods
+        it reaches past 40 % of the way to the next harmonic, and whatever else sounds near the
+        note's partials (the next note, which an engine's long frames smear into a short one)
+        moves the reading by cents while the note's own pitch does not. */
+    static constexpr double fewestPeriods = 5.0;
 
     explicit NotePitch (double sampleRate);
 

@@ -72,6 +72,11 @@ TEST (NotePitchLimits, RefusesNotesTooShortAndOutsideTheSignal)
 {
     const auto note = harmonicNote (220.0, 0.05, 3);
     EXPECT_TRUE (std::isnan (NotePitch (metricsRate).centsFrom (note, 0, static_cast<long> (note.size()), 220.0)));
+    // 0.1 s leaves 0.06 s measured: 3.9 periods of a low C are too few, 6.6 of an A above are not.
+    const auto lowNote = harmonicNote (65.4, 0.1, 5);
+    EXPECT_TRUE (std::isnan (NotePitch (metricsRate).centsFrom (lowNote, 0, static_cast<long> (lowNote.size()), 65.4)));
+    const auto higherNote = harmonicNote (110.0, 0.1, 5);
+    EXPECT_NEAR (NotePitch (metricsRate).centsFrom (higherNote, 0, static_cast<long> (higherNote.size()), 110.0), 0.0, 0.2);
     const auto longNote = harmonicNote (220.0, 0.5, 3);
     EXPECT_TRUE (std::isnan (NotePitch (metricsRate).centsFrom (longNote, -10, 1000, 220.0)));
 }
