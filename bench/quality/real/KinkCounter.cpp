@@ -53,4 +53,12 @@ int KinkCounter::count (const std::vector<double>& samples) const
     }
     return kinks;
 }
+
+int KinkCounter::countFollowedBySilence (const std::vector<double>& samples) const
+{
+    // Two silent samples hold both bends of the step down to silence.
+    std::vector<double> played (samples);
+    played.resize (samples.size() + 2, 0.0);
+    return count (played);
+}
 } // namespace vendril::quality

@@ -22,6 +22,10 @@ public:
     explicit KinkCounter (double sampleRate);
 
     int count (const std::vector<double>& samples) const;
+    /** Counts them in the signal as an engine receives a loop: followed by silence, so that a loop
+        ending on a sample far from zero ends in a step, which the engine's output carries to
+        wherever it puts the loop's end. */
+    int countFollowedBySilence (const std::vector<double>& samples) const;
 
 private:
     double sampleRate;

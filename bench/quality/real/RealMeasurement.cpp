@@ -100,7 +100,7 @@ RealMeasurement::Reference RealMeasurement::analyse (const RealLoop& loop) const
     reference.audiblePower = 0.5 * (audibleFraction * peak) * (audibleFraction * peak);
     reference.firstSound = static_cast<long> (first - reference.mono.begin());
 
-    reference.kinks = kinkCounter.count (reference.mono);
+    reference.kinks = kinkCounter.countFollowedBySilence (reference.mono);
     reference.preEchoDb = energyRatios.preEchoDb (reference.mono, reference.placedSeconds, 1.0);
     reference.monoSumDb = monoSumDb (loop.audio);
     reference.bands = bandLevels.measure (reference.mono);
@@ -185,6 +185,7 @@ RealRow RealMeasurement::measure (StretchAdapter& adapter, size_t loopIndex, con
         row.endDb = levelDb (envelopePower.mean (output, outputFrames - edge, edge, outputBand), inputEnd);
 
     row.kinksInput = reference.kinks;
+    // The output ends where the run cuts it to the length it owes: that cut is not in the sound.
     row.kinksOutput = kinkCounter.count (output);
     row.preEchoAddedDb = energyRatios.preEchoDb (output, reference.placedSeconds, setting.stretch) - reference.preEchoDb;
     row.monoSumDb = monoSumDb (result) - reference.monoSumDb;

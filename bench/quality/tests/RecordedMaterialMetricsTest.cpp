@@ -105,6 +105,21 @@ TEST (KinkCounting, CountsBendsOfTheSlopeAndNothingElse)
     }
 }
 
+// A loop reaches the engines followed by silence: a tone cut off at its end has a step there, one
+// kink, that the plain count cannot see; a tone that fades out to rest has none either way.
+TEST (KinkCounting, CountsTheCutAtTheEndOfALoop)
+{
+    const KinkCounter counter (metricsRate);
+    auto tone = harmonicNote (110.0, 0.5, 1);
+    EXPECT_EQ (counter.count (tone), 0);
+    EXPECT_EQ (counter.countFollowedBySilence (tone), 1);
+
+    const auto fade = static_cast<size_t> (0.05 * metricsRate);
+    for (size_t n = 0; n < fade; ++n)
+        tone[tone.size() - 1 - n] *= 0.5 - 0.5 * std::cos (pi<double> * static_cast<double> (n) / static_cast<double> (fade));
+    EXPECT_EQ (counter.countFollowedBySilence (tone), 0);
+}
+
 // 20 ms of a 40 Hz tone, wherever the window starts in its period, reads the tone's mean power to
 // 0.2 dB; a plain mean of x^2 over the same windows spreads over more than 1 dB.
 TEST (EnvelopeLevel, ReadsALowToneAtEveryPhase)
