@@ -31,6 +31,20 @@ class CFFT;
     Nothing from the hit's arrival on is played, so a hit after silence still comes out of
     silence, and the sound before it is played where a steady frame would play it.
 
+    What this leaves to the frames around the hit. A frame plays its input at the offsets it has
+    in the input, where a stretch by r wants offset s at s r: what it plays ahead of its centre
+    lands early, what it plays behind lands late, by |s| (r - 1). The frames of an approach play
+    nothing from their cut on, yet their windows count in the overlap-add normalisation, so from
+    where the onset frame puts the hit to the end of the last approach frame's window the sound
+    after the hit comes from the onset frame and the frames after it alone, and plays low. The
+    gap is widest where the hit arrives just before an approach frame's centre and the onset
+    frame follows it (a pluck, whose faint first cycles make the arrival a little ahead of its
+    attack). Letting such a frame play on up to one hop past its centre closes the gap but puts
+    what follows the arrival within that hop early; cutting every frame at its centre puts nothing
+    early but leaves a swell's opening low; leaving the approach frames' windows out of the
+    normalisation after their cut leaves the onset frame's moved hit nearly alone there, and it
+    comes out far over the input. None of these is taken.
+
     init allocates; nothing else does. */
 class V3HeldRegions
 {
