@@ -5,26 +5,32 @@
 
 namespace vendril::quality
 {
+namespace
+{
+std::vector<double> absoluteBends (const std::vector<double>& samples)
+{
+    std::vector<double> bend (samples.size(), 0.0);
+    for (size_t n = 1; n + 1 < samples.size(); ++n)
+        bend[n] = std::abs (samples[n + 1] - 2.0 * samples[n] + samples[n - 1]);
+    return bend;
+}
+} // namespace
+
 KinkCounter::KinkCounter (double rate)
     : sampleRate (rate)
 {
 }
 
-int KinkCounter::count (const std::vector<double>& samples) const
+std::vector<KinkCounter::Kink> KinkCounter::find (const std::vector<double>& samples) const
 {
+    std::vector<Kink> kinks;
     const auto total = static_cast<long> (samples.size());
     if (total < 3)
-        return 0;
-    std::vector<double> bend (static_cast<size_t> (total), 0.0);
-    double largest = 0.0;
-    for (long n = 1; n + 1 < total; ++n)
-    {
-        const auto i = static_cast<size_t> (n);
-        bend[i] = samples[i + 1] - 2.0 * samples[i] + samples[i - 1];
-        largest = std::max (largest, std::abs (bend[i]));
-    }
+        return kinks;
+    const auto bend = absoluteBends (samples);
+    const double largest = *std::max_element (bend.begin(), bend.end());
     if (largest <= 0.0)
-        return 0;
+        return kinks;
 
     std::vector<double> energySum (static_cast<size_t> (total) + 1, 0.0);
     for (long n = 0; n < total; ++n)
@@ -33,11 +39,10 @@ int KinkCounter::count (const std::vector<double>& samples) const
     const auto halfContext = std::max (2L, std::lround (0.5 * contextSeconds * sampleRate));
     const auto merge = std::lround (mergeSeconds * sampleRate);
     const double gate = largest * std::pow (10.0, -gateDb / 20.0);
-    int kinks = 0;
     long last = -merge - 1;
     for (long n = 1; n + 1 < total; ++n)
     {
-        const double value = std::abs (bend[static_cast<size_t> (n)]);
+        const double value = bend[static_cast<size_t> (n)];
         if (value < gate)
             continue;
         const long from = std::max (0L, n - halfContext), to = std::min (total, n + halfContext + 1);
@@ -47,18 +52,56 @@ int KinkCounter::count (const std::vector<double>& samples) const
         if (value > outlierRatio * contextRms)
         {
             if (n - last > merge)
-                ++kinks;
+                kinks.push_back ({ n, value });
+            else if (value > kinks.back().bend)
+                kinks.back() = { n, value };
             last = n;
         }
     }
     return kinks;
 }
 
-int KinkCounter::countFollowedBySilence (const std::vector<double>& samples) const
+int KinkCounter::count (const std::vector<double>& samples) const
+{
+    return static_cast<int> (find (samples).size());
+}
+
+std::vector<double> KinkCounter::followedBySilence (const std::vector<double>& samples)
 {
     // Two silent samples hold both bends of the step down to silence.
     std::vector<double> played (samples);
     played.resize (samples.size() + 2, 0.0);
-    return count (played);
+    return played;
+}
+
+int KinkCounter::countFollowedBySilence (const std::vector<double>& samples) const
+{
+    return count (followedBySilence (samples));
+}
+
+int KinkCounter::countAdded (const std::vector<double>& output, const std::vector<double>& input, double stretch, double pitch) const
+{
+    // An output kink is the engine's own when nothing in the input near the place it plays bends
+    // as sharply: the input's sharpest bend within matchSeconds of output time / stretch (wide
+    // enough for the engines' timing errors), the input followed by silence as the engine received
+    // it. A shift up by a pitch factor p bends a tone p^2 times as sharply (the second difference
+    // of a sinusoid grows with its frequency squared), so the bar rises by p^2; a shift down
+    // keeps the input's own bar, since a step or a click, broadband, bends no less when lowered.
+    // addedRatio leaves room for a level change of 3.5 dB. A faithful stretch of pitched pulses
+    // repeats the input's bends: more kinks, none added.
+    const auto inputBend = absoluteBends (followedBySilence (input));
+    const auto inputFrames = static_cast<long> (inputBend.size());
+    const auto reach = std::lround (matchSeconds * sampleRate);
+    const double bar = addedRatio * std::max (1.0, pitch * pitch);
+    int added = 0;
+    for (const auto& kink : find (output))
+    {
+        const auto centre = std::lround (static_cast<double> (kink.at) / stretch);
+        const long from = std::clamp (centre - reach, 0L, inputFrames), to = std::clamp (centre + reach + 1, 0L, inputFrames);
+        const double sharpest = from < to ? *std::max_element (inputBend.begin() + from, inputBend.begin() + to) : 0.0;
+        if (kink.bend > bar * sharpest)
+            ++added;
+    }
+    return added;
 }
 } // namespace vendril::quality

@@ -9,8 +9,11 @@ namespace vendril::quality
     x[n+1] - 2x[n] + x[n-1] larger than `outlierRatio` times the RMS of the second differences in
     the `contextSeconds` around it, and louder than `gateDb` below the largest second difference of
     the signal (so the noise floor of a decaying tail does not count). Kinks closer together than
-    `mergeSeconds` count once. An engine's output is judged against its input's own count: attacks
-    of real drums are kinks too. */
+    `mergeSeconds` count once.
+
+    An engine's output is judged by the kinks it adds, not by its count against the input's:
+    attacks of real drums are kinks too, and a faithful stretch of pitched pulses (a clap's body,
+    a buzzing bass) plays more periods, so more kinks, each as sharp as the input's own. */
 class KinkCounter
 {
 public:
@@ -18,6 +21,10 @@ public:
     static constexpr double contextSeconds = 0.01;
     static constexpr double gateDb = 40.0;
     static constexpr double mergeSeconds = 0.002;
+    /** An output kink is added when it bends more than `addedRatio` times as sharply as the
+        input's sharpest bend within `matchSeconds` of the place it stretches. */
+    static constexpr double addedRatio = 1.5;
+    static constexpr double matchSeconds = 0.01;
 
     explicit KinkCounter (double sampleRate);
 
@@ -26,8 +33,20 @@ public:
         ending on a sample far from zero ends in a step, which the engine's output carries to
         wherever it puts the loop's end. */
     int countFollowedBySilence (const std::vector<double>& samples) const;
+    /** The kinks of an engine's output that its input, as the engine received it, does not hold
+        where the output plays it (at output time / stretch). */
+    int countAdded (const std::vector<double>& output, const std::vector<double>& input, double stretch, double pitch) const;
 
 private:
+    struct Kink
+    {
+        long at; // the sharpest sample of the kink
+        double bend; // its absolute second difference
+    };
+
+    std::vector<Kink> find (const std::vector<double>& samples) const;
+    static std::vector<double> followedBySilence (const std::vector<double>& samples);
+
     double sampleRate;
 };
 } // namespace vendril::quality

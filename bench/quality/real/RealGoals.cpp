@@ -44,8 +44,8 @@ std::vector<QualityThresholds::Verdict> RealGoals::judge (const std::vector<Real
             verdicts.push_back ({ "start", within (row.startDb, edgeLevelDb), where + format ("first 20 ms %+.2f dB", row.startDb) });
         if (! std::isnan (row.endDb))
             verdicts.push_back ({ "end", within (row.endDb, edgeLevelDb), where + format ("last 20 ms %+.2f dB", row.endDb) });
-        verdicts.push_back ({ "kinks", row.kinksOutput <= kinkAllowance * row.kinksInput,
-                              where + format ("%.0f kinks, input %.0f", row.kinksOutput, row.kinksInput) });
+        verdicts.push_back ({ "kinks", row.kinksAdded <= std::floor (addedKinkShare * row.kinksInput),
+                              where + format ("%.0f kinks added, %.0f in all, input %.0f", row.kinksAdded, row.kinksOutput, row.kinksInput) });
         if (! std::isnan (row.pitchPeakCents))
             verdicts.push_back ({ "pitch", within (row.pitchPeakCents, pitchCents), where + format ("peak %+.2f cents", row.pitchPeakCents) });
     }

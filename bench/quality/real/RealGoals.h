@@ -11,7 +11,8 @@ namespace vendril::quality
 /** The goals recorded material is judged by, for every engine: every onset found and at most 5 %
     extra (a hit a varispeed of the input loses too is not demanded, and an onset at a placed hit
     is not extra); timing error at most 2 ms at the 95th percentile and 5 ms at most; the first and
-    the last 20 ms within 1 dB of the input's; no more kinks than the input's own count + 10 %;
+    the last 20 ms within 1 dB of the input's; kinks added (KinkCounter::countAdded) no more than
+    10 % of the input's own count, rounded down, so none where the input has fewer than ten;
     note pitch within 3 cents; and, when the peer ran, a median timing error per time factor no
     worse than Rubber Band R3's. */
 struct RealGoals
@@ -20,7 +21,7 @@ struct RealGoals
     static constexpr double timingP95Ms = 2.0;
     static constexpr double timingMaxMs = 5.0;
     static constexpr double edgeLevelDb = 1.0;
-    static constexpr double kinkAllowance = 1.1;
+    static constexpr double addedKinkShare = 0.1;
     static constexpr double pitchCents = 3.0;
 
     /** A verdict per row and metric ("onsets", "timing", "start", "end", "kinks", "pitch"), and

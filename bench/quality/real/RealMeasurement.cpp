@@ -187,6 +187,7 @@ RealRow RealMeasurement::measure (StretchAdapter& adapter, size_t loopIndex, con
     row.kinksInput = reference.kinks;
     // The output ends where the run cuts it to the length it owes: that cut is not in the sound.
     row.kinksOutput = kinkCounter.count (output);
+    row.kinksAdded = kinkCounter.countAdded (output, reference.mono, setting.stretch, stretchSetting.pitch);
     row.preEchoAddedDb = energyRatios.preEchoDb (output, reference.placedSeconds, setting.stretch) - reference.preEchoDb;
     row.monoSumDb = monoSumDb (result) - reference.monoSumDb;
 

@@ -60,16 +60,16 @@ RealReport::RealReport (std::FILE* destination)
 
 void RealReport::printHeader() const
 {
-    std::fprintf (out, "%-16s %-24s %-17s %13s %6s %6s %6s %7s %8s %7s %9s %6s %6s %6s %6s %7s %7s %5s %5s\n", "engine", "loop", "setting",
-                  "onsets f/m/x", "med ms", "p95 ms", "max ms", "offs ms", "start dB", "end dB", "kinks i/o", "pre dB", "mono", "8k dB",
+    std::fprintf (out, "%-16s %-24s %-17s %13s %6s %6s %6s %7s %8s %7s %11s %6s %6s %6s %6s %7s %7s %5s %5s\n", "engine", "loop", "setting",
+                  "onsets f/m/x", "med ms", "p95 ms", "max ms", "offs ms", "start dB", "end dB", "kinks i/o/a", "pre dB", "mono", "8k dB",
                   "16k dB", "pitch c", "cpu", "m ref", "x hit");
 }
 
 void RealReport::printRow (const RealRow& row) const
 {
     const auto onsets = std::to_string (row.onsetsFound) + "/" + std::to_string (row.onsetsMissed) + "/" + std::to_string (row.onsetsExtra);
-    const auto kinks = std::to_string (row.kinksInput) + "/" + std::to_string (row.kinksOutput);
-    std::fprintf (out, "%-16s %-24s %-17s %13s %6s %6s %6s %7s %8s %7s %9s %6s %6s %6s %6s %7s %7s %5d %5d\n", row.engine.c_str(), row.loop.c_str(),
+    const auto kinks = std::to_string (row.kinksInput) + "/" + std::to_string (row.kinksOutput) + "/" + std::to_string (row.kinksAdded);
+    std::fprintf (out, "%-16s %-24s %-17s %13s %6s %6s %6s %7s %8s %7s %11s %6s %6s %6s %6s %7s %7s %5d %5d\n", row.engine.c_str(), row.loop.c_str(),
                   row.setting.label().c_str(), onsets.c_str(), numberText (row.timingMedianMs, "%.2f").c_str(),
                   numberText (row.timingP95Ms, "%.2f").c_str(), numberText (row.timingMaxMs, "%.2f").c_str(),
                   numberText (row.timingMeanOffsetMs, "%+.2f").c_str(), numberText (row.startDb, "%+.2f").c_str(),
@@ -100,8 +100,8 @@ void RealReport::printSummary (const std::vector<RealRow>& rows) const
             engines.push_back (row.engine);
 
     std::fprintf (out, "\nsummary over every loop and setting: median / worst\n");
-    std::fprintf (out, "%-16s %5s %11s %9s %13s %7s %13s %13s %15s %15s %11s %7s %7s %15s %15s %13s %15s\n", "engine", "runs", "missed",
-                  "own / ref", "extra %", "med ms", "p95 ms", "max ms", "start dB", "end dB", "kinks o/i +", "pre dB", "mono", "8k dB", "16k dB",
+    std::fprintf (out, "%-16s %5s %11s %9s %13s %7s %13s %13s %15s %15s %17s %7s %7s %15s %15s %13s %15s\n", "engine", "runs", "missed",
+                  "own / ref", "extra %", "med ms", "p95 ms", "max ms", "start dB", "end dB", "kinks o/i/a +", "pre dB", "mono", "8k dB", "16k dB",
                   "pitch c", "cpu");
     for (const auto& engine : engines)
     {
@@ -109,7 +109,7 @@ void RealReport::printSummary (const std::vector<RealRow>& rows) const
         for (const auto& row : rows)
             if (row.engine == engine)
                 mine.push_back (&row);
-        int missed = 0, missedInReference = 0, expected = 0, kinksIn = 0, kinksOut = 0, kinksAdded = 0;
+        int missed = 0, missedInReference = 0, expected = 0, kinksIn = 0, kinksOut = 0, kinksAdded = 0, mostAdded = 0;
         for (const auto* row : mine)
         {
             missed += row->onsetsMissed;
@@ -117,7 +117,8 @@ void RealReport::printSummary (const std::vector<RealRow>& rows) const
             expected += row->onsetsExpected;
             kinksIn += row->kinksInput;
             kinksOut += row->kinksOutput;
-            kinksAdded = std::max (kinksAdded, row->kinksOutput - row->kinksInput);
+            kinksAdded += row->kinksAdded;
+            mostAdded = std::max (mostAdded, row->kinksAdded);
         }
         const auto extra = column (mine, [] (const RealRow& r) {
             return r.onsetsExpected > 0 ? 100.0 * r.onsetsExtraByEngine() / r.onsetsExpected : RealRow::notMeasured;
@@ -134,13 +135,13 @@ void RealReport::printSummary (const std::vector<RealRow>& rows) const
         const auto pitch = column (mine, [] (const RealRow& r) { return std::abs (r.pitchPeakCents); });
         const auto cpu = column (mine, [] (const RealRow& r) { return r.cpuFraction; });
         const auto pairOf = [] (double a, double b, const char* pattern) { return numberText (a, pattern) + " / " + numberText (b, pattern); };
-        std::fprintf (out, "%-16s %5zu %11s %9s %13s %7s %13s %13s %15s %15s %11s %7s %7s %15s %15s %13s %15s\n", engine.c_str(), mine.size(),
+        std::fprintf (out, "%-16s %5zu %11s %9s %13s %7s %13s %13s %15s %15s %17s %7s %7s %15s %15s %13s %15s\n", engine.c_str(), mine.size(),
                       (std::to_string (missed) + "/" + std::to_string (expected)).c_str(),
                       (std::to_string (missed - missedInReference) + " / " + std::to_string (missedInReference)).c_str(),
                       pairOf (medianOf (extra), worstOf (extra, true), "%.1f").c_str(), numberText (medianOf (median), "%.2f").c_str(),
                       pairOf (medianOf (p95), worstOf (p95, true), "%.1f").c_str(), pairOf (medianOf (worst), worstOf (worst, true), "%.1f").c_str(),
                       pairOf (medianOf (start), largestOf (start), "%+.1f").c_str(), pairOf (medianOf (end), largestOf (end), "%+.1f").c_str(),
-                      (std::to_string (kinksOut) + "/" + std::to_string (kinksIn) + " +" + std::to_string (kinksAdded)).c_str(),
+                      (std::to_string (kinksOut) + "/" + std::to_string (kinksIn) + "/" + std::to_string (kinksAdded) + " +" + std::to_string (mostAdded)).c_str(),
                       numberText (worstOf (preEcho, true), "%+.1f").c_str(), numberText (worstOf (mono, false), "%+.2f").c_str(),
                       pairOf (medianOf (upper), largestOf (upper), "%+.2f").c_str(), pairOf (medianOf (top), largestOf (top), "%+.2f").c_str(),
                       pairOf (medianOf (pitch), worstOf (pitch, true), "%.1f").c_str(), pairOf (medianOf (cpu), worstOf (cpu, true), "%.3f").c_str());
@@ -168,8 +169,9 @@ void RealReport::printLegend() const
                 "med/p95/max ms: |found - expected| over the found onsets; offs ms: their mean signed offset (late > 0);\n"
                 "start dB: first 20 ms from where the sound starts against the input's; end dB: last 20 ms after flush\n"
                 "against the input's last 20 ms / stretch, over the band both hold from 20 Hz up (n/a when the input's end\n"
-                "is fainter than where sound starts); kinks i/o: second-difference outliers of input and output (summary: all\n"
-                "output / all input, + the most one run added); pre dB: pre-echo added to the input's own (summary: worst);\n"
+                "is fainter than where sound starts); kinks i/o/a: second-difference outliers of input and output, and the\n"
+                "output's added ones, sharper than the input's sharpest near where it plays it (summary: all output / all\n"
+                "input / all added, + the most one run added); pre dB: pre-echo added to the input's own (summary: worst);\n"
                 "mono: mono-sum level change of a stereo loop (summary: worst); 8k/16k dB: long-term level between 8 and\n"
                 "16 kHz and above 16 kHz against the input's, without pitch shift; pitch c: largest note pitch error of a\n"
                 "monophonic phrase; cpu: CPU time / output duration. Summary: median / worst (largest for dB).\n",

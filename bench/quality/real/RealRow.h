@@ -51,6 +51,8 @@ struct RealRow
 
     int kinksInput = 0;
     int kinksOutput = 0;
+    /** The output's kinks that its input does not hold where the output plays it. */
+    int kinksAdded = 0;
 
     /** Pre-echo of the output minus the input's own, in dB: sound smeared ahead of the attacks. */
     double preEchoAddedDb = notMeasured;

@@ -120,6 +120,56 @@ TEST (KinkCounting, CountsTheCutAtTheEndOfALoop)
     EXPECT_EQ (counter.countFollowedBySilence (tone), 0);
 }
 
+/** A buzz of 150 Hz: every period starts with a jump and decays, one kink per period. Each of the
+    `periods` periods is played `repeats` times in a row, as an ideal stretch by `repeats` would,
+    after 100 silent samples and followed by silence to `total` seconds. */
+std::vector<double> buzz (int periods, int repeats, double total)
+{
+    constexpr size_t period = 294;
+    std::vector<double> samples (static_cast<size_t> (std::lround (total * metricsRate)), 0.0);
+    for (size_t n = 0; n < static_cast<size_t> (periods * repeats) * period; ++n)
+        samples[100 + n] = 0.8 * std::exp (-static_cast<double> (n % period) / 20.0);
+    return samples;
+}
+
+// A faithful stretch of pitched pulses plays each period as often as the stretch asks, each as
+// sharp as the input's: twice the kinks at a factor of 2, against an input of 30, but none added.
+// A step where the input runs quiet, or one much sharper than the pulses it lies among, is added.
+TEST (KinkCounting, CountsWhatTheStretchAddsNotWhatItRepeats)
+{
+    const KinkCounter counter (metricsRate);
+    const auto input = buzz (30, 1, 0.5);
+    auto output = buzz (30, 2, 1.0);
+    ASSERT_EQ (counter.countFollowedBySilence (input), 30);
+    EXPECT_EQ (counter.count (output), 60);
+    EXPECT_EQ (counter.countAdded (output, input, 2.0, 1.0), 0);
+
+    // In the silence after the buzz: 0.6 s in the output, where the input is quiet from 0.2 s on.
+    const auto quiet = static_cast<size_t> (0.6 * metricsRate);
+    for (size_t n = quiet; n < output.size(); ++n)
+        output[n] += 0.05;
+    EXPECT_EQ (counter.countAdded (output, input, 2.0, 1.0), 1);
+
+    // Among the pulses, a step three times as sharp as their jumps.
+    const auto among = static_cast<size_t> (0.1 * metricsRate) + 147;
+    for (size_t n = among; n < output.size(); ++n)
+        output[n] += 2.4;
+    EXPECT_EQ (counter.countAdded (output, input, 2.0, 1.0), 2);
+}
+
+// A loop cut off far from zero ends in a step as the engines receive it: an output that carries
+// the step to the end of its stretched loop adds nothing; the same step a quarter of the loop
+// earlier, far from any step of the input, is added.
+TEST (KinkCounting, FindsTheInputsEndStepWhereTheStretchPutsIt)
+{
+    const KinkCounter counter (metricsRate);
+    const auto input = harmonicNote (110.0, 0.5, 1, 0.0, 0.5);
+    const auto output = harmonicNote (110.0, 0.75, 1, 0.0, 1.0);
+    EXPECT_EQ (counter.count (output), 1);
+    EXPECT_EQ (counter.countAdded (output, input, 1.5, 1.0), 0);
+    EXPECT_EQ (counter.countAdded (output, input, 2.0, 1.0), 1);
+}
+
 // 20 ms of a 40 Hz tone, wherever the window starts in its period, reads the tone's mean power to
 // 0.2 dB; a plain mean of x^2 over the same windows spreads over more than 1 dB.
 TEST (EnvelopeLevel, ReadsALowToneAtEveryPhase)
