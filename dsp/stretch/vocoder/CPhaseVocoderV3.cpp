@@ -436,11 +436,11 @@ void CPhaseVocoderV3::updateRelease()
     releasing = splicing = openingHit = false;
     if (onsetEnergy > releaseOnsetShare * energy)
     {
-        // Not the stream's first frame: what it finds new is whatever the stream starts in, which
-        // may go on rising (a ramp the player switches to stretching in the middle of), and the
-        // frames after it need the longer reference to follow it.
-        if (frameCount > 1)
-            lastHitFrame = frameCount;
+        // The frames after it compare with it, after the stream's first frame too: compared with
+        // the silence before the stream, they found a hit at the stream's start new again two
+        // frames on and took the output over from there (a kick's attack was lost, or its body
+        // jumped where the take-over began).
+        lastHitFrame = frameCount;
         // A new transient, as the transient model finds it in channel 0's frame.
         const auto hit = V3TransientModel::findHit (work[1], history[0], frameLength, fftSize);
         releaseOffset = hit.loudest;

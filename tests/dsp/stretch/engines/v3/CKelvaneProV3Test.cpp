@@ -1,4 +1,5 @@
 #include "dsp/kernels/DspStatus.h"
+#include "dsp/kernels/MathConstants.h"
 #include "dsp/stretch/engines/CKelvaneProV3If.h"
 #include "dsp/stretch/engines/V3EngineFactory.h"
 #include "tests/dsp/stretch/support/V3TestSupport.h"
@@ -390,3 +391,57 @@ TEST (CKelvaneProV3, ProcessAndFlushDoNotAllocate)
     EXPECT_EQ (count.count(), 0u);
     EXPECT_EQ (dspMemory.requests(), 0);
 }
+
+namespace
+{
+/** A drum machine's long kick at the stream's start: a sine body gliding from 110 to 50 Hz and
+    decaying by e every 0.5 s, from its zero crossing `first` samples in, on a small offset. No
+    click: its attack is the bend where the body sets off. */
+std::vector<float> longKick (int frames, int first)
+{
+    constexpr float offset = 0.004f;
+    std::vector<float> x (static_cast<size_t> (frames), offset);
+    double phase = 0.0;
+    for (int i = first; i < frames; ++i)
+    {
+        const double t = (i - first) / static_cast<double> (engineRate);
+        phase += twoPi<double> * (50.0 + 60.0 * std::exp (-t / 0.02)) / engineRate;
+        x[static_cast<size_t> (i)] = offset + static_cast<float> (0.65 * std::exp (-t / 0.5) * std::sin (phase));
+    }
+    return x;
+}
+
+/** The largest second difference of x over [0, to). */
+double sharpestBend (const std::vector<float>& x, size_t to)
+{
+    double sharpest = 0.0;
+    for (size_t n = 1; n + 1 < std::min (to, x.size()); ++n)
+        sharpest = std::max (sharpest, std::abs (static_cast<double> (x[n + 1]) - 2.0 * x[n] + x[n - 1]));
+    return sharpest;
+}
+} // namespace
+
+class CKelvaneProV3OpeningHit : public ::testing::TestWithParam<std::tuple<int, float>>
+{
+};
+
+// Compressed, a kick at the stream's start comes out once, with its attack. The frames after the
+// opening onset frame compared their magnitudes with the silence before the stream, took the kick
+// for a new hit two frames later and took the output over from there: this kick's attack was lost
+// (its sharpest bend under 2 % of the input's), and a recorded one whose body was far from zero
+// there jumped (a bend 6-9 times the input's sharpest).
+TEST_P (CKelvaneProV3OpeningHit, KeepsItsAttackOnce)
+{
+    const auto [type, stretch] = GetParam();
+    auto engine = v3test::makeEngine (type, 1, blockFrames, stretch, 1.0f);
+    const v3test::Channels input { longKick (44100, 28) };
+    const auto run = v3test::runEngine (*engine, input, blockFrames);
+    ASSERT_EQ (run.status, 0);
+    constexpr size_t opening = 4410;
+    const double ratio = sharpestBend (run.output[0], static_cast<size_t> (opening * stretch)) / sharpestBend (input[0], opening);
+    EXPECT_GT (ratio, 0.5);
+    EXPECT_LT (ratio, 1.5);
+}
+
+INSTANTIATE_TEST_SUITE_P (Compressed, CKelvaneProV3OpeningHit,
+                          ::testing::Combine (::testing::Values (v3EngineEfficientV3, v3EngineProV3), ::testing::Values (0.5f, 0.75f, 0.9f)));
