@@ -576,7 +576,12 @@ void CPhaseVocoderV3::synthesiseBins (int channel, int shift)
     const int* release = intBuffers[releaseRow];
     const float placedWeight = releasing && releasePlaced && hitSpliced ? placedTransientWeight() : 1.0f;
     const float* transient = transientSpectrum[0];
-    const bool marking = channel == 0 && sideInputEnabled;
+    // The side input stands in for steady bins above the crossover over the hops around the
+    // frame's centre only (its window reaches one synthesis hop either side). A frame that takes
+    // over the output from a hit start further ahead has faded out there what the frames before it
+    // left, and keeps its own bins.
+    const bool sideCoversFrame = ! splicing || releaseTarget - hitLead - releaseFade >= -synthesisHop;
+    const bool marking = channel == 0 && sideInputEnabled && sideCoversFrame;
     const float gain = splicing ? 1.0f : compressedStart() ? startOnsetGain
                                                            : onsetGain;
     int taken = 0;

@@ -511,4 +511,87 @@ TEST_P (ProV3UpperBand, HarmonicsAboveTheCrossoverKeepTheirLevel)
 
 INSTANTIATE_TEST_SUITE_P (Factors, ProV3UpperBand,
                           ::testing::Values (std::pair { 1.3f, 1.0f }, std::pair { 0.75f, 1.26f }, std::pair { 2.0f, 0.9f }));
+
+// x through a fourth-order Butterworth high-pass at `hertz` (two second-order sections).
+std::vector<float> highBand (std::vector<float> x, double hertz)
+{
+    const double w = 2.0 * M_PI * hertz / sampleRate, alpha = std::sin (w) / std::sqrt (2.0), c = std::cos (w), a0 = 1.0 + alpha;
+    const double b0 = (1.0 + c) / 2.0 / a0, b1 = -(1.0 + c) / a0, a1 = -2.0 * c / a0, a2 = (1.0 - alpha) / a0;
+    for (int section = 0; section < 2; ++section)
+    {
+        double x1 = 0.0, x2 = 0.0, y1 = 0.0, y2 = 0.0;
+        for (float& v : x)
+        {
+            const double y = b0 * v + b1 * x1 + b0 * x2 - a1 * y1 - a2 * y2;
+            x2 = x1;
+            x1 = v;
+            y2 = y1;
+            y1 = y;
+            v = static_cast<float> (y);
+        }
+    }
+    return x;
+}
+
+class ProV3HatsOverBass : public ::testing::TestWithParam<float>
+{
+protected:
+    static constexpr int period = 9973; // a multiple of no hop
+    static constexpr int hits = 10;
+    static constexpr double crossover = 2000.0;
+    static constexpr int kickLag = 1000;
+
+    static int onset (int hit) { return period / 2 + hit * period; }
+
+    // Hats (noise above 2 kHz, sharp attack, 30 ms decay), each followed 23 ms later by a kick,
+    // over a bass line whose notes, alternately 55 and 73.4 Hz, swell in over 20 ms with each hat
+    // and still sound when the next one starts.
+    static std::vector<float> signal()
+    {
+        const int frames = period * (hits + 1);
+        const auto noise = highBand (v3test::whiteNoise (frames, 17, 0.9f), crossover);
+        auto x = v3test::kicks (frames, period, onset (0) + kickLag);
+        for (int hit = 0; hit < hits; ++hit)
+        {
+            const double f = hit % 2 == 0 ? 55.0 : 73.4;
+            for (int i = 0; i < period; ++i)
+            {
+                const auto n = static_cast<size_t> (onset (hit) + i);
+                const double swell = std::min (1.0, i / 900.0) * std::exp (-i / 8000.0);
+                x[n] += static_cast<float> (0.6 * swell * std::sin (2.0 * M_PI * f * i / sampleRate));
+                if (i < period / 2)
+                    x[n] += noise[n] * static_cast<float> (std::exp (-i / 1300.0));
+            }
+        }
+        return x;
+    }
+};
+
+// Each hat keeps its highs as the vocoder alone gives them, within 2 dB. Compressed, an onset in
+// the low band a few frames after a hat made its frame take over the output from the hat's attack
+// on, while that frame's steady bins above the crossover came from the PSOLA band, which stands in
+// for the hop around the frame's centre only: two of the ten hats lost 4-6 dB of their highs at
+// 0.5 and 0.75.
+TEST_P (ProV3HatsOverBass, EachHatKeepsItsHighs)
+{
+    const float stretch = GetParam();
+    const auto input = signal();
+    auto pro = makePro (1, stretch);
+    auto efficient = v3test::makeEngine (v3EngineEfficientV3, 1, blockFrames, stretch, 1.0f);
+    const auto proRun = v3test::runEngine (*pro, { input }, blockFrames);
+    const auto efficientRun = v3test::runEngine (*efficient, { input }, blockFrames);
+    ASSERT_EQ (proRun.status, 0);
+    ASSERT_EQ (efficientRun.status, 0);
+    const auto proHigh = highBand (proRun.output[0], crossover);
+    const auto efficientHigh = highBand (efficientRun.output[0], crossover);
+    for (int hit = 0; hit < hits; ++hit)
+    {
+        const auto at = static_cast<size_t> (std::lround (stretch * static_cast<float> (onset (hit))));
+        ASSERT_LT (at + 1024, std::min (proHigh.size(), efficientHigh.size()));
+        const double own = v3test::rms (proHigh, at - 128, at + 1024), reference = v3test::rms (efficientHigh, at - 128, at + 1024);
+        EXPECT_NEAR (20.0 * std::log10 (own / reference), 0.0, 2.0) << "hat " << hit;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Stretches, ProV3HatsOverBass, ::testing::Values (0.5f, 0.75f, 1.33f, 2.0f));
 } // namespace
