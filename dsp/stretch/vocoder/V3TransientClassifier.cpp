@@ -16,6 +16,11 @@ constexpr double globalHoldFactor = 0.75;
 constexpr float protectRatio = 0.5f; // strong compression protects its regions
 constexpr double centroidLow = -0.2, centroidHigh = 0.1; // centroid thresholds per eighth-frame hop
 constexpr double transientModeLow = -0.5, transientModeHigh = 0.5;
+constexpr double hitOnsetReach = 0.5; // hops from the centre within which a rising hit makes the frame its onset
+constexpr double hitHoldReach = 1.5; // hops ahead of the centre within which a rising hit holds the frame
+constexpr int attackSpan = 128; // samples from a hit's start within which it reaches attackShare of ...
+constexpr int hitSpan = 1024; // ... the loudest of these samples from its start (also: the span of one hit)
+constexpr float attackShare = 0.5f;
 } // namespace
 
 void V3TransientClassifier::init (int fftSize)
@@ -28,13 +33,23 @@ void V3TransientClassifier::reset() noexcept
 {
     placedFrame = -1;
     placedStart = 0;
+    followedFrame = -1;
 }
 
 int V3TransientClassifier::classify (const Frame& frame)
 {
     const Sums sums = measureRegions (frame);
     const double globalCentroid = sums.globalCentre / (sums.total + tiny);
-    const Weights weights = decide (frame, globalCentroid);
+    Weights weights = decide (frame, globalCentroid);
+    if (! followHit (frame, weights) && followedFrame >= 0 && frame.frameIndex > followedFrame
+        && (frame.frameIndex - followedFrame) * frame.analysisHop <= hitSpan)
+    {
+        // The later parts of a hit just followed (the loudest burst of a clap some 10 ms after its
+        // first) look new against the reference; an onset there would move the hit a second time.
+        replaceStates (frame, HrbTransientState_t::onset, HrbTransientState_t::steady);
+        weights.onset = 0.0;
+        weights.anyOnset = false;
+    }
     int shift = weights.anyOnset ? findShift (frame) : 0;
 
     const int position = frame.transientPosition;
@@ -173,6 +188,54 @@ V3TransientClassifier::Weights V3TransientClassifier::decide (const Frame& frame
         frame.state[bin] = next;
     }
     return weights;
+}
+
+bool V3TransientClassifier::followHit (const Frame& frame, Weights& weights)
+{
+    using State = HrbTransientState_t;
+    const auto hit = V3TransientModel::findHit (frame.windowedFrame, frame.input, frame.frameLength, frame.fftSize);
+    const double hops = hit.start / static_cast<double> (frame.analysisHop);
+    const bool onset = std::abs (hops) <= hitOnsetReach;
+    if (! hit.rises || (! onset && (hops < 0.0 || hops > hitHoldReach)))
+        return false;
+    // A hit reaches its level at once; a note swelling out of silence rises over the silence too,
+    // but goes on rising long after.
+    const int left = frame.frameLength / 2 - hit.start;
+    const float* attack = frame.input + frame.frameLength / 2 + hit.start;
+    const auto loudest = [attack] (int count) {
+        float level = 0.0f;
+        for (int i = 0; i < count; ++i)
+            level = std::max (level, std::abs (attack[i]));
+        return level;
+    };
+    if (loudest (std::min (attackSpan, left)) < attackShare * loudest (std::min (hitSpan, left)))
+        return false;
+    for (int k = 0; k < frame.peakCount; ++k)
+    {
+        const int bin = frame.peaks[k];
+        State& next = frame.state[bin];
+        if (frame.previousState[bin] == State::onset || next == State::onset)
+            continue;
+        const double weight = static_cast<double> (bin) * measures[2][k];
+        if (onset)
+        {
+            if (next == State::hold)
+                weights.hold -= weight;
+            next = State::onset;
+            weights.onset += weight;
+            weights.anyOnset = true;
+        }
+        else if (next == State::steady)
+        {
+            next = State::hold;
+            weights.hold += weight;
+        }
+    }
+    // The stream's first frame finds new whatever the stream starts in: the frames after it
+    // still need their own onsets to follow it.
+    if (onset && frame.frameIndex > 1)
+        followedFrame = frame.frameIndex;
+    return onset;
 }
 
 int V3TransientClassifier::findShift (const Frame& frame)

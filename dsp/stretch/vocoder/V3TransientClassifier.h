@@ -11,7 +11,20 @@
     energy's time centroid within the frame (from the spectrum of the time-weighted frame): energy
     late in the frame means a transient is still coming, energy around the centre means it is
     here. Global rules then make the decision coherent across regions, and a transient position
-    given by the owner overrides the detection. */
+    given by the owner overrides the detection.
+
+    A hit is also judged in time, as V3TransientModel finds it: a rise of the input's envelope over
+    what the hold before it saw. In a roll the frame holds the hit before as well as the one
+    coming, and the frames a few hops back hold much the same: the spectrum hardly changes and the
+    centroid stays near the centre, so the measures above keep every region steady and the
+    propagated phases spread the hit over the frames it passes through. So where the model finds
+    a rise, the frame whose centre lies within `hitOnsetReach` hops of its start makes every
+    region an onset (but those that were one in the previous frame), and a frame that finds it
+    ahead of the centre by more than that and up to `hitHoldReach` hops holds its steady regions
+    for it. A hit is one that reaches half its level within `attackSpan` samples (of the loudest
+    within `hitSpan`), not a note swelling out of silence. Each hit is thus one onset frame, with
+    the frame before it waiting; the frames within `hitSpan` after it take no onset of their own
+    from the measures above (the later bursts of a clap would move it again). */
 class V3TransientClassifier
 {
 public:
@@ -70,10 +83,12 @@ private:
 
     Sums measureRegions (const Frame& frame);
     Weights decide (const Frame& frame, double globalCentroid);
+    bool followHit (const Frame& frame, Weights& weights);
     int findShift (const Frame& frame);
     static void replaceStates (const Frame& frame, HrbTransientState_t from, HrbTransientState_t to);
 
     CTBuffer<float> measures; // 0: change per peak, 1: centroid per bin, 2: region energy per peak
     int placedFrame = -1; // frame index of the last hit placed by its start, -1 when none
     int placedStart = 0; // where that frame found the hit's start
+    int followedFrame = -1; // frame index of the last onset frame of a hit followed in time, -1 when none
 };

@@ -71,5 +71,6 @@ V3TransientModel::Hit V3TransientModel::findHit (float* windowedFrame, const flo
     while (offset < step - 1 && std::abs (x[offset]) <= before)
         ++offset;
     hit.start = (base + startStep) * step + offset - half;
+    hit.rises = true;
     return hit;
 }

@@ -46,6 +46,7 @@ public:
     {
         int start = 0;
         int loudest = 0;
+        bool rises = false; // the start is a rise by attackRise, not the loudest sample standing for it
     };
 
     /** The farthest from a frame's centre that it moves a hit as found there (rule 2): at least a

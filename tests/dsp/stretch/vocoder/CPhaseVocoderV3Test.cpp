@@ -63,6 +63,13 @@ std::vector<size_t> hitStarts (const std::vector<float>& x, size_t period)
     return starts;
 }
 
+// The rise of the millisecond from `at` over the 5 ms before it, in dB (an onset detector's view).
+double riseDb (const std::vector<float>& x, size_t at)
+{
+    constexpr size_t millisecond = 44, fiveMs = 220;
+    return 20.0 * std::log10 (v3test::rms (x, at, at + millisecond) / v3test::rms (x, at - fiveMs, at));
+}
+
 // Per hit, the energy of the 5 ms that end half a millisecond before it begins against the 5 ms
 // from there on, in dB.
 std::vector<double> leadInDb (const std::vector<float>& x, size_t period)
@@ -345,7 +352,7 @@ INSTANTIATE_TEST_SUITE_P (Ratios, CPhaseVocoderV3HeldSound, ::testing::Values (H
 // a rise of up to 13 dB some 20 ms after the kick.
 TEST (CPhaseVocoderV3, AStretchedKickIsOneOnsetWhereverItFalls)
 {
-    constexpr size_t millisecond = 44, fiveMs = 220, eightMs = 352, sixtyMs = 2640;
+    constexpr size_t millisecond = 44, eightMs = 352, sixtyMs = 2640;
     const Hops hops { 512, 640 };
     for (int delay = 8; delay < 512; delay += 40)
     {
@@ -354,7 +361,48 @@ TEST (CPhaseVocoderV3, AStretchedKickIsOneOnsetWhereverItFalls)
         ASSERT_GE (starts.size(), 6u) << "delay " << delay;
         for (const size_t start : starts)
             for (size_t at = start + eightMs; at < start + sixtyMs && at + millisecond <= x.size(); at += millisecond / 4)
-                EXPECT_LT (20.0 * std::log10 (v3test::rms (x, at, at + millisecond) / v3test::rms (x, at - fiveMs, at)), 8.0)
+                EXPECT_LT (riseDb (x, at), 8.0)
                     << "delay " << delay << ", " << (at - start) / millisecond << " ms after the kick at " << start;
     }
 }
+
+class CPhaseVocoderV3Roll : public ::testing::TestWithParam<Hops>
+{
+};
+
+// A roll: noise bursts 48 ms apart, each decaying only 12 dB before the next. Stretched or
+// compressed, every hit rises over the 5 ms before it within 2.5 dB of its rise in the input
+// (9-13 dB). Its spectrum barely changes from the frames a few hops back, which hold the hit before
+// it, so no region was taken for an onset: each hit's attack spread over 10 ms and rose 4-6 dB
+// less, under an onset detector's 12 dB.
+TEST_P (CPhaseVocoderV3Roll, EveryHitKeepsItsAttack)
+{
+    constexpr int period = 2100, hits = 16, first = 3 * period;
+    constexpr size_t millisecond = 44, fiveMs = 220;
+    const Hops hops = GetParam();
+    const double decay = period / std::log (std::pow (10.0, 12.0 / 20.0));
+    const auto noise = v3test::whiteNoise (first + hits * period, 13);
+    std::vector<float> roll (noise.size(), 0.0f);
+    for (int start = first; start < static_cast<int> (roll.size()); start += period)
+        for (int i = start; i < static_cast<int> (roll.size()); ++i)
+            roll[static_cast<size_t> (i)] += static_cast<float> (noise[static_cast<size_t> (i)] * std::exp (-(i - start) / decay));
+    const auto output = releasedOutput (hops, roll);
+
+    // The steepest rise within 10 ms of where the ratio puts the hit.
+    const auto steepest = [] (const std::vector<float>& x, size_t at) {
+        double rise = -100.0;
+        for (size_t t = at - 10 * millisecond; t < at + 10 * millisecond && t + millisecond <= x.size(); t += millisecond / 4)
+            rise = std::max (rise, riseDb (x, t));
+        return rise;
+    };
+    for (int k = 1; k < hits - 2; ++k)
+    {
+        const auto start = static_cast<size_t> (first + k * period);
+        // With the vocoder's delay, input sample s comes out at (s - Ha) r + N/2.
+        const auto placed = static_cast<size_t> ((start - hops.analysis) * hops.ratio() + windowLength / 2);
+        ASSERT_GT (start, fiveMs + 10 * millisecond);
+        EXPECT_GT (steepest (output, placed), steepest (roll, start) - 2.5) << "hit " << k;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Ratios, CPhaseVocoderV3Roll, ::testing::Values (Hops { 512, 256 }, Hops { 512, 681 }, Hops { 512, 1024 }));
