@@ -1,6 +1,6 @@
 #include "bench/quality/real/EnvelopePower.h"
 
-#include <fftw3.h>
+#include "bench/quality/real/FftwOwners.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,18 +9,6 @@
 
 namespace vendril::quality
 {
-namespace
-{
-struct FftwFree
-{
-    void operator() (fftw_complex* data) const { fftw_free (data); }
-};
-struct FftwPlanDestroy
-{
-    void operator() (fftw_plan_s* plan) const { fftw_destroy_plan (plan); }
-};
-} // namespace
-
 EnvelopePower::EnvelopePower (double rate)
     : sampleRate (rate)
 {

@@ -1,9 +1,8 @@
 #include "bench/quality/real/OnsetTally.h"
 
 #include "bench/quality/metrics/OnsetTiming.h"
+#include "bench/quality/real/FftwOwners.h"
 #include "dsp/kernels/MathConstants.h"
-
-#include <fftw3.h>
 
 #include <algorithm>
 #include <cmath>
@@ -14,15 +13,6 @@ namespace vendril::quality
 {
 namespace
 {
-struct FftwFree
-{
-    void operator() (void* data) const { fftw_free (data); }
-};
-struct FftwPlanDestroy
-{
-    void operator() (fftw_plan_s* plan) const { fftw_destroy_plan (plan); }
-};
-
 struct OnsetMatch
 {
     size_t expectedIndex, foundIndex;
