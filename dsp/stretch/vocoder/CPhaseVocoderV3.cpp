@@ -416,7 +416,7 @@ void CPhaseVocoderV3::chooseHeldContent()
         anyHeld = anyHeld || regionState == HrbTransientState_t::hold;
         anyOnset = anyOnset || regionState == HrbTransientState_t::onset;
     }
-    const int hitStart = anyHeld ? V3TransientModel::findHit (work[1], history[0], frameLength, fftSize).start : 0;
+    const int hitStart = anyHeld ? classifier.lastHit().start : 0;
     heldRegions.choose (anyHeld, anyOnset, history[0], windows.analysis(), frameLength, fftSize, analysisHop, hitStart, heldMagnitude[0]);
 }
 

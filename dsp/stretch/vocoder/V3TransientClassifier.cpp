@@ -34,6 +34,7 @@ void V3TransientClassifier::reset() noexcept
     placedFrame = -1;
     placedStart = 0;
     followedFrame = -1;
+    hit = {};
 }
 
 int V3TransientClassifier::classify (const Frame& frame)
@@ -41,6 +42,7 @@ int V3TransientClassifier::classify (const Frame& frame)
     const Sums sums = measureRegions (frame);
     const double globalCentroid = sums.globalCentre / (sums.total + tiny);
     Weights weights = decide (frame, globalCentroid);
+    hit = V3TransientModel::findHit (frame.windowedFrame, frame.input, frame.frameLength, frame.fftSize);
     if (! followHit (frame, weights) && followedFrame >= 0 && frame.frameIndex > followedFrame
         && (frame.frameIndex - followedFrame) * frame.analysisHop <= hitSpan)
     {
@@ -193,7 +195,6 @@ V3TransientClassifier::Weights V3TransientClassifier::decide (const Frame& frame
 bool V3TransientClassifier::followHit (const Frame& frame, Weights& weights)
 {
     using State = HrbTransientState_t;
-    const auto hit = V3TransientModel::findHit (frame.windowedFrame, frame.input, frame.frameLength, frame.fftSize);
     const double hops = hit.start / static_cast<double> (frame.analysisHop);
     const bool onset = std::abs (hops) <= hitOnsetReach;
     if (! hit.rises || (! onset && (hops < 0.0 || hops > hitHoldReach)))
@@ -240,7 +241,6 @@ bool V3TransientClassifier::followHit (const Frame& frame, Weights& weights)
 
 int V3TransientClassifier::findShift (const Frame& frame)
 {
-    const auto hit = V3TransientModel::findHit (frame.windowedFrame, frame.input, frame.frameLength, frame.fftSize);
     const int reach = V3TransientModel::placementReach (frame.frameLength, frame.analysisHop, frame.ratioInUse);
     // Rule 2 of the model. A start beyond the reach is the last one moved by its start when it
     // lies where that one lies now, a hop further back per frame since, within an envelope step.

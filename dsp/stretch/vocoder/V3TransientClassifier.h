@@ -2,6 +2,7 @@
 
 #include "dsp/stretch/buffers/CTBuffer.h"
 #include "dsp/stretch/vocoder/HrbTransientState.h"
+#include "dsp/stretch/vocoder/V3TransientModel.h"
 
 /** Decides, once per analysed frame, what the V3 phase vocoder does with every region of
     influence: propagate it (steady), keep its magnitude from before an approaching transient
@@ -67,6 +68,9 @@ public:
         of its region, negative for energy late in the frame. */
     const float* centroids() const noexcept { return measures[1]; }
 
+    /** The hit V3TransientModel found in the last classified frame. */
+    const V3TransientModel::Hit& lastHit() const noexcept { return hit; }
+
 private:
     struct Sums
     {
@@ -91,4 +95,5 @@ private:
     int placedFrame = -1; // frame index of the last hit placed by its start, -1 when none
     int placedStart = 0; // where that frame found the hit's start
     int followedFrame = -1; // frame index of the last onset frame of a hit followed in time, -1 when none
+    V3TransientModel::Hit hit; // found in the last classified frame
 };
