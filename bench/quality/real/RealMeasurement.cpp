@@ -170,16 +170,18 @@ RealRow RealMeasurement::measure (StretchAdapter& adapter, size_t loopIndex, con
     const auto edge = std::lround (edgeSeconds * sampleRate);
     const auto inputEdge = std::max (1L, std::lround (edgeSeconds / setting.stretch * sampleRate));
     const auto inputFrames = static_cast<long> (reference.mono.size());
-    row.startDb = levelDb (envelopePower.mean (output, std::lround (static_cast<double> (reference.firstSound) * setting.stretch), edge),
-                           envelopePower.mean (reference.mono, reference.firstSound, inputEdge));
-    // Like with like: the output's last 20 ms hold the input's last 20 ms / stretch moved by the
-    // pitch factor, so each is read over the band the other holds. Content the shift moves out of
-    // the audible band (above the Nyquist frequency, below `lowestAudibleHz`) is not owed; nor is
-    // an offset or a drift below it, which may be most of a decayed tail's level. A tail fainter
-    // than where sound starts is silence to the ear, and its reading would be noise.
+    // Like with like: the output's first and last 20 ms hold the input's first and last
+    // 20 ms / stretch moved by the pitch factor, so each is read over the band the other holds.
+    // Content the shift moves out of the audible band (above the Nyquist frequency, below
+    // `lowestAudibleHz`) is not owed: a hi-hat shifted up loses what passes Nyquist, which may be
+    // most of its opening's level; nor is an offset or a drift below it, which may be most of a
+    // decayed tail's level. A tail fainter than where sound starts is silence to the ear, and its
+    // reading would be noise.
     const double pitch = stretchSetting.pitch, nyquist = sampleRate / 2.0;
     const FrequencyBand inputBand { lowestAudibleHz * std::max (1.0, 1.0 / pitch), nyquist * std::min (1.0, 1.0 / pitch) };
     const FrequencyBand outputBand { inputBand.lowHz * pitch, inputBand.highHz * pitch };
+    row.startDb = levelDb (envelopePower.mean (output, std::lround (static_cast<double> (reference.firstSound) * setting.stretch), edge, outputBand),
+                           envelopePower.mean (reference.mono, reference.firstSound, inputEdge, inputBand));
     const double inputEnd = envelopePower.mean (reference.mono, inputFrames - inputEdge, inputEdge, inputBand);
     if (inputEnd >= reference.audiblePower)
         row.endDb = levelDb (envelopePower.mean (output, outputFrames - edge, edge, outputBand), inputEnd);
