@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 namespace vendril::quality
@@ -41,6 +42,17 @@ EnergyRatios::EnergyRatios (double rate)
 {
 }
 
+double EnergyRatios::preEchoAddedDb (const std::vector<double>& output, const std::vector<double>& input,
+                                     const std::vector<double>& inputOnsetSeconds, double stretch, double inaudibleDb) const
+{
+    std::vector<double> withRoom;
+    std::copy_if (inputOnsetSeconds.begin(), inputOnsetSeconds.end(), std::back_inserter (withRoom),
+                  [] (double onset) { return onset >= preEchoWindowSeconds; });
+    if (withRoom.empty())
+        return std::numeric_limits<double>::quiet_NaN();
+    return std::max (inaudibleDb, preEchoDb (output, withRoom, stretch)) - std::max (inaudibleDb, preEchoDb (input, withRoom, 1.0));
+}
+
 double EnergyRatios::startLevelDb (const std::vector<double>& output, const std::vector<double>& input, double stretch) const
 {
     const auto outputLength = static_cast<long> (std::lround (startWindowSeconds * sampleRate));
@@ -62,7 +74,7 @@ double EnergyRatios::ratioDb (double numerator, double denominator)
 double EnergyRatios::preEchoDb (const std::vector<double>& samples, const std::vector<double>& inputOnsetSeconds, double stretch) const
 {
     const auto at = [this] (double seconds) { return static_cast<long> (std::lround (seconds * sampleRate)); };
-    const long beforeStart = at (0.025), attackStart = at (0.003), attackEnd = at (0.020);
+    const long beforeStart = at (preEchoWindowSeconds), attackStart = at (0.003), attackEnd = at (0.020);
     const long search = at (OnsetTiming::matchToleranceSeconds), peakLength = at (0.001);
 
     double before = 0.0, attack = 0.0;

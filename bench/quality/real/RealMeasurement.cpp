@@ -101,7 +101,6 @@ RealMeasurement::Reference RealMeasurement::analyse (const RealLoop& loop) const
     reference.firstSound = static_cast<long> (first - reference.mono.begin());
 
     reference.kinks = kinkCounter.countFollowedBySilence (reference.mono);
-    reference.preEchoDb = energyRatios.preEchoDb (reference.mono, reference.placedSeconds, 1.0);
     reference.monoSumDb = monoSumDb (loop.audio);
     reference.bands = bandLevels.measure (reference.mono);
     for (const auto& note : loop.notes)
@@ -190,7 +189,9 @@ RealRow RealMeasurement::measure (StretchAdapter& adapter, size_t loopIndex, con
     // The output ends where the run cuts it to the length it owes: that cut is not in the sound.
     row.kinksOutput = kinkCounter.count (output);
     row.kinksAdded = kinkCounter.countAdded (output, reference.mono, setting.stretch, stretchSetting.pitch);
-    row.preEchoAddedDb = energyRatios.preEchoDb (output, reference.placedSeconds, setting.stretch) - reference.preEchoDb;
+    // Pre-echo fainter than where sound starts is not heard, on either side.
+    row.preEchoAddedDb = energyRatios.preEchoAddedDb (output, reference.mono, reference.placedSeconds, setting.stretch,
+                                                      20.0 * std::log10 (audibleFraction));
     row.monoSumDb = monoSumDb (result) - reference.monoSumDb;
 
     if (setting.semitones == 0.0)

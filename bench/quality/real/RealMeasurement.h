@@ -60,7 +60,6 @@ private:
         /** Envelope power of a sine whose peaks reach the level where sound starts. */
         double audiblePower = 0.0;
         int kinks = 0;
-        double preEchoDb = 0.0;
         double monoSumDb = 0.0;
         /** Each note's pitch in the input against its nominal pitch, in cents. */
         std::vector<double> noteCents;

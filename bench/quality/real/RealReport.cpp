@@ -171,7 +171,8 @@ void RealReport::printLegend() const
                 "input's first / last 20 ms / stretch over the band both hold from 20 Hz up (end n/a when the input's end\n"
                 "is fainter than where sound starts); kinks i/o/a: second-difference outliers of input and output, and the\n"
                 "output's added ones, sharper than the input's sharpest near where it plays it (summary: all output / all\n"
-                "input / all added, + the most one run added); pre dB: pre-echo added to the input's own (summary: worst);\n"
+                "input / all added, + the most one run added); pre dB: pre-echo added to the input's own,\n"
+                "each from -60 dB of the attack up (n/a with no hit 25 ms or more into the loop; summary: worst);\n"
                 "mono: mono-sum level change of a stereo loop (summary: worst); 8k/16k dB: long-term level between 8 and\n"
                 "16 kHz and above 16 kHz against the input's, without pitch shift; pitch c: largest note pitch error of a\n"
                 "monophonic phrase; cpu: CPU time / output duration. Summary: median / worst (largest for dB).\n",

@@ -1,5 +1,6 @@
 // The measurements of the recorded-material run, each against a signal whose answer is known.
 
+#include "bench/quality/metrics/EnergyRatios.h"
 #include "bench/quality/real/EnvelopePower.h"
 #include "bench/quality/real/KinkCounter.h"
 #include "bench/quality/real/NotePitch.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numeric>
 #include <vector>
 
 namespace vendril::quality
@@ -248,6 +250,35 @@ TEST (RecordedOnsets, OneOnsetPerNoteAndClicksWhereTheyAre)
     for (size_t i = 0; i < found.size(); ++i)
         EXPECT_NEAR (found[i], clickSeconds[i], 0.0005) << i;
 }
+// Pre-echo added, for hits after digital silence: the output is the input's clicks at twice their
+// times, with a trace of buzz in the 21 ms before each at a level against the click; a trace below
+// where sound starts (-60 dB) adds nothing, one above adds its level over it. A tone that opens at
+// full level with its only hit at the first sample has no room for pre-echo.
+TEST (PreEchoAdded, CountsFromTheInaudibleUpAndNeedsRoomBeforeAHit)
+{
+    const EnergyRatios ratios (metricsRate);
+    const std::vector<double> hits { 0.2, 0.5 };
+    const auto input = clickTrain (hits, 1.0);
+    const double clickPower = std::accumulate (input.begin(), input.begin() + 9000, 0.0, [] (double sum, double x) { return sum + x * x; });
+    const double inaudibleDb = -60.0;
+    for (const double traceDb : { -80.0, -50.0, -40.0 })
+    {
+        SCOPED_TRACE (traceDb);
+        auto output = clickTrain ({ 0.4, 1.0 }, 2.0);
+        // A trace whose mean power over the 22 ms before the click stands at traceDb against the click's
+        // over the 23 ms from 3 ms before it.
+        const double amplitude = std::sqrt (clickPower / 0.023 / metricsRate * std::pow (10.0, traceDb / 10.0) * 22.0 / 21.0);
+        for (const double hit : { 0.4, 1.0 })
+            for (long n = std::lround ((hit - 0.0245) * metricsRate); n < std::lround ((hit - 0.0035) * metricsRate); ++n)
+                output[static_cast<size_t> (n)] += amplitude * (n % 2 == 0 ? 1.0 : -1.0);
+        const double expected = std::max (0.0, traceDb - inaudibleDb);
+        EXPECT_NEAR (ratios.preEchoAddedDb (output, input, hits, 2.0, inaudibleDb), expected, 0.5);
+    }
+
+    const auto tone = harmonicNote (220.0, 1.0, 8);
+    EXPECT_TRUE (std::isnan (ratios.preEchoAddedDb (harmonicNote (220.0, 2.0, 8), tone, { 0.0 }, 2.0, inaudibleDb)));
+}
+
 struct TallyCase
 {
     const char* name;
