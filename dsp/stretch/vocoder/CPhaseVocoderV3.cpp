@@ -2,6 +2,7 @@
 
 #include "dsp/kernels/MathConstants.h"
 #include "dsp/stretch/vocoder/SpectralPeakPicker.h"
+#include "dsp/stretch/vocoder/V3SilentLeadIn.h"
 #include "dsp/stretch/vocoder/V3TransientModel.h"
 #include "dsp/stretch/vocoder/V3VocoderFrames.h"
 #include "dsp/vector/VectorOps.h"
@@ -143,7 +144,7 @@ void CPhaseVocoderV3::reset()
     transientPosition = reducedTransientPosition = shiftPosition = 0;
     releaseOffset = releaseTarget = -halfFrame;
     releaseMove = 0;
-    releasing = releasePlaced = splicing = hitSpliced = false;
+    releasing = releasePlaced = splicing = hitSpliced = onsetFrame = false;
     transientMode = false;
     upperBin = crossoverBin = bins;
     historyHead = 0;
@@ -416,6 +417,7 @@ void CPhaseVocoderV3::chooseHeldContent()
         anyHeld = anyHeld || regionState == HrbTransientState_t::hold;
         anyOnset = anyOnset || regionState == HrbTransientState_t::onset;
     }
+    onsetFrame = anyOnset;
     const int hitStart = anyHeld ? classifier.lastHit().start : 0;
     heldRegions.choose (anyHeld, anyOnset, history[0], windows.analysis(), frameLength, fftSize, analysisHop, hitStart, heldMagnitude[0]);
 }
@@ -730,6 +732,8 @@ void CPhaseVocoderV3::overlapAdd (int channel)
     fft->inverse (buffer, source);
     if (releasing)
         silenceAheadOfHit (buffer);
+    if (! passThrough)
+        silenceLeadIn (channel, buffer);
     float* sum = overlap[channel];
     if (openingHit && compressedStart() && ! splicing)
         lowerOpeningBody (buffer);
@@ -753,15 +757,20 @@ int CPhaseVocoderV3::onsetMove() const noexcept
 
 void CPhaseVocoderV3::silenceAheadOfHit (float* frame) const
 {
-    const int hitStart = std::min (releaseTarget - hitLead, halfFrame);
-    for (int offset = std::max (hitStart - releaseFade, -halfFrame); offset < hitStart; ++offset)
-    {
-        const float fade = 0.5f - 0.5f * std::cos (pi<float> * static_cast<float> (releaseFade - (hitStart - offset)) / releaseFade);
-        frame[offset >= 0 ? offset : fftSize + offset] *= fade;
-    }
-    const int faded = std::max (hitStart - releaseFade, -halfFrame);
-    for (int offset = -halfFrame; offset < faded; ++offset)
-        frame[offset >= 0 ? offset : fftSize + offset] = 0.0f;
+    V3SilentLeadIn::silenceUpTo (frame, frameLength, fftSize, std::min (releaseTarget - hitLead, halfFrame));
+}
+
+void CPhaseVocoderV3::silenceLeadIn (int channel, float* frame) const
+{
+    const int start = V3SilentLeadIn::soundStart (history[channel], frameLength);
+    if (start <= -halfFrame)
+        return;
+    int end = static_cast<int> (std::lround (static_cast<float> (start) * static_cast<float> (synthesisHop) / static_cast<float> (analysisHop)));
+    if (onsetFrame)
+        end = std::min (end, start - onsetMove());
+    if (releasing && releasePlaced)
+        end = std::min (end, releaseTarget - hitLead);
+    V3SilentLeadIn::silenceUpTo (frame, frameLength, fftSize, end);
 }
 
 void CPhaseVocoderV3::lowerOpeningBody (float* frame) const

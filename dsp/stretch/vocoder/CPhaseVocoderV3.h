@@ -142,6 +142,9 @@ private:
         normalisation divides by the weight of the new position, and the onset frame no longer
         makes up for the difference (a compressed click came out 1.5-2 dB soft). */
     float placedTransientWeight() const noexcept;
+    /** Where the frame's input opens in digital silence, nothing of it plays before where the
+        stretch puts the first sound (V3SilentLeadIn). */
+    void silenceLeadIn (int channel, float* frame) const;
     /** Compressed below a time factor of 0.5, the stream's opening onset frame lowers its output
         from the end of the hit's transient on (a kick's body), fading over releaseFade samples.
         That frame holds the body at the input's pace, where the output passes through it 1 / factor
@@ -239,4 +242,5 @@ private:
     bool splicing = false; // this compressed frame takes over the output from its hit on
     bool hitSpliced = false; // the transient being released was spliced in
     bool openingHit = false; // this frame, the stream's first, found a hit
+    bool onsetFrame = false; // this frame has onset regions
 };

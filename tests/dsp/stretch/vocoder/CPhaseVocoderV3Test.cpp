@@ -406,3 +406,32 @@ TEST_P (CPhaseVocoderV3Roll, EveryHitKeepsItsAttack)
 }
 
 INSTANTIATE_TEST_SUITE_P (Ratios, CPhaseVocoderV3Roll, ::testing::Values (Hops { 512, 256 }, Hops { 512, 681 }, Hops { 512, 1024 }));
+
+class CPhaseVocoderV3SilentStart : public ::testing::TestWithParam<Hops>
+{
+};
+
+// A stream that opens in digital silence, its first click anywhere in the first frames, stretched:
+// nothing comes out before where the stretch puts the click (but for the 32 samples of its own
+// fade-in), and the click still starts there. The frames that reach the click played it over
+// their whole synthesis window, and their DC over the silence too: a floor 30-80 dB under the
+// click, which an onset detector took for its start.
+TEST_P (CPhaseVocoderV3SilentStart, NothingPlaysBeforeTheFirstClick)
+{
+    constexpr size_t fade = 32;
+    const Hops hops = GetParam();
+    for (int first = 0; first < 3000; first += 193)
+    {
+        const auto x = releasedOutput (hops, v3test::noiseClicks (first + 4 * hitPeriod, 8 * hitPeriod, first));
+        // With the vocoder's delay and no priming, input sample s comes out at (s + N/2 - Ha) r + N/2.
+        const auto placed = static_cast<size_t> ((first + windowLength / 2 - hops.analysis) * hops.ratio() + windowLength / 2);
+        ASSERT_LT (placed, x.size());
+        const auto loudest = [&x] (size_t from, size_t to) { return *std::max_element (x.begin() + static_cast<long> (from), x.begin() + static_cast<long> (to), [] (float a, float b) { return std::abs (a) < std::abs (b); }); };
+        const float peak = std::abs (loudest (placed, x.size()));
+        EXPECT_LE (std::abs (loudest (0, placed - fade)), 1.0e-5f * peak) << "click at " << first;
+        const auto start = std::find_if (x.begin(), x.end(), [peak] (float v) { return std::abs (v) >= 0.1f * peak; }) - x.begin();
+        EXPECT_NEAR (static_cast<double> (start), static_cast<double> (placed), 1.0) << "click at " << first;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Ratios, CPhaseVocoderV3SilentStart, ::testing::Values (Hops { 512, 768 }, Hops { 512, 1024 }));
