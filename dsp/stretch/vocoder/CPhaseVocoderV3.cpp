@@ -599,6 +599,7 @@ void CPhaseVocoderV3::synthesiseBins (int channel, int shift)
     // like a steady region.
     const bool playsInput = heldRegions.playsInput();
     const float* beforeHit = heldRegions.spectrum();
+    const float heldGain = heldRegions.heldGain();
     const bool carryHeld = ratioInUse > 1.0f && longHops() && ! playsInput;
     vectorOps().zeroFloats (outSpec, fftSize);
     for (int i = 1; i < upperBin; ++i)
@@ -617,8 +618,8 @@ void CPhaseVocoderV3::synthesiseBins (int channel, int shift)
                     outSpec[2 * i + 1] = bre * rotationSin[g] + bim * rotationCos[g];
                     break;
                 }
-                outSpec[2 * i] = held[i] * std::cos (t);
-                outSpec[2 * i + 1] = held[i] * std::sin (t);
+                outSpec[2 * i] = held[i] * heldGain * std::cos (t);
+                outSpec[2 * i + 1] = held[i] * heldGain * std::sin (t);
                 break;
             case State::onset:
                 if (shift != 0)
@@ -673,12 +674,23 @@ void CPhaseVocoderV3::synthesiseBins (int channel, int shift)
     // DC and Nyquist go with the regions beside them: at an onset they take its gain and its move
     // (a whole number of samples, which turns the Nyquist bin by pi per sample). Left out, the
     // onset frame's unscaled DC spread a floor some 35 dB under the hit over the whole frame,
-    // before the hit as well.
-    outSpec[0] = 2.0f * mag[0] * std::cos (synthesis[0]);
-    outSpec[1] = 2.0f * mag[bins] * std::cos (synthesis[bins]);
-    if (states[regionMap[1]] == State::onset)
+    // before the hit as well. Held, they play what the held regions play: the frame's own carried
+    // an approaching hit's share over the whole frame, a floor over what the held regions played
+    // before it.
+    const auto edge = [&] (int bin, int value, State beside) {
+        if (beside == State::hold)
+            return playsInput ? beforeHit[value] : 2.0f * held[bin] * heldGain * std::cos (synthesis[bin]);
+        if (beside != State::onset)
+            held[bin] = mag[bin];
+        return 2.0f * mag[bin] * std::cos (synthesis[bin]);
+    };
+    const State besideDc = states[regionMap[1]];
+    const State besideNyquist = upperBin == bins ? states[regionMap[bins - 1]] : State::steady;
+    outSpec[0] = edge (0, 0, besideDc);
+    outSpec[1] = edge (bins, 1, besideNyquist);
+    if (besideDc == State::onset)
         outSpec[0] *= gain;
-    if (upperBin == bins && states[regionMap[bins - 1]] == State::onset)
+    if (besideNyquist == State::onset)
         outSpec[1] *= shift % 2 == 0 ? gain : -gain;
     if (marking)
         sidePath.completeRange (crossoverBin, upperBin, taken);

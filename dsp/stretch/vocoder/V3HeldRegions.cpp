@@ -17,6 +17,7 @@ void V3HeldRegions::choose (bool anyHeld, bool hitHere, const float* history, co
                             int analysisHop, int hitStart, const float* heldMagnitude)
 {
     playing = false;
+    gain = 1.0f;
     if (! anyHeld || hitHere)
         approaching = false;
     if (! anyHeld)
@@ -36,7 +37,18 @@ void V3HeldRegions::choose (bool anyHeld, bool hitHere, const float* history, co
     cut = std::clamp (hitArrival (history, frameLength, hitStart, reach), 0, reach);
     // In the units of the magnitudes over the bins 1 .. fftSize / 2 - 1: by Parseval the energy of
     // the windowed samples over 2 fftSize.
-    playing = silenceBefore < cutFrame (history, window, frameLength, fftSize) / (2.0 * fftSize);
+    double cutWeight = 0.0;
+    const double before = cutFrame (history, window, frameLength, fftSize, &cutWeight) / (2.0 * fftSize);
+    playing = silenceBefore < before;
+
+    // The held magnitudes' power per unit of window weight against the input's before the hit.
+    double held = 0.0, weight = 0.0;
+    for (int bin = 1; bin < fftSize / 2; ++bin)
+        held += static_cast<double> (heldMagnitude[bin]) * heldMagnitude[bin];
+    for (int i = 0; i < frameLength; ++i)
+        weight += static_cast<double> (window[i]) * window[i];
+    const double heldPower = held / weight, inputPower = before / std::max (cutWeight, 1.0e-30);
+    gain = heldPower > inputPower ? static_cast<float> (std::sqrt (inputPower / heldPower)) : 1.0f;
 }
 
 void V3HeldRegions::analyse (const float* history, const float* window, int frameLength, CFFT& fft)
@@ -64,7 +76,7 @@ int V3HeldRegions::hitArrival (const float* history, int frameLength, int hitSta
     return at;
 }
 
-double V3HeldRegions::cutFrame (const float* history, const float* window, int frameLength, int fftSize)
+double V3HeldRegions::cutFrame (const float* history, const float* window, int frameLength, int fftSize, double* weight)
 {
     float* frame = preHit[0];
     vectorOps().zeroFloats (frame, fftSize);
@@ -74,9 +86,12 @@ double V3HeldRegions::cutFrame (const float* history, const float* window, int f
     {
         const int left = cut - offset;
         const float fade = left >= cutFade ? 1.0f : 0.5f - 0.5f * std::cos (pi<float> * static_cast<float> (left) / cutFade);
-        const float value = history[half + offset] * window[half + offset] * fade;
+        const float weighted = window[half + offset] * fade;
+        const float value = history[half + offset] * weighted;
         frame[offset >= 0 ? offset : fftSize + offset] = value;
         energy += static_cast<double> (value) * value;
+        if (weight != nullptr)
+            *weight += static_cast<double> (weighted) * weighted;
     }
     return energy;
 }

@@ -31,6 +31,14 @@ class CFFT;
     Nothing from the hit's arrival on is played, so a hit after silence still comes out of
     silence, and the sound before it is played where a steady frame would play it.
 
+    Held magnitudes play no louder than the input they stand in for. A sound that decays while a
+    hit approaches (a snare's tail before a ghost note) goes on decaying in the input, and the
+    last steady frame's magnitudes would hold its level from a hop or more before: the soft first
+    stroke of a flam came out under that level, and an onset detector found the loud one. So the
+    held magnitudes are scaled, as a whole, down to the power per unit of window weight of the
+    frame's own input before the hit (the played input's, cut where the hit arrives), whenever
+    that is lower than theirs; never up, since a hit's rise is not theirs to play.
+
     What this leaves to the frames around the hit. A frame plays its input at the offsets it has
     in the input, where a stretch by r wants offset s at s r: what it plays ahead of its centre
     lands early, what it plays behind lands late, by |s| (r - 1). The frames of an approach play
@@ -68,6 +76,8 @@ public:
 
     /** Whether the held regions of the frame last chosen for play its input before the hit. */
     bool playsInput() const noexcept { return playing; }
+    /** What the held magnitudes of the frame last chosen for are scaled by (at most 1). */
+    float heldGain() const noexcept { return gain; }
 
     /** Per channel while playsInput: the spectrum of the channel's input before the hit, packed
         and scaled by 1 / fftSize like the frame's own. */
@@ -79,10 +89,12 @@ private:
         beyond reach. */
     static int hitArrival (const float* history, int frameLength, int hitStart, int reach) noexcept;
 
-    /** The input before the hit in zero-phase order into the buffer; returns its energy. */
-    double cutFrame (const float* history, const float* window, int frameLength, int fftSize);
+    /** The input before the hit in zero-phase order into the buffer; returns its energy and adds
+        the weight of its window (the sum of its squares) to `weight` when given. */
+    double cutFrame (const float* history, const float* window, int frameLength, int fftSize, double* weight = nullptr);
 
     int cut = 0; // where the played input ends, samples from the frame's centre
+    float gain = 1.0f; // what the held magnitudes are scaled by
     bool playing = false;
     bool approaching = false; // from the first frame that holds until the hit arrives
     double silenceBefore = 0.0; // energy of the last steady frame before them, times silenceRatio

@@ -435,3 +435,60 @@ TEST_P (CPhaseVocoderV3SilentStart, NothingPlaysBeforeTheFirstClick)
 }
 
 INSTANTIATE_TEST_SUITE_P (Ratios, CPhaseVocoderV3SilentStart, ::testing::Values (Hops { 512, 768 }, Hops { 512, 1024 }));
+
+struct GhostCase
+{
+    Hops hops;
+    float softStroke; // of the loud stroke, 5 ms before it; 0 for none
+};
+
+class CPhaseVocoderV3AfterADecay : public ::testing::TestWithParam<GhostCase>
+{
+};
+
+// Hits a quarter second apart (one-sided pulses: a snare's click, with much of its energy near DC),
+// each followed by a 1 kHz tone decaying by e every 40 ms, each hit 37 samples further into the hop grid
+// than the one before; some with a soft stroke 5 ms before the loud one. Stretched, the
+// output from 25 to 5 ms before where the stretch puts each hit's first stroke sits no louder than
+// the input there, for the median hit. The frames that hold for a hit kept the magnitudes of the
+// last steady frame while the tone decayed, and played their own DC, which carried the
+// approaching hit's, over the whole frame: 5-17 dB over the input, under which the soft stroke
+// was lost. Where the hit's grid position leaves the hit in a steady frame's window, or the soft
+// stroke counts as sound before the hit, up to 9 dB remain.
+TEST_P (CPhaseVocoderV3AfterADecay, NothingBeforeAHitPlaysLouderThanTheInputThere)
+{
+    constexpr int flam = 220, hits = 8, stroke = 66, drift = 37;
+    constexpr size_t span = 882, reach = 220; // 20 ms measured, ending 5 ms before the hit
+    const auto& param = GetParam();
+    std::vector<float> x (static_cast<size_t> ((hits + 1) * hitPeriod), 0.0f);
+    const auto firstStroke = [] (int k) { return hitPeriod / 2 + k * (hitPeriod + drift); };
+    for (int k = 0; k < hits; ++k)
+    {
+        const int loud = firstStroke (k) + flam;
+        for (int i = 0; i < stroke; ++i)
+        {
+            x[static_cast<size_t> (loud - flam + i)] += param.softStroke * std::exp (-i / 23.0f);
+            x[static_cast<size_t> (loud + i)] += std::exp (-i / 23.0f);
+        }
+        for (int i = loud; i < static_cast<int> (x.size()); ++i)
+            x[static_cast<size_t> (i)] += static_cast<float> (0.5 * std::exp (-(i - loud) / (0.04 * sampleRate))
+                                                              * std::sin (twoPi<double> * 1000.0 * (i - loud) / sampleRate));
+    }
+    const auto y = releasedOutput (param.hops, x);
+    const double r = param.hops.ratio();
+    std::vector<double> overInput;
+    for (int k = 1; k < hits; ++k)
+    {
+        const int first = firstStroke (k);
+        // With the vocoder's delay and no priming, input sample s comes out at (s + N/2 - Ha) r + N/2.
+        const auto placed = static_cast<size_t> ((first + windowLength / 2 - param.hops.analysis) * r + windowLength / 2);
+        const auto inputEnd = static_cast<size_t> (first - reach / r);
+        overInput.push_back (20.0 * std::log10 (v3test::rms (y, placed - reach - span, placed - reach) / v3test::rms (x, inputEnd - static_cast<size_t> (span / r), inputEnd)));
+    }
+    std::nth_element (overInput.begin(), overInput.begin() + 3, overInput.end());
+    EXPECT_LE (overInput[3], 0.0);
+}
+
+INSTANTIATE_TEST_SUITE_P (Ratios, CPhaseVocoderV3AfterADecay,
+                          ::testing::Values (GhostCase { { 512, 768 }, 0.0f }, GhostCase { { 512, 1024 }, 0.0f },
+                                             GhostCase { { 512, 768 }, 0.08f }, GhostCase { { 512, 1024 }, 0.08f }));

@@ -121,6 +121,27 @@ TEST_F (HeldRegionsFixture, DecidesAgainstTheLastSteadyFrameBeforeTheApproach)
     }
 }
 
+class HeldRegionsLevel : public HeldRegionsFixture, public ::testing::WithParamInterface<double>
+{
+};
+
+// The input decays under the last steady frame: its held magnitudes, `GetParam()` dB over the
+// tone the frame holds up to the hit, are scaled down to that tone's level, and never up.
+TEST_P (HeldRegionsLevel, HeldMagnitudesPlayNoLouderThanTheInputBeforeTheHit)
+{
+    const double overInput = GetParam();
+    tone (-half, half, 0.1f);
+    const double wholeFrame = windowedEnergy (-half, half);
+    std::fill (input.begin(), input.end(), 0.0f);
+    tone (-half, 300, 0.1f);
+    holdLevel (static_cast<float> (std::sqrt (wholeFrame / (half - 1) * std::pow (10.0, overInput / 10.0))));
+    choose (300);
+    ASSERT_FALSE (regions.playsInput());
+    EXPECT_NEAR (20.0 * std::log10 (regions.heldGain()), std::min (-overInput, 0.0), 0.5);
+}
+
+INSTANTIATE_TEST_SUITE_P (HeldLevels, HeldRegionsLevel, ::testing::Values (17.0, 6.0, 1.0, 0.0, -6.0));
+
 struct CutCase
 {
     int hitStart; // samples from the frame's centre
