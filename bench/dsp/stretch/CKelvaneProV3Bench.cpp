@@ -21,15 +21,20 @@ constexpr int inputFrames = 1 << 18;
 // pulls them; arguments: stretch and pitch in thousandths. Items are output frames; the counter
 // xRealTime is the processing time over the audio's duration, the others are those of CallTimes
 // (goal in 128-frame blocks for the modes the master may run: the longest call at most 50 % of
-// the block). The vector level is the process's (BenchMain's --vector_level).
-void v3StereoBlocks (benchmark::State& state, int type, int blockSize)
+// the block). The vector level is the process's (BenchMain's --vector_level). gated: the noise
+// comes in bursts of 100 ms with 100 ms of digital silence after each, so every burst ends in an
+// offset the vocoder continues.
+void v3StereoBlocks (benchmark::State& state, int type, int blockSize, bool gated = false)
 {
     CKelvaneProV3If* engine = nullptr;
     makeV3Engine (&engine, blockSize, 2, 44100.0f, type, 0.1f);
     float pitch = static_cast<float> (state.range (1)) / 1000.0f;
     engine->setStretchPitch (static_cast<float> (state.range (0)) / 1000.0f, &pitch, false);
-    const std::vector<float> left = vendril::bench::uniformNoise (inputFrames, 1),
-                             right = vendril::bench::uniformNoise (inputFrames, 2);
+    std::vector<float> left = vendril::bench::uniformNoise (inputFrames, 1), right = vendril::bench::uniformNoise (inputFrames, 2);
+    constexpr int gatePeriod = 8820;
+    for (int i = 0; gated && i < inputFrames; ++i)
+        if (i % gatePeriod >= gatePeriod / 2)
+            left[static_cast<size_t> (i)] = right[static_cast<size_t> (i)] = 0.0f;
     std::vector<float> outLeft (static_cast<size_t> (blockSize)), outRight (static_cast<size_t> (blockSize));
     float* out[2] = { outLeft.data(), outRight.data() };
     int position = 0;
@@ -76,6 +81,13 @@ void efficientV3StereoBlock128 (benchmark::State& state)
     v3StereoBlocks (state, v3EngineEfficientV3, playerBlock);
 }
 BENCHMARK (efficientV3StereoBlock128)->Args ({ 1000, 1000 })->Args ({ 1250, 1000 })->Args ({ 750, 1500 });
+
+// "Efficient V3" in 128-frame blocks on noise bursts ending in digital silence; arguments as above.
+void efficientV3GatedBlock128 (benchmark::State& state)
+{
+    v3StereoBlocks (state, v3EngineEfficientV3, playerBlock, true);
+}
+BENCHMARK (efficientV3GatedBlock128)->Args ({ 1250, 1000 })->Args ({ 750, 1500 });
 
 // SOLO V3 and the mobile engine in the player's 128-frame blocks; arguments as above.
 void soloV3StereoBlock128 (benchmark::State& state)

@@ -114,6 +114,7 @@ int CPhaseVocoderV3::init (int length, int ha, int hs, float ratio, int channelC
     normaliser.init (length);
     classifier.init (fftSize);
     heldRegions.init (fftSize);
+    offsetContinuation.init (channels, length);
     sidePath.init (channels, length, fftSize, hs);
 
     auto* transform = new CFFT();
@@ -158,6 +159,7 @@ void CPhaseVocoderV3::reset()
     }
     sidePath.reset();
     heldRegions.reset();
+    offsetContinuation.reset();
     normaliser.reset();
     classifier.reset();
     for (int row = 0; row < magnitudeHistoryLength; ++row)
@@ -236,6 +238,8 @@ int CPhaseVocoderV3::step (float* const* in, float* const* sideIn, float* const*
     {
         case 0:
             pushInput (channel, in[channel]);
+            if (channel == 0)
+                offsetContinuation.track (history[0], frameLength, analysisHop, synthesisHop, ! passThrough && ! transientMode);
             analyse (channel);
             break;
         case 1:
@@ -260,6 +264,8 @@ int CPhaseVocoderV3::step (float* const* in, float* const* sideIn, float* const*
             overlapAdd (channel);
             if (sideActive)
                 sidePath.synthesiseAndMix (channel, work[0], *fft.get(), overlap[channel], synthesisHop, passThrough);
+            if (offsetContinuation.isActive())
+                offsetContinuation.silenceSum (overlap[channel], frameLength, false);
             emitOutput (channel, out[channel]);
             if (channel == channels - 1 && sideInputEnabled && normaliser.countdown() == halfFrame)
                 sidePath.mirrorRisingHalf();
@@ -282,7 +288,8 @@ void CPhaseVocoderV3::analyse (int channel)
     const float scale = 1.0f / static_cast<float> (fftSize);
     float* frame = work[0];
     ops.zeroFloats (work[1], fftSize);
-    V3VocoderFrames::analyseZeroPhase (history[channel], windows.analysis(), frameLength, *fft.get(), fftSize, frame, spectrum[channel]);
+    const float* input = offsetContinuation.frameInput (channel, history[channel], frameLength);
+    V3VocoderFrames::analyseZeroPhase (input, windows.analysis(), frameLength, *fft.get(), fftSize, frame, spectrum[channel]);
     if (channel != 0)
         return;
 
@@ -370,7 +377,7 @@ void CPhaseVocoderV3::synthesisePhases (int channel)
         frame.previousState = previousState[0];
         frame.state = state[0];
         frame.windowedFrame = work[1];
-        frame.input = history[0];
+        frame.input = offsetContinuation.isActive() ? offsetContinuation.continuedInput (0) : history[0];
         frame.transientPosition = transientPosition;
         frame.reducedTransientPosition = reducedTransientPosition;
         frame.frameIndex = frameCount;
@@ -751,6 +758,11 @@ void CPhaseVocoderV3::overlapAdd (int channel)
         lowerOpeningBody (buffer);
     if (splicing)
         spliceAtHit (channel);
+    if (offsetContinuation.isActive())
+    {
+        offsetContinuation.cutFrame (buffer, frameLength, fftSize);
+        offsetContinuation.silenceSum (sum, frameLength, offsetContinuation.isNew());
+    }
     V3VocoderFrames::overlapAddFrame (sum, buffer, windows.synthesis(), frameLength, fftSize);
     if (channel == 0)
     {

@@ -7,6 +7,7 @@
 #include "dsp/stretch/vocoder/PhaseVocoderV3Windows.h"
 #include "dsp/stretch/vocoder/RunningOlaNormaliser.h"
 #include "dsp/stretch/vocoder/V3HeldRegions.h"
+#include "dsp/stretch/vocoder/V3OffsetContinuation.h"
 #include "dsp/stretch/vocoder/V3SideInputPath.h"
 #include "dsp/stretch/vocoder/V3StagedVocoder.h"
 #include "dsp/stretch/vocoder/V3TransientClassifier.h"
@@ -202,6 +203,7 @@ private:
     RunningOlaNormaliser normaliser;
     V3TransientClassifier classifier;
     V3HeldRegions heldRegions;
+    V3OffsetContinuation offsetContinuation;
     V3SideInputPath sidePath;
 
     int frameLength = 0;

@@ -91,6 +91,7 @@ int CPhaseVocoderV3mobile::init (int length, int ha, int hs, float ratio, int ch
     state.resize (1, bins);
     intBuffers.resize (intRows, bins);
     windows.init (length, true);
+    offsetContinuation.init (channels, length);
 
     auto* transform = new CFFT();
     fft.reset (transform);
@@ -112,6 +113,7 @@ void CPhaseVocoderV3mobile::reset()
     finePitch = 1.0f;
     transientMode = false;
     upperBin = bins;
+    offsetContinuation.reset();
     for (int channel = 0; channel < channels; ++channel)
     {
         ops.zeroFloats (history[channel], frameLength);
@@ -192,6 +194,8 @@ int CPhaseVocoderV3mobile::step (float* const* in, float* const*, float* const* 
     {
         case 0:
             pushInput (channel, in[channel]);
+            if (channel == 0)
+                offsetContinuation.track (history[0], frameLength, analysisHop, synthesisHop, ! isPassThrough() && ! transientMode);
             analyse (channel);
             break;
         case 1:
@@ -219,7 +223,8 @@ void CPhaseVocoderV3mobile::pushInput (int channel, const float* in)
 
 void CPhaseVocoderV3mobile::analyse (int channel)
 {
-    V3VocoderFrames::analyseZeroPhase (history[channel], windows.analysis(), frameLength, *fft.get(), fftSize, work[0], spectrum[channel]);
+    const float* input = offsetContinuation.frameInput (channel, history[channel], frameLength);
+    V3VocoderFrames::analyseZeroPhase (input, windows.analysis(), frameLength, *fft.get(), fftSize, work[0], spectrum[channel]);
 }
 
 void CPhaseVocoderV3mobile::measurePhases (int channel)
@@ -345,6 +350,11 @@ void CPhaseVocoderV3mobile::overlapAdd (int channel, float* out)
     float* buffer = outputSpectrum[0];
     fft->inverse (buffer, isPassThrough() ? spectrum[channel] : buffer);
     float* sum = overlap[channel];
+    if (offsetContinuation.isActive())
+    {
+        offsetContinuation.cutFrame (buffer, frameLength, fftSize);
+        offsetContinuation.silenceSum (sum, frameLength, offsetContinuation.isNew());
+    }
     V3VocoderFrames::overlapAddFrame (sum, buffer, windows.synthesis(), frameLength, fftSize);
     vectorOps().multiply (sum, normalisation[0], synthesisHop);
     V3VocoderFrames::emitHop (sum, out, frameLength, synthesisHop);

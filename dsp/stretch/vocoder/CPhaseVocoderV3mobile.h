@@ -5,6 +5,7 @@
 #include "dsp/stretch/common/CScopedPtr.h"
 #include "dsp/stretch/vocoder/HrbTransientState.h"
 #include "dsp/stretch/vocoder/PhaseVocoderV3Windows.h"
+#include "dsp/stretch/vocoder/V3OffsetContinuation.h"
 #include "dsp/stretch/vocoder/V3StagedVocoder.h"
 
 /** The smaller V3 phase vocoder: the staged scheme of CPhaseVocoderV3 (five stages per channel
@@ -75,6 +76,7 @@ private:
     CTBuffer<int> intBuffers; // peak bins, region map, candidates (S each)
     CScopedPtr<CFFT> fft;
     PhaseVocoderV3Windows windows;
+    V3OffsetContinuation offsetContinuation;
 
     int frameLength = 0;
     int halfFrame = 0;

@@ -1,0 +1,112 @@
+#include "dsp/stretch/engines/V3EngineFactory.h"
+#include "tests/dsp/stretch/support/V3TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
+// A stream that ends abruptly, with silence padded after it before the flush as the player pads
+// it: up to the stretched end the output keeps the level it has where the same sound goes on, and
+// after it the output is silent.
+namespace streamend
+{
+constexpr double sampleRate = 44100.0;
+constexpr int soundFrames = 40000; // the sound ends mid-cycle, on no hop boundary
+constexpr int paddedFrames = 3 * 44100;
+constexpr int blockFrames = 512;
+constexpr double decayFrom = soundFrames - 4410.0; // a decaying sound falls over its last 100 ms
+constexpr double lastTwentyMs = 0.02 * sampleRate;
+constexpr double afterFade = 0.003 * sampleRate;
+
+struct EndCase
+{
+    float stretch;
+    float semitones;
+    double frequency; // of a tone with its second harmonic
+    double decayDbPerSecond; // 0: a steady tone
+};
+
+// Each setting on a low and a middle tone, steady and decaying.
+std::vector<EndCase> endCases()
+{
+    const std::pair<float, float> settings[] = { { 0.5f, 0.0f }, { 1.0f, -7.0f }, { 2.0f, 0.0f } };
+    std::vector<EndCase> cases;
+    for (const auto& [stretch, semitones] : settings)
+        for (const double frequency : { 60.0, 250.0 })
+            for (const double decay : { 0.0, 200.0 })
+                cases.push_back ({ stretch, semitones, frequency, decay });
+    return cases;
+}
+
+// The tone on two channels (the second 6 dB under the first) up to `frames`, then silence.
+v3test::Channels tone (const EndCase& setting, int frames)
+{
+    v3test::Channels x (2, std::vector<float> (paddedFrames, 0.0f));
+    for (int n = 0; n < frames; ++n)
+    {
+        const double t = n / sampleRate;
+        const double gain = std::pow (10.0, -setting.decayDbPerSecond * std::max (0.0, (n - decayFrom) / sampleRate) / 20.0);
+        const double f = setting.frequency;
+        const auto value = static_cast<float> (gain * (0.3 * std::sin (2.0 * M_PI * f * t) + 0.15 * std::sin (4.0 * M_PI * f * t + 1.0)));
+        x[0][static_cast<size_t> (n)] = value;
+        x[1][static_cast<size_t> (n)] = 0.5f * value;
+    }
+    return x;
+}
+
+v3test::Channels render (int engineType, const EndCase& setting, const v3test::Channels& input)
+{
+    auto engine = v3test::makeEngine (engineType, 2, blockFrames, setting.stretch, std::pow (2.0f, setting.semitones / 12.0f));
+    if (engine == nullptr)
+        return {};
+    const auto run = v3test::runEngine (*engine, input, blockFrames);
+    EXPECT_EQ (run.status, 0);
+    return run.output;
+}
+
+double levelDb (const std::vector<float>& x, double from, double to)
+{
+    return 20.0 * std::log10 (std::max (v3test::rms (x, static_cast<size_t> (std::lround (from)), static_cast<size_t> (std::lround (to))), 1e-9));
+}
+
+std::string engineName (const ::testing::TestParamInfo<int>& param)
+{
+    return param.param == v3EngineProV3 ? "ProV3" : param.param == v3EngineEfficientV3 ? "EfficientV3"
+                                                                                       : "MobileV3";
+}
+
+class V3StreamEnd : public ::testing::TestWithParam<int>
+{
+};
+
+TEST_P (V3StreamEnd, KeepsTheLevelUpToTheStretchedEndAndNothingAfter)
+{
+    for (const auto& setting : endCases())
+    {
+        SCOPED_TRACE (testing::Message() << "x" << setting.stretch << " " << setting.semitones << " st, " << setting.frequency << " Hz, decay "
+                                         << setting.decayDbPerSecond << " dB/s");
+        // The same engine on the sound going on past the end reads the level it owes there,
+        // whatever the tone's period does to a level over 20 ms.
+        const auto ending = render (GetParam(), setting, tone (setting, soundFrames));
+        const auto goingOn = render (GetParam(), setting, tone (setting, paddedFrames));
+        const double end = soundFrames * static_cast<double> (setting.stretch);
+        ASSERT_FALSE (ending.empty());
+        ASSERT_FALSE (goingOn.empty());
+        ASSERT_GT (static_cast<double> (std::min (ending[0].size(), goingOn[0].size())), end + lastTwentyMs);
+        for (size_t c = 0; c < 2; ++c)
+        {
+            const double owed = levelDb (goingOn[c], end - lastTwentyMs, end);
+            EXPECT_NEAR (levelDb (ending[c], end - lastTwentyMs, end), owed, 1.0) << "channel " << c;
+            const double after = levelDb (ending[c], end + afterFade, end + lastTwentyMs);
+            EXPECT_LT (after, levelDb (goingOn[c], end + afterFade, end + lastTwentyMs) - 40.0) << "channel " << c;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Engines, V3StreamEnd, ::testing::Values (v3EngineProV3, v3EngineEfficientV3, v3EngineMobileV3),
+                          engineName);
+} // namespace streamend
