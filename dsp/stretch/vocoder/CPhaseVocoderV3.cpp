@@ -239,7 +239,8 @@ int CPhaseVocoderV3::step (float* const* in, float* const* sideIn, float* const*
         case 0:
             pushInput (channel, in[channel]);
             if (channel == 0)
-                offsetContinuation.track (history[0], frameLength, analysisHop, synthesisHop, ! passThrough && ! transientMode);
+                offsetContinuation.track (history[0], frameLength, analysisHop, synthesisHop,
+                                          static_cast<double> (synthesisHop) / analysisHop, ! passThrough && ! transientMode);
             analyse (channel);
             break;
         case 1:

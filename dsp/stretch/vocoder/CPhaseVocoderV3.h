@@ -23,7 +23,8 @@
     image survives. Each region runs a transient state machine (steady, hold, onset, protect) that
     resets phases at onsets and moves them to their stretched time; the side path can replace high
     bins by an unstretched side input. At ratio 1 after a reset the analysed spectra pass through
-    unchanged (perfect reconstruction, latency N/2).
+    unchanged (perfect reconstruction, latency N/2). A sound that ends in digital silence keeps
+    its level up to its stretched end and stops there (V3OffsetContinuation).
 
     init and reset allocate nothing after init; step never allocates. No locks: the owner
     serialises calls. */

@@ -195,7 +195,8 @@ int CPhaseVocoderV3mobile::step (float* const* in, float* const*, float* const* 
         case 0:
             pushInput (channel, in[channel]);
             if (channel == 0)
-                offsetContinuation.track (history[0], frameLength, analysisHop, synthesisHop, ! isPassThrough() && ! transientMode);
+                offsetContinuation.track (history[0], frameLength, analysisHop, synthesisHop,
+                                          static_cast<double> (synthesisHop) / analysisHop, ! isPassThrough() && ! transientMode);
             analyse (channel);
             break;
         case 1:

@@ -87,6 +87,7 @@ int MCVocoderCore::init (int n, int ha, double meanHop, int channelCount)
     candidates.resize (1, bins);
     if (fft.init (fftSize) != DspStatus::ok)
         return DspStatus::outOfMemory;
+    offsetContinuation.init (channels, n);
 
     analysisHop = normalisationHop = 0; // forces the window and normalisation to be built
     reset();
@@ -113,6 +114,7 @@ void MCVocoderCore::reset()
     regionMap.clear();
     peakBins.clear();
     candidates.clear();
+    offsetContinuation.reset();
     frameCount = peakCount = 0;
     currentMagnitude = currentRow;
     ratioInUse = 1.0f;
@@ -227,8 +229,11 @@ void MCVocoderCore::prime (int channel, const float* in)
 void MCVocoderCore::analyse (int channel, const float* in)
 {
     prime (channel, in);
+    if (channel == 0)
+        offsetContinuation.track (history[0], frameLength, analysisHop, previousHop, meanSynthesisHop / analysisHop,
+                                  meanSynthesisHop != analysisHop);
     const auto& ops = vectorOps();
-    const float* h = history[channel];
+    const float* h = offsetContinuation.frameInput (channel, history[channel], frameLength);
     const float* w = window[0];
     float* frame = work[0];
     // Zero-phase order: the frame's centre lands on sample 0 of the transform, so the phases
@@ -377,6 +382,11 @@ void MCVocoderCore::overlapAdd (int channel, float* out)
     // The inverse transform gives F times the signal that the 2/F-scaled spectrum describes
     // twice over: 0.5 brings it back to the input's scale.
     ops.scale (frame, 0.5f, fftSize);
+    if (offsetContinuation.isActive())
+    {
+        offsetContinuation.cutFrame (frame, frameLength, fftSize);
+        offsetContinuation.silenceSum (sum, frameLength, offsetContinuation.isNew());
+    }
     V3VocoderFrames::overlapAddFrame (sum, frame, w, frameLength, fftSize);
     ops.multiply (sum, normalisation[0], synthesisHop);
     V3VocoderFrames::emitHop (sum, out, frameLength, synthesisHop);

@@ -2,6 +2,7 @@
 
 #include "dsp/stretch/buffers/CTBuffer.h"
 #include "dsp/stretch/common/CFFT.h"
+#include "dsp/stretch/vocoder/V3OffsetContinuation.h"
 
 /** The signal core of the multichannel phase vocoder: changes the duration of its internal
     channels by r = Hs / Ha (its owner resamples the result for pitch).
@@ -21,7 +22,8 @@
     flags govern every channel, and every other channel is synthesised with channel 0's phase
     rotations (so phases stay locked across channels and the image survives). A region whose
     spectrum changes by more than its own energy is a transient and its peak takes its analysis
-    phase again (a phase reset) instead of the propagated one.
+    phase again (a phase reset) instead of the propagated one. A sound that ends in digital
+    silence keeps its level up to its stretched end and stops there (V3OffsetContinuation).
 
     init allocates every array; nothing else does. No locks: the owner serialises calls. */
 class MCVocoderCore
@@ -109,6 +111,7 @@ private:
     CTBuffer<int> peakBins; // 1 x S
     CTBuffer<int> candidates; // 1 x S
     CFFT fft;
+    V3OffsetContinuation offsetContinuation;
 
     int frameLength = 0;
     int halfFrame = 0;

@@ -33,7 +33,7 @@ void V3OffsetContinuation::reset() noexcept
     period = 1;
 }
 
-void V3OffsetContinuation::track (const float* history, int frameLength, int analysisHop, int synthesisHop, bool enabled)
+void V3OffsetContinuation::track (const float* history, int frameLength, int analysisHop, int synthesisStep, double ratio, bool enabled)
 {
     fresh = false;
     if (! enabled)
@@ -45,7 +45,7 @@ void V3OffsetContinuation::track (const float* history, int frameLength, int ana
     if (active)
     {
         offset -= analysisHop;
-        stretchedOffset -= synthesisHop;
+        stretchedOffset -= synthesisStep;
         const int from = std::max (half + offset, 0);
         const bool newSound = std::any_of (history + from, history + frameLength, [] (float x) { return x != 0.0f; });
         // Stretched, the frames go on holding sound from before the offset after its stretched
@@ -65,7 +65,7 @@ void V3OffsetContinuation::track (const float* history, int frameLength, int ana
         return;
     active = fresh = true;
     offset = end - half;
-    stretchedOffset = static_cast<double> (offset) * synthesisHop / analysisHop;
+    stretchedOffset = static_cast<double> (offset) * ratio;
     period = choosePeriod (history, end, frameLength);
 }
 

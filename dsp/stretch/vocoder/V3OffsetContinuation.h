@@ -2,9 +2,10 @@
 
 #include "dsp/stretch/buffers/CTBuffer.h"
 
-/** Where the input of the V3 phase vocoder ends in digital silence: an offset, the mirror of a
-    sound's onset out of silence. The stream's end is one (the player pads the input with silence
-    before it flushes), and so is every gap of digital silence inside it.
+/** Where the input of a phase vocoder (the V3 ones, the multichannel core) ends in digital
+    silence: an offset, the mirror of a sound's onset out of silence. The stream's end is one (the
+    player pads the input with silence before it flushes), and so is every gap of digital silence
+    inside it.
 
     A frame whose window reaches past the offset holds a window-weighted fraction of the sound,
     and puts the offset where it lies in the input, not at its stretched position: stretched, the
@@ -43,9 +44,10 @@ public:
     void reset() noexcept;
 
     /** Channel 0 of each analysed frame, after its hop was pushed: finds a new offset in the hop
-        or follows the one found. enabled: the frame may continue its input (not in transient mode
-        or pass-through). */
-    void track (const float* history, int frameLength, int analysisHop, int synthesisHop, bool enabled);
+        or follows the one found. synthesisStep: this frame's synthesis centre from the last one's;
+        ratio: the stretch of the frames; enabled: the frame may continue its input (not in
+        transient mode or pass-through). */
+    void track (const float* history, int frameLength, int analysisHop, int synthesisStep, double ratio, bool enabled);
 
     bool isActive() const noexcept { return active; }
 

@@ -1,5 +1,7 @@
-#include "dsp/stretch/engines/V3EngineFactory.h"
+#include "tests/dsp/stretch/support/EngineContract.h"
 #include "tests/dsp/stretch/support/V3TestSupport.h"
+
+#include "dsp/kernels/DspStatus.h"
 
 #include <gtest/gtest.h>
 
@@ -58,14 +60,12 @@ v3test::Channels tone (const EndCase& setting, int frames)
     return x;
 }
 
-v3test::Channels render (int engineType, const EndCase& setting, const v3test::Channels& input)
+v3test::Channels render (const enginecontract::EngineRow& row, const EndCase& setting, const v3test::Channels& input)
 {
-    auto engine = v3test::makeEngine (engineType, 2, blockFrames, setting.stretch, std::pow (2.0f, setting.semitones / 12.0f));
-    if (engine == nullptr)
+    auto engine = enginecontract::makeEngine (row, 2, blockFrames);
+    if (engine == nullptr || enginecontract::setFactors (*engine, setting.stretch, std::pow (2.0f, setting.semitones / 12.0f)) != DspStatus::ok)
         return {};
-    const auto run = v3test::runEngine (*engine, input, blockFrames);
-    EXPECT_EQ (run.status, 0);
-    return run.output;
+    return enginecontract::render (*engine, input, blockFrames);
 }
 
 double levelDb (const std::vector<float>& x, double from, double to)
@@ -73,17 +73,21 @@ double levelDb (const std::vector<float>& x, double from, double to)
     return 20.0 * std::log10 (std::max (v3test::rms (x, static_cast<size_t> (std::lround (from)), static_cast<size_t> (std::lround (to))), 1e-9));
 }
 
-std::string engineName (const ::testing::TestParamInfo<int>& param)
+// The phase vocoder engines.
+std::vector<enginecontract::EngineRow> vocoderRows()
 {
-    return param.param == v3EngineProV3 ? "ProV3" : param.param == v3EngineEfficientV3 ? "EfficientV3"
-                                                                                       : "MobileV3";
+    std::vector<enginecontract::EngineRow> rows;
+    for (const auto& row : enginecontract::engineRows())
+        if (row.name == "ProV3" || row.name == "EfficientV3" || row.name == "MobileV3" || row.name == "Efficient")
+            rows.push_back (row);
+    return rows;
 }
 
-class V3StreamEnd : public ::testing::TestWithParam<int>
+class EngineStreamEnd : public ::testing::TestWithParam<enginecontract::EngineRow>
 {
 };
 
-TEST_P (V3StreamEnd, KeepsTheLevelUpToTheStretchedEndAndNothingAfter)
+TEST_P (EngineStreamEnd, KeepsTheLevelUpToTheStretchedEndAndNothingAfter)
 {
     for (const auto& setting : endCases())
     {
@@ -107,6 +111,5 @@ TEST_P (V3StreamEnd, KeepsTheLevelUpToTheStretchedEndAndNothingAfter)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (Engines, V3StreamEnd, ::testing::Values (v3EngineProV3, v3EngineEfficientV3, v3EngineMobileV3),
-                          engineName);
+INSTANTIATE_TEST_SUITE_P (Vocoders, EngineStreamEnd, ::testing::ValuesIn (vocoderRows()), enginecontract::rowName);
 } // namespace streamend
