@@ -195,14 +195,17 @@ V3TransientClassifier::Weights V3TransientClassifier::decide (const Frame& frame
 bool V3TransientClassifier::followHit (const Frame& frame, Weights& weights)
 {
     using State = HrbTransientState_t;
-    const double hops = hit.start / static_cast<double> (frame.analysisHop);
+    if (! hit.rises && ! hit.builds)
+        return false;
+    const int start = hit.rises ? hit.start : hit.buildStart;
+    const double hops = start / static_cast<double> (frame.analysisHop);
     const bool onset = std::abs (hops) <= hitOnsetReach;
-    if (! hit.rises || (! onset && (hops < 0.0 || hops > hitHoldReach)))
+    if (! onset && (hops < 0.0 || hops > hitHoldReach))
         return false;
     // A hit reaches its level at once; a note swelling out of silence rises over the silence too,
     // but goes on rising long after.
-    const int left = frame.frameLength / 2 - hit.start;
-    const float* attack = frame.input + frame.frameLength / 2 + hit.start;
+    const int left = frame.frameLength / 2 - start;
+    const float* attack = frame.input + frame.frameLength / 2 + start;
     const auto loudest = [attack] (int count) {
         float level = 0.0f;
         for (int i = 0; i < count; ++i)

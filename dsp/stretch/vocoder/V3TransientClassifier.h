@@ -19,10 +19,11 @@
     coming, and the frames a few hops back hold much the same: the spectrum hardly changes and the
     centroid stays near the centre, so the measures above keep every region steady and the
     propagated phases spread the hit over the frames it passes through. So where the model finds
-    a rise, the frame whose centre lies within `hitOnsetReach` hops of its start makes every
-    region an onset (but those that were one in the previous frame), and a frame that finds it
-    ahead of the centre by more than that and up to `hitHoldReach` hops holds its steady regions
-    for it. A hit is one that reaches half its level within `attackSpan` samples (of the loudest
+    a rise, or a hit that builds (a roll's stroke rising over a few bounces: its start is where
+    its build begins), the frame whose centre lies within `hitOnsetReach` hops of its start makes
+    every region an onset (but those that were one in the previous frame), and a frame that finds
+    it ahead of the centre by more than that and up to `hitHoldReach` hops holds its steady
+    regions for it. A hit is one that reaches half its level within `attackSpan` samples (of the loudest
     within `hitSpan`), not a note swelling out of silence. Each hit is thus one onset frame, with
     the frame before it waiting; the frames within `hitSpan` after it take no onset of their own
     from the measures above (the later bursts of a clap would move it again). */

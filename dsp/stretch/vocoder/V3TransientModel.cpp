@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 
 int V3TransientModel::placementReach (int frameLength, int analysisHop, float ratio) noexcept
 {
@@ -24,15 +25,17 @@ V3TransientModel::Hit V3TransientModel::findHit (float* windowedFrame, const flo
 
     // Steps on a grid from the frame's first sample. The candidates run from attackReach before
     // the loudest sample's step to that step; a rise that began before them may be followed back
-    // by up to a hold's length, and every step measured has a hold before it inside the frame.
+    // by up to a hold's length, and every step measured has a hold (and a ramp) before it inside
+    // the frame.
     const int half = frameLength / 2;
     const int step = table.envelopeStep;
     const int holdSteps = table.holdLength / step;
+    const int rampSteps = table.rampLength / step;
     const int last = (hit.loudest + half) / step;
     const int first = std::max (last - table.attackReach / step, holdSteps);
     if (first > last)
         return hit;
-    const int base = std::max (first - 2 * holdSteps, 0);
+    const int base = std::max (first - 2 * holdSteps - rampSteps, 0);
     const int count = last + 1 - base;
 
     std::array<float, maxEnvelopeSteps> envelope {};
@@ -49,28 +52,57 @@ V3TransientModel::Hit V3TransientModel::findHit (float* windowedFrame, const flo
     if (loudest <= 0.0f)
         return hit;
 
+    // The start of the steepest rise by attackRise of a step over the hold that ends `lag` steps
+    // before it, in samples from the frame's centre.
     const float quiet = table.quietShare * loudest;
-    const auto held = [&envelope] (int k) { return *std::max_element (envelope.begin() + k - holdSteps, envelope.begin() + k); };
-    const auto rise = [&envelope, &held, quiet] (int k) { return envelope[static_cast<size_t> (k)] / (held (k) + quiet); };
-    float steepest = table.attackRise;
-    int startStep = -1;
-    for (int k = first - base; k < count; ++k)
-        if (const float r = rise (k); r > steepest)
-        {
-            steepest = r;
-            startStep = k;
-        }
-    if (startStep < 0)
+    const auto riseStart = [&] (int lag) -> std::optional<int> {
+        const auto held = [&envelope, holdSteps, lag] (int k) {
+            return *std::max_element (envelope.begin() + k - lag - holdSteps, envelope.begin() + k - lag);
+        };
+        const auto rise = [&envelope, &held, quiet] (int k) { return envelope[static_cast<size_t> (k)] / (held (k) + quiet); };
+        float steepest = table.attackRise;
+        int startStep = -1;
+        for (int k = std::max (first, holdSteps + lag) - base; k < count; ++k)
+            if (const float r = rise (k); r > steepest)
+            {
+                steepest = r;
+                startStep = k;
+            }
+        if (startStep < 0)
+            return std::nullopt;
+        while (startStep > holdSteps + lag && rise (startStep - 1) > table.attackRise)
+            --startStep;
+        // Within its step the hit starts at the first sample louder than anything the hold before it saw.
+        const float before = held (startStep);
+        const float* x = input + (base + startStep) * step;
+        int offset = 0;
+        while (offset < step - 1 && std::abs (x[offset]) <= before)
+            ++offset;
+        return (base + startStep) * step + offset - half;
+    };
+    if (const auto start = riseStart (0))
+    {
+        hit.start = *start;
+        hit.rises = true;
         return hit;
-    while (startStep > holdSteps && rise (startStep - 1) > table.attackRise)
-        --startStep;
-    // Within its step the hit starts at the first sample louder than anything the hold before it saw.
-    const float before = held (startStep);
-    const float* x = input + (base + startStep) * step;
-    int offset = 0;
-    while (offset < step - 1 && std::abs (x[offset]) <= before)
-        ++offset;
-    hit.start = (base + startStep) * step + offset - half;
-    hit.rises = true;
+    }
+    const auto build = riseStart (rampSteps);
+    if (! build)
+        return hit;
+    const float* from = input + half + *build;
+    const int after = std::min (table.buildSpan, half - *build);
+    const int before = std::min (table.buildContext, half + *build);
+    if (before <= 0)
+        return hit;
+    double power = 0.0, context = 0.0;
+    for (int i = 0; i < after; ++i)
+        power += static_cast<double> (from[i]) * from[i];
+    for (int i = 1; i <= before; ++i)
+        context += static_cast<double> (from[-i]) * from[-i];
+    if (power / after >= table.buildRise * context / before)
+    {
+        hit.builds = true;
+        hit.buildStart = *build;
+    }
     return hit;
 }

@@ -14,6 +14,16 @@
        cycle. A rise spread over several steps starts at the first of them; within that step the
        hit starts at the first sample louder than the hold before it. Where nothing rises by
        `attackRise` (a note that swells) the loudest sample stands for the start.
+       A stroke that builds over a few bursts (the bounces of a roll's stroke, each some dB over
+       the one before) rises by less than that at every step: the hold before each step holds the
+       stroke's own first bursts. So where nothing rises, a step may also rise over the hold that
+       ends `rampLength` samples before it; the first such step of the steepest rise begins a hit
+       that builds, when its first `buildSpan` samples are `buildRise` more powerful than the
+       `buildContext` before them. A stroke's power rises so over the decay of the stroke before
+       it; a note entering over a held chord, or a later cycle of a note, rises far less. The
+       frames place such a hit by its loudest sample, as one that swells: the first step of a
+       build lies anywhere within its ramp, too loose a start to move the hit by. The build tells
+       where the hit begins in time, which V3TransientClassifier follows.
     2. Deciding. A hit starting s samples from the frame's centre belongs at s r: the frame moves it
        by s (r - 1) whole samples, the stream's first frame as any other. A frame moves a hit by at
        most `placementReach` (s r within a quarter frame, where the window still carries it). A
@@ -36,10 +46,14 @@ public:
         int holdLength; // samples before a candidate start whose loudest it must rise over
         float attackRise; // magnitude ratio a start rises by at least (6 dB)
         float quietShare; // of the loudest magnitude searched: quieter counts as silence
+        int rampLength; // samples a hit that builds may take to rise by attackRise
+        int buildSpan; // samples from a build's first step whose power ...
+        int buildContext; // ... is compared with these samples' before it
+        float buildRise; // power ratio a hit that builds rises by at least (8 dB)
         int placedReachShare; // a placed hit stays within frameLength / this of the centre
         int foundReachShare; // no frame moves a hit as found farther than frameLength / this
     };
-    static constexpr Constants table { 1024, 16, 512, 2.0f, 1.0e-4f, 4, 8 };
+    static constexpr Constants table { 1024, 16, 512, 2.0f, 1.0e-4f, 128, 192, 1280, 6.31f, 4, 8 };
 
     /** Where a hit lies in a frame, in samples from the frame's centre. */
     struct Hit
@@ -47,6 +61,8 @@ public:
         int start = 0;
         int loudest = 0;
         bool rises = false; // the start is a rise by attackRise, not the loudest sample standing for it
+        bool builds = false; // without a rise: a hit that builds begins at buildStart
+        int buildStart = 0;
     };
 
     /** The farthest from a frame's centre that it moves a hit as found there (rule 2): at least a
@@ -58,5 +74,5 @@ public:
     static Hit findHit (float* windowedFrame, const float* input, int frameLength, int fftSize) noexcept;
 
 private:
-    static constexpr int maxEnvelopeSteps = (table.attackReach + 2 * table.holdLength) / table.envelopeStep + 1;
+    static constexpr int maxEnvelopeSteps = (table.attackReach + 2 * table.holdLength + table.rampLength) / table.envelopeStep + 1;
 };

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 #include <vector>
 
 namespace
@@ -492,3 +493,68 @@ TEST_P (CPhaseVocoderV3AfterADecay, NothingBeforeAHitPlaysLouderThanTheInputTher
 INSTANTIATE_TEST_SUITE_P (Ratios, CPhaseVocoderV3AfterADecay,
                           ::testing::Values (GhostCase { { 512, 768 }, 0.0f }, GhostCase { { 512, 1024 }, 0.0f },
                                              GhostCase { { 512, 768 }, 0.08f }, GhostCase { { 512, 1024 }, 0.08f }));
+
+class CPhaseVocoderV3BuildingRoll : public ::testing::TestWithParam<Hops>
+{
+};
+
+// A roll whose strokes build over four bounces 48 samples apart, each 4 dB over the one before,
+// 40-90 ms apart at levels within 6 dB of each other, each decaying 12 dB in 48 ms. Where the
+// stroke before is close, no step of a stroke rises 6 dB over the 12 ms before it (its own first
+// bounces and the decay of the stroke before are in there), and its spectrum hardly changes from
+// the frames a few hops back: no frame reset its phases, and the stroke rose up to 5 dB less than
+// in the input. Stretched, every stroke's power over 4 ms rises over the 30 ms before it (an
+// onset detector's view of recorded material) within 1.5 dB of the input's.
+TEST_P (CPhaseVocoderV3BuildingRoll, EveryStrokeRisesAsInTheInput)
+{
+    constexpr int strokes = 24, first = 3 * 4096, bounces = 4, bounceGap = 48;
+    constexpr size_t fourMs = 176, thirtyMs = 1323, tenMs = 441;
+    const Hops hops = GetParam();
+    std::mt19937 random (29);
+    std::uniform_int_distribution<int> gap (1764, 3969);
+    std::uniform_real_distribution<double> levelDb (-6.0, 0.0);
+    std::vector<int> starts;
+    for (int start = first, k = 0; k < strokes; ++k, start += gap (random))
+        starts.push_back (start);
+    const int frames = starts.back() + 4 * 4096;
+    const auto noise = v3test::whiteNoise (frames, 31);
+    const double decay = 2117.0 / std::log (std::pow (10.0, 12.0 / 20.0));
+    std::vector<float> roll (static_cast<size_t> (frames), 0.0f);
+    for (const int start : starts)
+    {
+        const double level = std::pow (10.0, levelDb (random) / 20.0);
+        for (int b = 0; b < bounces; ++b)
+        {
+            const double bounce = level * std::pow (10.0, 4.0 * (b - bounces + 1) / 20.0);
+            // Each bounce lasts until the next; the last one goes on into the stroke's decay.
+            const int from = start + b * bounceGap;
+            const int end = b == bounces - 1 ? frames : from + bounceGap;
+            for (int i = from; i < end; ++i)
+            {
+                const double fall = i - from < bounceGap ? 1.0 : std::exp (-(i - from - bounceGap) / decay);
+                roll[static_cast<size_t> (i)] += static_cast<float> (bounce * fall * noise[static_cast<size_t> (i)]);
+            }
+        }
+    }
+    const auto output = releasedOutput (hops, roll);
+
+    const auto steepest = [] (const std::vector<float>& x, size_t at) {
+        double rise = -100.0;
+        for (size_t t = at - tenMs; t < at + tenMs && t + fourMs <= x.size(); t += 11)
+        {
+            const double now = v3test::rms (x, t, t + fourMs), before = v3test::rms (x, t - thirtyMs, t);
+            rise = std::max (rise, 20.0 * std::log10 (now / before));
+        }
+        return rise;
+    };
+    for (size_t k = 1; k < starts.size(); ++k)
+    {
+        const auto start = static_cast<size_t> (starts[k]);
+        // A frame's centre lies N/2 - Ha behind its last input sample, and comes out N/2 into its
+        // output: input sample s comes out at (s + N/2 - Ha) r + N/2.
+        const auto placed = static_cast<size_t> ((start + windowLength / 2 - hops.analysis) * hops.ratio() + windowLength / 2);
+        EXPECT_GT (steepest (output, placed), steepest (roll, start) - 1.5) << "stroke " << k << " at " << start;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Ratios, CPhaseVocoderV3BuildingRoll, ::testing::Values (Hops { 512, 563 }, Hops { 512, 1024 }));
