@@ -74,6 +74,10 @@ constexpr int threadStopMilliseconds = 10000;
     library once per column and reads the row of a candidate only where a listing needs it. */
 constexpr int samplesPerCopiedCandidate = 16;
 
+/** Rows of listed samples that the browser reads with one statement, when the first of them is
+    shown or otherwise asked for: about two screens of a column. */
+constexpr int listedSampleRowsPerRead = 64;
+
 /** Page cache of an import's connection, in KiB: large enough for the pages that an import of
     60,000 samples changes, so that none is spilled to the log before the commit. */
 constexpr int importCacheKibibytes = 256 * 1024;

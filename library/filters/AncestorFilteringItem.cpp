@@ -1,7 +1,5 @@
 #include "library/filters/AncestorFilteringItem.h"
 
-#include "library/soundbank/SoundbankSample.h"
-
 AncestorFilteringItem::AncestorFilteringItem (const juce::String& folderName, VendrilLibraryItem* parentItem,
                                               LibraryFilterFolder& filter, bool holdsSamples,
                                               const SQLiteCondition& conditions, juce::int64 folderId)
@@ -26,12 +24,11 @@ VendrilLibraryItem::Array& AncestorFilteringItem::getChildren()
         return children;
     }
 
-    query.setColumns (SoundbankSample::getColumnList());
     query.setFrom (folderFilter.getSampleTable(), "s");
     query.innerJoin ("Instrument", "i", "i.abbr=s.instrAbbr");
     query.setWhere ("s.parentId=?", { id });
     query.addCondition (savedWhere);
-    query.setOrderBy ("s.name");
+    query.setOrderBy ("s.name,s.id");
     folderFilter.appendSamples (query, this, children);
     return children;
 }

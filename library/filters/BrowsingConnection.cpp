@@ -5,6 +5,8 @@
 #include "library/sqlite/SQLiteResult.h"
 #include "library/sqlite/SQLiteStatement.h"
 
+#include <algorithm>
+
 namespace
 {
 /** The columns of "Sample" that the copy of the matching samples holds: the id and every column
@@ -38,6 +40,19 @@ constexpr const char* candidateTest = "isCandidate";
 bool sameCondition (const SQLiteCondition& a, const SQLiteCondition& b)
 {
     return a.text == b.text && a.values == b.values;
+}
+
+/** Whether one of the comma-separated expressions is a column of "s" that the copy does not hold. */
+bool namesUncopiedColumn (const juce::String& expressions)
+{
+    for (const auto& part : juce::StringArray::fromTokens (expressions, ",", {}))
+    {
+        const auto expression = part.trim();
+        if (expression.startsWith ("s.") && ! copiedSampleColumns().contains (expression.substring (2)))
+            return true;
+    }
+
+    return false;
 }
 
 /** The comma-separated expressions with every column of "s" read from "sr" instead. */
@@ -129,20 +144,83 @@ void BrowsingConnection::forEachRow (const juce::String& sql, const SQLiteSelect
         useRow (rows);
 }
 
-void BrowsingConnection::forEachSample (SQLiteSelectBuilder builder, const std::function<void (const SQLiteResult&)>& useRow)
+std::vector<juce::int64> BrowsingConnection::listSampleIds (SQLiteSelectBuilder builder)
 {
-    // By the table the listing reads: an item of an earlier tree still lists the copy.
-    if (builder.getFrom().startsWith (juce::String (matchingSamples) + " "))
+    // The columns are the order's, so that one sort makes them distinct and puts them in order.
+    builder.setColumns ("DISTINCT " + builder.getOrderBy());
+
+    // By the table the listing reads: an item of an earlier tree still lists the copy. The
+    // conditions choose the samples on the copy; only then is each chosen sample's row looked up
+    // by its id. The unary plus keeps SQLite from turning the join around, which would read every
+    // row of "Sample" and search the copy for it.
+    if (builder.getFrom().startsWith (juce::String (matchingSamples) + " ") && namesUncopiedColumn (builder.getOrderBy()))
     {
-        // The conditions choose the samples on the copy; only then is each chosen sample's row
-        // looked up by its id. The unary plus keeps SQLite from turning the join around, which
-        // would read every row of "Sample" and search the copy for it.
         builder.innerJoin (allSamples, "sr", "sr.id=+s.id");
         builder.setColumns (readFromSampleRow (builder.getColumns()));
         builder.setOrderBy (readFromSampleRow (builder.getOrderBy()));
     }
 
-    forEachRow (builder, useRow);
+    const auto idColumn = juce::StringArray::fromTokens (builder.getOrderBy(), ",", {}).size() - 1;
+    std::vector<juce::int64> ids;
+    forEachRow (builder, [&ids, idColumn] (const SQLiteResult& row) { ids.push_back (row.getInt64 (idColumn)); });
+    return ids;
+}
+
+std::vector<juce::int64> BrowsingConnection::listSampleIdsByFolder (SQLiteSelectBuilder builder)
+{
+    // The listing reads the folder and id of each sample from an index and sorts them here by the
+    // folders' places in URL order, which are read once per version of the file: sorting by the
+    // URL in the statement would join every listed sample's folder row and sort the rows with
+    // their URLs.
+    if (open() == nullptr)
+        return {};
+
+    builder.setColumns ("s.parentId,s.id");
+    builder.setOrderBy ({});
+
+    struct Listed
+    {
+        int folderPlace;
+        juce::int64 id;
+    };
+
+    std::vector<Listed> listed;
+    const auto& places = getFolderPlaces();
+    forEachRow (builder, [&] (const SQLiteResult& row) {
+        // A sample whose folder has no row is not listed, as a join with the folders would drop it.
+        if (const auto place = places.find (row.getInt64 (0)); place != places.end())
+            listed.push_back ({ place->second, row.getInt64 (1) });
+    });
+
+    std::sort (listed.begin(), listed.end(), [] (const Listed& a, const Listed& b) {
+        return a.folderPlace != b.folderPlace ? a.folderPlace < b.folderPlace : a.id < b.id;
+    });
+
+    // A sample listed once per joined row (per tag, say) is kept once.
+    std::vector<juce::int64> ids;
+    ids.reserve (listed.size());
+    for (const auto& sample : listed)
+        if (ids.empty() || ids.back() != sample.id)
+            ids.push_back (sample.id);
+
+    return ids;
+}
+
+const std::unordered_map<juce::int64, int>& BrowsingConnection::getFolderPlaces()
+{
+    const auto version = readDataVersion();
+    if (version >= 0 && version == folderPlacesVersion)
+        return folderPlaces;
+
+    folderPlaces.clear();
+    folderPlacesVersion = version;
+
+    SQLiteSelectBuilder folders;
+    folders.setColumns ("sf.id");
+    folders.setFrom ("SoundbankFolder", "sf");
+    folders.setOrderBy ("sf.url");
+    forEachRow (folders, [this] (const SQLiteResult& row) { folderPlaces.emplace (row.getInt64 (0), (int) folderPlaces.size()); });
+    return folderPlaces;
 }
 
 juce::int64 BrowsingConnection::readDataVersion()

@@ -6,6 +6,8 @@
 
 #include <functional>
 #include <memory>
+#include <unordered_map>
+#include <vector>
 
 class SQLiteResult;
 
@@ -48,9 +50,14 @@ public:
     void forEachRow (const juce::String& sql, const SQLiteSelectBuilder& boundValues,
                      const std::function<void (const SQLiteResult&)>& useRow);
 
-    /** Runs a listing of samples: the builder's columns and order name the sample's columns
-        (alias "s"). On the copy, those it does not hold are read from the sample's row. */
-    void forEachSample (SQLiteSelectBuilder builder, const std::function<void (const SQLiteResult&)>& useRow);
+    /** Runs a listing of samples and returns their ids in its order, each once: the builder's
+        order names the sample's columns (alias "s") and ends with its id; on the copy those it
+        does not hold are read from the sample's row. */
+    std::vector<juce::int64> listSampleIds (SQLiteSelectBuilder builder);
+
+    /** Runs a listing of samples (alias "s") and returns their ids, each once, in the URL order of
+        their folders and by id within a folder; the builder's columns and order are replaced. */
+    std::vector<juce::int64> listSampleIdsByFolder (SQLiteSelectBuilder builder);
 
     /** Prepares the listings for the samples (alias "s") that pass the condition; when candidates
         holds a SELECT of sample ids (column "id"), only those samples can pass. Copies the matches
@@ -71,6 +78,10 @@ public:
 private:
     SQLiteConnection* open();
     bool run (const juce::String& sql, const std::vector<SQLiteValue>& values = {});
+
+    /** Each folder's place in the URL order of all folders, by folder id, as of the file's data
+        version. */
+    const std::unordered_map<juce::int64, int>& getFolderPlaces();
 
     /** The file's data version as this connection sees it, −1 when it could not be read. */
     juce::int64 readDataVersion();
@@ -104,9 +115,13 @@ private:
     SQLiteIdSet candidateIds;
     std::unique_ptr<SQLiteConnection> connection;
 
+    std::unordered_map<juce::int64, int> folderPlaces;
+    juce::int64 folderPlacesVersion = -1;
+
     const char* sampleTable = allSamples;
     bool testingInPlace = false;
     std::unique_ptr<StoredMatches> stored;
 
     JUCE_DECLARE_NON_COPYABLE (BrowsingConnection)
+    JUCE_DECLARE_WEAK_REFERENCEABLE (BrowsingConnection)
 };

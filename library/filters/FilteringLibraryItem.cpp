@@ -1,7 +1,5 @@
 #include "library/filters/FilteringLibraryItem.h"
 
-#include "library/soundbank/SoundbankSample.h"
-
 FilteringLibraryItem::FilteringLibraryItem (const juce::String& value, VendrilLibraryItem* parentItem,
                                             LibraryFilter& owningFilter, bool isLastLevel,
                                             const SQLiteSelectBuilder& builder, const FilterValue& filterValue)
@@ -27,10 +25,9 @@ VendrilLibraryItem::Array& FilteringLibraryItem::getChildren()
         return children;
     }
 
-    query.setColumns (SoundbankSample::getColumnList());
     query.innerJoin ("Instrument", "i", "i.abbr=s.instrAbbr");
-    query.innerJoin ("SoundbankFolder", "sf", "s.parentId=sf.id");
-    query.setOrderBy ("sf.url");
+    // Without an order of its own, the listing gives the samples in their folders' URL order.
+    query.setOrderBy ({});
     filter.appendSamples (query, this, children);
     return children;
 }

@@ -1,6 +1,7 @@
 #include "library/filters/LibraryFilter.h"
 
 #include "library/filters/FilteringLibraryItem.h"
+#include "library/filters/ListedSampleRows.h"
 #include "library/soundbank/SoundbankSample.h"
 #include "library/sqlite/SQLiteResult.h"
 
@@ -58,7 +59,10 @@ void LibraryFilter::appendSamples (const SQLiteSelectBuilder& builder, VendrilLi
                                    VendrilLibraryItem::Array& children) const
 {
     jassert (connection != nullptr);
-    connection->forEachSample (builder, [&] (const SQLiteResult& row) {
-        children.add (new SoundbankSample (row.getString (0), nullptr, parent, row));
-    });
+    auto ids = builder.getOrderBy().isEmpty() ? connection->listSampleIdsByFolder (builder) : connection->listSampleIds (builder);
+    const SoundbankSampleRows::Ptr rows = new ListedSampleRows (*connection, ids);
+
+    children.ensureStorageAllocated (children.size() + (int) ids.size());
+    for (size_t i = 0; i < ids.size(); ++i)
+        children.add (new SoundbankSample (ids[i], rows, (int) i, parent));
 }

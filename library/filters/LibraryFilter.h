@@ -68,7 +68,10 @@ public:
     void forEachRow (const juce::String& sql, const SQLiteSelectBuilder& boundValues,
                      const std::function<void (const SQLiteResult&)>& useRow) const;
 
-    /** Runs a query over the sample column list and appends one sample item per row, under parent. */
+    /** Lists the samples that the builder's conditions choose, in its order (which ends with the
+        sample's id), or without one in the URL order of their folders and by id within a folder,
+        and appends one sample item per sample under parent, made from its id: the items read their
+        rows when first asked for (ListedSampleRows). */
     void appendSamples (const SQLiteSelectBuilder& builder, VendrilLibraryItem* parent, VendrilLibraryItem::Array& children) const;
 
     void link (LibraryFilter* newPrevious, LibraryFilter* newNext) noexcept

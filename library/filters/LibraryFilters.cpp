@@ -91,14 +91,25 @@ void ColumnValueFilter::forEachSampleValue (const SQLiteSelectBuilder& builder,
     // sample of the value comes, after a few rows for a value common among the matches and after
     // all of them for a value none of them has. The unary plus keeps SQLite from indexing the
     // whole copy for these few searches.
+    //
+    // While a search's candidates are tested in place, a value's index entries are stepped over
+    // until a candidate passes. The index of the value and the folder type holds a value's samples
+    // in the order they were imported, so that the passing ones, spread over every instrument and
+    // folder, come soon; SQLite would rather take the index of the tempo band that holds the
+    // search's columns, whose entries run by instrument, and step over every sample of an
+    // instrument without a match. A listing that looks for one sample finds it by its id instead.
     const auto column = valueColumn.substring (2);
-    const auto probed = builder.getFrom() == "Sample s" ? valueColumn : "+" + valueColumn;
+    const bool onSample = builder.getFrom() == "Sample s";
+    const bool stepsCandidates = onSample && testsCandidatesInPlace()
+                                 && ! builder.getWhere().contains (LibraryFilterContainsSample::conditionText);
+    const auto probed = onSample ? valueColumn : "+" + valueColumn;
+    const auto from = stepsCandidates ? "Sample s INDEXED BY idx_Sample_" + column + "_folderType" : builder.getFrom();
     juce::String sql;
     sql << "WITH RECURSIVE ascending(v) AS (SELECT min(" << column << ") FROM Sample UNION ALL SELECT (SELECT min("
         << column << ") FROM Sample WHERE " << column << ">ascending.v) FROM ascending WHERE ascending.v IS NOT NULL),"
         << " candidate(v) AS (SELECT NULL WHERE EXISTS (SELECT 1 FROM Sample WHERE " << column << " IS NULL)"
         << " UNION ALL SELECT v FROM ascending WHERE v IS NOT NULL)"
-        << " SELECT candidate.v,1 FROM candidate WHERE EXISTS (SELECT 1 FROM " << builder.getFrom() << builder.getJoins()
+        << " SELECT candidate.v,1 FROM candidate WHERE EXISTS (SELECT 1 FROM " << from << builder.getJoins()
         << " WHERE " << probed << " IS candidate.v" << andListingConditions (builder) << ")";
 
     forEachRow (sql, builder, useRow);
@@ -270,7 +281,7 @@ SQLiteCondition LibraryFilterSampleType::getStandingCondition() const
 
 SQLiteCondition LibraryFilterContainsSample::getStandingCondition() const
 {
-    return { "s.id=?", { sampleId } };
+    return { conditionText, { sampleId } };
 }
 
 juce::String LibraryFilterSearch::getPattern() const

@@ -169,6 +169,9 @@ public:
     void setSampleId (juce::int64 id) noexcept { sampleId = id; }
     SQLiteCondition getStandingCondition() const override;
 
+    /** The text of the condition, by which a listing can tell that it looks for one sample. */
+    static constexpr const char* conditionText = "s.id=?";
+
 private:
     juce::int64 sampleId = 0;
 };

@@ -22,7 +22,9 @@ enum LibraryItemType
     task while it runs); they have no locks. A parent's children array owns its children; a child
     points to its parent without owning it, so an item held after its tree was dropped uses only
     itself: its URL, which it computes when it is made (each kind in its constructor), and for a
-    soundbank's items their soundbank, which they hold counted (SoundbankItem). */
+    soundbank's items their soundbank, which they hold counted (SoundbankItem). A sample that a
+    filter lists is made from its id alone and reads its row, URL included, when first asked for
+    (SoundbankSample), on the message thread. */
 class VendrilLibraryItem : public virtual juce::ReferenceCountedObject
 {
 public:

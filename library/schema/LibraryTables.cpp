@@ -70,15 +70,20 @@ DbTableSample::DbTableSample()
                                       "bpmGroup,folderType" })
         addIndex (indexColumns);
 
-    // The instruments within a tempo band: the browser's columns below a chosen band find each
-    // instrument's samples in it without reading a row.
-    addIndex ("bpmGroup,instrAbbr");
+    // The instruments within a tempo band, and their samples by folder and name: the browser's
+    // columns below a chosen band find each instrument's samples in it, and list them, test a
+    // search's name against them and sort them by folder, without reading a row.
+    addIndex ("bpmGroup,instrAbbr,parentId,name");
 
     // Only tables upgraded from revision 0 get this index; a table created new is recorded at
     // revision 1 without it, as the stored files of earlier versions expect.
     addUpdatePatch ("CREATE INDEX idx_Sample_instrAbbr_sampleType_soundbankId ON Sample (instrAbbr,sampleType,soundbankId);");
     // Tables made before the band's instrument index get it.
     addUpdatePatch ("CREATE INDEX IF NOT EXISTS idx_Sample_bpmGroup_instrAbbr ON Sample (bpmGroup,instrAbbr);");
+    // The band's instrument index grows into the one that also holds folder and name.
+    addUpdatePatch ("CREATE INDEX IF NOT EXISTS idx_Sample_bpmGroup_instrAbbr_parentId_name ON Sample "
+                    "(bpmGroup,instrAbbr,parentId,name);");
+    addUpdatePatch ("DROP INDEX IF EXISTS idx_Sample_bpmGroup_instrAbbr;");
 }
 
 DbTableSampleTag::DbTableSampleTag()

@@ -45,16 +45,20 @@ void FolderContainer::showItem (VendrilLibraryItem::Ptr item, VendrilLibraryItem
 
     if (toSelect != nullptr)
     {
-        const auto url = toSelect->getUrl();
+        // The item itself is found without reading the rows of listed samples; an item of an
+        // earlier tree is found by its URL.
         auto& children = item->getChildren();
-        for (int row = 0; row < children.size(); ++row)
+        auto row = children.indexOf (toSelect.get());
+        if (row < 0)
         {
-            if (children[row]->getUrl() == url)
-            {
-                lists.getLast()->selectRow (row);
-                break;
-            }
+            const auto url = toSelect->getUrl();
+            for (int i = 0; i < children.size() && row < 0; ++i)
+                if (children[i]->getUrl() == url)
+                    row = i;
         }
+
+        if (row >= 0)
+            lists.getLast()->selectRow (row);
     }
 
     updateHeaderTexts();

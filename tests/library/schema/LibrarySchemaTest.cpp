@@ -55,7 +55,7 @@ TEST_F (Schema, AFreshFileGetsEveryTableAtItsRevision)
 
     EXPECT_EQ (db.queryRows ("SELECT tableName, revision FROM SchemaVersion ORDER BY rowid"),
                juce::StringArray ({ "Global|0", "SchemaVersion|0", "Soundbank|2", "SoundbankFolder|0",
-                                    "SampleAncestor|0", "Sample|2", "SampleNameIndex|0", "SampleDrawIndex|0", "SampleTag|0", "Instrument|15",
+                                    "SampleAncestor|0", "Sample|4", "SampleNameIndex|0", "SampleDrawIndex|0", "SampleTag|0", "Instrument|15",
                                     "SoundbankGenre|3", "UserbankFolder|0", "Userbank|0", "UserbankSample|0" }));
     EXPECT_EQ (db.integrityCheck(), "ok");
 }
@@ -121,7 +121,8 @@ TEST_F (Schema, SampleHasItsCompoundIndexesButANewTableLacksThePatchIndex)
                             " AND name LIKE 'idx\\_Sample\\_%\\_%' ESCAPE '\\'"
                             " AND name NOT IN ('idx_Sample_sampleType', 'idx_Sample_folderType')"),
                19);
-    EXPECT_EQ (db.queryInt ("SELECT count(*) FROM sqlite_master WHERE name='idx_Sample_bpmGroup_instrAbbr'"), 1);
+    EXPECT_EQ (db.queryInt ("SELECT count(*) FROM sqlite_master WHERE name='idx_Sample_bpmGroup_instrAbbr_parentId_name'"), 1);
+    EXPECT_EQ (db.queryInt ("SELECT count(*) FROM sqlite_master WHERE name='idx_Sample_bpmGroup_instrAbbr'"), 0);
     EXPECT_EQ (db.queryInt ("SELECT count(*) FROM sqlite_master WHERE name='idx_Sample_instrAbbr_sampleType_soundbankId'"), 0);
     EXPECT_EQ (db.queryInt ("SELECT count(*) FROM sqlite_master WHERE name='idx_Sample_url'"), 1);
 }
@@ -153,11 +154,11 @@ TEST_F (Schema, ASoundbankTableAtRevisionZeroGainsRandomReplacementFlags)
     EXPECT_EQ (db.queryInt ("SELECT count(*) FROM sqlite_master WHERE name='sqlite_stat1'"), 1);
 }
 
-/** A "Sample" table stored at an earlier revision, without the indexes that came after it. */
+/** A "Sample" table stored at an earlier revision, with the indexes it had then. */
 struct SampleRevisionCase
 {
     int storedRevision;
-    juce::StringArray droppedIndexes;
+    juce::StringArray storedIndexes;
     juce::StringArray expectedIndexes;
 };
 
@@ -169,24 +170,30 @@ TEST_P (SampleUpgrade, GainsTheIndexesOfTheLaterPatches)
 {
     const auto& upgrade = GetParam();
     update();
-    for (const auto& index : upgrade.droppedIndexes)
-        ASSERT_TRUE (db.run ("DROP INDEX " + index));
+    ASSERT_TRUE (db.run ("DROP INDEX idx_Sample_bpmGroup_instrAbbr_parentId_name"));
+    for (const auto& index : upgrade.storedIndexes)
+        ASSERT_TRUE (db.run ("CREATE INDEX " + index + " ON Sample (" + index.fromFirstOccurrenceOf ("idx_Sample_", false, false).replace ("_", ",") + ")"));
 
     ASSERT_TRUE (db.run ("UPDATE SchemaVersion SET revision=" + juce::String (upgrade.storedRevision) + " WHERE tableName='Sample'"));
 
     update();
 
     EXPECT_EQ (db.queryStrings ("SELECT name FROM sqlite_master WHERE name IN ('idx_Sample_instrAbbr_sampleType_soundbankId',"
-                                " 'idx_Sample_bpmGroup_instrAbbr') ORDER BY name"),
+                                " 'idx_Sample_bpmGroup_instrAbbr', 'idx_Sample_bpmGroup_instrAbbr_parentId_name') ORDER BY name"),
                upgrade.expectedIndexes);
-    EXPECT_EQ (db.queryInt ("SELECT revision FROM SchemaVersion WHERE tableName='Sample'"), 2);
+    EXPECT_EQ (db.queryInt ("SELECT revision FROM SchemaVersion WHERE tableName='Sample'"), 4);
+    EXPECT_EQ (db.integrityCheck(), "ok");
 }
 
 INSTANTIATE_TEST_SUITE_P (
     Revisions, SampleUpgrade,
-    ::testing::Values (SampleRevisionCase { 0, { "idx_Sample_bpmGroup_instrAbbr" }, { "idx_Sample_bpmGroup_instrAbbr", "idx_Sample_instrAbbr_sampleType_soundbankId" } },
+    ::testing::Values (SampleRevisionCase { 0, {}, { "idx_Sample_bpmGroup_instrAbbr_parentId_name", "idx_Sample_instrAbbr_sampleType_soundbankId" } },
                        // The file as earlier versions made it: new at revision 1, without either.
-                       SampleRevisionCase { 1, { "idx_Sample_bpmGroup_instrAbbr" }, { "idx_Sample_bpmGroup_instrAbbr" } }));
+                       SampleRevisionCase { 1, {}, { "idx_Sample_bpmGroup_instrAbbr_parentId_name" } },
+                       // Made new at revision 2, with the band's instrument index, which goes.
+                       SampleRevisionCase { 2, { "idx_Sample_bpmGroup_instrAbbr" }, { "idx_Sample_bpmGroup_instrAbbr_parentId_name" } },
+                       // At revision 3: the index made, the band's instrument index not dropped yet.
+                       SampleRevisionCase { 3, { "idx_Sample_bpmGroup_instrAbbr", "idx_Sample_bpmGroup_instrAbbr_parentId_name" }, { "idx_Sample_bpmGroup_instrAbbr_parentId_name" } }));
 
 TEST_F (Schema, AFailingTableRollsBackTheWholeUpdateAndTheNextRunRetries)
 {
