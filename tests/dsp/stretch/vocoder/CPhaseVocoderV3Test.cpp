@@ -399,8 +399,8 @@ TEST_P (CPhaseVocoderV3Roll, EveryHitKeepsItsAttack)
     for (int k = 1; k < hits - 2; ++k)
     {
         const auto start = static_cast<size_t> (first + k * period);
-        // With the vocoder's delay, input sample s comes out at (s - Ha) r + N/2.
-        const auto placed = static_cast<size_t> ((start - hops.analysis) * hops.ratio() + windowLength / 2);
+        // With the vocoder's delay, input sample s comes out at (s + N/2 - Ha) r + N/2.
+        const auto placed = static_cast<size_t> ((start + windowLength / 2 - hops.analysis) * hops.ratio() + windowLength / 2);
         ASSERT_GT (start, fiveMs + 10 * millisecond);
         EXPECT_GT (steepest (output, placed), steepest (roll, start) - 2.5) << "hit " << k;
     }
