@@ -53,6 +53,30 @@ void AbstractDelegatingParameter::setChoicesOverride (ParameterValueList* choice
     choicesOverride = choices;
 }
 
+void AbstractDelegatingParameter::addListener (ParameterChangeListener* listener, bool synchronous)
+{
+    const juce::ScopedLock sl (subscriptionLock);
+    AbstractParameter::addListener (listener, synchronous);
+
+    if (! isListeningToTarget() && hasListeners())
+    {
+        listening.store (true, std::memory_order_release);
+        listenToTarget (true);
+    }
+}
+
+void AbstractDelegatingParameter::removeListener (ParameterChangeListener* listener, bool synchronous)
+{
+    const juce::ScopedLock sl (subscriptionLock);
+    AbstractParameter::removeListener (listener, synchronous);
+
+    if (isListeningToTarget() && ! hasListeners())
+    {
+        listening.store (false, std::memory_order_release);
+        listenToTarget (false);
+    }
+}
+
 void AbstractDelegatingParameter::parameterChanged (ParameterPtr changed)
 {
     if (changed != nullptr && changed.get() == getTarget())

@@ -5,11 +5,19 @@ namespace hrbControllableLib
 DelegatingParameter::DelegatingParameter (const juce::String& parameterName, hrbControllableAPI::Parameter& targetParameter)
     : AbstractDelegatingParameter (parameterName), target (&targetParameter)
 {
-    target->addListener (this, false);
 }
 
 DelegatingParameter::~DelegatingParameter()
 {
-    target->removeListener (this, false);
+    if (isListeningToTarget())
+        target->removeListener (this, false);
+}
+
+void DelegatingParameter::listenToTarget (bool listen)
+{
+    if (listen)
+        target->addListener (this, false);
+    else
+        target->removeListener (this, false);
 }
 } // namespace hrbControllableLib

@@ -13,6 +13,9 @@ public:
 
     hrbControllableAPI::Parameter* getTarget() const override { return target.get(); }
 
+protected:
+    void listenToTarget (bool listen) override;
+
 private:
     const hrbControllableAPI::ParameterPtr target;
 };

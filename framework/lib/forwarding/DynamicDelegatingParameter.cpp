@@ -96,6 +96,14 @@ Parameter* DynamicDelegatingParameter::bind (Controllable* controllable) const
     return target;
 }
 
+void DynamicDelegatingParameter::listenToTarget (bool)
+{
+    registrationStale.store (true);
+
+    if (isMessageThread())
+        updateRegistration();
+}
+
 void DynamicDelegatingParameter::updateRegistration() const
 {
     if (! registrationStale.exchange (false))
@@ -103,7 +111,12 @@ void DynamicDelegatingParameter::updateRegistration() const
 
     auto* target = currentTarget.load();
 
-    if (target == registeredTarget)
+    if (target != nullptr)
+        usedTargets.addIfNotAlreadyThere (target);
+
+    auto* heard = isListeningToTarget() ? target : nullptr;
+
+    if (heard == registeredTarget)
         return;
 
     auto* self = const_cast<DynamicDelegatingParameter*> (this);
@@ -111,12 +124,9 @@ void DynamicDelegatingParameter::updateRegistration() const
     if (registeredTarget != nullptr)
         registeredTarget->removeListener (self, false);
 
-    registeredTarget = target;
+    registeredTarget = heard;
 
-    if (target != nullptr)
-    {
-        usedTargets.addIfNotAlreadyThere (target);
-        target->addListener (self, false);
-    }
+    if (heard != nullptr)
+        heard->addListener (self, false);
 }
 } // namespace hrbControllableLib

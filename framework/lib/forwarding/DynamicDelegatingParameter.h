@@ -34,7 +34,8 @@ private:
     target) is published atomically, a rebind only looks the target up and publishes it under a
     short spin lock, and nothing is allocated there. The listener registration with the target and
     the counted references that keep every target used alive are kept on the message thread (at
-    its next read; the key listener reads at once), because they allocate. */
+    its next read; the key listener reads at once), because they allocate. It is registered with
+    the current target only while it has listeners. */
 class DynamicDelegatingParameter final : public AbstractDelegatingParameter
 {
 public:
@@ -56,6 +57,9 @@ public:
 
     void dropAutomationHandle() override {}
 
+protected:
+    void listenToTarget (bool listen) override;
+
 private:
     hrbControllableAPI::Parameter* bind (hrbControllableAPI::Controllable* controllable) const;
     void updateRegistration() const;
@@ -71,7 +75,8 @@ private:
     mutable std::atomic<hrbControllableAPI::Parameter*> currentTarget { nullptr };
     mutable std::atomic<bool> registrationStale { false };
 
-    // Message thread only: the target the listener face is registered with, and every target used.
+    // Message thread only: the target the listener face is registered with (none while nobody
+    // listens), and every target used.
     mutable hrbControllableAPI::Parameter* registeredTarget = nullptr;
     mutable juce::ReferenceCountedArray<hrbControllableAPI::Parameter> usedTargets;
     std::unique_ptr<DynamicForwardingChangeListener> keyListener;

@@ -50,6 +50,40 @@ TEST_F (Delegation, WritesReachTheTargetAtOnceAndListenersHearOnTheMessageThread
     view->removeListener (&listener, true);
 }
 
+TEST_F (Delegation, ListensToItsTargetOnlyWhileItHasListenersAndReadsItEitherWay)
+{
+    juce::ReferenceCountedObjectPtr<hrbControllableLib::DelegatingParameter> view (new hrbControllableLib::DelegatingParameter ("loop0.gain", *gain));
+    EXPECT_FALSE (gain->hasListeners()) << "a view nobody listens to leaves its target's lists empty";
+
+    gain->getValue()->setFromDouble (0.25);
+    EXPECT_EQ (view->getValue()->getAsDouble(), 0.25) << "read through while not listening";
+
+    RecordingListener synchronous, asynchronous;
+    view->addListener (&synchronous, true);
+    EXPECT_TRUE (gain->hasListeners());
+    view->addListener (&asynchronous, false);
+
+    gain->getValue()->setFromDouble (0.5);
+    EXPECT_EQ (synchronous.count(), 1);
+    EXPECT_EQ (asynchronous.count(), 1);
+    EXPECT_EQ (view->getValue()->getAsDouble(), 0.5);
+
+    view->removeListener (&synchronous, true);
+    gain->getValue()->setFromDouble (0.75);
+    EXPECT_EQ (asynchronous.count(), 2) << "the remaining listener keeps the view listening";
+
+    view->removeListener (&asynchronous, false);
+    EXPECT_FALSE (gain->hasListeners()) << "the last removal takes the view off its target";
+    gain->getValue()->setFromDouble (1.0);
+    EXPECT_EQ (view->getValue()->getAsDouble(), 1.0);
+    EXPECT_EQ (synchronous.count() + asynchronous.count(), 3);
+
+    view->addListener (&synchronous, true);
+    gain->getValue()->setFromDouble (0.125);
+    EXPECT_EQ (synchronous.count(), 2) << "a listener added again hears the next change";
+    view->removeListener (&synchronous, true);
+}
+
 TEST_F (Delegation, AutomationHandlesBelongToTheTarget)
 {
     gain->getMinimum()->setFromDouble (0.0);
@@ -223,6 +257,32 @@ TEST_F (DynamicDelegation, FollowsTheProviderAndHearsOnlyItsCurrentTarget)
     EXPECT_EQ (listener.count(), 1);
 
     edit->removeListener (&listener, false);
+}
+
+TEST_F (DynamicDelegation, ListensToItsCurrentTargetOnlyWhileItHasListeners)
+{
+    provider.current = a.get();
+    juce::ReferenceCountedObjectPtr<hrbControllableLib::DynamicDelegatingParameter> edit (
+        new hrbControllableLib::DynamicDelegatingParameter ("editLoop.gain", "gain", provider));
+    EXPECT_FALSE (gainA->hasListeners());
+
+    provider.current = b.get();
+    gainB->getValue()->setFromDouble (0.6);
+    EXPECT_EQ (edit->getValue()->getAsDouble(), 0.6) << "follows the provider while not listening";
+    EXPECT_FALSE (gainB->hasListeners());
+
+    RecordingListener listener;
+    edit->addListener (&listener, false);
+    EXPECT_FALSE (gainA->hasListeners());
+    EXPECT_TRUE (gainB->hasListeners());
+    gainB->getValue()->setFromDouble (0.7);
+    EXPECT_EQ (listener.count(), 1);
+
+    edit->removeListener (&listener, false);
+    EXPECT_FALSE (gainB->hasListeners());
+    gainB->getValue()->setFromDouble (0.8);
+    EXPECT_EQ (listener.count(), 1);
+    EXPECT_EQ (edit->getValue()->getAsDouble(), 0.8);
 }
 
 TEST_F (DynamicDelegation, AKeyChangeReResolvesTheTargetAndNotifies)
