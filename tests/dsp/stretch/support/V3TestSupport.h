@@ -12,6 +12,9 @@ namespace v3test
 {
 using Channels = std::vector<std::vector<float>>;
 
+/** The output block the engine tests drive the engines in. */
+constexpr int blockFrames = 1024;
+
 std::vector<float> whiteNoise (int frames, std::uint32_t seed, float amplitude = 0.5f);
 std::vector<float> sine (int frames, double frequency, double sampleRate, float amplitude = 0.5f);
 /** Clicks of `width` samples every `period` samples, the first at `first`. */

@@ -19,7 +19,7 @@ namespace streamend
 constexpr double sampleRate = 44100.0;
 constexpr int soundFrames = 40000; // the sound ends mid-cycle, on no hop boundary
 constexpr int paddedFrames = 3 * 44100;
-constexpr int blockFrames = 512;
+constexpr int streamBlockFrames = 512;
 constexpr double decayFrom = soundFrames - 4410.0; // a decaying sound falls over its last 100 ms
 constexpr double lastTwentyMs = 0.02 * sampleRate;
 constexpr double afterFade = 0.003 * sampleRate;
@@ -62,10 +62,10 @@ v3test::Channels tone (const EndCase& setting, int frames)
 
 v3test::Channels render (const enginecontract::EngineRow& row, const EndCase& setting, const v3test::Channels& input)
 {
-    auto engine = enginecontract::makeEngine (row, 2, blockFrames);
+    auto engine = enginecontract::makeEngine (row, 2, streamBlockFrames);
     if (engine == nullptr || enginecontract::setFactors (*engine, setting.stretch, std::pow (2.0f, setting.semitones / 12.0f)) != DspStatus::ok)
         return {};
-    return enginecontract::render (*engine, input, blockFrames);
+    return enginecontract::render (*engine, input, streamBlockFrames);
 }
 
 double levelDb (const std::vector<float>& x, double from, double to)

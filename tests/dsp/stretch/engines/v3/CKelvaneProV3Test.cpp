@@ -16,7 +16,7 @@
 
 namespace
 {
-constexpr int blockFrames = 1024;
+using v3test::blockFrames;
 constexpr float engineRate = 44100.0f;
 
 v3test::EnginePtr makeEfficient (int channels, float stretch = 1.0f, float pitch = 1.0f)

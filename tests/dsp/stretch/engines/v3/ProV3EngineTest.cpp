@@ -15,7 +15,7 @@
 
 namespace
 {
-constexpr int blockFrames = 1024;
+using v3test::blockFrames;
 
 v3test::EnginePtr makePro (int channels, float stretch = 1.0f, float pitch = 1.0f)
 {
