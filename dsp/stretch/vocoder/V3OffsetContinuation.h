@@ -10,9 +10,8 @@
     A frame whose window reaches past the offset holds a window-weighted fraction of the sound,
     and puts the offset where it lies in the input, not at its stretched position: stretched, the
     frames before the offset end their sound early and those after it late, compressed the other
-    way round. The output faded over the half window around the stretched offset (a 60 Hz tone
-    1.6 dB low over its last 20 ms at a time factor of 2), and sound from before the offset went
-    on past its stretched position, 13-25 dB under the sound's level.
+    way round. The output would fade over the half window around the stretched offset, and sound
+    from before the offset would go on past its stretched position.
 
     So from the frame that first holds the offset on, as long as the stretched offset lies in the
     synthesis window:
