@@ -55,11 +55,21 @@ V3TransientModel::Hit V3TransientModel::findHit (float* windowedFrame, const flo
     // The start of the steepest rise by attackRise of a step over the hold that ends `lag` steps
     // before it, in samples from the frame's centre.
     const float quiet = table.quietShare * loudest;
-    const auto riseStart = [&] (int lag) -> std::optional<int> {
+    const float swift = table.swiftShare * std::abs (input[half + hit.loudest]);
+    const auto riseStart = [&] (int lag, int reach) -> std::optional<int> {
         const auto held = [&envelope, holdSteps, lag] (int k) {
             return *std::max_element (envelope.begin() + k - lag - holdSteps, envelope.begin() + k - lag);
         };
-        const auto rise = [&envelope, &held, quiet] (int k) { return envelope[static_cast<size_t> (k)] / (held (k) + quiet); };
+        // With a reach, a step above its hold rises by the loudest of the steps it begins, when
+        // they reach swiftShare of the hit's loudest sample.
+        const auto rise = [&envelope, &held, quiet, reach, count, swift] (int k) {
+            const float before = held (k);
+            const float now = envelope[static_cast<size_t> (k)];
+            if (reach == 0 || now <= before)
+                return now / (before + quiet);
+            const float reached = *std::max_element (envelope.begin() + k, envelope.begin() + std::min (k + reach, count));
+            return reached < swift ? 0.0f : reached / (before + quiet);
+        };
         float steepest = table.attackRise;
         int startStep = -1;
         for (int k = std::max (first, holdSteps + lag) - base; k < count; ++k)
@@ -80,26 +90,32 @@ V3TransientModel::Hit V3TransientModel::findHit (float* windowedFrame, const flo
             ++offset;
         return (base + startStep) * step + offset - half;
     };
-    if (const auto start = riseStart (0))
+    // Whether the first buildSpan samples from `at` are buildRise more powerful than the
+    // buildContext samples before them.
+    const auto powerRises = [input, half] (int at) {
+        const float* from = input + half + at;
+        const int after = std::min (table.buildSpan, half - at);
+        const int before = std::min (table.buildContext, half + at);
+        if (before <= 0 || after <= 0)
+            return false;
+        double power = 0.0, context = 0.0;
+        for (int i = 0; i < after; ++i)
+            power += static_cast<double> (from[i]) * from[i];
+        for (int i = 1; i <= before; ++i)
+            context += static_cast<double> (from[-i]) * from[-i];
+        return power / after >= table.buildRise * context / before;
+    };
+    auto start = riseStart (0, 0);
+    if (! start)
+        if (const auto steep = riseStart (0, rampSteps); steep && powerRises (*steep))
+            start = steep;
+    if (start)
     {
         hit.start = *start;
         hit.rises = true;
         return hit;
     }
-    const auto build = riseStart (rampSteps);
-    if (! build)
-        return hit;
-    const float* from = input + half + *build;
-    const int after = std::min (table.buildSpan, half - *build);
-    const int before = std::min (table.buildContext, half + *build);
-    if (before <= 0)
-        return hit;
-    double power = 0.0, context = 0.0;
-    for (int i = 0; i < after; ++i)
-        power += static_cast<double> (from[i]) * from[i];
-    for (int i = 1; i <= before; ++i)
-        context += static_cast<double> (from[-i]) * from[-i];
-    if (power / after >= table.buildRise * context / before)
+    if (const auto build = riseStart (rampSteps, 0); build && powerRises (*build))
     {
         hit.builds = true;
         hit.buildStart = *build;

@@ -12,11 +12,20 @@
        stands out from the body that swells for 10-15 ms after it, from the decaying body of the
        kick before and from the tail of a hat, where the power of a short span rose with each
        cycle. A rise spread over several steps starts at the first of them; within that step the
-       hit starts at the first sample louder than the hold before it. Where nothing rises by
-       `attackRise` (a note that swells) the loudest sample stands for the start.
+       hit starts at the first sample louder than the hold before it.
+       A kick over the loud body of the one before may rise by less than that at every step: its
+       body starts from a zero crossing and takes its first quarter cycle (some 70 samples) to
+       rise, and the hold before each of those steps holds the kick's own first steps or the old
+       body. So where no step rises, a step above its hold also starts a rise when the steps it
+       begins reach `attackRise` over that hold within `rampLength` samples, reaching `swiftShare`
+       of the loudest sample there (a hit that arrives at once, not a stroke that builds over
+       bounces), and the hit's power rises as a build's must (below). The kick starts at that
+       step, not at the loudest cycle of its body some 10 ms later, which a stretch by r put
+       (r - 1) times that lead late. Where nothing rises by `attackRise` (a note that swells) the
+       loudest sample stands for the start.
        A stroke that builds over a few bursts (the bounces of a roll's stroke, each some dB over
        the one before) rises by less than that at every step: the hold before each step holds the
-       stroke's own first bursts. So where nothing rises, a step may also rise over the hold that
+       stroke's own first bursts. So where nothing else rises, a step may also rise over the hold that
        ends `rampLength` samples before it; the first such step of the steepest rise begins a hit
        that builds, when its first `buildSpan` samples are `buildRise` more powerful than the
        `buildContext` before them. A stroke's power rises so over the decay of the stroke before
@@ -50,10 +59,11 @@ public:
         int buildSpan; // samples from a build's first step whose power ...
         int buildContext; // ... is compared with these samples' before it
         float buildRise; // power ratio a hit that builds rises by at least (8 dB)
+        float swiftShare; // of the loudest sample: a rise over several steps reaches it within rampLength
         int placedReachShare; // a placed hit stays within frameLength / this of the centre
         int foundReachShare; // no frame moves a hit as found farther than frameLength / this
     };
-    static constexpr Constants table { 1024, 16, 512, 2.0f, 1.0e-4f, 128, 192, 1280, 6.31f, 4, 8 };
+    static constexpr Constants table { 1024, 16, 512, 2.0f, 1.0e-4f, 128, 192, 1280, 6.31f, 0.5f, 4, 8 };
 
     /** Where a hit lies in a frame, in samples from the frame's centre. */
     struct Hit

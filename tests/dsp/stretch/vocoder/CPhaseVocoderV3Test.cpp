@@ -367,6 +367,62 @@ TEST (CPhaseVocoderV3, AStretchedKickIsOneOnsetWhereverItFalls)
     }
 }
 
+class CPhaseVocoderV3LongKicks : public ::testing::TestWithParam<Hops>
+{
+};
+
+// Long kicks a quarter second apart, each over the body of the ones before (a 150-45 Hz glide
+// decaying by e every 150 ms, under a tenth as loud 1 ms click): each first crosses a level its
+// predecessors never reach as long after the place the ratio puts it as in the input, within a
+// millisecond, wherever it falls in the hop grid. A kick's first 16 samples rise less than 6 dB
+// over the body before it, and its loudest cycle comes some 10 ms later: placed by that cycle or
+// by its build, 28 of the 36 kicks landed 5.1-5.4 ms late at a ratio of 2 and 27 of them
+// 1.5-2.0 ms late at 1.33.
+TEST_P (CPhaseVocoderV3LongKicks, StartWhereTheRatioPutsThem)
+{
+    const Hops hops = GetParam();
+    constexpr int kickCount = 8, frames = kickCount * hitPeriod;
+    constexpr float level = 0.3f; // over every earlier kick's body, under each kick's first crest
+    const auto noise = v3test::whiteNoise (frames, 7);
+    const auto longKicks = [&noise] (int first) {
+        std::vector<float> x (static_cast<size_t> (frames), 0.0f);
+        for (int start = first; start < frames; start += hitPeriod)
+        {
+            double phase = 0.0;
+            for (int i = start; i < frames; ++i)
+            {
+                const double t = (i - start) / sampleRate;
+                phase += twoPi<double> * (45.0 + 105.0 * std::exp (-t / 0.03)) / sampleRate;
+                const double body = 0.6 * (1.0 - 0.3 * std::exp (-t / 0.005)) * std::exp (-t / 0.15) * std::sin (phase);
+                x[static_cast<size_t> (i)] += static_cast<float> (body + 0.06 * noise[static_cast<size_t> (i)] * std::exp (-t / 0.001));
+            }
+        }
+        return x;
+    };
+    const auto firstAbove = [] (const std::vector<float>& x, size_t from, size_t to) {
+        while (from < to && std::abs (x[from]) < level)
+            ++from;
+        return from;
+    };
+    for (int delay = 0; delay < 512; delay += 96)
+    {
+        const int first = hitPeriod / 2 + delay;
+        const auto input = longKicks (first);
+        const auto lead = static_cast<double> (firstAbove (input, static_cast<size_t> (first), static_cast<size_t> (first + hitPeriod)) - static_cast<size_t> (first));
+        const auto places = hitStarts (releasedOutput (hops, v3test::noiseClicks (frames, hitPeriod, first)), outputPeriod (hops));
+        const auto output = releasedOutput (hops, input);
+        ASSERT_GE (places.size(), 6u) << "delay " << delay;
+        for (size_t k = 0; k < places.size(); ++k)
+        {
+            const size_t from = places[k] - std::min (places[k], outputPeriod (hops) / 8);
+            const auto crossing = firstAbove (output, from, std::min (output.size(), places[k] + outputPeriod (hops) / 8));
+            EXPECT_NEAR (static_cast<double> (crossing) - static_cast<double> (places[k]), lead, 44.0) << "delay " << delay << ", kick " << k;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Ratios, CPhaseVocoderV3LongKicks, ::testing::Values (Hops { 512, 681 }, Hops { 512, 1024 }));
+
 class CPhaseVocoderV3Roll : public ::testing::TestWithParam<Hops>
 {
 };
