@@ -505,8 +505,7 @@ void CPhaseVocoderV3::isolateTransient (int channel)
     for (int offset = first; offset < end; ++offset)
     {
         const int left = releaseOffset + releaseLength - offset;
-        const float fade = left >= releaseFade ? 1.0f : 0.5f - 0.5f * std::cos (pi<float> * static_cast<float> (left) / releaseFade);
-        frame[offset >= 0 ? offset : fftSize + offset] = h[halfFrame + offset] * window[halfFrame + offset] * fade;
+        frame[offset >= 0 ? offset : fftSize + offset] = h[halfFrame + offset] * window[halfFrame + offset] * V3VocoderFrames::fadeBefore (left, releaseFade);
     }
     fft->forward (transientSpectrum[0], frame);
     ops.scale (transientSpectrum[0], 1.0f / static_cast<float> (fftSize), fftSize);
@@ -760,10 +759,7 @@ void CPhaseVocoderV3::overlapAdd (int channel)
     if (splicing)
         spliceAtHit (channel);
     if (offsetContinuation.isActive())
-    {
-        offsetContinuation.cutFrame (buffer, frameLength, fftSize);
-        offsetContinuation.silenceSum (sum, frameLength, offsetContinuation.isNew());
-    }
+        offsetContinuation.cut (buffer, sum, frameLength, fftSize);
     V3VocoderFrames::overlapAddFrame (sum, buffer, windows.synthesis(), frameLength, fftSize);
     if (channel == 0)
     {

@@ -352,10 +352,7 @@ void CPhaseVocoderV3mobile::overlapAdd (int channel, float* out)
     fft->inverse (buffer, isPassThrough() ? spectrum[channel] : buffer);
     float* sum = overlap[channel];
     if (offsetContinuation.isActive())
-    {
-        offsetContinuation.cutFrame (buffer, frameLength, fftSize);
-        offsetContinuation.silenceSum (sum, frameLength, offsetContinuation.isNew());
-    }
+        offsetContinuation.cut (buffer, sum, frameLength, fftSize);
     V3VocoderFrames::overlapAddFrame (sum, buffer, windows.synthesis(), frameLength, fftSize);
     vectorOps().multiply (sum, normalisation[0], synthesisHop);
     V3VocoderFrames::emitHop (sum, out, frameLength, synthesisHop);

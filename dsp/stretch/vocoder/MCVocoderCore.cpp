@@ -383,10 +383,7 @@ void MCVocoderCore::overlapAdd (int channel, float* out)
     // twice over: 0.5 brings it back to the input's scale.
     ops.scale (frame, 0.5f, fftSize);
     if (offsetContinuation.isActive())
-    {
-        offsetContinuation.cutFrame (frame, frameLength, fftSize);
-        offsetContinuation.silenceSum (sum, frameLength, offsetContinuation.isNew());
-    }
+        offsetContinuation.cut (frame, sum, frameLength, fftSize);
     V3VocoderFrames::overlapAddFrame (sum, frame, w, frameLength, fftSize);
     ops.multiply (sum, normalisation[0], synthesisHop);
     V3VocoderFrames::emitHop (sum, out, frameLength, synthesisHop);

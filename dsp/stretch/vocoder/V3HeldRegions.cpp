@@ -1,7 +1,7 @@
 #include "dsp/stretch/vocoder/V3HeldRegions.h"
 
-#include "dsp/kernels/MathConstants.h"
 #include "dsp/stretch/common/CFFT.h"
+#include "dsp/stretch/vocoder/V3VocoderFrames.h"
 #include "dsp/vector/VectorOps.h"
 
 #include <algorithm>
@@ -85,8 +85,7 @@ double V3HeldRegions::cutFrame (const float* history, const float* window, int f
     for (int offset = -half; offset < cut; ++offset)
     {
         const int left = cut - offset;
-        const float fade = left >= cutFade ? 1.0f : 0.5f - 0.5f * std::cos (pi<float> * static_cast<float> (left) / cutFade);
-        const float weighted = window[half + offset] * fade;
+        const float weighted = window[half + offset] * V3VocoderFrames::fadeBefore (left, cutFade);
         const float value = history[half + offset] * weighted;
         frame[offset >= 0 ? offset : fftSize + offset] = value;
         energy += static_cast<double> (value) * value;

@@ -1,20 +1,11 @@
 #include "dsp/stretch/vocoder/V3OffsetContinuation.h"
 
-#include "dsp/kernels/MathConstants.h"
+#include "dsp/stretch/vocoder/V3VocoderFrames.h"
 #include "dsp/vector/VectorOps.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-
-namespace
-{
-/** The gain `left` samples before a cut, over a raised cosine of `length` samples. */
-float fadeBefore (int left, int length) noexcept
-{
-    return left >= length ? 1.0f : 0.5f - 0.5f * std::cos (pi<float> * static_cast<float> (left) / static_cast<float> (length));
-}
-} // namespace
 
 void V3OffsetContinuation::init (int channels, int frameLength)
 {
@@ -202,7 +193,13 @@ void V3OffsetContinuation::cutFrame (float* frame, int frameLength, int fftSize)
     const int half = frameLength / 2;
     const int end = stretchedEnd();
     for (int s = std::max (end - cutFade, -half); s < half; ++s)
-        frame[s >= 0 ? s : fftSize + s] *= s >= end ? 0.0f : fadeBefore (end - s, cutFade);
+        frame[s >= 0 ? s : fftSize + s] *= s >= end ? 0.0f : V3VocoderFrames::fadeBefore (end - s, cutFade);
+}
+
+void V3OffsetContinuation::cut (float* frame, float* sum, int frameLength, int fftSize) const
+{
+    cutFrame (frame, frameLength, fftSize);
+    silenceSum (sum, frameLength, fresh);
 }
 
 void V3OffsetContinuation::silenceSum (float* sum, int frameLength, bool fade) const
@@ -210,7 +207,7 @@ void V3OffsetContinuation::silenceSum (float* sum, int frameLength, bool fade) c
     const int at = frameLength / 2 + stretchedEnd();
     if (fade)
         for (int i = std::max (at - cutFade, 0); i < std::min (at, frameLength); ++i)
-            sum[i] *= fadeBefore (at - i, cutFade);
+            sum[i] *= V3VocoderFrames::fadeBefore (at - i, cutFade);
     for (int i = std::max (at, 0); i < frameLength; ++i)
         sum[i] = 0.0f;
 }

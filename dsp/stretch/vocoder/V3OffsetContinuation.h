@@ -54,17 +54,16 @@ public:
         the offset while one is active; else history itself. */
     const float* frameInput (int channel, const float* history, int frameLength);
 
-    /** Per channel, a synthesised frame in zero-phase order after its inverse transform: silent
-        from the stretched offset on. */
-    void cutFrame (float* frame, int frameLength, int fftSize) const;
+    /** Per channel while active, a synthesised frame in zero-phase order after its inverse
+        transform and the overlap-add sum it is about to join: both silent from the stretched
+        offset on. On the first frame that holds the offset the sum is also faded over cutFade
+        samples before it, since the frames before reached past it without holding it. */
+    void cut (float* frame, float* sum, int frameLength, int fftSize) const;
 
     /** Per channel, the overlap-add sum of frameLength samples (centred on the current synthesis
         frame): silent from the stretched offset on; fade: faded over cutFade samples before it,
         else left as it is there. */
     void silenceSum (float* sum, int frameLength, bool fade) const;
-
-    /** Whether this frame is the first to hold the offset. */
-    bool isNew() const noexcept { return fresh; }
 
     /** The input frameInput gave `channel` while the continuation is active. */
     const float* continuedInput (int channel) const noexcept { return continued[channel]; }
@@ -82,6 +81,7 @@ private:
     /** The lag at which the last F / 8 samples before `end` best match the samples before them. */
     static int choosePeriod (const float* history, int end, int frameLength);
     int stretchedEnd() const noexcept;
+    void cutFrame (float* frame, int frameLength, int fftSize) const;
 
     CTBuffer<float> before; // channels x F / 2: the period of sound before the offset
     CTBuffer<float> continued; // channels x F: the frame's input continued past the offset

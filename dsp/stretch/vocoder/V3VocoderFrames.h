@@ -1,7 +1,10 @@
 #pragma once
 
+#include "dsp/kernels/MathConstants.h"
 #include "dsp/stretch/common/CFFT.h"
 #include "dsp/stretch/vocoder/SpectralPeakPicker.h"
+
+#include <cmath>
 
 /** Frame operations shared by the phase vocoders: input history, zero-phase analysis, magnitudes,
     peak picking, peak rotations and the overlap-add output. Each works on arrays the caller
@@ -43,4 +46,11 @@ void overlapAddFrame (float* sum, const float* frame, const float* window, int f
 
 /** The first hop values of the sum to out; the sum moves left by hop and ends in zeros. */
 void emitHop (float* sum, float* out, int frameLength, int hop);
+
+/** The gain of a sample `left` samples before a cut that fades over a raised cosine of `length`
+    samples: 1 from length on, 0 at the cut. */
+inline float fadeBefore (int left, int length) noexcept
+{
+    return left >= length ? 1.0f : 0.5f - 0.5f * std::cos (pi<float> * static_cast<float> (left) / static_cast<float> (length));
+}
 } // namespace V3VocoderFrames
