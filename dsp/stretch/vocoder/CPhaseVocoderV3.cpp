@@ -500,12 +500,13 @@ void CPhaseVocoderV3::isolateTransient (int channel)
     const float* window = windows.analysis();
     float* frame = work[1];
     ops.zeroFloats (frame, fftSize);
-    const int first = std::max (releaseOffset - std::max (releaseLead, hitLead), -halfFrame);
+    const int rise = releaseOffset - std::max (releaseLead, hitLead) - releaseFade;
     const int end = std::min (releaseOffset + releaseLength, halfFrame);
-    for (int offset = first; offset < end; ++offset)
+    for (int offset = std::max (rise, -halfFrame); offset < end; ++offset)
     {
         const int left = releaseOffset + releaseLength - offset;
-        frame[offset >= 0 ? offset : fftSize + offset] = h[halfFrame + offset] * window[halfFrame + offset] * V3VocoderFrames::fadeBefore (left, releaseFade);
+        const float fade = V3VocoderFrames::fadeBefore (offset - rise, releaseFade) * V3VocoderFrames::fadeBefore (left, releaseFade);
+        frame[offset >= 0 ? offset : fftSize + offset] = h[halfFrame + offset] * window[halfFrame + offset] * fade;
     }
     fft->forward (transientSpectrum[0], frame);
     ops.scale (transientSpectrum[0], 1.0f / static_cast<float> (fftSize), fftSize);
@@ -819,7 +820,7 @@ void CPhaseVocoderV3::spliceAtHit (int channel)
     const int hitStart = halfFrame + releaseTarget - hitLead;
     float* sum = overlap[channel];
     for (int i = std::max (hitStart - releaseFade, 0); i < frameLength; ++i)
-        sum[i] *= i >= hitStart ? 0.0f : static_cast<float> (hitStart - i) / releaseFade;
+        sum[i] *= i >= hitStart ? 0.0f : V3VocoderFrames::fadeBefore (hitStart - i, releaseFade);
     if (channel == 0)
         normaliser.fadeOutFrom (hitStart, releaseFade);
 }

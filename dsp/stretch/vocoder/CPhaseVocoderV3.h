@@ -24,7 +24,10 @@
     resets phases at onsets and moves them to their stretched time; the side path can replace high
     bins by an unstretched side input. At ratio 1 after a reset the analysed spectra pass through
     unchanged (perfect reconstruction, latency N/2). A sound that ends in digital silence keeps
-    its level up to its stretched end and stops there (V3OffsetContinuation).
+    its level up to its stretched end and stops there (V3OffsetContinuation). Where the frames cut
+    a sound they hold (a released transient, the frames before a spliced hit) the cut fades along a
+    raised cosine that ends flat: no cut bends the waveform more sharply than the sound around it,
+    so none is heard as a click.
 
     init and reset allocate nothing after init; step never allocates. No locks: the owner
     serialises calls. */
@@ -114,6 +117,13 @@ private:
     void synthesisePhases (int channel);
     void propagatePeakPhases();
     void updateRelease();
+    /** The released transient: the frame's input from its lead before the loudest sample to
+        releaseLength after it, faded in over the releaseFade samples before that span and out over
+        its last releaseFade, both along a raised cosine. Wherever the frames put it back, it then
+        starts and ends as smoothly as the rest of the frame around it. Cut off at its first sample,
+        it started with a step where the input runs on into the hit (a legato note change, a
+        strum over ringing strings): a click at each hit that the input does not have, and a
+        broadband floor above 16 kHz. */
     void isolateTransient (int channel);
     void synthesiseBins (int channel, int shift);
     /** Channel 0 of an analysed frame: what its held regions play (V3HeldRegions). */
@@ -134,10 +144,13 @@ private:
     void silenceAheadOfHit (float* frame) const;
     /** Compressed, an onset frame after the first one takes over the output from the hit's first
         sample on: what the frames before it left there (the sound before the hit, and the window
-        weight that held the hit's first cycles 2-3 dB down under the onset gain) is faded out, and
-        the onset bins keep their level. A hit placed ahead of its frame's centre, where the
-        compressed synthesis window rises, came out with its first cycle weak; the stretching
-        that follows (the player's round trip, a later factor change) then placed it late. */
+        weight that held the hit's first cycles 2-3 dB down under the onset gain) is faded out along
+        a raised cosine, the sum and its weight alike, and the onset bins keep their level. The fade
+        ends flat, so where the onset frame plays on alone the waveform keeps its slope; faded
+        along a straight line, it bent there by the difference of the two sounds over the fade. A
+        hit placed ahead of its frame's centre, where the compressed synthesis window rises, came
+        out with its first cycle weak; the stretching that follows (the player's round trip, a
+        later factor change) then placed it late. */
     void spliceAtHit (int channel);
     /** After a spliced onset, the frames that put its transient back at its stretched position
         weight it by the analysis window there rather than where they took it from: the

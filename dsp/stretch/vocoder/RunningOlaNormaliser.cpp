@@ -1,5 +1,6 @@
 #include "dsp/stretch/vocoder/RunningOlaNormaliser.h"
 
+#include "dsp/stretch/vocoder/V3VocoderFrames.h"
 #include "dsp/vector/VectorOps.h"
 
 #include <algorithm>
@@ -52,7 +53,7 @@ void RunningOlaNormaliser::fadeOutFrom (int index, int fadeLength)
     float* sum = buffers[1];
     for (int i = std::max (index - fadeLength, 0); i < frameLength; ++i)
     {
-        const float kept = i >= index ? 0.0f : static_cast<float> (index - i) / static_cast<float> (fadeLength);
+        const float kept = i >= index ? 0.0f : V3VocoderFrames::fadeBefore (index - i, fadeLength);
         sum[i] = std::max (sum[i] * kept, FLT_MIN);
     }
     remaining = std::max (remaining, frameLength / 2);

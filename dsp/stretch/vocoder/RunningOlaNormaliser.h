@@ -29,7 +29,8 @@ public:
     void addEarlierFrames (const float* windowProduct, int synthesisHop);
 
     /** Removes the weight of the frames so far from `index` on, fading it out over the fadeLength
-        samples before, and follows the sum for another frame length. Called before the frame that
+        samples before along a raised cosine (V3VocoderFrames::fadeBefore), as the sum they left is
+        faded, and follows the sum for another frame length. Called before the frame that
         takes over from there advances. */
     void fadeOutFrom (int index, int fadeLength);
 

@@ -614,3 +614,73 @@ TEST_P (CPhaseVocoderV3BuildingRoll, EveryStrokeRisesAsInTheInput)
 }
 
 INSTANTIATE_TEST_SUITE_P (Ratios, CPhaseVocoderV3BuildingRoll, ::testing::Values (Hops { 512, 563 }, Hops { 512, 1024 }));
+
+namespace
+{
+// Kinks: samples whose second difference is more than 6 times the RMS of the second differences
+// within 5 ms either side (the sample itself left out) and no more than 40 dB under the signal's
+// sharpest, those within 2 ms of each other counted once. A steep rise that flattens within two
+// samples, heard as a click.
+int countKinks (const std::vector<float>& x)
+{
+    const size_t half = 220, merge = 88;
+    std::vector<double> bend (x.size(), 0.0);
+    for (size_t n = 1; n + 1 < x.size(); ++n)
+        bend[n] = std::abs (static_cast<double> (x[n + 1]) - 2.0 * x[n] + x[n - 1]);
+    const double gate = 0.01 * *std::max_element (bend.begin(), bend.end());
+    int kinks = 0;
+    size_t last = 0;
+    for (size_t n = half; n + half < x.size(); ++n)
+    {
+        double context = 0.0;
+        for (size_t i = n - half; i <= n + half; ++i)
+            context += i == n ? 0.0 : bend[i] * bend[i];
+        if (bend[n] < gate || bend[n] <= 6.0 * std::sqrt (context / (2 * half)))
+            continue;
+        if (kinks == 0 || n - last > merge)
+            ++kinks;
+        last = n;
+    }
+    return kinks;
+}
+} // namespace
+
+class CPhaseVocoderV3NoteChanges : public ::testing::TestWithParam<Hops>
+{
+};
+
+// A legato phrase: a tone that changes note every quarter second (each change 37 samples further
+// into the hop grid), the new note rising within 2 ms from the last one's level to 11 dB over it,
+// none of it bending sharply. Compressed, each note's onset frame takes over the output from its
+// hit on, and the frames after it put the hit's transient back where the stretch puts it: the
+// output holds no kink either. The frames before the hit, faded out along a straight line,
+// stopped with its slope where the onset frame went on alone, and the transient put back began
+// with a step, cut off at its first sample while the last note still sounded: a kink at most
+// note changes, from either alone.
+TEST_P (CPhaseVocoderV3NoteChanges, ACompressedNoteChangeAddsNoKink)
+{
+    constexpr int notes = 8, attack = 88;
+    const double frequencies[] = { 294.0, 349.0, 440.0, 392.0 };
+    std::vector<float> x (static_cast<size_t> ((notes + 1) * hitPeriod), 0.0f);
+    const double decayTime = 0.2 * sampleRate;
+    const double lastEnd = std::exp (-(hitPeriod + 37) / decayTime); // 11 dB under the next note
+    double phase = 0.0;
+    for (int k = 0; k < notes; ++k)
+    {
+        const int start = hitPeriod / 2 + k * (hitPeriod + 37);
+        const int end = k + 1 < notes ? start + hitPeriod + 37 : static_cast<int> (x.size());
+        for (int i = start; i < end; ++i)
+        {
+            const int into = i - start;
+            const double from = k == 0 ? 0.0 : lastEnd;
+            const double rise = into < attack ? from + (1.0 - from) * (0.5 - 0.5 * std::cos (pi<double> * into / attack)) : 1.0;
+            const double decay = std::exp (-into / decayTime);
+            phase += twoPi<double> * frequencies[k % 4] / sampleRate;
+            x[static_cast<size_t> (i)] = static_cast<float> (0.5 * rise * decay * std::sin (phase));
+        }
+    }
+    ASSERT_EQ (countKinks (x), 0);
+    EXPECT_EQ (countKinks (releasedOutput (GetParam(), x)), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P (Ratios, CPhaseVocoderV3NoteChanges, ::testing::Values (Hops { 512, 171 }, Hops { 512, 256 }, Hops { 512, 384 }));
