@@ -79,7 +79,8 @@ int KinkCounter::countFollowedBySilence (const std::vector<double>& samples) con
     return count (followedBySilence (samples));
 }
 
-int KinkCounter::countAdded (const std::vector<double>& output, const std::vector<double>& input, double stretch, double pitch) const
+int KinkCounter::countAdded (const std::vector<double>& output, const std::vector<double>& input, double stretch, double pitch,
+                             const std::vector<double>& hitSeconds) const
 {
     // An output kink is the engine's own when nothing in the input near the place it plays bends
     // as sharply: the input's sharpest bend within matchSeconds of output time / stretch (wide
@@ -88,16 +89,30 @@ int KinkCounter::countAdded (const std::vector<double>& output, const std::vecto
     // of a sinusoid grows with its frequency squared), so the bar rises by p^2; a shift down
     // keeps the input's own bar, since a step or a click, broadband, bends no less when lowered.
     // addedRatio leaves room for a level change of 3.5 dB. A faithful stretch of pitched pulses
-    // repeats the input's bends: more kinks, none added.
+    // repeats the input's bends: more kinks, none added. Within hitPaceSeconds after where the
+    // stretch puts one of the input's hits, the output may play the hit at the input's pace (sped
+    // up by the pitch factor, since a shift resamples the stretch): the search spans both places.
+    // A bend inside a hit, d after its onset, lies d (1 / stretch - 1) from the stretch's place.
     const auto inputBend = absoluteBends (followedBySilence (input));
     const auto inputFrames = static_cast<long> (inputBend.size());
     const auto reach = std::lround (matchSeconds * sampleRate);
     const double bar = addedRatio * std::max (1.0, pitch * pitch);
+    const double pace = hitPaceSeconds * sampleRate;
     int added = 0;
     for (const auto& kink : find (output))
     {
-        const auto centre = std::lround (static_cast<double> (kink.at) / stretch);
-        const long from = std::clamp (centre - reach, 0L, inputFrames), to = std::clamp (centre + reach + 1, 0L, inputFrames);
+        const auto at = static_cast<double> (kink.at);
+        const auto centre = std::lround (at / stretch);
+        long paced = centre;
+        const auto after = std::upper_bound (hitSeconds.begin(), hitSeconds.end(), at / (stretch * sampleRate));
+        if (after != hitSeconds.begin())
+        {
+            const double hit = *(after - 1) * sampleRate;
+            if (at - hit * stretch <= pace)
+                paced = std::lround (hit + (at - hit * stretch) * pitch);
+        }
+        const long from = std::clamp (std::min (centre, paced) - reach, 0L, inputFrames);
+        const long to = std::clamp (std::max (centre, paced) + reach + 1, 0L, inputFrames);
         const double sharpest = from < to ? *std::max_element (inputBend.begin() + from, inputBend.begin() + to) : 0.0;
         if (kink.bend > bar * sharpest)
             ++added;

@@ -25,6 +25,10 @@ public:
         input's sharpest bend within `matchSeconds` of the place it stretches. */
     static constexpr double addedRatio = 1.5;
     static constexpr double matchSeconds = 0.01;
+    /** An engine that keeps a hit's transient plays what follows the hit's onset at the input's
+        pace (resampled by the pitch factor), not the stretch's, for up to `hitPaceSeconds`: a kink
+        that far after a hit stands for the input's at that distance after it too. */
+    static constexpr double hitPaceSeconds = 0.05;
 
     explicit KinkCounter (double sampleRate);
 
@@ -34,8 +38,10 @@ public:
         wherever it puts the loop's end. */
     int countFollowedBySilence (const std::vector<double>& samples) const;
     /** The kinks of an engine's output that its input, as the engine received it, does not hold
-        where the output plays it (at output time / stretch). */
-    int countAdded (const std::vector<double>& output, const std::vector<double>& input, double stretch, double pitch) const;
+        where the output plays it (at output time / stretch, or after one of the input's hits,
+        in seconds ascending, at the distance the output puts it after that hit). */
+    int countAdded (const std::vector<double>& output, const std::vector<double>& input, double stretch, double pitch,
+                    const std::vector<double>& hitSeconds = {}) const;
 
 private:
     struct Kink

@@ -188,7 +188,7 @@ RealRow RealMeasurement::measure (StretchAdapter& adapter, size_t loopIndex, con
     row.kinksInput = reference.kinks;
     // The output ends where the run cuts it to the length it owes: that cut is not in the sound.
     row.kinksOutput = kinkCounter.count (output);
-    row.kinksAdded = kinkCounter.countAdded (output, reference.mono, setting.stretch, stretchSetting.pitch);
+    row.kinksAdded = kinkCounter.countAdded (output, reference.mono, setting.stretch, stretchSetting.pitch, reference.onsetSeconds);
     // Pre-echo fainter than where sound starts is not heard, on either side.
     row.preEchoAddedDb = energyRatios.preEchoAddedDb (output, reference.mono, reference.placedSeconds, setting.stretch,
                                                       20.0 * std::log10 (audibleFraction));

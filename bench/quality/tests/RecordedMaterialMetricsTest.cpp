@@ -172,6 +172,37 @@ TEST (KinkCounting, FindsTheInputsEndStepWhereTheStretchPutsIt)
     EXPECT_EQ (counter.countAdded (output, input, 2.0, 1.0), 1);
 }
 
+// Compressed by 0.5, each hit of the input (two bends, the second 12 ms into it) comes out where
+// the stretch puts it, its second bend at the input's distance after it as an engine that keeps
+// the hit's transient plays it: the stretch's place alone lies 12 ms from that bend, and only the
+// hits show where it belongs. A second bend 70 ms into the hit is past a hit's length, and the
+// stretch's place is the only one.
+TEST (KinkCounting, FindsABendInsideAHitAtTheInputsPace)
+{
+    const KinkCounter counter (metricsRate);
+    const std::vector<double> hitSeconds { 0.2, 0.6 };
+    const auto bend = [] (std::vector<double>& samples, double seconds) {
+        for (auto n = static_cast<size_t> (std::lround (seconds * metricsRate)), at = n; n < samples.size(); ++n)
+            samples[n] += 0.05 * static_cast<double> (std::min<size_t> (n - at, 2));
+    };
+    for (const double into : { 0.012, 0.07 })
+    {
+        SCOPED_TRACE (into);
+        auto input = harmonicNote (110.0, 1.0, 1);
+        auto output = harmonicNote (110.0, 0.5, 1);
+        for (const double hit : hitSeconds)
+        {
+            bend (input, hit);
+            bend (input, hit + into);
+            bend (output, 0.5 * hit);
+            bend (output, 0.5 * hit + into);
+        }
+        ASSERT_EQ (counter.count (output), 4);
+        EXPECT_EQ (counter.countAdded (output, input, 0.5, 1.0), 2);
+        EXPECT_EQ (counter.countAdded (output, input, 0.5, 1.0, hitSeconds), into < KinkCounter::hitPaceSeconds ? 0 : 2);
+    }
+}
+
 // 20 ms of a 40 Hz tone, wherever the window starts in its period, reads the tone's mean power to
 // 0.2 dB; a plain mean of x^2 over the same windows spreads over more than 1 dB.
 TEST (EnvelopeLevel, ReadsALowToneAtEveryPhase)
