@@ -1,6 +1,7 @@
 #include "bench/quality/real/EnvelopePower.h"
 
 #include "bench/quality/real/FftwOwners.h"
+#include "dsp/kernels/MathConstants.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,10 +15,32 @@ EnvelopePower::EnvelopePower (double rate)
 {
 }
 
-double EnvelopePower::mean (const std::vector<double>& samples, long from, long length, FrequencyBand band) const
+namespace
+{
+/** The band's weight at `hz`: raised-cosine edges from half the low edge up to it and over the top
+    10 % below the high edge. */
+double bandWeight (double hz, FrequencyBand band)
+{
+    const double lowStart = 0.5 * band.lowHz, highStart = 0.9 * band.highHz;
+    if (hz < lowStart || hz > band.highHz)
+        return 0.0;
+    if (hz < band.lowHz)
+        return 0.5 - 0.5 * std::cos (pi<double> * (hz - lowStart) / (band.lowHz - lowStart));
+    if (hz > highStart)
+        return 0.5 + 0.5 * std::cos (pi<double> * (hz - highStart) / (band.highHz - highStart));
+    return 1.0;
+}
+} // namespace
+
+double EnvelopePower::meanOfEnd (const std::vector<double>& samples, long length, FrequencyBand band, double stretch) const
+{
+    return mean (samples, static_cast<long> (samples.size()) - length, length, band, marginSeconds * std::max (1.0, stretch));
+}
+
+double EnvelopePower::mean (const std::vector<double>& samples, long from, long length, FrequencyBand band, double marginLength) const
 {
     const long total = static_cast<long> (samples.size());
-    const long margin = std::lround (marginSeconds * sampleRate);
+    const long margin = std::lround (marginLength * sampleRate);
     const long first = std::clamp (from - margin, 0L, total), last = std::clamp (from + length + margin, 0L, total);
     const long count = last - first;
     if (length <= 0 || count <= 0)
@@ -30,9 +53,11 @@ double EnvelopePower::mean (const std::vector<double>& samples, long from, long 
     std::unique_ptr<fftw_plan_s, FftwPlanDestroy> backward (fftw_plan_dft_1d (size, data.get(), data.get(), FFTW_BACKWARD, FFTW_ESTIMATE));
     if (data == nullptr || forward == nullptr || backward == nullptr)
         throw std::runtime_error ("FFTW could not plan a transform");
+    const long rise = std::max (0L, from - first);
     for (long i = 0; i < count; ++i)
     {
-        const double value = samples[static_cast<size_t> (first + i)];
+        const double fade = i < rise ? 0.5 - 0.5 * std::cos (pi<double> * (static_cast<double> (i) + 0.5) / static_cast<double> (rise)) : 1.0;
+        const double value = fade * samples[static_cast<size_t> (first + i)];
         data.get()[i][0] = data.get()[size - 1 - i][0] = value;
         data.get()[i][1] = data.get()[size - 1 - i][1] = 0.0;
     }
@@ -43,8 +68,7 @@ double EnvelopePower::mean (const std::vector<double>& samples, long from, long 
     for (int k = 0; k < size; ++k)
     {
         const double hz = static_cast<double> (k) * sampleRate / static_cast<double> (size);
-        const bool inBand = hz >= band.lowHz && hz <= band.highHz;
-        const double gain = ! inBand || k > size / 2 ? 0.0 : (k == 0 || k == size / 2 ? 1.0 : 2.0);
+        const double gain = k > size / 2 ? 0.0 : bandWeight (hz, band) * (k == 0 || k == size / 2 ? 1.0 : 2.0);
         data.get()[k][0] *= gain;
         data.get()[k][1] *= gain;
     }

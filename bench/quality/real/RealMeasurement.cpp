@@ -168,7 +168,6 @@ RealRow RealMeasurement::measure (StretchAdapter& adapter, size_t loopIndex, con
 
     const auto edge = std::lround (edgeSeconds * sampleRate);
     const auto inputEdge = std::max (1L, std::lround (edgeSeconds / setting.stretch * sampleRate));
-    const auto inputFrames = static_cast<long> (reference.mono.size());
     // Like with like: the output's first and last 20 ms hold the input's first and last
     // 20 ms / stretch moved by the pitch factor, so each is read over the band the other holds.
     // Content the shift moves out of the audible band (above the Nyquist frequency, below
@@ -181,9 +180,9 @@ RealRow RealMeasurement::measure (StretchAdapter& adapter, size_t loopIndex, con
     const FrequencyBand outputBand { inputBand.lowHz * pitch, inputBand.highHz * pitch };
     row.startDb = levelDb (envelopePower.mean (output, std::lround (static_cast<double> (reference.firstSound) * setting.stretch), edge, outputBand),
                            envelopePower.mean (reference.mono, reference.firstSound, inputEdge, inputBand));
-    const double inputEnd = envelopePower.mean (reference.mono, inputFrames - inputEdge, inputEdge, inputBand);
+    const double inputEnd = envelopePower.meanOfEnd (reference.mono, inputEdge, inputBand, 1.0 / setting.stretch);
     if (inputEnd >= reference.audiblePower)
-        row.endDb = levelDb (envelopePower.mean (output, outputFrames - edge, edge, outputBand), inputEnd);
+        row.endDb = levelDb (envelopePower.meanOfEnd (output, edge, outputBand, setting.stretch), inputEnd);
 
     row.kinksInput = reference.kinks;
     // The output ends where the run cuts it to the length it owes: that cut is not in the sound.

@@ -260,6 +260,39 @@ TEST (EnvelopeLevel, ReadsOnlyTheBandAsked)
     }
 }
 
+// An ideal stretch of a decaying tone, its end 50-66 dB under its start, reads its last 20 ms as the
+// input's last 20 ms / stretch over the bands the run uses: at the end of a tail the margin's louder
+// sound must not leak into the window. A tone starting 110 ms before the input's end, falling 0.1,
+// 0.3 or 0.6 dB/ms, stretched by s (its fall s times slower) and shifted by p.
+TEST (EnvelopeLevel, ReadsTheEndOfADecayAsItsIdealStretch)
+{
+    const auto decay = [] (double seconds, double before, double hz, double dbPerSecond) {
+        std::vector<double> samples (static_cast<size_t> (std::lround (seconds * metricsRate)), 0.0);
+        const auto start = samples.size() - static_cast<size_t> (std::lround (before * metricsRate));
+        for (size_t n = start; n < samples.size(); ++n)
+        {
+            const double t = static_cast<double> (n - start) / metricsRate;
+            samples[n] = std::pow (10.0, -dbPerSecond * t / 20.0) * std::sin (twoPi<double> * hz * t);
+        }
+        return samples;
+    };
+    const EnvelopePower envelope (metricsRate);
+    const double fifth = std::exp2 (7.0 / 12.0), nyquist = metricsRate / 2.0;
+    for (const auto& [stretch, pitch] : { std::pair { 0.5, 1.0 }, { 2.0, 1.0 }, { 1.0, 1.0 / fifth }, { 1.0, fifth }, { 2.0, 1.0 / fifth }, { 0.5, fifth } })
+        for (const double hz : { 90.0, 150.0, 400.0 })
+            for (const double dbPerMs : { 0.1, 0.3, 0.6 })
+            {
+                SCOPED_TRACE (testing::Message() << "x" << stretch << " pitch " << pitch << ", " << hz << " Hz falling " << dbPerMs << " dB/ms");
+                const auto input = decay (1.0, 0.11, hz, dbPerMs * 1000.0);
+                const auto output = decay (stretch, 0.11 * stretch, hz * pitch, dbPerMs * 1000.0 / stretch);
+                const FrequencyBand inputBand { 20.0 * std::max (1.0, 1.0 / pitch), nyquist * std::min (1.0, 1.0 / pitch) };
+                const FrequencyBand outputBand { inputBand.lowHz * pitch, inputBand.highHz * pitch };
+                const double inputEnd = envelope.meanOfEnd (input, std::lround (0.02 / stretch * metricsRate), inputBand, 1.0 / stretch);
+                const double outputEnd = envelope.meanOfEnd (output, std::lround (0.02 * metricsRate), outputBand, stretch);
+                EXPECT_NEAR (10.0 * std::log10 (outputEnd / inputEnd), 0.0, 0.5);
+            }
+}
+
 // A held low bass note is one onset, not one per period; clicks are found where they are, the
 // first at the signal's first sample, two 40 ms apart both.
 TEST (RecordedOnsets, OneOnsetPerNoteAndClicksWhereTheyAre)
