@@ -21,6 +21,37 @@ constexpr double hitHoldReach = 1.5; // hops ahead of the centre within which a 
 constexpr int attackSpan = 128; // samples from a hit's start within which it reaches attackShare of ...
 constexpr int hitSpan = 1024; // ... the loudest of these samples from its start (also: the span of one hit)
 constexpr float attackShare = 0.5f;
+constexpr int strokeStep = attackSpan / 4; // samples per level step of a hit of several strokes
+
+// Whether the sound starting at attack[0] is a hit: attack[-lead] up to attack[span - 1] are
+// readable.
+bool isHit (const float* attack, int lead, int span)
+{
+    const auto loudest = [attack] (int from, int to) {
+        float level = 0.0f;
+        for (int i = from; i < to; ++i)
+            level = std::max (level, std::abs (attack[i]));
+        return level;
+    };
+    const float reached = loudest (0, std::min (attackSpan, span));
+    if (reached >= attackShare * loudest (0, span))
+        return true;
+    // A louder stroke follows: the first one is a hit of its own when it reached its level at
+    // once and still sounds over what came before it when the louder one comes, doubling the
+    // level within attackSpan (a note swelling on takes longer).
+    if (loudest (0, std::min (strokeStep, span)) < attackShare * reached)
+        return false;
+    const float before = loudest (-std::min (lead, V3TransientModel::table.holdLength), 0);
+    for (int at = 0; at < span; at += strokeStep)
+    {
+        const float level = loudest (at, std::min (at + strokeStep, span));
+        if (attackShare * level > reached)
+            return attackShare * loudest (at, std::min (at + attackSpan, span)) > loudest (std::max (at - attackSpan, 0), at);
+        if (level <= before)
+            return false;
+    }
+    return false;
+}
 } // namespace
 
 void V3TransientClassifier::init (int fftSize)
@@ -204,15 +235,8 @@ bool V3TransientClassifier::followHit (const Frame& frame, Weights& weights)
         return false;
     // A hit reaches its level at once; a note swelling out of silence rises over the silence too,
     // but goes on rising long after.
-    const int left = frame.frameLength / 2 - start;
-    const float* attack = frame.input + frame.frameLength / 2 + start;
-    const auto loudest = [attack] (int count) {
-        float level = 0.0f;
-        for (int i = 0; i < count; ++i)
-            level = std::max (level, std::abs (attack[i]));
-        return level;
-    };
-    if (loudest (std::min (attackSpan, left)) < attackShare * loudest (std::min (hitSpan, left)))
+    const int lead = frame.frameLength / 2 + start;
+    if (! isHit (frame.input + lead, lead, std::min (hitSpan, frame.frameLength - lead)))
         return false;
     for (int k = 0; k < frame.peakCount; ++k)
     {

@@ -23,10 +23,18 @@
     its build begins), the frame whose centre lies within `hitOnsetReach` hops of its start makes
     every region an onset (but those that were one in the previous frame), and a frame that finds
     it ahead of the centre by more than that and up to `hitHoldReach` hops holds its steady
-    regions for it. A hit is one that reaches half its level within `attackSpan` samples (of the loudest
-    within `hitSpan`), not a note swelling out of silence. Each hit is thus one onset frame, with
-    the frame before it waiting; the frames within `hitSpan` after it take no onset of their own
-    from the measures above (the later bursts of a clap would move it again). */
+    regions for it. A hit is one that reaches half its level within `attackSpan` samples (of the
+    loudest within `hitSpan`), not a note swelling out of silence. A hit may also come in several
+    strokes, a soft one first and a louder one a few milliseconds later (a hi-hat's two contacts, a
+    ghost note's rebound): its first stroke reaches its own level within `strokeStep` samples,
+    where a swelling note is still rising, and goes on sounding over what came before it until a
+    stroke twice as loud rises within `attackSpan`, where a swelling note takes longer to double.
+    The hit starts at its first stroke: left to the measures above in a later frame, it was placed
+    from beyond that frame's reach or by its louder stroke, up to (r - 1) times that stroke's lead
+    late. A click that dies away before a louder hit within `hitSpan` is not followed: that hit is.
+    Each hit is thus one onset frame, with the frame before it waiting; the frames within `hitSpan`
+    after it take no onset of their own from the measures above (the later bursts of a clap would
+    move it again). */
 class V3TransientClassifier
 {
 public:

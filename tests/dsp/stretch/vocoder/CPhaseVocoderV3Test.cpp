@@ -684,3 +684,53 @@ TEST_P (CPhaseVocoderV3NoteChanges, ACompressedNoteChangeAddsNoKink)
 }
 
 INSTANTIATE_TEST_SUITE_P (Ratios, CPhaseVocoderV3NoteChanges, ::testing::Values (Hops { 512, 171 }, Hops { 512, 256 }, Hops { 512, 384 }));
+
+class CPhaseVocoderV3TwoStrokeHits : public ::testing::TestWithParam<Hops>
+{
+};
+
+// Open hats in two strokes a quarter second apart: a soft noise stroke that holds its level for
+// 5 ms, then one 12 dB louder that rings on (decaying by e every 60 ms), over a faint floor.
+// Stretched, each hat starts where the ratio puts its first stroke, within a millisecond, wherever
+// it falls in the hop grid. Not taken for a hit (its loudest sample lies in the louder stroke), the
+// first stroke was left to the spectral measures of the frames around it, which hold for the
+// ringing energy late in the frame: hats began up to 4 ms early or 2 ms late.
+TEST_P (CPhaseVocoderV3TwoStrokeHits, StartWhereTheRatioPutsTheFirstStroke)
+{
+    constexpr int hats = 8, strokeGap = 220, frames = (hats + 1) * hitPeriod;
+    constexpr size_t millisecond = 44;
+    const Hops hops = GetParam();
+    const auto noise = v3test::whiteNoise (frames, 17, 1.0f);
+    const auto floor = v3test::whiteNoise (frames, 19, 0.002f);
+    for (int delay = 0; delay < 512; delay += 128)
+    {
+        std::vector<float> input (floor);
+        std::vector<size_t> firstStrokes;
+        for (int k = 0; k < hats; ++k)
+        {
+            // Each hat lies a little further on in the hop grid than the one before.
+            const int start = hitPeriod / 2 + k * hitPeriod + delay + 37 * k;
+            firstStrokes.push_back (static_cast<size_t> (start));
+            for (int i = start; i < std::min (start + hitPeriod / 2, frames); ++i)
+            {
+                const int into = i - start;
+                const double level = into < strokeGap ? 0.1 : 0.4 * std::exp (-(into - strokeGap) / 2646.0);
+                input[static_cast<size_t> (i)] += static_cast<float> (level * noise[static_cast<size_t> (i)]);
+            }
+        }
+        const auto output = releasedOutput (hops, input);
+        for (size_t k = 1; k < firstStrokes.size(); ++k)
+        {
+            // Input sample s comes out at (s + N/2 - Ha) r + N/2.
+            const auto placed = static_cast<size_t> ((firstStrokes[k] + windowLength / 2 - hops.analysis) * hops.ratio() + windowLength / 2);
+            // Where the output first reaches a tenth of the loudest the first stroke reaches.
+            size_t start = placed - 10 * millisecond;
+            while (start < placed + 10 * millisecond && std::abs (output[start]) < 0.01f)
+                ++start;
+            EXPECT_NEAR (static_cast<double> (start), static_cast<double> (placed), static_cast<double> (millisecond))
+                << "delay " << delay << ", hat " << k;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Ratios, CPhaseVocoderV3TwoStrokeHits, ::testing::Values (Hops { 512, 681 }, Hops { 512, 768 }, Hops { 512, 1024 }));

@@ -234,6 +234,70 @@ TEST (V3TransientModel, PlacementReachKeepsThePlacedHitInsideTheWindow)
         }
 }
 
+// A frame whose spectrum says nothing (every region steady) but whose input holds, from `start`
+// samples after its centre on, over a faint floor:
+enum class Sound
+{
+    twoStrokes, // a soft noise stroke holding its level for 5 ms, then one 12 dB louder ringing on
+    swell, // noise rising from the floor to its level over 23 ms
+    clickBeforeAHit // a click that dies away within a millisecond, a hit 8 dB louder 20 ms later
+};
+
+std::vector<float> soundFrame (Sound sound, int start)
+{
+    const auto noise = v3test::whiteNoise (frameSize, 41, 1.0f);
+    auto x = v3test::whiteNoise (frameSize, 43, 0.002f);
+    for (int i = frameSize / 2 + start; i < frameSize; ++i)
+    {
+        const double t = i - frameSize / 2 - start;
+        double level = 0.0;
+        switch (sound)
+        {
+            case Sound::twoStrokes:
+                level = t < 220.0 ? 0.1 : 0.4 * std::exp (-(t - 220.0) / 2646.0);
+                break;
+            case Sound::swell:
+                level = std::min (t / 1000.0, 1.0) * 0.5;
+                break;
+            case Sound::clickBeforeAHit:
+                level = 0.1 * std::exp (-t / 8.0) + (t < 900.0 ? 0.0 : 0.25 * std::exp (-(t - 900.0) / 2646.0));
+                break;
+        }
+        x[static_cast<size_t> (i)] += static_cast<float> (level * noise[static_cast<size_t> (i)]);
+    }
+    return x;
+}
+
+struct FollowCase
+{
+    Sound sound;
+    bool followed;
+};
+
+class ClassifierFollowing : public ClassifierFixture, public ::testing::WithParamInterface<FollowCase>
+{
+};
+
+// Where its input rises within half a hop of the centre, the frame makes every region an onset
+// for a hit: also for a hit in two strokes, though its loudest sample lies in the louder one (the
+// frame left the first stroke to the spectral measures of later frames, which placed the hat up
+// to 5 ms off), but not for a swelling note nor for a click that dies away before a louder hit
+// within the span of one hit.
+TEST_P (ClassifierFollowing, FollowsHitsOnly)
+{
+    for (const int start : { -200, -60, 0, 130, 250 })
+    {
+        input = soundFrame (GetParam().sound, start);
+        windowedFrame = windowedZeroPhase (input);
+        classify();
+        EXPECT_EQ (at (300) == State::onset, GetParam().followed) << "start " << start;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Sounds, ClassifierFollowing,
+                          ::testing::Values (FollowCase { Sound::twoStrokes, true }, FollowCase { Sound::swell, false },
+                                             FollowCase { Sound::clickBeforeAHit, false }));
+
 TEST_F (ClassifierFixture, TransientModeWidensTheThresholds)
 {
     setRegion (151, 451, 1.0f, 0.3f, -0.3f);
