@@ -114,6 +114,7 @@ int CPhaseVocoderV3::init (int length, int ha, int hs, float ratio, int channelC
     normaliser.init (length);
     classifier.init (fftSize);
     heldRegions.init (fftSize);
+    startLevel.init (length);
     offsetContinuation.init (channels, length);
     sidePath.init (channels, length, fftSize, hs);
 
@@ -159,6 +160,7 @@ void CPhaseVocoderV3::reset()
     }
     sidePath.reset();
     heldRegions.reset();
+    startLevel.reset();
     offsetContinuation.reset();
     normaliser.reset();
     classifier.reset();
@@ -279,6 +281,8 @@ int CPhaseVocoderV3::step (float* const* in, float* const* sideIn, float* const*
 void CPhaseVocoderV3::pushInput (int channel, const float* in)
 {
     V3VocoderFrames::pushHop (history[channel], frameLength, in, analysisHop);
+    if (channel == 0)
+        startLevel.pushInput (in, analysisHop);
     if (channel == 0 && transientPosition > -halfFrame)
         transientPosition -= analysisHop;
 }
@@ -828,6 +832,16 @@ void CPhaseVocoderV3::spliceAtHit (int channel)
 void CPhaseVocoderV3::emitOutput (int channel, float* out)
 {
     V3VocoderFrames::emitHop (overlap[channel], out, frameLength, synthesisHop);
+    if (channel != 0)
+    {
+        startLevel.apply (out, synthesisHop);
+        return;
+    }
+    // The hop's first sample lies half a frame before the frame's centre in the output: it stands
+    // for the input sample half a frame / r before the centre, which lies half a frame before the
+    // newest input sample.
+    const double step = static_cast<double> (analysisHop) / synthesisHop;
+    startLevel.follow (out, synthesisHop, -halfFrame - halfFrame * step, step, ! passThrough);
 }
 
 void CPhaseVocoderV3::fillBinPhaseAdvance()

@@ -10,6 +10,7 @@
 #include "dsp/stretch/vocoder/V3OffsetContinuation.h"
 #include "dsp/stretch/vocoder/V3SideInputPath.h"
 #include "dsp/stretch/vocoder/V3StagedVocoder.h"
+#include "dsp/stretch/vocoder/V3StartLevel.h"
 #include "dsp/stretch/vocoder/V3TransientClassifier.h"
 
 /** The phase vocoder of the efficient V3 core: changes the duration of a multichannel signal by
@@ -24,10 +25,11 @@
     resets phases at onsets and moves them to their stretched time; the side path can replace high
     bins by an unstretched side input. At ratio 1 after a reset the analysed spectra pass through
     unchanged (perfect reconstruction, latency N/2). A sound that ends in digital silence keeps
-    its level up to its stretched end and stops there (V3OffsetContinuation). Where the frames cut
-    a sound they hold (a released transient, the frames before a spliced hit) the cut fades along a
-    raised cosine that ends flat: no cut bends the waveform more sharply than the sound around it,
-    so none is heard as a click.
+    its level up to its stretched end and stops there (V3OffsetContinuation); one that rises out
+    of digital silence keeps its level from its stretched start on (V3StartLevel). Where the frames
+    cut a sound they hold (a released transient, the frames before a spliced hit) the cut fades
+    along a raised cosine that ends flat: no cut bends the waveform more sharply than the sound
+    around it, so none is heard as a click.
 
     init and reset allocate nothing after init; step never allocates. No locks: the owner
     serialises calls. */
@@ -219,6 +221,7 @@ private:
     V3HeldRegions heldRegions;
     V3OffsetContinuation offsetContinuation;
     V3SideInputPath sidePath;
+    V3StartLevel startLevel;
 
     int frameLength = 0;
     int halfFrame = 0;

@@ -1,0 +1,140 @@
+#include "dsp/stretch/vocoder/V3StartLevel.h"
+
+#include "dsp/kernels/MathConstants.h"
+
+#include <algorithm>
+#include <cmath>
+
+void V3StartLevel::init (int length)
+{
+    frameLength = length;
+    energies.resize (2, 4 * length);
+    gains.resize (1, length);
+    ringMask = 4 * length - 1;
+    reset();
+}
+
+void V3StartLevel::reset() noexcept
+{
+    std::fill_n (energies[0], 4 * frameLength, 0.0f);
+    std::fill_n (energies[1], 4 * frameLength, 0.0f);
+    inputCount = outputCount = 0;
+    silentRun = leadSilence;
+    startCount = 0;
+    scaled = false;
+    knot = smoothed[0] = smoothed[1] = 1.0f;
+}
+
+void V3StartLevel::pushInput (const float* in, int count) noexcept
+{
+    float* ring = energies[0];
+    for (int i = 0; i < count; ++i, ++inputCount)
+    {
+        ring[inputCount & ringMask] = in[i] * in[i];
+        if (in[i] == 0.0f)
+        {
+            ++silentRun;
+            continue;
+        }
+        if (silentRun >= leadSilence)
+        {
+            if (startCount == maxStarts)
+            {
+                std::copy (starts + 1, starts + maxStarts, starts);
+                --startCount;
+            }
+            starts[startCount++] = inputCount;
+        }
+        silentRun = 0;
+    }
+}
+
+double V3StartLevel::energy (int row, std::int64_t from, std::int64_t to) const noexcept
+{
+    const float* ring = energies[row];
+    double sum = 0.0;
+    for (std::int64_t i = std::max<std::int64_t> (from, 0); i < to; ++i)
+        sum += ring[i & ringMask];
+    return sum;
+}
+
+float V3StartLevel::gainAt (double t, std::int64_t start, std::int64_t outputAt, int ahead, double step) const noexcept
+{
+    const double along = (t - static_cast<double> (start)) / step / frameLength; // of the span
+    if (along < 0.0 || along >= 1.0)
+        return 1.0f;
+    const int half = std::clamp (static_cast<int> (std::lround (0.5 * window / step)), 1, frameLength);
+    const int after = std::min (half, ahead + 1);
+    const auto inputFrom = static_cast<std::int64_t> (std::floor (t - half * step));
+    const auto inputTo = std::max (static_cast<std::int64_t> (std::floor (t + after * step)), inputFrom + 1);
+    // The input ring holds the last 4 N samples: a position further back (compressed hard) is
+    // left as synthesised.
+    if (inputTo > inputCount || inputFrom < inputCount - 4 * frameLength)
+        return 1.0f;
+    const double input = energy (0, inputFrom, inputTo) / static_cast<double> (inputTo - inputFrom);
+    const double output = energy (1, outputAt - half, outputAt + after) / (half + after);
+    if (output <= 1.0e-20)
+        return 1.0f;
+    const float gain = std::clamp (static_cast<float> (std::sqrt (input / output)), lowestGain, highestGain);
+    const float fade = along < 0.5 ? 1.0f : 0.5f + 0.5f * std::cos (pi<float> * static_cast<float> (2.0 * along - 1.0));
+    return 1.0f + (gain - 1.0f) * fade;
+}
+
+float V3StartLevel::gainNear (double t, int index, int count, double step) const noexcept
+{
+    int k = startCount - 1;
+    while (k > 0 && static_cast<double> (starts[k]) > t)
+        --k;
+    return gainAt (t, starts[k], outputCount + index, count - 1 - index, step);
+}
+
+void V3StartLevel::follow (float* hop, int count, double firstInput, double step, bool enabled) noexcept
+{
+    float* ring = energies[1];
+    for (int j = 0; j < count; ++j)
+        ring[(outputCount + j) & ringMask] = hop[j] * hop[j];
+    const double first = static_cast<double> (inputCount) + firstInput;
+    const double last = first + (count - 1) * step;
+    // Starts whose span the output has passed are dropped.
+    while (startCount > 0 && (first - static_cast<double> (starts[0])) / step >= frameLength)
+    {
+        std::copy (starts + 1, starts + startCount, starts);
+        --startCount;
+    }
+    scaled = enabled && step <= 1.0 && startCount > 0 && static_cast<double> (starts[0]) <= last;
+    if (! scaled)
+    {
+        knot = smoothed[0] = smoothed[1] = 1.0f;
+        outputCount += count;
+        return;
+    }
+    float* g = gains[0];
+    for (int from = -1; from < count - 1;)
+    {
+        const int at = std::min (from + gainStep, count - 1);
+        const float next = gainNear (first + at * step, at, count, step);
+        const float previous = from < 0 ? knot : g[from];
+        for (int i = from + 1; i <= at; ++i)
+            g[i] = previous + (next - previous) * static_cast<float> (i - from) / static_cast<float> (at - from);
+        from = at;
+    }
+    knot = g[count - 1];
+    const float keep = std::exp (-1.0f / smoothing);
+    for (int j = 0; j < count; ++j)
+    {
+        smoothed[0] = g[j] + keep * (smoothed[0] - g[j]);
+        smoothed[1] = smoothed[0] + keep * (smoothed[1] - smoothed[0]);
+        g[j] = smoothed[1];
+        hop[j] *= g[j];
+    }
+    outputCount += count;
+}
+
+void V3StartLevel::apply (float* hop, int count) const noexcept
+{
+    if (! scaled)
+        return;
+    const float* g = gains[0];
+    for (int j = 0; j < count; ++j)
+        hop[j] *= g[j];
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "dsp/stretch/buffers/CTBuffer.h"
+
+#include <cstdint>
+
+/** The level of a sound that rises out of digital silence in the output of the V3 phase vocoder.
+
+    Model: a stretch by r plays the input sample at t at the output sample t r, at the level it has
+    in the input. So over the first frame length of output from where the stretch puts a sound's
+    start, the output's short-time power follows the input's at the position each output sample
+    stands for: the output is scaled by the square root of the input's power over the `window`
+    input samples around that position against the output's over the r times as many samples
+    around the output sample, bounded to `lowestGain` .. `highestGain`. Both windows are centred
+    on the sample as far as the hop reaches past it, and end together where it ends. Over the
+    second half of that span the gain fades to 1 along a raised cosine; from then on the output is
+    as synthesised. Only stretched output (r >= 1) follows: compressed, a hit's frames overlap
+    more densely than these windows resolve, and the gains took level off compressed clicks and
+    put it back on the opening kick's body that the vocoder lowers on purpose.
+
+    Why the frames alone miss that level: the frames that approach a sound out of silence play
+    nothing from where the sound arrives in them (V3HeldRegions, V3SilentLeadIn), yet their windows
+    count in the overlap-add normalisation; the onset frame moves what it holds to where the
+    stretch puts its hit, and the frames after it take that hit out again. A note that swells out
+    of silence is no hit, and over some milliseconds after its stretched start the frames left
+    deep holes in it, and bumps over it. Each frame keeps its own placement; only the
+    level that their sum misses or adds is restored.
+
+    The gains are measured every `gainStep` output samples, joined by straight lines (each
+    measured once, so none steps from one hop to the next) and smoothed by two one-pole filters of
+    `smoothing` samples, so that their bends add no kinks to the waveform. A start is the first
+    sample that is not zero after at least `leadSilence` zeros; the stream opens after silence.
+    Levels are measured on channel 0 and its gains go to every channel, so the stereo image stays
+    as synthesised. init allocates; nothing else does. */
+class V3StartLevel
+{
+public:
+    static constexpr int window = 256; // input samples (5.8 ms at 44.1 kHz)
+    static constexpr int leadSilence = 256;
+    static constexpr float lowestGain = 0.5f; // -6 dB
+    static constexpr float highestGain = 4.0f; // +12 dB
+    static constexpr int gainStep = 16;
+    static constexpr float smoothing = 12.0f;
+
+    /** Allocates for frames of frameLength samples and hops of up to frameLength. */
+    void init (int frameLength);
+    void reset() noexcept;
+
+    /** Channel 0's input, every sample the vocoder takes in. */
+    void pushInput (const float* in, int count) noexcept;
+
+    /** Channel 0's finished output hop, scaled in place while a start is followed. firstInput:
+        where the hop's first sample stands in the input, in samples from the next input sample
+        to come (so negative); step: input samples per output sample (1 / r). enabled false (a
+        frame passed through unchanged), or a step over 1: measured, not scaled. */
+    void follow (float* hop, int count, double firstInput, double step, bool enabled) noexcept;
+
+    /** Another channel's hop: scaled by the gains follow found for channel 0's. */
+    void apply (float* hop, int count) const noexcept;
+
+private:
+    static constexpr int maxStarts = 4;
+
+    /** The sum of ring `row` (0 input, 1 output) over the samples from .. to - 1. */
+    double energy (int row, std::int64_t from, std::int64_t to) const noexcept;
+    /** The gain of the output sample standing for input position t, of the start at `start`:
+        outputAt its index in the output, `ahead` the samples of the hop after it. */
+    float gainAt (double t, std::int64_t start, std::int64_t outputAt, int ahead, double step) const noexcept;
+    /** gainAt for the latest start at or before t; index: the sample's place in the hop of count. */
+    float gainNear (double t, int index, int count, double step) const noexcept;
+
+    int frameLength = 0;
+    int ringMask = 0;
+    std::int64_t inputCount = 0;
+    std::int64_t outputCount = 0;
+    std::int64_t silentRun = 0;
+    std::int64_t starts[maxStarts] {};
+    int startCount = 0;
+    float knot = 1.0f; // the measured gain of the last sample of the hop before
+    float smoothed[2] { 1.0f, 1.0f };
+    bool scaled = false; // the last hop of channel 0 was scaled
+    CTBuffer<float> energies; // 0: input, 1: output (squared samples, rings of 4 N)
+    CTBuffer<float> gains; // N: the gains of the last hop
+};
