@@ -103,17 +103,37 @@ OnsetTally::Counts OnsetTally::count (const std::vector<double>& output, const s
 {
     const auto found = detector.detect (output);
     const auto matches = matchOnsets (inputOnsets, stretch, found);
+
+    // An onset's rise is placed right whether the engine keeps it at the input's pace (a hit:
+    // the detector reads it at input time x stretch) or stretches it with the rest (a swell: the
+    // detector reads it where it reads the varispeed's). Over a rise slower than the detector's
+    // window the two readings differ, and each is an ideal engine's output, so an onset's error is
+    // its distance from the span between them, and none inside it.
+    const auto referenceFound = detector.detect (varispeed (withoutShiftedPastNyquist (input, pitch), stretch));
+    std::vector<bool> foundInReference (inputOnsets.size());
+    std::vector<double> earliest (inputOnsets.size()), latest (inputOnsets.size());
+    for (size_t e = 0; e < inputOnsets.size(); ++e)
+        earliest[e] = latest[e] = inputOnsets[e] * stretch;
+    for (const auto& match : matchOnsets (inputOnsets, stretch, referenceFound))
+    {
+        const size_t e = match.expectedIndex;
+        foundInReference[e] = true;
+        earliest[e] = std::min (earliest[e], referenceFound[match.foundIndex]);
+        latest[e] = std::max (latest[e], referenceFound[match.foundIndex]);
+    }
+
     Counts counts;
     std::vector<bool> foundInOutput (inputOnsets.size()), matchedInOutput (found.size());
     for (const auto& match : matches)
     {
-        foundInOutput[match.expectedIndex] = matchedInOutput[match.foundIndex] = true;
-        if (placed[match.expectedIndex])
-            counts.offsetsMs.push_back ((found[match.foundIndex] - inputOnsets[match.expectedIndex] * stretch) * 1000.0);
+        const size_t e = match.expectedIndex;
+        foundInOutput[e] = matchedInOutput[match.foundIndex] = true;
+        if (placed[e])
+        {
+            const double at = found[match.foundIndex];
+            counts.offsetsMs.push_back ((at < earliest[e] ? at - earliest[e] : (at > latest[e] ? at - latest[e] : 0.0)) * 1000.0);
+        }
     }
-    std::vector<bool> foundInReference (inputOnsets.size());
-    for (const auto& match : matchOnsets (inputOnsets, stretch, detector.detect (varispeed (withoutShiftedPastNyquist (input, pitch), stretch))))
-        foundInReference[match.expectedIndex] = true;
 
     const double outputSeconds = static_cast<double> (output.size()) / sampleRate;
     for (size_t e = 0; e < inputOnsets.size(); ++e)

@@ -7,7 +7,8 @@
 namespace vendril::quality
 {
 /** Compares the onsets found in a stretched output with where the input's onsets belong (input
-    time x stretch), and tells which misses are the engine's.
+    time x stretch, or where the detector reads an ideal stretch's onset), and tells which misses
+    are the engine's.
 
     A miss is the engine's only where the detector finds the hit in a varispeed of the input: the
     input played `stretch` times as long, as a tape at another speed, which puts every onset
@@ -19,6 +20,12 @@ namespace vendril::quality
     by a pitch factor p moves what the input holds above Nyquist / p past Nyquist, so an ideal
     shift has none of it, and the varispeed leaves it out: a bright hi-hat shifted up by 7
     semitones keeps little of its energy, and its hit may rise too little to be found.
+
+    The varispeed also tells where an onset is placed right. A hit an engine keeps at the input's
+    pace reads at input time x stretch; a rise it stretches with the rest reads where the
+    varispeed's does. Over a rise slower than the detector's windows the two readings differ
+    (the windows span another part of the longer or shorter rise), and both are an ideal
+    engine's output: an onset's timing error is its distance from the span between them.
 
     The same knife-edge works the other way: a hit the sequencer placed whose rise in the input
     stays just under the threshold can clear it in the output. An output onset there is that hit,
@@ -38,7 +45,7 @@ public:
         int extra = 0;
         /** The extras that lie at a placed hit the detector passed over in the input. */
         int extraAtHits = 0;
-        /** Found minus expected time of each found placed onset, in ms. */
+        /** Each found placed onset's distance from where it belongs, in ms: negative when early. */
         std::vector<double> offsetsMs;
     };
 

@@ -406,6 +406,50 @@ TEST (OnsetTallying, LeavesOutWhatAShiftUpMovesPastNyquist)
     EXPECT_EQ (tally.withoutShiftedPastNyquist (both, 0.5), both);
 }
 
+/** A swell: a 300 Hz tone rising from -60 dB to `level` over `riseSeconds` (evenly in dB) from
+    `start` on, then held for `holdSeconds`, added to `samples`. */
+void addSwell (std::vector<double>& samples, double start, double riseSeconds, double holdSeconds, double level)
+{
+    const auto first = static_cast<size_t> (std::lround (start * metricsRate));
+    const auto length = static_cast<size_t> (std::lround ((riseSeconds + holdSeconds) * metricsRate));
+    for (size_t n = 0; n < length && first + n < samples.size(); ++n)
+    {
+        const double t = static_cast<double> (n) / metricsRate;
+        const double gain = t >= riseSeconds ? 1.0 : std::pow (10.0, -3.0 * (1.0 - t / riseSeconds));
+        samples[first + n] += level * gain * std::sin (twoPi<double> * 300.0 * t);
+    }
+}
+
+// A click and a swell rising over 40 ms. The detector reads a varispeed's swell up to 9 ms away
+// from the stretch times its reading of the input's (its fixed windows span another part of the
+// rise), yet the varispeed is an ideal stretch: its onsets read as placed, and an output that
+// places the swell 5 ms earlier than it reads 5 ms early. The click, kept sharp, reads as placed.
+TEST (OnsetTallying, TakesTheDetectorsReadingOfAnIdeallyStretchedRiseAsPlaced)
+{
+    const double inputSeconds = 1.0;
+    auto input = clickTrain ({ 0.1 }, inputSeconds);
+    addSwell (input, 0.4, 0.04, 0.3, 0.5);
+    const auto inputOnsets = RecordedOnsetDetector (metricsRate).detect (input);
+    ASSERT_EQ (inputOnsets.size(), 2u);
+
+    const OnsetTally tally (metricsRate);
+    for (const double stretch : { 0.5, 1.33 })
+        for (const double earlySeconds : { 0.0, 0.005 })
+        {
+            SCOPED_TRACE (::testing::Message() << "stretch " << stretch << ", early " << earlySeconds);
+            auto swell = std::vector<double> (input.size());
+            addSwell (swell, 0.4 - earlySeconds / stretch, 0.04, 0.3, 0.5);
+            auto output = OnsetTally::varispeed (clickTrain ({ 0.1 }, inputSeconds), stretch);
+            const auto stretchedSwell = OnsetTally::varispeed (swell, stretch);
+            for (size_t n = 0; n < output.size(); ++n)
+                output[n] += stretchedSwell[n];
+            const auto counts = tally.count (output, input, inputOnsets, { true, true }, {}, stretch, 1.0);
+            ASSERT_EQ (counts.offsetsMs.size(), 2u);
+            EXPECT_NEAR (counts.offsetsMs[0], 0.0, 0.3);
+            EXPECT_NEAR (counts.offsetsMs[1], -earlySeconds * 1000.0, 0.3);
+        }
+}
+
 INSTANTIATE_TEST_SUITE_P (Outputs, OnsetTallying,
                           ::testing::Values (TallyCase { "stretchedIntact", 2.0, 1.0, { 0.2, 1.0, 1.08, 1.8, 2.6 }, 0, 0, 0, 0 },
                                              TallyCase { "squeezedRoll", 0.5, 1.0, { 0.05, 0.25, 0.27, 0.45, 0.65 }, 1, 1, 0, 0 },
