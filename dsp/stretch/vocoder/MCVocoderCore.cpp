@@ -4,6 +4,7 @@
 #include "dsp/kernels/MathConstants.h"
 #include "dsp/stretch/vocoder/MCVocoderWindows.h"
 #include "dsp/stretch/vocoder/SpectralPeakPicker.h"
+#include "dsp/stretch/vocoder/V3SilentLeadIn.h"
 #include "dsp/stretch/vocoder/V3VocoderFrames.h"
 #include "dsp/vector/VectorOps.h"
 
@@ -384,7 +385,25 @@ void MCVocoderCore::overlapAdd (int channel, float* out)
     ops.scale (frame, 0.5f, fftSize);
     if (offsetContinuation.isActive())
         offsetContinuation.cut (frame, sum, frameLength, fftSize);
+    if (quietLeads)
+        quietenLead (channel, frame);
     V3VocoderFrames::overlapAddFrame (sum, frame, w, frameLength, fftSize);
     ops.multiply (sum, normalisation[0], synthesisHop);
     V3VocoderFrames::emitHop (sum, out, frameLength, synthesisHop);
+}
+
+int MCVocoderCore::stretched (int offset) const noexcept
+{
+    return static_cast<int> (std::lround (offset * meanSynthesisHop / analysisHop));
+}
+
+void MCVocoderCore::quietenLead (int channel, float* frame) const
+{
+    const float* input = history[channel];
+    const int start = V3SilentLeadIn::soundStart (input, frameLength);
+    if (start > -halfFrame)
+        V3SilentLeadIn::silenceUpTo (frame, frameLength, fftSize, stretched (start));
+    const auto lead = V3SilentLeadIn::quietLead (input, window[0], frameLength);
+    if (lead.loudStart > start)
+        V3SilentLeadIn::limitUpTo (frame, frameLength, fftSize, stretched (lead.loudStart), lead.peak);
 }

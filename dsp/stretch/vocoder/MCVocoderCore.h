@@ -23,7 +23,9 @@
     rotations (so phases stay locked across channels and the image survives). A region whose
     spectrum changes by more than its own energy is a transient and its peak takes its analysis
     phase again (a phase reset) instead of the propagated one. A sound that ends in digital
-    silence keeps its level up to its stretched end and stops there (V3OffsetContinuation).
+    silence keeps its level up to its stretched end and stops there (V3OffsetContinuation); a
+    sound that comes out of silence, or a hit out of a quiet decay, starts at its stretched
+    position, without early copies of it in the frames ahead (V3SilentLeadIn).
 
     init allocates every array; nothing else does. No locks: the owner serialises calls. */
 class MCVocoderCore
@@ -69,6 +71,10 @@ public:
     int getSynthesisHop() const noexcept { return synthesisHop; }
     double getMeanSynthesisHop() const noexcept { return meanSynthesisHop; }
 
+    /** Whether frames play nothing ahead of where the stretch puts a sound out of silence or a
+        hit out of a quiet decay (V3SilentLeadIn); on from init. */
+    void setQuietLeads (bool on) noexcept { quietLeads = on; }
+
     /** Bins analysed and synthesised (the band limit), clamped to 1 .. n/2. */
     void setBinCount (int bins) noexcept;
     int getBinCount() const noexcept { return binCount; }
@@ -89,6 +95,12 @@ private:
     void synthesisePeakPhases();
     void synthesiseBins (int channel);
     void overlapAdd (int channel, float* out);
+    /** Where a frame's input opens in digital silence, or quiet up to a hit, nothing of the frame
+        plays before where the stretch puts that sound louder than what came before it
+        (V3SilentLeadIn). */
+    void quietenLead (int channel, float* frame) const;
+    /** Where the stretch puts a sample `offset` samples from a frame's centre, from the centre. */
+    int stretched (int offset) const noexcept;
 
     // S = n/2 bins; c = channels. Channel 0's per-bin data lives in the single-row buffers.
     CTBuffer<float> spectrum; // c x (F + 1), packed, scaled by 2/F
@@ -129,4 +141,5 @@ private:
     int currentMagnitude = 0; // row of `magnitudes` holding the current frame
     float ratioInUse = 1.0f;
     float pendingRatio = 1.0f;
+    bool quietLeads = true;
 };

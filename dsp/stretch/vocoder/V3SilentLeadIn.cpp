@@ -22,12 +22,46 @@ int V3SilentLeadIn::soundStart (const float* input, int frameLength) noexcept
 
 void V3SilentLeadIn::silenceUpTo (float* frame, int frameLength, int fftSize, int end) noexcept
 {
+    scaleUpTo (frame, frameLength, fftSize, end, 0.0f);
+}
+
+V3SilentLeadIn::QuietLead V3SilentLeadIn::quietLead (const float* input, const float* window, int frameLength) noexcept
+{
+    int peakAt = 0;
+    for (int i = 1; i < frameLength; ++i)
+        if (std::abs (input[i]) > std::abs (input[peakAt]))
+            peakAt = i;
+    const float loud = loudShare * std::abs (input[peakAt]);
+    int first = 0;
+    while (first < frameLength && std::abs (input[first]) <= loud)
+        ++first;
+    if (peakAt - first > frameLength / riseDivisor)
+        return { -frameLength / 2, 0.0f };
+    float peak = 0.0f;
+    for (int i = 0; i < first - fade; ++i)
+        peak = std::max (peak, std::abs (input[i] * window[i]));
+    return { first - frameLength / 2, peak };
+}
+
+void V3SilentLeadIn::limitUpTo (float* frame, int frameLength, int fftSize, int end, float limit) noexcept
+{
+    const int half = frameLength / 2;
+    const int last = std::min (end - fade, half);
+    float peak = 0.0f;
+    for (int offset = -half; offset < last; ++offset)
+        peak = std::max (peak, std::abs (frame[offset >= 0 ? offset : fftSize + offset]));
+    if (peak > limit)
+        scaleUpTo (frame, frameLength, fftSize, end, limit / peak);
+}
+
+void V3SilentLeadIn::scaleUpTo (float* frame, int frameLength, int fftSize, int end, float gain) noexcept
+{
     const int half = frameLength / 2;
     const int last = std::min (end, half);
     for (int offset = -half; offset < last; ++offset)
     {
         const int left = end - offset;
-        const float gain = left > fade ? 0.0f : 0.5f - 0.5f * std::cos (pi<float> * static_cast<float> (fade - left) / fade);
-        frame[offset >= 0 ? offset : fftSize + offset] *= gain;
+        const float rise = left > fade ? 0.0f : 0.5f - 0.5f * std::cos (pi<float> * static_cast<float> (fade - left) / fade);
+        frame[offset >= 0 ? offset : fftSize + offset] *= gain + (1.0f - gain) * rise;
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-/** What a frame of the V3 phase vocoder plays of the digital silence before a sound.
+/** What a frame of a phase vocoder (the V3 ones, the multichannel core) plays of the silence or
+    the quiet decay before a sound.
 
     A stretch by r puts an input sample s samples from a frame's centre at s r in that frame's
     output. Where the frame's input is silent from its first sample up to the first sample that
@@ -17,12 +18,32 @@
     as its reach; a frame after it puts its transient back where it can), the silence ends there,
     so the frame's own hit keeps its attack. A frame whose input sounds from its first sample
     plays as it would: what lies before a hit that follows other sound is the held regions' matter
-    (V3HeldRegions). Nothing allocates. */
+    (V3HeldRegions).
+
+    A vocoder without held regions (the multichannel core) has the same fault before a hit that
+    follows a quiet sound, a decay it rises out of: each frame plays the hit where it lies in its
+    input, so frames a hop apart put it a hop's stretch apart, and the ones ahead of the stretch
+    leave faint copies of its attack where the output should hold the decay. Such a frame is
+    quiet up to its first loud sample (louder than `loudShare` of its loudest), and reaches its
+    loudest within 1 / `riseDivisor` of a frame after it (a hit; a swell or a syllable that rises
+    slower plays as it would). Its output up to where the stretch puts that loud sample stands
+    for the quiet lead: it plays there no louder than the lead's loudest sample under the
+    analysis window. The lead ends `fade` samples before the loud sample, and so does the output
+    held to it: what lies nearer is the hit's own rise. Where the output is louder, it is lowered
+    by one gain, which rises back to one over those `fade` samples. Nothing allocates. */
 class V3SilentLeadIn
 {
 public:
     static constexpr float quietShare = 1.0e-4f; // of the frame's loudest sample (80 dB down): silence
+    static constexpr float loudShare = 0.1f; // of the frame's loudest sample (20 dB down): a hit
+    static constexpr int riseDivisor = 8;
     static constexpr int fade = 32;
+
+    struct QuietLead
+    {
+        int loudStart; // the first loud sample, in samples from the centre (-half: no hit, half: no sound)
+        float peak; // the loudest sample of the lead, windowed
+    };
 
     /** Where the first sounding sample of the frame lies, in samples from the centre: -half when
         the frame starts in sound, half when it holds none. input: frameLength samples, the centre
@@ -32,4 +53,16 @@ public:
     /** Silences a synthesised frame (fftSize values in zero-phase order) from its first sample
         up to `end` samples from its centre, fading in over the `fade` samples before end. */
     static void silenceUpTo (float* frame, int frameLength, int fftSize, int end) noexcept;
+
+    /** The quiet lead of the frame: input and window of frameLength samples, the centre at
+        frameLength / 2. */
+    static QuietLead quietLead (const float* input, const float* window, int frameLength) noexcept;
+
+    /** Lowers a synthesised frame (fftSize values in zero-phase order) from its first sample up
+        to `end` samples from its centre by the gain that keeps it within `limit` up to the `fade`
+        samples before end, over which the gain rises to one. */
+    static void limitUpTo (float* frame, int frameLength, int fftSize, int end, float limit) noexcept;
+
+private:
+    static void scaleUpTo (float* frame, int frameLength, int fftSize, int end, float gain) noexcept;
 };
