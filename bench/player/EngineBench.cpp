@@ -1,4 +1,5 @@
 #include "library/samples/PreparedSample.h"
+#include "library/samples/SampleAudio.h"
 #include "player/engine/VendrilEngine.h"
 
 #include <benchmark/benchmark.h>
@@ -68,11 +69,11 @@ void loadNoiseLoops (VendrilEngine& engine)
 
     for (int slot = 0; slot < VendrilEngine::numLoops; ++slot)
     {
-        juce::AudioBuffer<float> sample (2, loopSampleFrames);
+        SampleAudio sample (2, loopSampleFrames);
 
         for (int channel = 0; channel < 2; ++channel)
             for (int i = 0; i < loopSampleFrames; ++i)
-                sample.setSample (channel, i, random.nextFloat() * 0.02f - 0.01f);
+                sample.getBuffer().setSample (channel, i, random.nextFloat() * 0.02f - 0.01f);
 
         engine.getLoop (slot)->getSampleSource().jobFinished (PreparedSample::create ("noise" + juce::String (slot), nullptr, std::move (sample)), 0);
     }

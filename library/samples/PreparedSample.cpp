@@ -22,20 +22,25 @@ int roundHalfToEven (float value)
 }
 } // namespace
 
-PreparedSample::PreparedSample (const juce::String& sampleKey, SamplePoolManager* owningPool, juce::AudioBuffer<float> forward)
-    : key (sampleKey), forwardBuffer (std::move (forward)), pool (owningPool)
+PreparedSample::PreparedSample (const juce::String& sampleKey, SamplePoolManager* owningPool, SampleAudio forward)
+    : key (sampleKey), forwardAudio (std::move (forward)), pool (owningPool)
 {
-    computeOverview (forwardBuffer, false, forwardOverview);
-    computeOverview (forwardBuffer, true, reversedOverview);
+    computeOverview (forwardAudio.getBuffer(), false, forwardOverview);
+    computeOverview (forwardAudio.getBuffer(), true, reversedOverview);
 }
 
-PreparedSample::Ptr PreparedSample::create (const juce::String& key, SamplePoolManager* pool, juce::AudioBuffer<float> forward)
+PreparedSample::Ptr PreparedSample::create (const juce::String& key, SamplePoolManager* pool, SampleAudio forward)
 {
     Ptr sample (new PreparedSample (key, pool, std::move (forward)));
     if (pool != nullptr)
         pool->registerSample (sample);
 
     return sample;
+}
+
+PreparedSample::Ptr PreparedSample::create (const juce::String& key, SamplePoolManager* pool, const juce::AudioBuffer<float>& forward)
+{
+    return create (key, pool, SampleAudio::copyOf (forward));
 }
 
 std::atomic<PreparedSample::DestructionObserver> PreparedSample::destructionObserver { nullptr };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "library/LibraryLimits.h"
+#include "library/samples/SampleAudio.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -16,7 +17,8 @@ class SamplePoolManager;
 
     The audio is held once: a loop that plays it reversed reads this buffer from its end (sample j
     of the reversed audio is sample n − 1 − j of the buffer), so a sample costs its own size
-    whichever way its loops play it.
+    whichever way its loops play it. It lies in a mapping of its own (SampleAudio), so that it
+    returns to the system when the sample goes.
 
     A sample made with a pool is listed there under its key from its creation until its
     destruction, which unlists exactly this sample (another live sample may have the same key).
@@ -34,9 +36,12 @@ public:
     };
     using Overview = std::array<OverviewPair, LibraryLimits::overviewPairs>;
 
-    /** Takes the buffer, computes the overviews and lists the new sample in the pool (when there
+    /** Takes the audio, computes the overviews and lists the new sample in the pool (when there
         is one). Allocates. */
-    static Ptr create (const juce::String& key, SamplePoolManager* pool, juce::AudioBuffer<float> forward);
+    static Ptr create (const juce::String& key, SamplePoolManager* pool, SampleAudio forward);
+
+    /** The same with a copy of the buffer. */
+    static Ptr create (const juce::String& key, SamplePoolManager* pool, const juce::AudioBuffer<float>& forward);
 
     /** Unlists the sample from its pool; runs on whichever thread drops the last reference. */
     ~PreparedSample();
@@ -45,7 +50,7 @@ public:
     PreparedSample& operator= (const PreparedSample&) = delete;
 
     const juce::String& getKey() const noexcept { return key; }
-    const juce::AudioBuffer<float>& getForwardBuffer() const noexcept { return forwardBuffer; }
+    const juce::AudioBuffer<float>& getForwardBuffer() const noexcept { return forwardAudio.getBuffer(); }
     const Overview& getForwardOverview() const noexcept { return forwardOverview; }
     const Overview& getReversedOverview() const noexcept { return reversedOverview; }
 
@@ -60,10 +65,10 @@ public:
     static void setDestructionObserver (DestructionObserver observer) noexcept;
 
 private:
-    PreparedSample (const juce::String& key, SamplePoolManager* pool, juce::AudioBuffer<float> forward);
+    PreparedSample (const juce::String& key, SamplePoolManager* pool, SampleAudio forward);
 
     const juce::String key;
-    const juce::AudioBuffer<float> forwardBuffer;
+    const SampleAudio forwardAudio;
     Overview forwardOverview, reversedOverview;
     SamplePoolManager* const pool;
 

@@ -59,14 +59,14 @@ DecodedAudio SampleDecoder::decode (juce::AudioFormatReader& reader, const juce:
         || ! fitsTheCap (channels, convertedLength (samples, reader.sampleRate)))
         return failure (SampleJobResult::tooLarge, "The sample is too long or has too many channels: " + name);
 
-    juce::AudioBuffer<float> audio (static_cast<int> (channels), static_cast<int> (samples));
-    if (! reader.read (&audio, 0, static_cast<int> (samples), 0, true, true))
+    SampleAudio audio (static_cast<int> (channels), static_cast<int> (samples));
+    if (! reader.read (&audio.getBuffer(), 0, static_cast<int> (samples), 0, true, true))
         return failure (SampleJobResult::notFound, "The file is not audio the player can read: " + name);
 
     if (reader.sampleRate != LibraryLimits::engineSampleRate)
     {
-        audio = convertToEngineRate (audio, reader.sampleRate);
-        if (audio.getNumChannels() == 0)
+        audio = convertToEngineRate (audio.getBuffer(), reader.sampleRate);
+        if (audio.getBuffer().getNumChannels() == 0)
             return failure (SampleJobResult::notFound, "The sample rate of the audio is not supported: " + name);
     }
 
@@ -78,12 +78,12 @@ juce::int64 SampleDecoder::convertedLength (juce::int64 samples, double rate)
     return static_cast<juce::int64> (std::llround (static_cast<double> (samples) * LibraryLimits::engineSampleRate / rate));
 }
 
-juce::AudioBuffer<float> SampleDecoder::convertToEngineRate (const juce::AudioBuffer<float>& audio, double rate)
+SampleAudio SampleDecoder::convertToEngineRate (const juce::AudioBuffer<float>& audio, double rate)
 {
     const int channels = audio.getNumChannels();
     const int inputLength = audio.getNumSamples();
     const int outputLength = static_cast<int> (convertedLength (inputLength, rate));
-    juce::AudioBuffer<float> converted (channels, outputLength);
+    SampleAudio converted (channels, outputLength);
 
     CResampleBase* resampler = nullptr;
     const int status = createResampler (&resampler, resampleFloatType, resampleQuality, resampleBlockFrames, channels);
@@ -116,7 +116,7 @@ juce::AudioBuffer<float> SampleDecoder::convertToEngineRate (const juce::AudioBu
         const int kept = std::min (produced, outputLength - written);
         for (int c = 0; c < channels; ++c)
             for (int i = 0; i < kept; ++i)
-                converted.setSample (c, written + i, out[static_cast<size_t> (i * channels + c)] / resamplerGain);
+                converted.getBuffer().setSample (c, written + i, out[static_cast<size_t> (i * channels + c)] / resamplerGain);
         written += kept;
     }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "library/samples/SampleAudio.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <memory>
@@ -9,7 +11,7 @@ struct DecodedAudio
 {
     int result = 0; // a SampleJobResult code
     juce::String errorText; // empty on success
-    juce::AudioBuffer<float> audio;
+    SampleAudio audio;
 };
 
 /** Decodes WAV, AIFF, FLAC and Ogg Vorbis audio into floats at the engine rate
@@ -28,9 +30,9 @@ public:
     /** Decodes what the reader reads. */
     static DecodedAudio decode (juce::AudioFormatReader& reader, const juce::String& name);
 
-    /** The audio converted from rate to the engine rate: round (n × 44100 / rate) samples; a buffer
+    /** The audio converted from rate to the engine rate: round (n × 44100 / rate) samples; audio
         of no channels when the resampler cannot convert from that rate. Allocates. */
-    static juce::AudioBuffer<float> convertToEngineRate (const juce::AudioBuffer<float>& audio, double rate);
+    static SampleAudio convertToEngineRate (const juce::AudioBuffer<float>& audio, double rate);
 
     /** Samples per channel that converting n samples from rate gives. */
     static juce::int64 convertedLength (juce::int64 samples, double rate);

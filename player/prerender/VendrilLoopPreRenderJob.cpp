@@ -1,6 +1,7 @@
 #include "player/prerender/VendrilLoopPreRenderJob.h"
 
 #include "library/cache/SampleCacheKey.h"
+#include "library/samples/SampleAudio.h"
 #include "library/samples/SamplePoolManager.h"
 
 #include <cmath>
@@ -82,12 +83,11 @@ PreparedSample::Ptr VendrilLoopPreRenderJob::render (SamplePoolManager& pool, co
     PreparedSample::Ptr result;
     if (timeStretch.hasEngine())
     {
-        juce::AudioBuffer<float> forward (hrbControllableAudio::KelvaneAudioSource::numChannels, length);
-        forward.clear();
+        SampleAudio forward (hrbControllableAudio::KelvaneAudioSource::numChannels, length);
         for (int start = 0; start < length; start += PlayerLimits::renderBlockSize)
-            chain->getNextAudioBlock (juce::AudioSourceChannelInfo (&forward, start, juce::jmin (PlayerLimits::renderBlockSize, length - start)));
+            chain->getNextAudioBlock (juce::AudioSourceChannelInfo (&forward.getBuffer(), start, juce::jmin (PlayerLimits::renderBlockSize, length - start)));
 
-        applyEndFades (forward, PlayerLimits::renderFadeInSamples, PlayerLimits::renderFadeOutSamples);
+        applyEndFades (forward.getBuffer(), PlayerLimits::renderFadeInSamples, PlayerLimits::renderFadeOutSamples);
 
         // The chain reads its settings block by block: a tempo or pitch written meanwhile made the
         // rest of the buffer (of the length of the old stretch) another rendering's. Listed under

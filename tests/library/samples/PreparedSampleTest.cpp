@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <sys/mman.h>
+#include <unistd.h>
+
 namespace
 {
 using namespace vendril::test;
@@ -13,6 +19,43 @@ TEST (PreparedSample, HoldsItsAudioAndKey)
 
     EXPECT_TRUE (sameAudio (sample->getForwardBuffer(), forward));
     EXPECT_EQ (sample->getKey(), "key");
+}
+
+TEST (PreparedSample, HoldsAudioOfEveryShape)
+{
+    for (const auto& [channels, samples] : { std::pair { 1, 1 }, { 2, 0 }, { 8, 4097 } })
+    {
+        SCOPED_TRACE (juce::String (channels) + " x " + juce::String (samples));
+        const auto forward = makeRamp (channels, samples, 0.25f, 0.5f);
+        const auto sample = PreparedSample::create ({}, nullptr, forward);
+
+        EXPECT_TRUE (sameAudio (sample->getForwardBuffer(), forward));
+    }
+}
+
+/** Whether the page holding address is mapped in this process. */
+bool isMapped (const float* address)
+{
+    const auto pageSize = static_cast<std::uintptr_t> (sysconf (_SC_PAGESIZE));
+    auto* const page = reinterpret_cast<void*> (reinterpret_cast<std::uintptr_t> (address) & ~(pageSize - 1));
+    unsigned char residency = 0;
+    return mincore (page, 1, &residency) == 0 || errno != ENOMEM;
+}
+
+// The audio leaves the process with its sample, even when the allocator would serve a block of
+// its size from its heap: once a larger block was freed it does, and memory freed there stays.
+TEST (PreparedSample, ItsAudioIsUnmappedWhenItGoes)
+{
+    char* volatile larger = static_cast<char*> (std::malloc (16 << 20));
+    larger[0] = 1;
+    std::free (larger);
+
+    auto sample = PreparedSample::create ({}, nullptr, makeRamp (2, 1 << 19));
+    const float* const audio = sample->getForwardBuffer().getReadPointer (1, 1 << 18);
+    ASSERT_TRUE (isMapped (audio));
+
+    sample = nullptr;
+    EXPECT_FALSE (isMapped (audio));
 }
 
 // The reversed overview is the overview of the audio reversed, for lengths whose windows do and do

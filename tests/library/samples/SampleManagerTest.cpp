@@ -262,7 +262,7 @@ TEST_F (SampleChain, AnAbsolutePathIsDecodedLikeALibrarySample)
     const auto decoded = manager->decodeSample (file.getFullPathName());
 
     EXPECT_EQ (decoded.result, SampleJobResult::done);
-    EXPECT_TRUE (sameAudio (decoded.audio, readWav (wav44)));
+    EXPECT_TRUE (sameAudio (decoded.audio.getBuffer(), readWav (wav44)));
 }
 
 /** A reader of a made-up shape that reads silence. */
