@@ -34,22 +34,26 @@ bool isHit (const float* attack, int lead, int span)
         return level;
     };
     const float reached = loudest (0, std::min (attackSpan, span));
-    if (reached >= attackShare * loudest (0, span))
+    const float top = loudest (0, span);
+    if (reached >= attackShare * top)
         return true;
-    // A louder stroke follows: the first one is a hit of its own when it reached its level at
-    // once and still sounds over what came before it when the louder one comes, doubling the
-    // level within attackSpan (a note swelling on takes longer).
+    // A first stroke reaches its own level at once (a note swelling on is still rising) and is a
+    // hit of its own when it still sounds over what came before it until a louder stroke that
+    // doubles the level within attackSpan (a note swelling on takes longer to double), or until
+    // its loudest when it made most of its rise (in dB) within attackSpan: a hit rising on over
+    // its strokes. Out of silence that rise has no measure and only the doubling counts.
     if (loudest (0, std::min (strokeStep, span)) < attackShare * reached)
         return false;
     const float before = loudest (-std::min (lead, V3TransientModel::table.holdLength), 0);
-    for (int at = 0; at < span; at += strokeStep)
-    {
-        const float level = loudest (at, std::min (at + strokeStep, span));
-        if (attackShare * level > reached)
+    int sounding = 0;
+    while (sounding < span && loudest (sounding, std::min (sounding + strokeStep, span)) > before)
+        sounding += strokeStep;
+    sounding = std::min (sounding, span);
+    if (before > V3TransientModel::table.quietShare * top && reached * reached > top * before && loudest (0, sounding) >= top)
+        return true;
+    for (int at = 0; at < sounding; at += strokeStep)
+        if (attackShare * loudest (at, std::min (at + strokeStep, span)) > reached)
             return attackShare * loudest (at, std::min (at + attackSpan, span)) > loudest (std::max (at - attackSpan, 0), at);
-        if (level <= before)
-            return false;
-    }
     return false;
 }
 } // namespace

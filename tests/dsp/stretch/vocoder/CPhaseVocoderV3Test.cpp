@@ -7,7 +7,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <random>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace
@@ -685,52 +688,85 @@ TEST_P (CPhaseVocoderV3NoteChanges, ACompressedNoteChangeAddsNoKink)
 
 INSTANTIATE_TEST_SUITE_P (Ratios, CPhaseVocoderV3NoteChanges, ::testing::Values (Hops { 512, 171 }, Hops { 512, 256 }, Hops { 512, 384 }));
 
+// Hats a quarter second apart over a faint floor, each a little further on in the hop grid than
+// the one before and `delay` samples on: noise at level (t) for t samples into the hat. Stretched,
+// each hat starts where the ratio puts its first stroke, within a millisecond.
+void expectHatsStartAtTheirFirstStroke (Hops hops, int delay, const std::function<double (int)>& level)
+{
+    constexpr int hats = 8, frames = (hats + 1) * hitPeriod;
+    constexpr size_t millisecond = 44;
+    const auto noise = v3test::whiteNoise (frames, 17, 1.0f);
+    std::vector<float> input = v3test::whiteNoise (frames, 19, 0.002f);
+    std::vector<size_t> firstStrokes;
+    for (int k = 0; k < hats; ++k)
+    {
+        const int start = hitPeriod / 2 + k * hitPeriod + delay + 37 * k;
+        firstStrokes.push_back (static_cast<size_t> (start));
+        for (int i = start; i < std::min (start + hitPeriod / 2, frames); ++i)
+            input[static_cast<size_t> (i)] += static_cast<float> (level (i - start) * noise[static_cast<size_t> (i)]);
+    }
+    const auto output = releasedOutput (hops, input);
+    for (size_t k = 1; k < firstStrokes.size(); ++k)
+    {
+        // Input sample s comes out at (s + N/2 - Ha) r + N/2.
+        const auto placed = static_cast<size_t> ((firstStrokes[k] + windowLength / 2 - hops.analysis) * hops.ratio() + windowLength / 2);
+        // Where the output first reaches a tenth of the loudest the first stroke reaches.
+        size_t start = placed - 10 * millisecond;
+        while (start < placed + 10 * millisecond && std::abs (output[start]) < 0.01f)
+            ++start;
+        EXPECT_NEAR (static_cast<double> (start), static_cast<double> (placed), static_cast<double> (millisecond))
+            << "ratio " << hops.ratio() << ", delay " << delay << ", hat " << k;
+    }
+}
+
 class CPhaseVocoderV3TwoStrokeHits : public ::testing::TestWithParam<Hops>
 {
 };
 
-// Open hats in two strokes a quarter second apart: a soft noise stroke that holds its level for
-// 5 ms, then one 12 dB louder that rings on (decaying by e every 60 ms), over a faint floor.
-// Stretched, each hat starts where the ratio puts its first stroke, within a millisecond, wherever
-// it falls in the hop grid. Not taken for a hit (its loudest sample lies in the louder stroke), the
-// first stroke was left to the spectral measures of the frames around it, which hold for the
-// ringing energy late in the frame: hats began up to 4 ms early or 2 ms late.
+// Open hats in two strokes: a soft noise stroke that holds its level for 5 ms, then one 12 dB
+// louder that rings on (decaying by e every 60 ms). Not taken for a hit (its loudest sample lies in
+// the louder stroke), the first stroke was left to the spectral measures of the frames around it,
+// which hold for the ringing energy late in the frame: hats began up to 4 ms early or 2 ms late.
 TEST_P (CPhaseVocoderV3TwoStrokeHits, StartWhereTheRatioPutsTheFirstStroke)
 {
-    constexpr int hats = 8, strokeGap = 220, frames = (hats + 1) * hitPeriod;
-    constexpr size_t millisecond = 44;
-    const Hops hops = GetParam();
-    const auto noise = v3test::whiteNoise (frames, 17, 1.0f);
-    const auto floor = v3test::whiteNoise (frames, 19, 0.002f);
+    constexpr int strokeGap = 220;
     for (int delay = 0; delay < 512; delay += 128)
-    {
-        std::vector<float> input (floor);
-        std::vector<size_t> firstStrokes;
-        for (int k = 0; k < hats; ++k)
-        {
-            // Each hat lies a little further on in the hop grid than the one before.
-            const int start = hitPeriod / 2 + k * hitPeriod + delay + 37 * k;
-            firstStrokes.push_back (static_cast<size_t> (start));
-            for (int i = start; i < std::min (start + hitPeriod / 2, frames); ++i)
-            {
-                const int into = i - start;
-                const double level = into < strokeGap ? 0.1 : 0.4 * std::exp (-(into - strokeGap) / 2646.0);
-                input[static_cast<size_t> (i)] += static_cast<float> (level * noise[static_cast<size_t> (i)]);
-            }
-        }
-        const auto output = releasedOutput (hops, input);
-        for (size_t k = 1; k < firstStrokes.size(); ++k)
-        {
-            // Input sample s comes out at (s + N/2 - Ha) r + N/2.
-            const auto placed = static_cast<size_t> ((firstStrokes[k] + windowLength / 2 - hops.analysis) * hops.ratio() + windowLength / 2);
-            // Where the output first reaches a tenth of the loudest the first stroke reaches.
-            size_t start = placed - 10 * millisecond;
-            while (start < placed + 10 * millisecond && std::abs (output[start]) < 0.01f)
-                ++start;
-            EXPECT_NEAR (static_cast<double> (start), static_cast<double> (placed), static_cast<double> (millisecond))
-                << "delay " << delay << ", hat " << k;
-        }
-    }
+        expectHatsStartAtTheirFirstStroke (GetParam(), delay, [] (int into) {
+            return into < strokeGap ? 0.1 : 0.4 * std::exp (-(into - strokeGap) / 2646.0);
+        });
 }
 
 INSTANTIATE_TEST_SUITE_P (Ratios, CPhaseVocoderV3TwoStrokeHits, ::testing::Values (Hops { 512, 681 }, Hops { 512, 768 }, Hops { 512, 1024 }));
+
+class CPhaseVocoderV3RisingStrokeHits : public ::testing::TestWithParam<Hops>
+{
+};
+
+// Hats whose strokes each rise by less than the level doubles, 3-12 ms apart and 8-10 dB over the
+// first in all, each holding its level until the next, the last ringing on. Their loudest sample
+// lies in the last stroke and no stroke doubles the level: not taken for a hit from its first
+// stroke, each hat was left to later frames, and began 1.5-10 ms off where the ratio puts it.
+TEST_P (CPhaseVocoderV3RisingStrokeHits, StartWhereTheRatioPutsTheFirstStroke)
+{
+    // Per hat, its strokes after the first: (samples from the hat's start, dB over the first).
+    const std::vector<std::vector<std::pair<int, double>>> hats {
+        { { 132, 5.0 }, { 264, 10.0 } }, // 3 ms apart, 5 dB each
+        { { 220, 4.0 }, { 441, 8.0 } }, // 5 ms apart, 4 dB each
+        { { 265, 5.0 }, { 529, 9.0 } }, // 6 ms, then 12 ms from the start
+    };
+    for (const auto& strokes : hats)
+        for (int delay = 0; delay < 512; delay += 128)
+            expectHatsStartAtTheirFirstStroke (GetParam(), delay, [&strokes] (int into) {
+                double db = 0.0;
+                int from = 0;
+                for (const auto& [at, strokeDb] : strokes)
+                    if (into >= at)
+                        std::tie (from, db) = std::pair { at, strokeDb };
+                const double decay = from == strokes.back().first ? std::exp (-(into - from) / 2646.0) : 1.0;
+                return 0.1 * std::pow (10.0, db / 20.0) * decay;
+            });
+}
+
+// Compressed to 0.75, stretched to 1.33 and 2, and by 1.5 as a shift down by 7 semitones stretches.
+INSTANTIATE_TEST_SUITE_P (Ratios, CPhaseVocoderV3RisingStrokeHits,
+                          ::testing::Values (Hops { 512, 384 }, Hops { 512, 681 }, Hops { 512, 767 }, Hops { 512, 1024 }));

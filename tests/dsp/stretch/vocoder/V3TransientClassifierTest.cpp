@@ -239,6 +239,7 @@ TEST (V3TransientModel, PlacementReachKeepsThePlacedHitInsideTheWindow)
 enum class Sound
 {
     twoStrokes, // a soft noise stroke holding its level for 5 ms, then one 12 dB louder ringing on
+    risingStrokes, // noise strokes 3 ms apart, each 5 dB louder than the one before, the third ringing on
     swell, // noise rising from the floor to its level over 23 ms
     clickBeforeAHit // a click that dies away within a millisecond, a hit 8 dB louder 20 ms later
 };
@@ -255,6 +256,9 @@ std::vector<float> soundFrame (Sound sound, int start)
         {
             case Sound::twoStrokes:
                 level = t < 220.0 ? 0.1 : 0.4 * std::exp (-(t - 220.0) / 2646.0);
+                break;
+            case Sound::risingStrokes:
+                level = t < 132.0 ? 0.1 : (t < 264.0 ? 0.178 : 0.316 * std::exp (-(t - 264.0) / 2646.0));
                 break;
             case Sound::swell:
                 level = std::min (t / 1000.0, 1.0) * 0.5;
@@ -281,8 +285,8 @@ class ClassifierFollowing : public ClassifierFixture, public ::testing::WithPara
 // Where its input rises within half a hop of the centre, the frame makes every region an onset
 // for a hit: also for a hit in two strokes, though its loudest sample lies in the louder one (the
 // frame left the first stroke to the spectral measures of later frames, which placed the hat up
-// to 5 ms off), but not for a swelling note nor for a click that dies away before a louder hit
-// within the span of one hit.
+// to 5 ms off), and for one rising over strokes none of which doubles the level, but not for a
+// swelling note nor for a click that dies away before a louder hit within the span of one hit.
 TEST_P (ClassifierFollowing, FollowsHitsOnly)
 {
     for (const int start : { -200, -60, 0, 130, 250 })
@@ -295,7 +299,8 @@ TEST_P (ClassifierFollowing, FollowsHitsOnly)
 }
 
 INSTANTIATE_TEST_SUITE_P (Sounds, ClassifierFollowing,
-                          ::testing::Values (FollowCase { Sound::twoStrokes, true }, FollowCase { Sound::swell, false },
+                          ::testing::Values (FollowCase { Sound::twoStrokes, true }, FollowCase { Sound::risingStrokes, true },
+                                             FollowCase { Sound::swell, false },
                                              FollowCase { Sound::clickBeforeAHit, false }));
 
 TEST_F (ClassifierFixture, TransientModeWidensTheThresholds)
