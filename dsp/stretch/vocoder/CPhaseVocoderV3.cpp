@@ -720,6 +720,14 @@ float CPhaseVocoderV3::carriedPhase (int bin, float previous) const noexcept
     return std::remainder (previous + static_cast<float> (twoPi<double> * turns), twoPi<float>);
 }
 
+void CPhaseVocoderV3::setUpperBin (int bin) noexcept
+{
+    upperBin = bin;
+    // The start's level is read up to the middle of the fade below the cut.
+    const int width = std::min (upperTaper.getLength() - 1, fftSize / 2 - bin);
+    startLevel.setUpperShare (fftSize > 0 ? (static_cast<float> (bin) - 0.5f * static_cast<float> (width)) / static_cast<float> (fftSize) : 0.5f);
+}
+
 void CPhaseVocoderV3::taperBelowUpperBin (bool marking)
 {
     float* outSpec = outputSpectrum[0];

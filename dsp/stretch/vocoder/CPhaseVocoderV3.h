@@ -83,7 +83,7 @@ public:
         pass-through. */
     void setTransientMode (int enabled) noexcept override;
 
-    void setUpperBin (int bin) noexcept override { upperBin = bin; }
+    void setUpperBin (int bin) noexcept override;
     void setFinePitch (float factor) noexcept override { finePitch = factor; }
     int getUpperBin() const noexcept { return upperBin; }
     void setCrossoverBin (int bin) noexcept { crossoverBin = bin; }

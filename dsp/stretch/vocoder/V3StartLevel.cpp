@@ -1,6 +1,7 @@
 #include "dsp/stretch/vocoder/V3StartLevel.h"
 
 #include "dsp/kernels/MathConstants.h"
+#include "dsp/stretch/eq/CParametricEqIf.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,6 +24,37 @@ void V3StartLevel::reset() noexcept
     startCount = 0;
     scaled = false;
     knot = smoothed[0] = smoothed[1] = 1.0f;
+    banded = false;
+    for (auto& row : bandState)
+        for (auto& section : row)
+            section[0] = section[1] = 0.0f;
+}
+
+void V3StartLevel::setUpperShare (float share) noexcept
+{
+    banded = share < 0.5f;
+    if (! banded)
+        return;
+    // The two sections' Q of a fourth-order Butterworth response.
+    const float q[sections] { 0.5412f, 1.3066f };
+    for (int k = 0; k < sections; ++k)
+        hParamEQ::designParametricEq (hParamEQ::lowPass, 1.0f, share, q[k], 0.0f, bandFilter[k]);
+}
+
+float V3StartLevel::inBand (int row, float x) noexcept
+{
+    if (! banded)
+        return x;
+    for (int k = 0; k < sections; ++k)
+    {
+        const auto& c = bandFilter[k];
+        float* s = bandState[row][k];
+        const float y = c.b0 * x + s[0];
+        s[0] = c.b1 * x + c.d1 * y + s[1];
+        s[1] = c.b2 * x + c.d2 * y;
+        x = y;
+    }
+    return x;
 }
 
 void V3StartLevel::pushInput (const float* in, int count) noexcept
@@ -30,7 +62,8 @@ void V3StartLevel::pushInput (const float* in, int count) noexcept
     float* ring = energies[0];
     for (int i = 0; i < count; ++i, ++inputCount)
     {
-        ring[inputCount & ringMask] = in[i] * in[i];
+        const float x = inBand (0, in[i]);
+        ring[inputCount & ringMask] = x * x;
         if (in[i] == 0.0f)
         {
             ++silentRun;
@@ -92,7 +125,10 @@ void V3StartLevel::follow (float* hop, int count, double firstInput, double step
 {
     float* ring = energies[1];
     for (int j = 0; j < count; ++j)
-        ring[(outputCount + j) & ringMask] = hop[j] * hop[j];
+    {
+        const float x = inBand (1, hop[j]);
+        ring[(outputCount + j) & ringMask] = x * x;
+    }
     const double first = static_cast<double> (inputCount) + firstInput;
     const double last = first + (count - 1) * step;
     // Starts whose span the output has passed are dropped.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/stretch/buffers/CTBuffer.h"
+#include "dsp/stretch/eq/ParametricEqDesign.h"
 
 #include <cstdint>
 
@@ -31,7 +32,12 @@
     `smoothing` samples, so that their bends add no kinks to the waveform. A start is the first
     sample that is not zero after at least `leadSilence` zeros; the stream opens after silence.
     Levels are measured on channel 0 and its gains go to every channel, so the stereo image stays
-    as synthesised. init allocates; nothing else does. */
+    as synthesised. Both powers are read over the band the vocoder keeps: under a rising pitch it
+    cuts the bins its owner's resampling would push past Nyquist, and what the input holds above
+    that cut is no level the output owes (most of a hi-hat's power may lie there, and measured over
+    the whole band the gains lifted what the output keeps to make up for it). A
+    fourth-order Butterworth low-pass at the middle of the cut's fade filters both sides alike
+    before they are squared. init allocates; nothing else does. */
 class V3StartLevel
 {
 public:
@@ -44,7 +50,12 @@ public:
 
     /** Allocates for frames of frameLength samples and hops of up to frameLength. */
     void init (int frameLength);
+    /** Also reads the levels over the whole band again. */
     void reset() noexcept;
+
+    /** The band both levels are read over: up to `share` of the sample rate (0.5 and above: the
+        whole band). */
+    void setUpperShare (float share) noexcept;
 
     /** Channel 0's input, every sample the vocoder takes in. */
     void pushInput (const float* in, int count) noexcept;
@@ -60,6 +71,10 @@ public:
 
 private:
     static constexpr int maxStarts = 4;
+    static constexpr int sections = 2; // biquads of the low-pass
+
+    /** Sample x of ring `row` (0 input, 1 output) through that row's low-pass. */
+    float inBand (int row, float x) noexcept;
 
     /** The sum of ring `row` (0 input, 1 output) over the samples from .. to - 1. */
     double energy (int row, std::int64_t from, std::int64_t to) const noexcept;
@@ -79,6 +94,9 @@ private:
     float knot = 1.0f; // the measured gain of the last sample of the hop before
     float smoothed[2] { 1.0f, 1.0f };
     bool scaled = false; // the last hop of channel 0 was scaled
+    bool banded = false; // the levels are read below a cut
+    hParamEQ::BiquadCoefficients bandFilter[sections];
+    float bandState[2][sections][2] {}; // per row and section: the transposed form's two states
     CTBuffer<float> energies; // 0: input, 1: output (squared samples, rings of 4 N)
     CTBuffer<float> gains; // N: the gains of the last hop
 };

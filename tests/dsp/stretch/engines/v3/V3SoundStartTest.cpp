@@ -71,6 +71,43 @@ double powerOver (const std::vector<float>& x, size_t from, size_t length)
         sum += static_cast<double> (x[i]) * x[i];
     return sum / static_cast<double> (length);
 }
+
+/** A hi-hat-like sound out of the digital silence before `start`: tones spread over 6 kHz up to
+    `cut` - 3 kHz, and three times their power in tones from `cut` + 1 kHz up to 21 kHz, rising
+    within 1 ms and dying away over 30 ms. inBand: only the tones below the cut. */
+std::vector<float> hatAfterSilence (int start, int frames, double cut, bool inBand)
+{
+    constexpr int tones = 12;
+    std::vector<float> x (static_cast<size_t> (frames), 0.0f);
+    for (int k = 0; k < 2 * tones; ++k)
+    {
+        const bool upper = k >= tones;
+        if (upper && inBand)
+            continue;
+        const double from = upper ? cut + 1000.0 : 6000.0, to = upper ? 21000.0 : cut - 3000.0;
+        const double hz = from + (to - from) * (k % tones + 0.5) / tones;
+        const double amplitude = (upper ? std::sqrt (3.0) : 1.0) * 0.05;
+        const double phase = 2.4 * k; // spread, so that the tones add up to no single peak
+        for (int i = start; i < frames; ++i)
+        {
+            const double t = (i - start) / startRate;
+            const double level = std::min (1.0, t / 0.001) * std::exp (-t / 0.03);
+            x[static_cast<size_t> (i)] += static_cast<float> (level * amplitude * std::sin (2.0 * pi<double> * hz * t + phase));
+        }
+    }
+    return x;
+}
+
+/** The output's first 20 ms from where the stretch puts a sound's start against `reference`'s
+    20 ms / stretch from that start, in dB; the engine runs over `input`. */
+double startLevelDb (int type, Setting setting, const std::vector<float>& input, const std::vector<float>& reference, int start)
+{
+    auto engine = v3test::makeEngine (type, 1, v3test::blockFrames, setting.stretch, setting.pitch);
+    const auto run = v3test::runEngine (*engine, { input }, v3test::blockFrames);
+    const auto outputStart = static_cast<size_t> (std::lround (start * setting.stretch));
+    const auto inputLength = static_cast<size_t> (std::lround (window / setting.stretch));
+    return 10.0 * std::log10 (powerOver (run.output[0], outputStart, window) / powerOver (reference, static_cast<size_t> (start), inputLength));
+}
 } // namespace soundstart
 
 using soundstart::Attack;
@@ -90,12 +127,7 @@ TEST_P (V3SoundStart, FirstTwentyMillisecondsHaveNoHole)
     for (const int start : { 4410, 4700, 5003, 5300 })
     {
         const auto input = soundstart::soundAfterSilence (attack, start, start + soundstart::soundLength);
-        auto engine = v3test::makeEngine (type, 1, v3test::blockFrames, setting.stretch, setting.pitch);
-        const auto run = v3test::runEngine (*engine, { input }, v3test::blockFrames);
-        const auto outputStart = static_cast<size_t> (std::lround (start * setting.stretch));
-        const auto inputLength = static_cast<size_t> (std::lround (soundstart::window / setting.stretch));
-        const double levelDb = 10.0 * std::log10 (soundstart::powerOver (run.output[0], outputStart, soundstart::window) / soundstart::powerOver (input, static_cast<size_t> (start), inputLength));
-        EXPECT_NEAR (levelDb, 0.0, 3.0) << "sound starting at " << start;
+        EXPECT_NEAR (soundstart::startLevelDb (type, setting, input, input, start), 0.0, 3.0) << "sound starting at " << start;
     }
 }
 
@@ -104,3 +136,28 @@ INSTANTIATE_TEST_SUITE_P (Settings, V3SoundStart,
                                               ::testing::Values (Setting { 1.33f, 1.0f }, Setting { 2.0f, 1.0f },
                                                                  Setting { 1.0f, 1.4983f }),
                                               ::testing::Values (Attack::swell, Attack::pluck, Attack::noise)));
+
+// A rising pitch cuts what its resampling would push past Nyquist. A hi-hat that holds most of
+// its power above that cut keeps the level of what lies below it: the first 20 ms of the output
+// against the input's in-band part over 20 ms / stretch. Matched to the whole band's level, the
+// output came out up to 6 dB too loud.
+class V3SoundStartUnderACut : public ::testing::TestWithParam<std::tuple<int, Setting>>
+{
+};
+
+TEST_P (V3SoundStartUnderACut, KeepsTheLevelOfWhatTheCutLeaves)
+{
+    const auto [type, setting] = GetParam();
+    const double cut = soundstart::startRate / 2.0 / setting.pitch;
+    for (const int start : { 4410, 4700, 5003, 5300 })
+    {
+        const auto input = soundstart::hatAfterSilence (start, start + soundstart::soundLength, cut, false);
+        const auto inBand = soundstart::hatAfterSilence (start, start + soundstart::soundLength, cut, true);
+        EXPECT_NEAR (soundstart::startLevelDb (type, setting, input, inBand, start), 0.0, 2.0) << "sound starting at " << start;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Settings, V3SoundStartUnderACut,
+                          ::testing::Combine (::testing::Values (v3EngineProV3, v3EngineEfficientV3),
+                                              ::testing::Values (Setting { 1.0f, 1.4983f }, Setting { 1.0f, 1.1892f },
+                                                                 Setting { 1.33f, 1.1892f })));
