@@ -431,7 +431,8 @@ void CPhaseVocoderV3::chooseHeldContent()
     }
     onsetFrame = anyOnset;
     const int hitStart = anyHeld ? classifier.lastHit().start : 0;
-    heldRegions.choose (anyHeld, anyOnset, history[0], windows.analysis(), frameLength, fftSize, analysisHop, hitStart, heldMagnitude[0]);
+    heldRegions.choose (anyHeld, anyOnset, history[0], windows.analysis(), frameLength, fftSize, analysisHop, ratioInUse > 1.0f, hitStart,
+                        heldMagnitude[0]);
 }
 
 void CPhaseVocoderV3::updateRelease()

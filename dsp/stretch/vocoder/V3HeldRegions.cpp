@@ -14,7 +14,7 @@ void V3HeldRegions::init (int fftSize)
 }
 
 void V3HeldRegions::choose (bool anyHeld, bool hitHere, const float* history, const float* window, int frameLength, int fftSize,
-                            int analysisHop, int hitStart, const float* heldMagnitude)
+                            int analysisHop, bool stretching, int hitStart, const float* heldMagnitude)
 {
     playing = false;
     gain = 1.0f;
@@ -49,6 +49,12 @@ void V3HeldRegions::choose (bool anyHeld, bool hitHere, const float* history, co
         weight += static_cast<double> (window[i]) * window[i];
     const double heldPower = held / weight, inputPower = before / std::max (cutWeight, 1.0e-30);
     gain = heldPower > inputPower ? static_cast<float> (std::sqrt (inputPower / heldPower)) : 1.0f;
+    if (! playing && inputPower > swellRatio * heldPower)
+    {
+        playing = true;
+        if (stretching)
+            cut = 0;
+    }
 }
 
 void V3HeldRegions::analyse (const float* history, const float* window, int frameLength, CFFT& fft)

@@ -13,15 +13,24 @@ class CFFT;
     the first strum of a stream) has its energy late in every frame it enters, so its regions read
     as a transient still coming, and holding the silence before it mutes it until its onset frame.
 
+    A sound that swells under a sound already there (a voice rising out of the soft consonant
+    before it) is muted the same way: the held magnitudes keep the consonant's level while the
+    input before the hit rises far over it, and the stretched word starts late.
+
     So the frames that hold while a hit approaches (from the first of them to the frame where the
     hit arrives) choose what their held regions play:
-    - the last steady frame before the approach, when that frame holds sound: its magnitudes;
+    - the last steady frame before the approach, when that frame holds sound and the input has
+      not swelled far over it: its magnitudes;
     - their own input before the hit, when that frame is silent next to it (more than
-      `silenceRatio` below it in energy): the frame's samples up to where the hit arrives, or up
-      to the frame's centre when it has already arrived there, and no further ahead of the centre
-      than one analysis hop (what lies further ahead the next frames play, nearer their centres,
-      so less early); faded out over `cutFade` samples, windowed and transformed as the frame
-      itself, and turned like a steady region.
+      `silenceRatio` below it in energy) or the input has swelled over it (more than `swellRatio`
+      over its magnitudes in power per unit of window weight): the frame's samples up to where
+      the hit arrives, or up to the frame's centre when it has already arrived there, and no
+      further ahead of the centre than one analysis hop (what lies further ahead the next frames
+      play, nearer their centres, so less early); faded out over `cutFade` samples, windowed and
+      transformed as the frame itself, and turned like a steady region. A stretch puts what lies
+      ahead of the centre later than the frame plays it, so stretching, a swell is played up to
+      the centre: up to a hop ahead, its rise came out early. Compressed, what lies behind the
+      centre lands early instead and what lies ahead late, and the hop ahead stays.
     The hit arrives at its first sample, from its start (V3TransientModel) on, that comes within
     `silenceRatio` of the loudest the input reaches from there to the frame's end: what lies
     before is silent next to the hit by the same measure as the frame before it. A click or a
@@ -58,6 +67,7 @@ class V3HeldRegions
 {
 public:
     static constexpr double silenceRatio = 100.0; // 20 dB
+    static constexpr double swellRatio = 10.0; // 10 dB
     static constexpr float silentShare = 0.1f; // silenceRatio as a ratio of magnitudes
     static constexpr int cutFade = 32;
 
@@ -68,11 +78,11 @@ public:
 
     /** Once per analysed frame, from channel 0. anyHeld: the frame has held regions; hitHere: it
         has onset regions (the approach of a hit ends with them). history: the channel's
-        frameLength input samples, the centre at frameLength / 2; hitStart: where the hit starts,
-        in samples from the centre; heldMagnitude: bins 0 .. fftSize / 2 as held regions keep
-        them. */
+        frameLength input samples, the centre at frameLength / 2; stretching: the ratio is over 1;
+        hitStart: where the hit starts, in samples from the centre; heldMagnitude: bins
+        0 .. fftSize / 2 as held regions keep them. */
     void choose (bool anyHeld, bool hitHere, const float* history, const float* window, int frameLength, int fftSize, int analysisHop,
-                 int hitStart, const float* heldMagnitude);
+                 bool stretching, int hitStart, const float* heldMagnitude);
 
     /** Whether the held regions of the frame last chosen for play its input before the hit. */
     bool playsInput() const noexcept { return playing; }

@@ -39,9 +39,9 @@ protected:
     // Held magnitudes of a steady frame whose bins carry `level` each.
     void holdLevel (float level) { std::fill (held.begin(), held.end(), level); }
 
-    void choose (int hitStart, bool anyHeld = true, bool hitHere = false)
+    void choose (int hitStart, bool anyHeld = true, bool hitHere = false, bool stretching = true)
     {
-        regions.choose (anyHeld, hitHere, input.data(), windows.analysis(), frameSize, frameSize, analysisHop, hitStart, held.data());
+        regions.choose (anyHeld, hitHere, input.data(), windows.analysis(), frameSize, frameSize, analysisHop, stretching, hitStart, held.data());
     }
 
     // Energy of the played spectrum over the bins 1 .. F / 2 - 1.
@@ -85,8 +85,9 @@ class HeldRegionsSilence : public HeldRegionsFixture, public ::testing::WithPara
 };
 
 // A tone already sounding up to the hit: the held regions play it when the last steady frame was
-// silent next to it (20 dB or more below), and keep that frame's magnitudes otherwise.
-TEST_P (HeldRegionsSilence, PlaysTheInputOnlyWhereTheLastSteadyFrameWasSilent)
+// silent next to it (20 dB or more below) or the tone has swelled over it (10 dB or more per unit
+// of window weight), and keep that frame's magnitudes otherwise.
+TEST_P (HeldRegionsSilence, PlaysTheInputOnlyWhereItRoseFarOverTheLastSteadyFrame)
 {
     tone (-half, 300, 0.1f);
     const double before = windowedEnergy (-half, 300 - V3HeldRegions::cutFade);
@@ -97,8 +98,35 @@ TEST_P (HeldRegionsSilence, PlaysTheInputOnlyWhereTheLastSteadyFrameWasSilent)
 
 // Held levels as dB of the input's energy before the hit.
 INSTANTIATE_TEST_SUITE_P (HeldLevels, HeldRegionsSilence,
-                          ::testing::Values (SilenceCase { -300.0f, true }, SilenceCase { -30.0f, true }, SilenceCase { -10.0f, false },
-                                             SilenceCase { 0.0f, false }));
+                          ::testing::Values (SilenceCase { -300.0f, true }, SilenceCase { -30.0f, true }, SilenceCase { -15.0f, true },
+                                             SilenceCase { -5.0f, false }, SilenceCase { 0.0f, false }));
+
+struct SwellCase
+{
+    bool stretching;
+    int cut; // where the played input ends
+};
+
+class HeldRegionsSwell : public HeldRegionsFixture, public ::testing::WithParamInterface<SwellCase>
+{
+};
+
+// A tone that swelled while the hit approached: the last steady frame held it 15 dB below the
+// level it reaches before the hit. The held regions play the input up to the hit, and stretched
+// only up to the frame's centre: what lies ahead of it a stretch puts later than the frame plays it.
+TEST_P (HeldRegionsSwell, PlaysTheInputUpToTheCut)
+{
+    const auto& c = GetParam();
+    tone (-half, 300, 0.1f);
+    holdLevel (static_cast<float> (std::sqrt (windowedEnergy (-half, 300) / (half - 1) * std::pow (10.0, -1.5))));
+    choose (300, true, false, c.stretching);
+    ASSERT_TRUE (regions.playsInput());
+    const double played = playedEnergy();
+    EXPECT_GT (played, 0.98 * windowedEnergy (-half, c.cut - V3HeldRegions::cutFade));
+    EXPECT_LT (played, 1.02 * windowedEnergy (-half, c.cut));
+}
+
+INSTANTIATE_TEST_SUITE_P (Ratios, HeldRegionsSwell, ::testing::Values (SwellCase { true, 0 }, SwellCase { false, 300 }));
 
 // The frames of one approach compare with the last steady frame before it, not with what their
 // steady regions have refreshed since; the approach ends at a frame without held regions or with
