@@ -9,6 +9,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace
 {
@@ -51,6 +52,8 @@ void PsolaGrainSynthesis::clearStream()
 {
     clearBuffers();
     readPosition = 0.0;
+    holdEnd = 0.0;
+    holdRelease = std::numeric_limits<double>::lowest();
     inputFill = 0;
     outputEnd = 0;
     outputWritten = 0;
@@ -161,6 +164,21 @@ int PsolaGrainSynthesis::nextMark (int currentIndex, double position, int repeat
     return -1;
 }
 
+void PsolaGrainSynthesis::holdBefore (double soundEnd, double release)
+{
+    holdEnd = soundEnd;
+    holdRelease = release;
+}
+
+int PsolaGrainSynthesis::heldMark (int index) const
+{
+    if (readPosition + synthesisPeriod * static_cast<double> (reciprocalTimeFactor) >= holdRelease)
+        return index;
+    while (index > 0 && marks->getPosition (index) + std::max (marks->getPeriod (index), 0) > holdEnd)
+        --index;
+    return index;
+}
+
 int PsolaGrainSynthesis::grainSpan (int grainPeriod) const
 {
     return std::max (1, static_cast<int> (std::floor (static_cast<float> (grainPeriod) * periodScale + 0.5f)));
@@ -186,7 +204,7 @@ int PsolaGrainSynthesis::process (float** in, int frames, float** out)
 
     while (outputWritten < outputLength)
     {
-        const int next = nextMark (currentMarkIndex, readPosition, repeatCount);
+        const int next = heldMark (nextMark (currentMarkIndex, readPosition, repeatCount));
         if (next < 0)
             return DspStatus::needsInput;
 

@@ -37,6 +37,7 @@ public:
     float setReadPosition (double base) override;
     void setOutputLengthOnly (int n) override;
     int getCurrentMarkIndex() const override { return currentMarkIndex; }
+    void holdBefore (double soundEnd, double release) override;
 
 protected:
     /** What distinguishes a variant: its fade table length and the samples of history it keeps
@@ -93,10 +94,14 @@ protected:
     int repeatCount = 1;
     int markPosition = 0;
     int planLead = 0;
+    double holdEnd = 0.0; // the hold's silence starts here ...
+    double holdRelease = 0.0; // ... and lasts while the read position a grain on is before this
 
 private:
     /** The mark for the next grain (searched forward from the current one), or -1. */
     int nextMark (int currentIndex, double position, int repeats) const;
+    /** During a hold, the last mark at or before `index` whose grain ends before the silence. */
+    int heldMark (int index) const;
     int readPositionAsSample (double position) const;
     void appendInput (float** in, int frames);
     void trimHistory();

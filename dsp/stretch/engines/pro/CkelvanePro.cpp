@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace
 {
@@ -37,6 +38,12 @@ constexpr double driftWindow = 1.5;
 // The frame need plans with a window of at least this many times the drift, so it assumes a
 // resampling factor of at most pitch x (1 + 1 / needWindow).
 constexpr double needWindow = 1.25;
+// Input sample marks: 0 for one with sound, else silent, with bits for a silence that lasts over
+// the splitter's reach and for the first silent sample after a sound that held on.
+constexpr unsigned char quietMark = 1;
+constexpr unsigned char gatedMark = 2;
+constexpr unsigned char sustainedMark = 4;
+constexpr float sustainRatio = 100.0f; // 20 dB
 
 void copyFrames (float* const* to, int toOffset, float* const* from, int fromOffset, int channels, int frames)
 {
@@ -100,7 +107,8 @@ int CkelvaneProDirect::init (int channelCount, float rate)
     splitter.reset (createdSplitter);
 
     if (! lowBand.resize (channels, capacity) || ! highBand.resize (channels, capacity) || ! mix.resize (1, 2 * capacity * channels)
-        || ! silence.resize (1, capacity))
+        || ! silence.resize (1, capacity) || ! quietInput.resize (1, capacity + halfFrame)
+        || ! recentEnergy.resize (1, halfFrame / 4))
         return DspStatus::outOfMemory;
     for (int c = 0; c < channels; ++c)
     {
@@ -288,6 +296,15 @@ int CkelvaneProDirect::reset()
     vocoderRan = false;
     silentInputLeft = 4 * halfFrame;
     frameCounter = 0;
+    // The splitter's first L / 2 samples precede the input: they stand for no input sample.
+    quietPending = splitter->getFftLength() / 2;
+    std::memset (quietInput[0], 0, static_cast<size_t> (quietPending));
+    quietBase = -quietPending;
+    lastGated = soundEndSustained = false;
+    previousQuiet = true;
+    recentAt = 0;
+    vectorOps().zeroFloats (recentEnergy[0], recentEnergy.getLength());
+    soundEnd = soundResumes = 0.0;
     frameOutput = lowWaiting = highWaiting = stepIndex = 0;
     analysedOutput = expectedOutput = resampledOutput = outputDrift = vocoderInputPosition = 0.0;
     synthesisFactor = totalFactor;
@@ -357,12 +374,101 @@ int CkelvaneProDirect::pushInput (float** in, int frames)
         lowEnd[c] = lowPointers[c] + lowWaiting;
         highEnd[c] = highPointers[c] + highWaiting;
     }
+    markQuietInput (in, frames);
     const int produced = splitter->process (in != nullptr ? in : silentPointers, lowEnd, highEnd, frames, 0.0f);
     if (produced < 0)
         return produced;
+    silenceLowBandInGaps (lowEnd, produced);
     lowWaiting += produced;
     highWaiting += produced;
     return DspStatus::ok;
+}
+
+void CkelvaneProDirect::markQuietInput (float** in, int frames)
+{
+    unsigned char* quiet = quietInput[0] + quietPending;
+    float* energy = recentEnergy[0];
+    const int span = recentEnergy.getLength();
+    for (int i = 0; i < frames; ++i)
+    {
+        float power = 0.0f;
+        for (int c = 0; c < channels && in != nullptr; ++c)
+            power += in[c][i] * in[c][i];
+        const bool silent = in == nullptr || std::all_of (in, in + channels, [i] (const float* x) { return x[i] == 0.0f; });
+        quiet[i] = silent ? quietMark : 0;
+        if (silent && ! previousQuiet && sustainedBefore())
+            quiet[i] |= sustainedMark;
+        previousQuiet = silent;
+        energy[recentAt] = power;
+        recentAt = (recentAt + 1) % span;
+    }
+    quietPending += frames;
+}
+
+bool CkelvaneProDirect::sustainedBefore() const
+{
+    // The sound holds on when no quarter of its last samples is more than sustainRatio under
+    // another in energy; a hit or a short burst before the silence is not held.
+    const float* energy = recentEnergy[0];
+    const int span = recentEnergy.getLength();
+    const int quarter = span / 4;
+    float quietest = std::numeric_limits<float>::max(), loudest = 0.0f;
+    for (int q = 0; q < 4; ++q)
+    {
+        float sum = 0.0f;
+        for (int i = 0; i < quarter; ++i)
+            sum += energy[(recentAt + q * quarter + i) % span];
+        quietest = std::min (quietest, sum);
+        loudest = std::max (loudest, sum);
+    }
+    return loudest > 0.0f && quietest * sustainRatio >= loudest;
+}
+
+void CkelvaneProDirect::silenceLowBandInGaps (float** low, int produced)
+{
+    // The band samples just produced stand for the oldest `produced` pending input samples, and
+    // the input runs the splitter's delay ahead of them. A silence counts where the input sample
+    // is silent and stays silent over that delay: the splitter's frames do not reach back further,
+    // so the bands' lead-in to the next sound (its share of the sound to come) is kept. The low
+    // band is zeroed over such a silence only after a sound that held on up to it: that is the
+    // offset its vocoder continues. The high band is left alone: its marks step half a window at a
+    // time through digital silence, and a grain from there reaches into the hit after the gap.
+    unsigned char* quiet = quietInput[0];
+    const int count = std::min (produced, quietPending);
+    const int reach = splitter->getFftLength() / 2;
+    int nextSound = quietPending;
+    for (int i = quietPending - 1; i >= 0; --i)
+    {
+        if (quiet[i] == 0)
+            nextSound = i;
+        else if (i < count && nextSound - i > reach)
+            quiet[i] |= gatedMark;
+    }
+    // Where the gated runs start, and where the sound after them resumes once the input shows it.
+    const auto resumesFrom = [&] (int i) {
+        while (i < quietPending && quiet[i] != 0)
+            ++i;
+        return i < quietPending ? static_cast<double> (quietBase + i) : std::numeric_limits<double>::max();
+    };
+    if (lastGated && count > 0)
+        soundResumes = resumesFrom (0);
+    const auto gated = [&] (int i) { return (quiet[i] & gatedMark) != 0; };
+    for (int i = 0; i < count; ++i)
+    {
+        if (gated (i) && (i > 0 ? ! gated (i - 1) : ! lastGated))
+        {
+            soundEnd = static_cast<double> (quietBase + i);
+            soundResumes = resumesFrom (i);
+            soundEndSustained = (quiet[i] & sustainedMark) != 0;
+        }
+        if (gated (i) && soundEndSustained)
+            for (int c = 0; c < channels; ++c)
+                low[c][i] = 0.0f;
+    }
+    lastGated = count > 0 ? gated (count - 1) : lastGated;
+    quietBase += count;
+    quietPending -= count;
+    std::memmove (quietInput[0], quietInput[0] + count, static_cast<size_t> (quietPending));
 }
 
 int CkelvaneProDirect::runFrameStep()
@@ -431,7 +537,14 @@ int CkelvaneProDirect::lowBandStep()
     vocoderInputPosition = static_cast<double> (vocoder->getInputPosition());
     const float g = synthesisFactor;
     const double lead = (vocoder->getAnalysisHop() / 2) * std::min (std::max (g, 1.0f / g) - 1.0f, 1.0f);
-    synthesis->setReadPosition (lead + vocoderInputPosition);
+    const double ahead = synthesis->setReadPosition (lead + vocoderInputPosition);
+    // The high band reads `lead` ahead of the low band: it holds its sound before a silence until
+    // it reads where the low band reaches that silence. Without a lead it reads in step with the
+    // low band, and holding would only replace the grains that reach into the silence.
+    if (soundEndSustained && lead > 0.0)
+        synthesis->holdBefore (soundEnd, std::min (soundEnd + lead + ahead, soundResumes));
+    else
+        synthesis->holdBefore (soundEnd, std::numeric_limits<double>::lowest());
     const int status = vocoder->process (lowPointers, lowWaiting, lowPointers);
     lowWaiting = 0;
     if (status != DspStatus::ok)

@@ -25,6 +25,28 @@ class CPSOLASynthesisIf;
     the stretch. A drift controller moves the resampling factor so that the output count follows
     stretch x input.
 
+    Where the input falls to digital silence (the stream's end, which the player pads with silence
+    before it flushes, or a gap inside the stream) the sound has an offset, which the vocoder holds
+    up to its stretched position (V3OffsetContinuation). The vocoder finds it where its input turns
+    digital silence, but the splitter's bands do not: each leaks its filter's tail, far under the
+    sound, over the silence, and the offset was found late or never, the low band fading over the
+    half window around the stretched end and sounding past it. So the silence is found on the
+    input itself, before the splitter: a low band sample is zeroed where the input sample it stands
+    for is silent and stays silent over the splitter's reach (L / 2 samples after it; the band's
+    lead-in to the next sound is kept), and the vocoder sees the offset where the input has it.
+    Only the silence after a sound that holds on up to it (no quarter of the input's last H / 4
+    samples 20 dB under another) is zeroed, since only such a sound is continued; the silence after
+    a hit, a gap before the next one, stays as the splitter gives it. The high band is never zeroed:
+    in digital silence its marks step half a window at a time, and a grain from there, reaching
+    into the hit after the gap, played that hit ahead of itself. The high band reads its input
+    ahead of the low band (the lead that aligns the two bands' onsets), so it met the silence early
+    and its sound ended before the stretched offset: PSOLA holds the last grain before the silence
+    (CPSOLASynthesisIf::holdBefore) until it reads where the low band reaches the silence, or where
+    the sound after a gap starts. Like the vocoder, it holds only a sound that holds on up to the
+    silence (a hit before silence, repeated, would come out again after itself), and only with a
+    lead: without one (no stretch, no shift) the bands read in step and the engine stays
+    transparent.
+
     Frame length N by rate: 1024 below 32000 Hz, then doubling at 32000, 64000, 128000 and 256000 Hz;
     H = N / 2. The splitter runs an FFT of H with hop H / 2, so input moves in multiples of H / 2.
     Every buffer holds K frames, sized at init for stretch 0.01 with pitch 10; nothing after init
@@ -119,6 +141,13 @@ private:
     void restartVocoder();
     /** Gives the splitter the stored order, over the formant factor when that is above 1. */
     void updateSplitterEnvelopeOrder();
+    /** Appends the input's silence marks (every channel exactly 0; null input is silence). */
+    void markQuietInput (float** in, int frames);
+    /** Zeroes the low band, in the `produced` samples just split, where the input is silent after
+        a sound that held on. */
+    void silenceLowBandInGaps (float** low, int produced);
+    /** Whether the input's last H / 4 samples hold on (see markQuietInput). */
+    bool sustainedBefore() const;
 
     std::unique_ptr<CKelvaneMC> vocoder;
     CPitchMarks marks;
@@ -153,6 +182,16 @@ private:
     CTBuffer<float> highBand; // channels x K
     CTBuffer<float> mix; // (2K) x channels, interleaved
     CTBuffer<float> silence; // one channel of K zeros, the pre-roll and the flush input
+    CTBuffer<unsigned char> quietInput; // 1 x (K + H): silence marks of the input the bands trail
+    int quietPending = 0; // marks not yet matched by band samples
+    long long quietBase = 0; // the input position of the first pending mark
+    bool lastGated = false; // the band sample before the pending ones was zeroed
+    double soundEnd = 0.0; // the input position where the last zeroed run starts
+    double soundResumes = 0.0; // and where the sound after it starts (max while unknown)
+    bool soundEndSustained = false; // the sound before it held on up to it
+    bool previousQuiet = true; // the last input sample was silent
+    CTBuffer<float> recentEnergy; // 1 x H / 4: the last input samples' power, a ring
+    int recentAt = 0; // the ring's oldest sample
     float* lowPointers[StretchLimits::maxChannels] = {};
     float* highPointers[StretchLimits::maxChannels] = {};
     float* silentPointers[StretchLimits::maxChannels] = {};

@@ -47,6 +47,12 @@ public:
     /** Sets the output length without planning. */
     virtual void setOutputLengthOnly (int n) = 0;
     virtual int getCurrentMarkIndex() const = 0;
+    /** Where the input falls silent at `soundEnd` (an input position, like the read position):
+        until the read position one grain on reaches `release` the walk takes no grain that reaches
+        past soundEnd and repeats the last one before it instead, so the sound before the silence
+        holds on up to the output position of `release`. A release at or before the read position
+        ends the hold. */
+    virtual void holdBefore (double soundEnd, double release) = 0;
 };
 } // namespace PSOLASynthForKelvanePro
 

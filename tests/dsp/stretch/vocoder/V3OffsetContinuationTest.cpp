@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,15 +33,19 @@ struct EndCase
     double decayDbPerSecond; // 0: a steady tone
 };
 
-// Each setting on a low and a middle tone, steady and decaying.
+// Each setting on a low and a middle tone, steady and decaying, and on a steady high tone (above
+// the split of the engines that time-scale their high band apart).
 std::vector<EndCase> endCases()
 {
     const std::pair<float, float> settings[] = { { 0.5f, 0.0f }, { 1.0f, -7.0f }, { 2.0f, 0.0f } };
     std::vector<EndCase> cases;
     for (const auto& [stretch, semitones] : settings)
+    {
         for (const double frequency : { 60.0, 250.0 })
             for (const double decay : { 0.0, 200.0 })
                 cases.push_back ({ stretch, semitones, frequency, decay });
+        cases.push_back ({ stretch, semitones, 4000.0, 0.0 });
+    }
     return cases;
 }
 
@@ -73,12 +78,13 @@ double levelDb (const std::vector<float>& x, double from, double to)
     return 20.0 * std::log10 (std::max (v3test::rms (x, static_cast<size_t> (std::lround (from)), static_cast<size_t> (std::lround (to))), 1e-9));
 }
 
-// The phase vocoder engines.
+// The engines whose low band or whole signal runs through a phase vocoder.
 std::vector<enginecontract::EngineRow> vocoderRows()
 {
     std::vector<enginecontract::EngineRow> rows;
     for (const auto& row : enginecontract::engineRows())
-        if (row.name == "ProV3" || row.name == "EfficientV3" || row.name == "MobileV3" || row.name == "Efficient")
+        if (row.name == "ProV3" || row.name == "EfficientV3" || row.name == "MobileV3" || row.name == "Efficient" || row.name == "Pro"
+            || row.name == "Transient")
             rows.push_back (row);
     return rows;
 }
@@ -111,5 +117,47 @@ TEST_P (EngineStreamEnd, KeepsTheLevelUpToTheStretchedEndAndNothingAfter)
     }
 }
 
+// The engines that split the input into bands and find its silence before the split.
+std::vector<enginecontract::EngineRow> splitRows()
+{
+    std::vector<enginecontract::EngineRow> rows;
+    for (const auto& row : enginecontract::engineRows())
+        if (row.name == "Pro" || row.name == "Transient")
+            rows.push_back (row);
+    return rows;
+}
+
+class SplitEngineGaps : public ::testing::TestWithParam<enginecontract::EngineRow>
+{
+};
+
+// Short noise clicks every 250 ms with digital silence between: a hit after silence is no offset
+// to hold, and nothing of it comes out ahead of it. Per click, the energy 25-3 ms before its
+// loudest millisecond (searched near its stretched place) against the 23 ms from 3 ms before it.
+TEST_P (SplitEngineGaps, HitsAfterSilenceComeOutOnce)
+{
+    constexpr double clickSpacing = 0.25 * sampleRate, clickFrames = 0.0015 * sampleRate, ms = 0.001 * sampleRate;
+    constexpr float stretch = 1.25f;
+    v3test::Channels clicks (2, std::vector<float> (paddedFrames, 0.0f));
+    std::mt19937 random (7);
+    std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
+    for (double start = 0.1 * sampleRate; start + clickSpacing < paddedFrames; start += clickSpacing)
+        for (int i = 0; i < static_cast<int> (clickFrames); ++i)
+            clicks[0][static_cast<size_t> (start) + static_cast<size_t> (i)] = clicks[1][static_cast<size_t> (start) + static_cast<size_t> (i)] = 0.9f * noise (random) * static_cast<float> (std::exp (-i / (0.35 * clickFrames)));
+    const auto output = render (GetParam(), { stretch, 0.0f, 0.0, 0.0 }, clicks);
+    ASSERT_FALSE (output.empty());
+    const auto energy = [&] (double from, double to) { return std::pow (v3test::rms (output[0], size_t (from), size_t (to)), 2.0) * (to - from); };
+    for (double start = 0.1 * sampleRate; start + clickSpacing < paddedFrames; start += clickSpacing)
+    {
+        double loudest = start * stretch - 15.0 * ms;
+        for (double at = loudest; at < start * stretch + 15.0 * ms; at += ms)
+            if (energy (at, at + ms) > energy (loudest, loudest + ms))
+                loudest = at;
+        EXPECT_LT (10.0 * std::log10 (energy (loudest - 25.0 * ms, loudest - 3.0 * ms) / energy (loudest - 3.0 * ms, loudest + 20.0 * ms)), -20.0)
+            << "click at " << start / sampleRate << " s";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P (Vocoders, EngineStreamEnd, ::testing::ValuesIn (vocoderRows()), enginecontract::rowName);
+INSTANTIATE_TEST_SUITE_P (Split, SplitEngineGaps, ::testing::ValuesIn (splitRows()), enginecontract::rowName);
 } // namespace streamend
