@@ -2,9 +2,9 @@
 
 #include "dsp/kernels/MathConstants.h"
 #include "dsp/stretch/vocoder/SpectralPeakPicker.h"
-#include "dsp/stretch/vocoder/V3SilentLeadIn.h"
-#include "dsp/stretch/vocoder/V3TransientModel.h"
 #include "dsp/stretch/vocoder/V3VocoderFrames.h"
+#include "dsp/stretch/vocoder/edges/V3SilentLeadIn.h"
+#include "dsp/stretch/vocoder/transients/V3TransientModel.h"
 #include "dsp/vector/VectorOps.h"
 
 #include <algorithm>

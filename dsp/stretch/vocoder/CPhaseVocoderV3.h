@@ -3,15 +3,15 @@
 #include "dsp/stretch/buffers/CTBuffer.h"
 #include "dsp/stretch/common/CFFT.h"
 #include "dsp/stretch/common/CScopedPtr.h"
-#include "dsp/stretch/vocoder/HrbTransientState.h"
 #include "dsp/stretch/vocoder/PhaseVocoderV3Windows.h"
 #include "dsp/stretch/vocoder/RunningOlaNormaliser.h"
-#include "dsp/stretch/vocoder/V3HeldRegions.h"
-#include "dsp/stretch/vocoder/V3OffsetContinuation.h"
 #include "dsp/stretch/vocoder/V3SideInputPath.h"
 #include "dsp/stretch/vocoder/V3StagedVocoder.h"
-#include "dsp/stretch/vocoder/V3StartLevel.h"
-#include "dsp/stretch/vocoder/V3TransientClassifier.h"
+#include "dsp/stretch/vocoder/edges/V3OffsetContinuation.h"
+#include "dsp/stretch/vocoder/edges/V3StartLevel.h"
+#include "dsp/stretch/vocoder/transients/HrbTransientState.h"
+#include "dsp/stretch/vocoder/transients/V3HeldRegions.h"
+#include "dsp/stretch/vocoder/transients/V3TransientClassifier.h"
 
 /** The phase vocoder of the efficient V3 core: changes the duration of a multichannel signal by
     the ratio r = Hs / Ha that its owner chooses (the owner resamples the result for pitch).

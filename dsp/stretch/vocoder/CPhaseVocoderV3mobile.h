@@ -3,10 +3,10 @@
 #include "dsp/stretch/buffers/CTBuffer.h"
 #include "dsp/stretch/common/CFFT.h"
 #include "dsp/stretch/common/CScopedPtr.h"
-#include "dsp/stretch/vocoder/HrbTransientState.h"
 #include "dsp/stretch/vocoder/PhaseVocoderV3Windows.h"
-#include "dsp/stretch/vocoder/V3OffsetContinuation.h"
 #include "dsp/stretch/vocoder/V3StagedVocoder.h"
+#include "dsp/stretch/vocoder/edges/V3OffsetContinuation.h"
+#include "dsp/stretch/vocoder/transients/HrbTransientState.h"
 
 /** The smaller V3 phase vocoder: the staged scheme of CPhaseVocoderV3 (five stages per channel
     and frame, phases locked to the peaks of channel 0 and every channel rotated by channel 0's

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/stretch/vocoder/HrbTransientState.h"
+#include "dsp/stretch/vocoder/transients/HrbTransientState.h"
 
 /** Peak picking with regions of influence, shared by the phase vocoders.
 

@@ -4,7 +4,7 @@
 #include "dsp/stretch/common/StretchLimits.h"
 #include "dsp/stretch/engines/pro/CKelvaneMCIf.h"
 #include "dsp/stretch/resample/CFastResample.h"
-#include "dsp/stretch/vocoder/MCVocoderCore.h"
+#include "dsp/stretch/vocoder/multichannel/MCVocoderCore.h"
 
 /** The multichannel phase vocoder that stretches time and shifts pitch in two stages: the core
     changes the duration by the total ratio stretch x pitch (analysis hop Ha chosen from the ratio,

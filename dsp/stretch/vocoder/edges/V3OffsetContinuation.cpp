@@ -1,4 +1,4 @@
-#include "dsp/stretch/vocoder/V3OffsetContinuation.h"
+#include "dsp/stretch/vocoder/edges/V3OffsetContinuation.h"
 
 #include "dsp/stretch/vocoder/V3VocoderFrames.h"
 #include "dsp/vector/VectorOps.h"

@@ -1,4 +1,4 @@
-#include "dsp/stretch/vocoder/V3HeldRegions.h"
+#include "dsp/stretch/vocoder/transients/V3HeldRegions.h"
 
 #include "dsp/stretch/common/CFFT.h"
 #include "dsp/stretch/vocoder/PhaseVocoderV3Windows.h"
@@ -11,14 +11,15 @@
 
 namespace
 {
-constexpr int frameSize = 4096;
-constexpr int half = frameSize / 2;
-constexpr int analysisHop = 512;
-
 // One frame of input (its centre at half), the V3 analysis window and the magnitudes that its
 // held regions would keep.
 class HeldRegionsFixture : public ::testing::Test
 {
+public:
+    static constexpr int frameSize = 4096;
+    static constexpr int half = frameSize / 2;
+    static constexpr int analysisHop = 512;
+
 protected:
     HeldRegionsFixture()
     {
@@ -200,7 +201,7 @@ TEST_P (HeldRegionsCut, PlaysTheInputUpToTheCut)
 }
 
 INSTANTIATE_TEST_SUITE_P (Cuts, HeldRegionsCut,
-                          ::testing::Values (CutCase { 300, 300, 300 }, CutCase { -500, -500, 0 }, CutCase { 1500, 1500, analysisHop },
-                                             CutCase { 1500, 300, analysisHop }, CutCase { -1000, 300, 300 },
-                                             CutCase { -1000, 1500, analysisHop }));
+                          ::testing::Values (CutCase { 300, 300, 300 }, CutCase { -500, -500, 0 }, CutCase { 1500, 1500, HeldRegionsFixture::analysisHop },
+                                             CutCase { 1500, 300, HeldRegionsFixture::analysisHop }, CutCase { -1000, 300, 300 },
+                                             CutCase { -1000, 1500, HeldRegionsFixture::analysisHop }));
 } // namespace

@@ -1,6 +1,6 @@
-#include "dsp/stretch/vocoder/V3TransientClassifier.h"
+#include "dsp/stretch/vocoder/transients/V3TransientClassifier.h"
 
-#include "dsp/stretch/vocoder/V3TransientModel.h"
+#include "dsp/stretch/vocoder/transients/V3TransientModel.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "dsp/stretch/vocoder/V3StartLevel.h"
+#include "dsp/stretch/vocoder/edges/V3StartLevel.h"
 
 #include "dsp/kernels/MathConstants.h"
 #include "dsp/stretch/eq/CParametricEqIf.h"

@@ -1,4 +1,4 @@
-#include "dsp/stretch/vocoder/V3StartLevel.h"
+#include "dsp/stretch/vocoder/edges/V3StartLevel.h"
 
 #include "tests/dsp/stretch/support/V3TestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "dsp/stretch/vocoder/MCVocoderWindows.h"
+#include "dsp/stretch/vocoder/multichannel/MCVocoderWindows.h"
 #include "dsp/kernels/MathConstants.h"
 
 #include <gtest/gtest.h>

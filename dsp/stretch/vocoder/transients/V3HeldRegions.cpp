@@ -1,4 +1,4 @@
-#include "dsp/stretch/vocoder/V3HeldRegions.h"
+#include "dsp/stretch/vocoder/transients/V3HeldRegions.h"
 
 #include "dsp/stretch/common/CFFT.h"
 #include "dsp/stretch/vocoder/V3VocoderFrames.h"

@@ -1,4 +1,4 @@
-#include "dsp/stretch/vocoder/V3TransientModel.h"
+#include "dsp/stretch/vocoder/transients/V3TransientModel.h"
 
 #include "dsp/vector/VectorOps.h"
 

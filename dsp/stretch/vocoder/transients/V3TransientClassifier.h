@@ -1,8 +1,8 @@
 #pragma once
 
 #include "dsp/stretch/buffers/CTBuffer.h"
-#include "dsp/stretch/vocoder/HrbTransientState.h"
-#include "dsp/stretch/vocoder/V3TransientModel.h"
+#include "dsp/stretch/vocoder/transients/HrbTransientState.h"
+#include "dsp/stretch/vocoder/transients/V3TransientModel.h"
 
 /** Decides, once per analysed frame, what the V3 phase vocoder does with every region of
     influence: propagate it (steady), keep its magnitude from before an approaching transient

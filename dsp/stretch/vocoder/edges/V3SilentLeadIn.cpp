@@ -1,4 +1,4 @@
-#include "dsp/stretch/vocoder/V3SilentLeadIn.h"
+#include "dsp/stretch/vocoder/edges/V3SilentLeadIn.h"
 
 #include "dsp/kernels/MathConstants.h"
 

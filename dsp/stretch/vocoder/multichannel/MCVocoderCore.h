@@ -2,7 +2,7 @@
 
 #include "dsp/stretch/buffers/CTBuffer.h"
 #include "dsp/stretch/common/CFFT.h"
-#include "dsp/stretch/vocoder/V3OffsetContinuation.h"
+#include "dsp/stretch/vocoder/edges/V3OffsetContinuation.h"
 
 /** The signal core of the multichannel phase vocoder: changes the duration of its internal
     channels by r = Hs / Ha (its owner resamples the result for pitch).

@@ -1,11 +1,11 @@
-#include "dsp/stretch/vocoder/MCVocoderCore.h"
+#include "dsp/stretch/vocoder/multichannel/MCVocoderCore.h"
 
 #include "dsp/kernels/DspStatus.h"
 #include "dsp/kernels/MathConstants.h"
-#include "dsp/stretch/vocoder/MCVocoderWindows.h"
 #include "dsp/stretch/vocoder/SpectralPeakPicker.h"
-#include "dsp/stretch/vocoder/V3SilentLeadIn.h"
 #include "dsp/stretch/vocoder/V3VocoderFrames.h"
+#include "dsp/stretch/vocoder/edges/V3SilentLeadIn.h"
+#include "dsp/stretch/vocoder/multichannel/MCVocoderWindows.h"
 #include "dsp/vector/VectorOps.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
-#include "dsp/stretch/vocoder/V3TransientClassifier.h"
+#include "dsp/stretch/vocoder/transients/V3TransientClassifier.h"
 
 #include "dsp/kernels/MathConstants.h"
-#include "dsp/stretch/vocoder/V3TransientModel.h"
+#include "dsp/stretch/vocoder/transients/V3TransientModel.h"
 #include "tests/dsp/stretch/support/V3TestSupport.h"
 
 #include <gtest/gtest.h>
