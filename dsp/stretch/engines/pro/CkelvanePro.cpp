@@ -10,6 +10,7 @@
 #include "dsp/stretch/resample/CResampleBase.h"
 #include "dsp/stretch/resample/ResamplerFactory.h"
 #include "dsp/stretch/splitter/CFFTSplit.h"
+#include "dsp/stretch/vocoder/edges/V3OffsetContinuation.h"
 #include "dsp/vector/VectorOps.h"
 
 #include <algorithm>
@@ -43,7 +44,6 @@ constexpr double needWindow = 1.25;
 constexpr unsigned char quietMark = 1;
 constexpr unsigned char gatedMark = 2;
 constexpr unsigned char sustainedMark = 4;
-constexpr float sustainRatio = 100.0f; // 20 dB
 
 void copyFrames (float* const* to, int toOffset, float* const* from, int fromOffset, int channels, int frames)
 {
@@ -407,21 +407,17 @@ void CkelvaneProDirect::markQuietInput (float** in, int frames)
 
 bool CkelvaneProDirect::sustainedBefore() const
 {
-    // The sound holds on when no quarter of its last samples is more than sustainRatio under
-    // another in energy; a hit or a short burst before the silence is not held.
+    // The sound holds on by the rule the vocoder continues a sound by, over the last samples'
+    // power summed across channels.
     const float* energy = recentEnergy[0];
     const int span = recentEnergy.getLength();
-    const int quarter = span / 4;
-    float quietest = std::numeric_limits<float>::max(), loudest = 0.0f;
-    for (int q = 0; q < 4; ++q)
-    {
-        float sum = 0.0f;
-        for (int i = 0; i < quarter; ++i)
-            sum += energy[(recentAt + q * quarter + i) % span];
-        quietest = std::min (quietest, sum);
-        loudest = std::max (loudest, sum);
-    }
-    return loudest > 0.0f && quietest * sustainRatio >= loudest;
+    constexpr int blocks = V3OffsetContinuation::sustainBlocks;
+    const int block = span / blocks;
+    float blockEnergy[blocks] {};
+    for (int b = 0; b < blocks; ++b)
+        for (int i = 0; i < block; ++i)
+            blockEnergy[b] += energy[(recentAt + b * block + i) % span];
+    return *std::max_element (blockEnergy, blockEnergy + blocks) > 0.0f && V3OffsetContinuation::holdsOn (blockEnergy);
 }
 
 void CkelvaneProDirect::silenceLowBandInGaps (float** low, int produced)

@@ -111,16 +111,19 @@ bool V3OffsetContinuation::sustainedBefore (const float* history, int end, int f
     if (end < span)
         return false;
     const auto& ops = vectorOps();
-    float quietest = 0.0f, loudest = 0.0f;
+    float energy[sustainBlocks] {};
     for (int b = 0; b < sustainBlocks; ++b)
     {
         const float* first = history + end - span + b * block;
-        float energy = 0.0f;
-        ops.dotProduct (first, first, &energy, block);
-        quietest = b == 0 ? energy : std::min (quietest, energy);
-        loudest = std::max (loudest, energy);
+        ops.dotProduct (first, first, &energy[b], block);
     }
-    return quietest * sustainRatio >= loudest;
+    return holdsOn (energy);
+}
+
+bool V3OffsetContinuation::holdsOn (const float* blockEnergy) noexcept
+{
+    const auto [quietest, loudest] = std::minmax_element (blockEnergy, blockEnergy + sustainBlocks);
+    return *quietest * sustainRatio >= *loudest;
 }
 
 int V3OffsetContinuation::soundReach (const float* history, int end, int frameLength)

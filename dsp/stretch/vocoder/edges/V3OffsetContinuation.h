@@ -68,13 +68,17 @@ public:
     /** The input frameInput gave `channel` while the continuation is active. */
     const float* continuedInput (int channel) const noexcept { return continued[channel]; }
 
+    /** A sound's last samples in this many blocks of equal length ... */
+    static constexpr int sustainBlocks = 4;
+    /** ... hold on when no block's energy (blockEnergy[0 .. sustainBlocks - 1]) is more than
+        sustainRatio under another's. A click or a short burst before silence is a hit, not a sound
+        to continue: repeated, it came out again after itself. */
+    static bool holdsOn (const float* blockEnergy) noexcept;
+
 private:
     static constexpr float louderRatio = 4.0f; // 6 dB
-    static constexpr int sustainBlocks = 4;
     static constexpr float sustainRatio = 100.0f; // 20 dB
-    /** Whether the sound holds on over the last F / 8 samples before the offset: no quarter of
-        them more than sustainRatio under another in energy. A click or a short burst before
-        silence is a hit, not a sound to continue: repeated, it came out again after itself. */
+    /** Whether the sound holds on (holdsOn) over the last F / 8 samples before the offset. */
     static bool sustainedBefore (const float* history, int end, int frameLength);
     /** How far back from `end` the sound stays within louderRatio of its last F / 8 samples. */
     static int soundReach (const float* history, int end, int frameLength);
