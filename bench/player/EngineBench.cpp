@@ -1,5 +1,6 @@
 #include "library/samples/PreparedSample.h"
 #include "library/samples/SampleAudio.h"
+#include "player/engine/IdleHeapRelease.h"
 #include "player/engine/VendrilEngine.h"
 
 #include <benchmark/benchmark.h>
@@ -7,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <malloc.h>
+#include <thread>
 #include <unistd.h>
 
 namespace
@@ -92,15 +94,17 @@ double residentMiB()
 // (goal: at most 1.25 times; a sample is held once, forward, whichever way it plays), and what
 // stays resident after the engine is gone (goal: nothing).
 // A first engine made and destroyed before the measurement starts the process-wide objects, which
-// stay by design. residualMiB is read as the allocator leaves it; trimmedResidualMiB after the
-// allocator has given its free pages back, which tells memory still held from memory kept free.
+// stay by design. residualAtOnceMiB is read as the allocator leaves it when the engine goes;
+// residualMiB once the engines' idle delay has passed and the free pages have gone back;
+// trimmedResidualMiB after the benchmark returns them itself, which tells memory still held from
+// memory kept free.
 void engineMemory72Loops (benchmark::State& state)
 {
     {
         const auto warmUp = makeEngine();
     }
     const double sampleMiB = VendrilEngine::numLoops * 2.0 * loopSampleFrames * sizeof (float) / (1024.0 * 1024.0);
-    double added = 0.0, residual = 0.0, trimmed = 0.0;
+    double added = 0.0, residualAtOnce = 0.0, residual = 0.0, trimmed = 0.0;
 
     for (auto _ : state)
     {
@@ -110,6 +114,8 @@ void engineMemory72Loops (benchmark::State& state)
         loadNoiseLoops (*engine);
         added = residentMiB() - before;
         engine = nullptr;
+        residualAtOnce = residentMiB() - before;
+        std::this_thread::sleep_for (IdleHeapRelease::idleDelay + std::chrono::seconds (1));
         residual = residentMiB() - before;
         malloc_trim (0);
         trimmed = residentMiB() - before;
@@ -118,6 +124,7 @@ void engineMemory72Loops (benchmark::State& state)
     state.counters["sampleMiB"] = sampleMiB;
     state.counters["addedMiB"] = added;
     state.counters["addedPerSampleData"] = added / sampleMiB;
+    state.counters["residualAtOnceMiB"] = residualAtOnce;
     state.counters["residualMiB"] = residual;
     state.counters["trimmedResidualMiB"] = trimmed;
 }

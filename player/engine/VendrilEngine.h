@@ -3,6 +3,7 @@
 #include "framework/audio/AudioSourceProvider.h"
 #include "framework/lib/values/GenericShortcutValue.h"
 #include "library/samples/VendrilSampleManager.h"
+#include "player/engine/IdleHeapRelease.h"
 #include "player/engine/LoopExport.h"
 #include "player/engine/RenderedLoopExport.h"
 #include "player/engine/VendrilEngineDispatcher.h"
@@ -155,6 +156,8 @@ private:
         using VendrilSampleManager::VendrilSampleManager;
     };
 
+    // First, so that it goes last: the free pages may be returned once everything below is freed.
+    IdleHeapRelease::User heapUser;
     const VendrilSettings::Ptr settings;
     hrbControllableLib::BoolShortcutValue realtimeStretching;
     VendrilPrelistenChain::Ptr prelisten;
