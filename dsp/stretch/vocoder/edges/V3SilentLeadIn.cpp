@@ -1,6 +1,7 @@
 #include "dsp/stretch/vocoder/edges/V3SilentLeadIn.h"
 
 #include "dsp/kernels/MathConstants.h"
+#include "dsp/stretch/vocoder/V3VocoderFrames.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,12 +36,38 @@ V3SilentLeadIn::QuietLead V3SilentLeadIn::quietLead (const float* input, const f
     int first = 0;
     while (first < frameLength && std::abs (input[first]) <= loud)
         ++first;
-    if (peakAt - first > frameLength / riseDivisor)
-        return { -frameLength / 2, 0.0f };
+    const bool quick = peakAt - first <= frameLength / riseDivisor;
+    if (! quick)
+        first = stepOverLead (input, frameLength, std::abs (input[peakAt]));
+    if (first < 0)
+        return { -frameLength / 2, 0.0f, false };
     float peak = 0.0f;
     for (int i = 0; i < first - fade; ++i)
         peak = std::max (peak, std::abs (input[i] * window[i]));
-    return { first - frameLength / 2, peak };
+    return { first - frameLength / 2, peak, ! quick };
+}
+
+int V3SilentLeadIn::stepOverLead (const float* input, int frameLength, float loudest) noexcept
+{
+    int risen = 0;
+    while (std::abs (input[risen]) < riseShare * loudest)
+        ++risen;
+    // before: the loudest sample more than `fade` samples ahead of the candidate, which may rise
+    // over those fade samples.
+    int first = std::max (0, risen - frameLength / riseDivisor);
+    float before = 0.0f;
+    for (int i = std::max (0, risen - 2 * frameLength / riseDivisor); i < first - fade; ++i)
+        before = std::max (before, std::abs (input[i]));
+    const float loud = loudShare * loudest;
+    for (; first <= risen; ++first)
+    {
+        const float level = std::abs (input[first]);
+        if (level > loud && level > stepOverShare * before)
+            return first;
+        if (first >= fade)
+            before = std::max (before, std::abs (input[first - fade]));
+    }
+    return -1;
 }
 
 void V3SilentLeadIn::limitUpTo (float* frame, int frameLength, int fftSize, int end, float limit) noexcept
@@ -52,6 +79,16 @@ void V3SilentLeadIn::limitUpTo (float* frame, int frameLength, int fftSize, int 
         peak = std::max (peak, std::abs (frame[offset >= 0 ? offset : fftSize + offset]));
     if (peak > limit)
         scaleUpTo (frame, frameLength, fftSize, end, limit / peak);
+}
+
+void V3SilentLeadIn::silenceBetween (float* frame, int frameLength, int fftSize, int from, int end) noexcept
+{
+    const int half = frameLength / 2;
+    for (int offset = std::max (from - fade, -half); offset < std::min (end, half); ++offset)
+    {
+        const float out = offset < from ? V3VocoderFrames::fadeBefore (from - offset, fade) : 0.0f;
+        frame[offset >= 0 ? offset : fftSize + offset] *= std::max (out, 1.0f - V3VocoderFrames::fadeBefore (end - offset, fade));
+    }
 }
 
 void V3SilentLeadIn::scaleUpTo (float* frame, int frameLength, int fftSize, int end, float gain) noexcept

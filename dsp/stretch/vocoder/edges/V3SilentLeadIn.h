@@ -30,19 +30,35 @@
     for the quiet lead: it plays there no louder than the lead's loudest sample under the
     analysis window. The lead ends `fade` samples before the loud sample, and so does the output
     held to it: what lies nearer is the hit's own rise. Where the output is louder, it is lowered
-    by one gain, which rises back to one over those `fade` samples. Nothing allocates. */
+    by one gain, which rises back to one over those `fade` samples.
+
+    A hit out of a louder decay (a hat's ring, a kick's body within 20 dB of the next hit), or one
+    that takes longer to its loudest (a kick's body swelling after its click), leaves the same
+    copies, and each bends the smooth decay under it as sharply as the hit's attack: a click.
+    Such a hit steps over its lead: the input first reaches `riseShare` of the frame's loudest
+    within 1 / `riseDivisor` of a frame after a loud sample that is more than `stepOverShare`
+    times as loud as every sample of the 1 / `riseDivisor` of a frame before it, leaving out the
+    `fade` samples just before it (the hit's own rise); that sample starts the hit. Holding the
+    lead to its loudest would leave a copy as loud as the decay, still a click, and would lower
+    the decay with it (each hit would sound ducked). So where the stretch lengthens and the hit
+    lies after the frame's centre, the frame plays nothing from `fade` samples before where it
+    plays the hit up to where the stretch puts it, faded out and back in over `fade` samples:
+    the copy goes, and the frames behind the hit play the decay there. Nothing allocates. */
 class V3SilentLeadIn
 {
 public:
     static constexpr float quietShare = 1.0e-4f; // of the frame's loudest sample (80 dB down): silence
     static constexpr float loudShare = 0.1f; // of the frame's loudest sample (20 dB down): a hit
     static constexpr int riseDivisor = 8;
+    static constexpr float riseShare = 0.5f; // of the frame's loudest sample (6 dB down): risen
+    static constexpr float stepOverShare = 2.0f; // of every sample before it (6 dB up): a step
     static constexpr int fade = 32;
 
     struct QuietLead
     {
         int loudStart; // the first loud sample, in samples from the centre (-half: no hit, half: no sound)
         float peak; // the loudest sample of the lead, windowed
+        bool stepOver; // the hit steps over a louder or longer lead: only its early copy goes
     };
 
     /** Where the first sounding sample of the frame lies, in samples from the centre: -half when
@@ -63,6 +79,14 @@ public:
         samples before end, over which the gain rises to one. */
     static void limitUpTo (float* frame, int frameLength, int fftSize, int end, float limit) noexcept;
 
+    /** Silences a synthesised frame (fftSize values in zero-phase order) from `from` up to `end`
+        samples from its centre, fading out over the `fade` samples before from and back in over
+        the `fade` samples before end. */
+    static void silenceBetween (float* frame, int frameLength, int fftSize, int from, int end) noexcept;
+
 private:
+    /** Where a hit steps over its lead (see the class), from the frame's first sample; -1 for none. */
+    static int stepOverLead (const float* input, int frameLength, float loudest) noexcept;
+
     static void scaleUpTo (float* frame, int frameLength, int fftSize, int end, float gain) noexcept;
 };

@@ -404,6 +404,11 @@ void MCVocoderCore::quietenLead (int channel, float* frame) const
     if (start > -halfFrame)
         V3SilentLeadIn::silenceUpTo (frame, frameLength, fftSize, stretched (start));
     const auto lead = V3SilentLeadIn::quietLead (input, window[0], frameLength);
-    if (lead.loudStart > start)
-        V3SilentLeadIn::limitUpTo (frame, frameLength, fftSize, stretched (lead.loudStart), lead.peak);
+    if (lead.loudStart <= start)
+        return;
+    const int end = stretched (lead.loudStart);
+    if (! lead.stepOver)
+        V3SilentLeadIn::limitUpTo (frame, frameLength, fftSize, end, lead.peak);
+    else if (lead.loudStart > 0 && end > lead.loudStart)
+        V3SilentLeadIn::silenceBetween (frame, frameLength, fftSize, lead.loudStart - V3SilentLeadIn::fade, end);
 }

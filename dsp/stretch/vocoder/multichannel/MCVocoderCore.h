@@ -25,7 +25,8 @@
     phase again (a phase reset) instead of the propagated one. A sound that ends in digital
     silence keeps its level up to its stretched end and stops there (V3OffsetContinuation); a
     sound that comes out of silence, or a hit out of a quiet decay, starts at its stretched
-    position, without early copies of it in the frames ahead (V3SilentLeadIn).
+    position, without early copies of it in the frames ahead; so does a hit that steps over a
+    louder decay, which plays on up to it (V3SilentLeadIn).
 
     init allocates every array; nothing else does. No locks: the owner serialises calls. */
 class MCVocoderCore

@@ -52,7 +52,7 @@ std::vector<float> noiseClicks (int frames, int period, int first)
     return x;
 }
 
-std::vector<float> kicks (int frames, int period, int first)
+std::vector<float> kicks (int frames, int period, int first, double bodyDecay)
 {
     constexpr double rate = 44100.0;
     const auto noise = whiteNoise (frames, 5);
@@ -64,7 +64,7 @@ std::vector<float> kicks (int frames, int period, int first)
         {
             const double t = (i - start) / rate;
             phase += twoPi<double> * (50.0 + 100.0 * std::exp (-t / 0.03)) / rate;
-            x[static_cast<size_t> (i)] = static_cast<float> (0.9 * std::exp (-t / 0.04) * std::sin (phase)
+            x[static_cast<size_t> (i)] = static_cast<float> (0.9 * std::exp (-t / bodyDecay) * std::sin (phase)
                                                              + 0.3 * noise[static_cast<size_t> (i)] * std::exp (-t / 0.001));
         }
     }
@@ -99,6 +99,34 @@ double rms (const std::vector<float>& x, std::size_t from, std::size_t to)
     for (std::size_t i = from; i < to; ++i)
         sum += static_cast<double> (x[i]) * x[i];
     return to > from ? std::sqrt (sum / static_cast<double> (to - from)) : 0.0;
+}
+
+std::vector<std::size_t> findKinks (const std::vector<float>& x)
+{
+    const size_t half = 220, merge = 88;
+    std::vector<double> bend (x.size(), 0.0);
+    for (size_t n = 1; n + 1 < x.size(); ++n)
+        bend[n] = std::abs (static_cast<double> (x[n + 1]) - 2.0 * x[n] + x[n - 1]);
+    const double gate = 0.01 * *std::max_element (bend.begin(), bend.end());
+    std::vector<std::size_t> kinks;
+    size_t last = 0;
+    for (size_t n = half; n + half < x.size(); ++n)
+    {
+        double context = 0.0;
+        for (size_t i = n - half; i <= n + half; ++i)
+            context += i == n ? 0.0 : bend[i] * bend[i];
+        if (bend[n] < gate || bend[n] <= 6.0 * std::sqrt (context / (2 * half)))
+            continue;
+        if (kinks.empty() || n - last > merge)
+            kinks.push_back (n);
+        last = n;
+    }
+    return kinks;
+}
+
+int countKinks (const std::vector<float>& x)
+{
+    return static_cast<int> (findKinks (x).size());
 }
 
 double snrDb (const std::vector<float>& reference, const std::vector<float>& x, std::size_t from, std::size_t to,

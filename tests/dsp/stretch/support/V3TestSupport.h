@@ -23,10 +23,17 @@ std::vector<float> clickTrain (int frames, int period, int first, int width = 8)
     first at `first`. */
 std::vector<float> noiseClicks (int frames, int period, int first);
 /** Kicks every `period` samples, the first at `first`: a pitched body gliding from 150 to 50 Hz
-    and decaying by e every 40 ms under a noise burst decaying every 1 ms (44.1 kHz). */
-std::vector<float> kicks (int frames, int period, int first);
+    and decaying by e every `bodyDecay` seconds under a noise burst decaying every 1 ms (44.1 kHz). */
+std::vector<float> kicks (int frames, int period, int first, double bodyDecay = 0.04);
 
 double rms (const std::vector<float>& x, std::size_t from, std::size_t to);
+/** Kinks: samples whose second difference is more than 6 times the RMS of the second differences
+    within 5 ms either side (the sample itself left out) and no more than 40 dB under the signal's
+    sharpest, those within 2 ms of each other counted once (44.1 kHz). A steep rise that flattens
+    within two samples, heard as a click. The first and last 5 ms only serve as context. Where
+    each kink lies (its first sample). */
+std::vector<std::size_t> findKinks (const std::vector<float>& x);
+int countKinks (const std::vector<float>& x);
 /** 10 log10 of signal power over error power, comparing x[from + offset ..) with reference[from ..). */
 double snrDb (const std::vector<float>& reference, const std::vector<float>& x, std::size_t from, std::size_t to,
               long offset = 0);

@@ -618,36 +618,6 @@ TEST_P (CPhaseVocoderV3BuildingRoll, EveryStrokeRisesAsInTheInput)
 
 INSTANTIATE_TEST_SUITE_P (Ratios, CPhaseVocoderV3BuildingRoll, ::testing::Values (Hops { 512, 563 }, Hops { 512, 1024 }));
 
-namespace
-{
-// Kinks: samples whose second difference is more than 6 times the RMS of the second differences
-// within 5 ms either side (the sample itself left out) and no more than 40 dB under the signal's
-// sharpest, those within 2 ms of each other counted once. A steep rise that flattens within two
-// samples, heard as a click.
-int countKinks (const std::vector<float>& x)
-{
-    const size_t half = 220, merge = 88;
-    std::vector<double> bend (x.size(), 0.0);
-    for (size_t n = 1; n + 1 < x.size(); ++n)
-        bend[n] = std::abs (static_cast<double> (x[n + 1]) - 2.0 * x[n] + x[n - 1]);
-    const double gate = 0.01 * *std::max_element (bend.begin(), bend.end());
-    int kinks = 0;
-    size_t last = 0;
-    for (size_t n = half; n + half < x.size(); ++n)
-    {
-        double context = 0.0;
-        for (size_t i = n - half; i <= n + half; ++i)
-            context += i == n ? 0.0 : bend[i] * bend[i];
-        if (bend[n] < gate || bend[n] <= 6.0 * std::sqrt (context / (2 * half)))
-            continue;
-        if (kinks == 0 || n - last > merge)
-            ++kinks;
-        last = n;
-    }
-    return kinks;
-}
-} // namespace
-
 class CPhaseVocoderV3NoteChanges : public ::testing::TestWithParam<Hops>
 {
 };
@@ -682,8 +652,8 @@ TEST_P (CPhaseVocoderV3NoteChanges, ACompressedNoteChangeAddsNoKink)
             x[static_cast<size_t> (i)] = static_cast<float> (0.5 * rise * decay * std::sin (phase));
         }
     }
-    ASSERT_EQ (countKinks (x), 0);
-    EXPECT_EQ (countKinks (releasedOutput (GetParam(), x)), 0);
+    ASSERT_EQ (v3test::countKinks (x), 0);
+    EXPECT_EQ (v3test::countKinks (releasedOutput (GetParam(), x)), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P (Ratios, CPhaseVocoderV3NoteChanges, ::testing::Values (Hops { 512, 171 }, Hops { 512, 256 }, Hops { 512, 384 }));

@@ -516,4 +516,29 @@ INSTANTIATE_TEST_SUITE_P (Table, McLeadBeforeHit,
                                              McLeadCase { "clicks_x1_down7", 1.0f, -7, false }, McLeadCase { "kicks_x2", 2.0f, 0, true },
                                              McLeadCase { "kicks_x1_33", 1.33f, 0, true }, McLeadCase { "kicks_x1_down7", 1.0f, -7, true }),
                           mctest::caseName<McLeadCase>);
+
+// Kicks whose body rings on to 15 dB under the next kick (a rock kick, an open hat's ring): at x2
+// the frames ahead of a stretched kick played its click over the body, up to a frame's reach
+// ahead of it, and the body, smooth there, bent sharply under each copy: kinks that the input
+// does not hold before its kicks.
+TEST (CKelvaneMC, NoClickPlaysOverTheBodyBeforeAStretchedKick)
+{
+    constexpr int period = 11111, first = 8000, hits = 8, reach = n44 / 2, margin = 256;
+    constexpr float stretch = 2.0f;
+    const auto x = v3test::kicks (first + hits * period, period, first, 0.15);
+    auto engine = makeSet (1, stretch, 1.0f);
+    const auto run = v3test::runBlocks (*engine, { x }, 1024);
+    ASSERT_EQ (run.status, 0);
+    // Kinks found over a whole signal (its clicks set the gate), counted from `from` to `to`.
+    const auto inputKinks = v3test::findKinks (x), outputKinks = v3test::findKinks (run.output[0]);
+    const auto between = [] (const std::vector<size_t>& kinks, double from, double to) {
+        return std::count_if (kinks.begin(), kinks.end(), [&] (size_t k) { return k >= from && k < to; });
+    };
+    for (int hit = 1; hit < hits; ++hit)
+    {
+        const double at = first + hit * period;
+        ASSERT_EQ (between (inputKinks, at - reach / stretch, at - margin / stretch), 0);
+        EXPECT_EQ (between (outputKinks, at * stretch - reach, at * stretch - margin), 0) << "kick " << hit;
+    }
+}
 } // namespace
