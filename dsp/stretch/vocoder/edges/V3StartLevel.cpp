@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 void V3StartLevel::init (int length)
 {
@@ -72,14 +73,41 @@ void V3StartLevel::pushInput (const float* in, int count) noexcept
         if (silentRun >= leadSilence)
         {
             if (startCount == maxStarts)
-            {
-                std::copy (starts + 1, starts + maxStarts, starts);
-                --startCount;
-            }
+                dropFirstStart();
+            hits[startCount] = std::numeric_limits<std::int64_t>::max();
             starts[startCount++] = inputCount;
         }
         silentRun = 0;
     }
+}
+
+void V3StartLevel::noteHit (const float* frame, int length, int hitStart) noexcept
+{
+    const int from = std::clamp (length / 2 + hitStart, 0, length);
+    float opening = 0.0f, loudest = 0.0f;
+    for (int i = from; i < length; ++i)
+    {
+        loudest = std::max (loudest, std::abs (frame[i]));
+        if (i < from + hitOpening)
+            opening = std::max (opening, loudest);
+    }
+    if (opening < hitShare * loudest)
+        return;
+    const std::int64_t at = inputCount - (length - from);
+    for (int k = startCount - 1; k >= 0; --k)
+        if (starts[k] <= at)
+        {
+            if (at - starts[k] < frameLength)
+                hits[k] = std::min (hits[k], at);
+            return;
+        }
+}
+
+void V3StartLevel::dropFirstStart() noexcept
+{
+    std::copy (starts + 1, starts + startCount, starts);
+    std::copy (hits + 1, hits + startCount, hits);
+    --startCount;
 }
 
 double V3StartLevel::energy (int row, std::int64_t from, std::int64_t to) const noexcept
@@ -91,7 +119,7 @@ double V3StartLevel::energy (int row, std::int64_t from, std::int64_t to) const 
     return sum;
 }
 
-float V3StartLevel::gainAt (double t, std::int64_t start, std::int64_t outputAt, int ahead, double step) const noexcept
+float V3StartLevel::gainAt (double t, std::int64_t start, std::int64_t hit, std::int64_t outputAt, int ahead, double step) const noexcept
 {
     const double along = (t - static_cast<double> (start)) / step / frameLength; // of the span
     if (along < 0.0 || along >= 1.0)
@@ -109,7 +137,9 @@ float V3StartLevel::gainAt (double t, std::int64_t start, std::int64_t outputAt,
     if (output <= 1.0e-20)
         return 1.0f;
     const float gain = std::clamp (static_cast<float> (std::sqrt (input / output)), lowestGain, highestGain);
-    const float fade = along < 0.5 ? 1.0f : 0.5f + 0.5f * std::cos (pi<float> * static_cast<float> (2.0 * along - 1.0));
+    float fade = along < 0.5 ? 1.0f : 0.5f + 0.5f * std::cos (pi<float> * static_cast<float> (2.0 * along - 1.0));
+    if (step > 1.0)
+        fade *= static_cast<float> (std::clamp ((static_cast<double> (hit) - t) / window, 0.0, 1.0));
     return 1.0f + (gain - 1.0f) * fade;
 }
 
@@ -118,7 +148,7 @@ float V3StartLevel::gainNear (double t, int index, int count, double step) const
     int k = startCount - 1;
     while (k > 0 && static_cast<double> (starts[k]) > t)
         --k;
-    return gainAt (t, starts[k], outputCount + index, count - 1 - index, step);
+    return gainAt (t, starts[k], hits[k], outputCount + index, count - 1 - index, step);
 }
 
 void V3StartLevel::follow (float* hop, int count, double firstInput, double step, bool enabled) noexcept
@@ -133,11 +163,8 @@ void V3StartLevel::follow (float* hop, int count, double firstInput, double step
     const double last = first + (count - 1) * step;
     // Starts whose span the output has passed are dropped.
     while (startCount > 0 && (first - static_cast<double> (starts[0])) / step >= frameLength)
-    {
-        std::copy (starts + 1, starts + startCount, starts);
-        --startCount;
-    }
-    scaled = enabled && step <= 1.0 && startCount > 0 && static_cast<double> (starts[0]) <= last;
+        dropFirstStart();
+    scaled = enabled && startCount > 0 && static_cast<double> (starts[0]) <= last;
     if (! scaled)
     {
         knot = smoothed[0] = smoothed[1] = 1.0f;

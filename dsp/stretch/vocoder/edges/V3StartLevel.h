@@ -15,9 +15,16 @@
     around the output sample, bounded to `lowestGain` .. `highestGain`. Both windows are centred
     on the sample as far as the hop reaches past it, and end together where it ends. Over the
     second half of that span the gain fades to 1 along a raised cosine; from then on the output is
-    as synthesised. Only stretched output (r >= 1) follows: compressed, a hit's frames overlap
-    more densely than these windows resolve, and the gains took level off compressed clicks and
-    put it back on the opening kick's body that the vocoder lowers on purpose.
+    as synthesised. Compressed (r < 1), the output follows only up to the first hit in that span
+    that reaches its level at once (the vocoder tells each hit it follows; a hit counts when it
+    comes within `hitShare` of the loudest the frame holds after it within `hitOpening` samples of
+    its start: a drum, a plucked note, the burst that opens a word), and the gain fades to 1 over
+    the `window` input samples before it. On a hit the frames overlap more densely than these
+    windows resolve: the gains took level off compressed clicks, put it back on the opening kick's
+    body that the vocoder lowers on purpose, and bent the waveform more sharply than the input
+    (kinks). What comes before the hit (a breath, a soft consonant, a voice rising out of them)
+    the frames approaching the hit cut where it arrives (V3HeldRegions), and compressed they left
+    it low: an onset detector found the word late.
 
     Why the frames alone miss that level: the frames that approach a sound out of silence play
     nothing from where the sound arrives in them (V3HeldRegions, V3SilentLeadIn), yet their windows
@@ -47,6 +54,8 @@ public:
     static constexpr float highestGain = 4.0f; // +12 dB
     static constexpr int gainStep = 16;
     static constexpr float smoothing = 12.0f;
+    static constexpr int hitOpening = 128; // samples from a hit's start ...
+    static constexpr float hitShare = 0.1f; // ... within which it reaches this share of the loudest after it
 
     /** Allocates for frames of frameLength samples and hops of up to frameLength. */
     void init (int frameLength);
@@ -59,11 +68,15 @@ public:
 
     /** Channel 0's input, every sample the vocoder takes in. */
     void pushInput (const float* in, int count) noexcept;
+    /** A hit the vocoder follows starts hitStart samples from the centre of `frame`, the length
+        samples of channel 0's input that end with the last one pushed. One that reaches its level
+        at once ends what compressed output follows of the start before it. */
+    void noteHit (const float* frame, int length, int hitStart) noexcept;
 
     /** Channel 0's finished output hop, scaled in place while a start is followed. firstInput:
         where the hop's first sample stands in the input, in samples from the next input sample
-        to come (so negative); step: input samples per output sample (1 / r). enabled false (a
-        frame passed through unchanged), or a step over 1: measured, not scaled. */
+        to come (so negative); step: input samples per output sample (1 / r), over 1 compressed.
+        enabled false (a frame passed through unchanged): measured, not scaled. */
     void follow (float* hop, int count, double firstInput, double step, bool enabled) noexcept;
 
     /** Another channel's hop: scaled by the gains follow found for channel 0's. */
@@ -80,7 +93,8 @@ private:
     double energy (int row, std::int64_t from, std::int64_t to) const noexcept;
     /** The gain of the output sample standing for input position t, of the start at `start`:
         outputAt its index in the output, `ahead` the samples of the hop after it. */
-    float gainAt (double t, std::int64_t start, std::int64_t outputAt, int ahead, double step) const noexcept;
+    float gainAt (double t, std::int64_t start, std::int64_t hit, std::int64_t outputAt, int ahead, double step) const noexcept;
+    void dropFirstStart() noexcept;
     /** gainAt for the latest start at or before t; index: the sample's place in the hop of count. */
     float gainNear (double t, int index, int count, double step) const noexcept;
 
@@ -90,6 +104,7 @@ private:
     std::int64_t outputCount = 0;
     std::int64_t silentRun = 0;
     std::int64_t starts[maxStarts] {};
+    std::int64_t hits[maxStarts] {}; // the first hit in the start's span, or the largest value
     int startCount = 0;
     float knot = 1.0f; // the measured gain of the last sample of the hop before
     float smoothed[2] { 1.0f, 1.0f };
