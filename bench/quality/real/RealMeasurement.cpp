@@ -68,7 +68,8 @@ RealMeasurement::RealMeasurement (double rate, std::vector<RealLoop> corpus)
       kinkCounter (rate),
       notePitch (rate),
       bandLevels (rate),
-      envelopePower (rate)
+      envelopePower (rate),
+      startLevel (rate, edgeSeconds)
 {
     for (const auto& loop : loops)
         references.push_back (analyse (loop));
@@ -168,8 +169,9 @@ RealRow RealMeasurement::measure (StretchAdapter& adapter, size_t loopIndex, con
 
     const auto edge = std::lround (edgeSeconds * sampleRate);
     const auto inputEdge = std::max (1L, std::lround (edgeSeconds / setting.stretch * sampleRate));
-    // Like with like: the output's first and last 20 ms hold the input's first and last
-    // 20 ms / stretch moved by the pitch factor, so each is read over the band the other holds.
+    // Like with like: the output's last 20 ms hold the input's last 20 ms / stretch, its first
+    // 20 ms what `StartLevel` takes as ideal, moved by the pitch factor, so each is read over the
+    // band the other holds.
     // Content the shift moves out of the audible band (above the Nyquist frequency, below
     // `lowestAudibleHz`) is not owed: a hi-hat shifted up loses what passes Nyquist, which may be
     // most of its opening's level; nor is an offset or a drift below it, which may be most of a
@@ -178,8 +180,8 @@ RealRow RealMeasurement::measure (StretchAdapter& adapter, size_t loopIndex, con
     const double pitch = stretchSetting.pitch, nyquist = sampleRate / 2.0;
     const FrequencyBand inputBand { lowestAudibleHz * std::max (1.0, 1.0 / pitch), nyquist * std::min (1.0, 1.0 / pitch) };
     const FrequencyBand outputBand { inputBand.lowHz * pitch, inputBand.highHz * pitch };
-    row.startDb = levelDb (envelopePower.mean (output, std::lround (static_cast<double> (reference.firstSound) * setting.stretch), edge, outputBand),
-                           envelopePower.mean (reference.mono, reference.firstSound, inputEdge, inputBand));
+    row.startDb = startLevel.errorDb (output, std::lround (static_cast<double> (reference.firstSound) * setting.stretch), reference.mono,
+                                      reference.firstSound, setting.stretch, pitch, inputBand, outputBand);
     const double inputEnd = envelopePower.meanOfEnd (reference.mono, inputEdge, inputBand, 1.0 / setting.stretch);
     if (inputEnd >= reference.audiblePower)
         row.endDb = levelDb (envelopePower.meanOfEnd (output, edge, outputBand, setting.stretch), inputEnd);

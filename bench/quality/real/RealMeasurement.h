@@ -9,6 +9,7 @@
 #include "bench/quality/real/RealLoop.h"
 #include "bench/quality/real/RealRow.h"
 #include "bench/quality/real/RecordedOnsetDetector.h"
+#include "bench/quality/real/StartLevel.h"
 
 #include <string>
 #include <vector>
@@ -79,6 +80,7 @@ private:
     NotePitch notePitch;
     BandLevels bandLevels;
     EnvelopePower envelopePower;
+    StartLevel startLevel;
     std::vector<Reference> references;
 };
 } // namespace vendril::quality

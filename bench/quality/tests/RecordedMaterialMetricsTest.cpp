@@ -6,11 +6,13 @@
 #include "bench/quality/real/NotePitch.h"
 #include "bench/quality/real/OnsetTally.h"
 #include "bench/quality/real/RecordedOnsetDetector.h"
+#include "bench/quality/real/StartLevel.h"
 #include "dsp/kernels/MathConstants.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <numeric>
 #include <vector>
 
@@ -292,6 +294,86 @@ TEST (EnvelopeLevel, ReadsTheEndOfADecayAsItsIdealStretch)
                 EXPECT_NEAR (10.0 * std::log10 (outputEnd / inputEnd), 0.0, 0.5);
             }
 }
+
+/** `silence` seconds of silence, then a 700 Hz tone x pitch whose level falls 0.5 dB/ms (a hit's
+    decay, 10 dB over 20 ms) along the input time each output time since its start plays, `seconds`
+    long in all. */
+std::vector<double> decayingHit (double seconds, double silence, double pitch, const std::function<double (double)>& inputTime)
+{
+    std::vector<double> samples (static_cast<size_t> (std::lround (seconds * metricsRate)), 0.0);
+    for (auto n = static_cast<size_t> (std::lround (silence * metricsRate)); n < samples.size(); ++n)
+    {
+        const double t = static_cast<double> (n) / metricsRate - silence;
+        samples[n] = std::pow (10.0, -0.5 * 1000.0 * inputTime (t) / 20.0) * std::sin (twoPi<double> * 700.0 * pitch * t);
+    }
+    return samples;
+}
+
+struct StartCase
+{
+    const char* name;
+    double stretch, pitch;
+};
+
+class StartLevelReading : public ::testing::TestWithParam<StartCase>
+{
+};
+
+// Two ideal outputs of a decaying hit: the varispeed, and an engine that keeps the hit's opening at
+// the input's pace (the first 20 ms of output play the input's first 20 ms x pitch unstretched, the
+// rest at the stretch). The kept opening reads over 1 dB off the input's first 20 ms / stretch,
+// louder when compressed and softer when stretched, which that reading alone took for a fault;
+// both now read within 0.3 dB. Faults still read: either output's first 20 ms 2 dB louder or softer, or faded in over
+// them.
+TEST_P (StartLevelReading, TakesTheVarispeedAndAKeptHitAndNothingElse)
+{
+    const auto& c = GetParam();
+    const double edge = 0.02, nyquist = metricsRate / 2.0;
+    const FrequencyBand inputBand { 20.0 * std::max (1.0, 1.0 / c.pitch), nyquist * std::min (1.0, 1.0 / c.pitch) };
+    const FrequencyBand outputBand { inputBand.lowHz * c.pitch, inputBand.highHz * c.pitch };
+    const auto input = decayingHit (0.3, 0.03, 1.0, [] (double t) { return t; });
+    const long inputStart = std::lround (0.03 * metricsRate), outputStart = std::lround (0.03 * c.stretch * metricsRate);
+    const double outputSeconds = 0.3 * std::max (1.0, c.stretch);
+    const auto varispeed = decayingHit (outputSeconds, 0.03 * c.stretch, c.pitch, [&] (double t) { return t / c.stretch; });
+    const auto kept = decayingHit (outputSeconds, 0.03 * c.stretch, c.pitch, [&] (double t) { return t < edge ? t * c.pitch : edge * c.pitch + (t - edge) / c.stretch; });
+
+    const StartLevel startLevel (metricsRate, edge);
+    const EnvelopePower envelope (metricsRate);
+    const long window = std::lround (edge * metricsRate);
+    const double varispeedRead = envelope.mean (input, inputStart, std::lround (edge / c.stretch * metricsRate), inputBand);
+    EXPECT_GT (std::abs (10.0 * std::log10 (envelope.mean (kept, outputStart, window, outputBand) / varispeedRead)), 1.0);
+
+    const auto fadedIn = [&] (std::vector<double> output) {
+        for (long n = 0; n < window; ++n)
+            output[static_cast<size_t> (outputStart + n)] *= 0.5 - 0.5 * std::cos (pi<double> * static_cast<double> (n) / static_cast<double> (window));
+        return output;
+    };
+    const auto scaled = [&] (std::vector<double> output, double db) {
+        for (long n = 0; n < window; ++n)
+            output[static_cast<size_t> (outputStart + n)] *= std::pow (10.0, db / 20.0);
+        return output;
+    };
+    const auto errorDb = [&] (const std::vector<double>& output) {
+        return startLevel.errorDb (output, outputStart, input, inputStart, c.stretch, c.pitch, inputBand, outputBand);
+    };
+    for (const auto* ideal : { &varispeed, &kept })
+    {
+        SCOPED_TRACE (ideal == &kept ? "kept" : "varispeed");
+        EXPECT_NEAR (errorDb (*ideal), 0.0, 0.3);
+        EXPECT_LT (errorDb (fadedIn (*ideal)), -1.0);
+    }
+    // The varispeed is the softer ideal when compressed, the kept hit when stretched: each read
+    // past the span from its own side.
+    const bool compressed = c.stretch * c.pitch < 1.0;
+    EXPECT_LT (errorDb (scaled (compressed ? varispeed : kept, -2.0)), -1.5);
+    EXPECT_GT (errorDb (scaled (compressed ? kept : varispeed, 2.0)), 1.5);
+}
+
+INSTANTIATE_TEST_SUITE_P (Settings, StartLevelReading,
+                          ::testing::Values (StartCase { "halved", 0.5, 1.0 }, StartCase { "halvedFifthUp", 0.5, std::exp2 (7.0 / 12.0) },
+                                             StartCase { "fifthDown", 1.0, std::exp2 (-7.0 / 12.0) },
+                                             StartCase { "threeQuartersThirdDown", 0.75, std::exp2 (-3.0 / 12.0) }, StartCase { "doubled", 2.0, 1.0 }),
+                          [] (const auto& testCase) { return std::string (testCase.param.name); });
 
 // A held low bass note is one onset, not one per period; clicks are found where they are, the
 // first at the signal's first sample, two 40 ms apart both.
