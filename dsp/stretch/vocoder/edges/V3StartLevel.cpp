@@ -13,6 +13,8 @@ void V3StartLevel::init (int length)
     energies.resize (2, 4 * length);
     gains.resize (1, length);
     ringMask = 4 * length - 1;
+    blocks.resize (1, 4 * length / blockLength);
+    blockMask = 4 * length / blockLength - 1;
     reset();
 }
 
@@ -20,6 +22,8 @@ void V3StartLevel::reset() noexcept
 {
     std::fill_n (energies[0], 4 * frameLength, 0.0f);
     std::fill_n (energies[1], 4 * frameLength, 0.0f);
+    std::fill_n (blocks[0], 4 * frameLength / blockLength, 0.0f);
+    blockSum = 0.0;
     inputCount = outputCount = 0;
     silentRun = leadSilence;
     startCount = 0;
@@ -65,6 +69,12 @@ void V3StartLevel::pushInput (const float* in, int count) noexcept
     {
         const float x = inBand (0, in[i]);
         ring[inputCount & ringMask] = x * x;
+        blockSum += x * x;
+        if ((inputCount + 1) % blockLength == 0)
+        {
+            blocks[0][(inputCount / blockLength) & blockMask] = static_cast<float> (blockSum);
+            blockSum = 0.0;
+        }
         if (in[i] == 0.0f)
         {
             ++silentRun;
@@ -124,22 +134,39 @@ float V3StartLevel::gainAt (double t, std::int64_t start, std::int64_t hit, std:
     const double along = (t - static_cast<double> (start)) / step / frameLength; // of the span
     if (along < 0.0 || along >= 1.0)
         return 1.0f;
-    const int half = std::clamp (static_cast<int> (std::lround (0.5 * window / step)), 1, frameLength);
+    const int half = std::clamp (static_cast<int> (std::lround (0.5 * window / std::min (step, 1.0))), 1, frameLength);
     const int after = std::min (half, ahead + 1);
-    const auto inputFrom = static_cast<std::int64_t> (std::floor (t - half * step));
+    // Compressed, the windows reach back as far as the hop's end cuts them short ahead: as many
+    // samples as two of the input's blocks.
+    const int before = step <= 1.0 ? half : 2 * half - after;
+    const auto inputFrom = static_cast<std::int64_t> (std::floor (t - before * step));
     const auto inputTo = std::max (static_cast<std::int64_t> (std::floor (t + after * step)), inputFrom + 1);
     // The input ring holds the last 4 N samples: a position further back (compressed hard) is
     // left as synthesised.
     if (inputTo > inputCount || inputFrom < inputCount - 4 * frameLength)
         return 1.0f;
     const double input = energy (0, inputFrom, inputTo) / static_cast<double> (inputTo - inputFrom);
-    const double output = energy (1, outputAt - half, outputAt + after) / (half + after);
+    const double output = energy (1, outputAt - before, outputAt + after) / (before + after);
     if (output <= 1.0e-20)
         return 1.0f;
-    const float gain = std::clamp (static_cast<float> (std::sqrt (input / output)), lowestGain, highestGain);
-    float fade = along < 0.5 ? 1.0f : 0.5f + 0.5f * std::cos (pi<float> * static_cast<float> (2.0 * along - 1.0));
-    if (step > 1.0)
-        fade *= static_cast<float> (std::clamp ((static_cast<double> (hit) - t) / window, 0.0, 1.0));
+    const float follow = std::clamp (static_cast<float> (std::sqrt (input / output)), lowestGain, highestGain);
+    const float fade = along < 0.5 ? 1.0f : 0.5f + 0.5f * std::cos (pi<float> * static_cast<float> (2.0 * along - 1.0));
+    if (step <= 1.0)
+        return 1.0f + (follow - 1.0f) * fade;
+
+    // The loudest the input gets over two blocks (as many samples as the output's window) from
+    // where this sample stands at the input's pace up to a window past where the stretch puts it.
+    const auto paceAt = start + static_cast<std::int64_t> (std::floor ((t - static_cast<double> (start)) / step));
+    const auto firstBlock = std::max (paceAt, inputCount - 4 * frameLength + blockLength - 1) / blockLength;
+    const float* block = blocks[0];
+    double loudest = input;
+    const auto lastEnd = std::min (inputCount, static_cast<std::int64_t> (std::floor (t)) + 2 * blockLength);
+    for (auto b = firstBlock + 1; (b + 1) * blockLength <= lastEnd; ++b)
+        loudest = std::max (loudest, static_cast<double> (block[(b - 1) & blockMask] + block[b & blockMask]) / (2 * blockLength));
+    const float held = std::clamp (static_cast<float> (std::sqrt (compressedHeadroom * loudest / output)), lowestGain, 1.0f);
+    // Followed up to the first hit, held from there on.
+    const auto beforeHit = static_cast<float> (std::clamp ((static_cast<double> (hit) - t) / window, 0.0, 1.0));
+    const float gain = held + (follow - held) * beforeHit;
     return 1.0f + (gain - 1.0f) * fade;
 }
 

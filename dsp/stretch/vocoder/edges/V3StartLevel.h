@@ -15,16 +15,25 @@
     around the output sample, bounded to `lowestGain` .. `highestGain`. Both windows are centred
     on the sample as far as the hop reaches past it, and end together where it ends. Over the
     second half of that span the gain fades to 1 along a raised cosine; from then on the output is
-    as synthesised. Compressed (r < 1), the output follows only up to the first hit in that span
-    that reaches its level at once (the vocoder tells each hit it follows; a hit counts when it
-    comes within `hitShare` of the loudest the frame holds after it within `hitOpening` samples of
-    its start: a drum, a plucked note, the burst that opens a word), and the gain fades to 1 over
-    the `window` input samples before it. On a hit the frames overlap more densely than these
-    windows resolve: the gains took level off compressed clicks, put it back on the opening kick's
-    body that the vocoder lowers on purpose, and bent the waveform more sharply than the input
-    (kinks). What comes before the hit (a breath, a soft consonant, a voice rising out of them)
-    the frames approaching the hit cut where it arrives (V3HeldRegions), and compressed they left
-    it low: an onset detector found the word late.
+    as synthesised.
+
+    That holds for stretched output (r >= 1). Compressed (r < 1), the output follows only up to
+    the first hit in that span that reaches its level at once (the vocoder tells each hit it
+    follows; a hit counts when it comes within `hitShare` of the loudest the frame holds after it
+    within `hitOpening` samples of its start: a drum, a plucked note, the burst that opens a word),
+    and over the `window` input samples before it the following gives way to a limit. What comes
+    before the hit (a breath, a soft consonant, a voice rising out of them) the frames approaching
+    the hit cut where it arrives (V3HeldRegions), and compressed they left it low: an onset
+    detector found the word late. On the hit and after it, an ideal output may keep the hit's
+    opening at the input's pace, and the vocoder lowers an opening kick's body on purpose, so the
+    output is neither lifted nor held to one reading (the gains took level off compressed clicks
+    and bent the waveform more sharply than the input): a sample is only held to at most
+    `compressedHeadroom` over the loudest the input gets, over as many samples as the output's
+    window of `window` samples, anywhere from where the sample stands at the input's pace (as far
+    from the start as from the start's place in the output) to a window past where the stretch
+    puts it. Louder is no input the sample may stand for: the frames brought later, louder input
+    forward into a note's opening. The headroom leaves alone the short-time level that a noise
+    (a hi-hat) takes by chance.
 
     Why the frames alone miss that level: the frames that approach a sound out of silence play
     nothing from where the sound arrives in them (V3HeldRegions, V3SilentLeadIn), yet their windows
@@ -52,6 +61,7 @@ public:
     static constexpr int leadSilence = 256;
     static constexpr float lowestGain = 0.5f; // -6 dB
     static constexpr float highestGain = 4.0f; // +12 dB
+    static constexpr double compressedHeadroom = 1.12; // power, +0.5 dB
     static constexpr int gainStep = 16;
     static constexpr float smoothing = 12.0f;
     static constexpr int hitOpening = 128; // samples from a hit's start ...
@@ -84,6 +94,7 @@ public:
 
 private:
     static constexpr int maxStarts = 4;
+    static constexpr int blockLength = window / 2; // input samples per summed block
     static constexpr int sections = 2; // biquads of the low-pass
 
     /** Sample x of ring `row` (0 input, 1 output) through that row's low-pass. */
@@ -100,6 +111,8 @@ private:
 
     int frameLength = 0;
     int ringMask = 0;
+    int blockMask = 0;
+    double blockSum = 0.0; // of the input block being summed
     std::int64_t inputCount = 0;
     std::int64_t outputCount = 0;
     std::int64_t silentRun = 0;
@@ -114,4 +127,5 @@ private:
     float bandState[2][sections][2] {}; // per row and section: the transposed form's two states
     CTBuffer<float> energies; // 0: input, 1: output (squared samples, rings of 4 N)
     CTBuffer<float> gains; // N: the gains of the last hop
+    CTBuffer<float> blocks; // the input's energy per block of blockLength samples, a ring of 4 N
 };

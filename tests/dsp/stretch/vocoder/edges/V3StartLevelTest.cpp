@@ -1,9 +1,12 @@
 #include "dsp/stretch/vocoder/edges/V3StartLevel.h"
 
+#include "dsp/kernels/MathConstants.h"
+
 #include "tests/dsp/stretch/support/V3TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -82,4 +85,92 @@ TEST (V3StartLevel, LeavesSoundAfterAShortGapAlone)
     const auto output = startlevel::followWithHole (input, 200, 700);
     const int hole = startlevel::silence + 200;
     EXPECT_NEAR (startlevel::levelDb (output[0], input, hole + 100, hole + 400), -12.04, 0.1);
+}
+
+namespace startlevel
+{
+constexpr int squeeze = 2; // input samples per output sample
+constexpr int outputStart = silence / squeeze;
+
+/** Hands `intended` (output samples, the one at o standing for input sample o x squeeze) to
+    V3StartLevel in hops, the input pushed a frame ahead of them as a vocoder's latency keeps it,
+    and returns what it makes of them. The input's hit, where the sound starts at its level, is
+    told in the first frame that holds it, as the vocoder tells the hits it follows. */
+std::vector<float> followCompressed (const std::vector<float>& input, std::vector<float> intended)
+{
+    V3StartLevel level;
+    level.init (frameLength);
+    const auto hit = static_cast<int> (std::find_if (input.begin(), input.end(), [] (float x) { return x != 0.0f; }) - input.begin());
+    int pushed = 0;
+    bool told = false;
+    for (int at = 0; at + hop <= static_cast<int> (intended.size()); at += hop)
+    {
+        const int needed = std::min (static_cast<int> (input.size()), (at + hop) * squeeze + frameLength);
+        level.pushInput (input.data() + pushed, needed - pushed);
+        pushed = needed;
+        if (! told && pushed > hit && pushed >= frameLength)
+        {
+            level.noteHit (input.data() + pushed - frameLength, frameLength, hit - (pushed - frameLength / 2));
+            told = true;
+        }
+        level.follow (intended.data() + at, hop, static_cast<double> (at * squeeze - pushed), squeeze, true);
+    }
+    return intended;
+}
+
+/** Silence, then a 1 kHz tone at `opening` for two frame lengths and 12 dB louder from then on. */
+std::vector<float> steppedTone (float opening)
+{
+    std::vector<float> input (frames, 0.0f);
+    for (int i = silence; i < frames; ++i)
+        input[static_cast<size_t> (i)] = (i < silence + 2 * frameLength ? opening : 4.0f * opening)
+                                         * static_cast<float> (std::sin (twoPi<double> * 1000.0 * (i - silence) / 44100.0));
+    return input;
+}
+
+/** The input compressed as a varispeed plays it. */
+std::vector<float> varispeed (const std::vector<float>& input)
+{
+    std::vector<float> output (input.size() / squeeze);
+    for (size_t o = 0; o < output.size(); ++o)
+        output[o] = input[o * squeeze];
+    return output;
+}
+} // namespace startlevel
+
+// Compressed, from a hit on, a start's opening keeps what an ideal output may play there and loses
+// only what no input around it holds. The varispeed is left as it is; so is a hit kept at the input's pace
+// (its opening played unstretched, louder over the output's window than the input there at the
+// stretch), and a hole the frames left (the vocoder lowers some openings on purpose). An opening
+// 6 dB louder than the input anywhere from its pace to the stretch (the louder tone that follows
+// brought forward) is taken down to within the headroom of it.
+TEST (V3StartLevel, CompressedTakesOffOnlyWhatNoInputAroundHolds)
+{
+    using namespace startlevel;
+    const auto tone = steppedTone (0.1f);
+    const auto plain = varispeed (tone);
+    const auto region = [] (int from, int to) { return std::pair { outputStart + from, outputStart + to }; };
+    const auto [from, to] = region (150, 350);
+    EXPECT_NEAR (levelDb (followCompressed (tone, plain), plain, from, to), 0.0, 0.3);
+
+    auto smeared = plain, holed = plain;
+    for (int o = outputStart; o < outputStart + 600; ++o)
+    {
+        smeared[static_cast<size_t> (o)] *= 2.0f;
+        holed[static_cast<size_t> (o)] *= 0.25f;
+    }
+    const double smearedDb = levelDb (followCompressed (tone, smeared), plain, from, to);
+    EXPECT_GT (smearedDb, 0.0);
+    EXPECT_LT (smearedDb, 10.0 * std::log10 (V3StartLevel::compressedHeadroom) + 0.3);
+    EXPECT_NEAR (levelDb (followCompressed (tone, holed), holed, from, to), 0.0, 0.3);
+
+    // A hit falling 0.5 dB/ms (over 5 ms per output window at the stretch, 2.5 at the pace).
+    std::vector<float> hit (frames, 0.0f);
+    for (int i = silence; i < frames; ++i)
+        hit[static_cast<size_t> (i)] = static_cast<float> (std::pow (10.0, -0.5 * (i - silence) / 44.1 / 20.0) * std::sin (twoPi<double> * 1000.0 * (i - silence) / 44100.0));
+    auto kept = varispeed (hit);
+    for (int k = 0; k < 400; ++k)
+        kept[static_cast<size_t> (outputStart + k)] = hit[static_cast<size_t> (silence + k)];
+    const auto [keptFrom, keptTo] = region (0, 300);
+    EXPECT_NEAR (levelDb (followCompressed (hit, kept), kept, keptFrom, keptTo), 0.0, 0.3);
 }
