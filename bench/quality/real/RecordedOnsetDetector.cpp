@@ -14,7 +14,7 @@ std::vector<double> RecordedOnsetDetector::detect (const std::vector<double>& sa
 {
     const auto frames = [this] (double seconds) { return std::max (1L, std::lround (seconds * sampleRate)); };
     const long total = static_cast<long> (samples.size()), window = frames (windowSeconds), context = frames (contextSeconds),
-               hop = frames (hopSeconds), refractory = frames (refractorySeconds);
+               refractory = frames (refractorySeconds);
 
     // Prefix sums of the power make every window's mean one subtraction.
     std::vector<double> power (samples.size() + 1, 0.0);
@@ -25,7 +25,7 @@ std::vector<double> RecordedOnsetDetector::detect (const std::vector<double>& sa
     };
 
     double loudest = 0.0;
-    for (long n = 0; n + window <= total; n += hop)
+    for (long n = 0; n + window <= total; ++n)
         loudest = std::max (loudest, mean (n, window));
     if (loudest <= 0.0)
         return {};
@@ -35,7 +35,7 @@ std::vector<double> RecordedOnsetDetector::detect (const std::vector<double>& sa
     std::vector<double> onsets;
     long best = -1, last = -refractory - 1;
     double bestRatio = 0.0;
-    for (long n = 0; n + window <= total; n += hop)
+    for (long n = 0; n + window <= total; ++n)
     {
         // Before the first context has passed, the frames before the signal count as silence.
         const long from = std::max (0L, n - context);

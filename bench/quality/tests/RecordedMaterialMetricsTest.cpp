@@ -502,10 +502,14 @@ void addSwell (std::vector<double>& samples, double start, double riseSeconds, d
     }
 }
 
-// A click and a swell rising over 40 ms. The detector reads a varispeed's swell up to 9 ms away
+// A click and a swell rising over 40 ms. The detector reads a varispeed's swell many ms away
 // from the stretch times its reading of the input's (its fixed windows span another part of the
-// rise), yet the varispeed is an ideal stretch: its onsets read as placed, and an output that
-// places the swell 5 ms earlier than it reads 5 ms early. The click, kept sharp, reads as placed.
+// rise), yet the varispeed is an ideal stretch: its onsets read as placed, delayed by 0 to 10
+// frames as well, and an output that places the swell 5 ms earlier reads early. Over the swell's
+// rise the ratio is flat but for a ripple at the tone's period, whose highest peak the reading
+// takes: an output whose tone is resampled at other instants may read one period (1.7 ms at
+// x0.5) off, so the early swell reads between 3 and 5 ms early. The click, kept sharp, reads as
+// placed.
 TEST (OnsetTallying, TakesTheDetectorsReadingOfAnIdeallyStretchedRiseAsPlaced)
 {
     const double inputSeconds = 1.0;
@@ -517,20 +521,103 @@ TEST (OnsetTallying, TakesTheDetectorsReadingOfAnIdeallyStretchedRiseAsPlaced)
     const OnsetTally tally (metricsRate);
     for (const double stretch : { 0.5, 1.33 })
         for (const double earlySeconds : { 0.0, 0.005 })
-        {
-            SCOPED_TRACE (::testing::Message() << "stretch " << stretch << ", early " << earlySeconds);
-            auto swell = std::vector<double> (input.size());
-            addSwell (swell, 0.4 - earlySeconds / stretch, 0.04, 0.3, 0.5);
-            auto output = OnsetTally::varispeed (clickTrain ({ 0.1 }, inputSeconds), stretch);
-            const auto stretchedSwell = OnsetTally::varispeed (swell, stretch);
-            for (size_t n = 0; n < output.size(); ++n)
-                output[n] += stretchedSwell[n];
-            const auto counts = tally.count (output, input, inputOnsets, { true, true }, {}, stretch, 1.0);
-            ASSERT_EQ (counts.offsetsMs.size(), 2u);
-            EXPECT_NEAR (counts.offsetsMs[0], 0.0, 0.3);
-            EXPECT_NEAR (counts.offsetsMs[1], -earlySeconds * 1000.0, 0.3);
-        }
+            for (long delay = 0; delay <= 10; ++delay)
+            {
+                SCOPED_TRACE (::testing::Message() << "stretch " << stretch << ", early " << earlySeconds << ", delay " << delay);
+                auto swell = std::vector<double> (input.size());
+                addSwell (swell, 0.4 - earlySeconds / stretch, 0.04, 0.3, 0.5);
+                auto output = OnsetTally::varispeed (clickTrain ({ 0.1 }, inputSeconds), stretch);
+                const auto stretchedSwell = OnsetTally::varispeed (swell, stretch);
+                for (size_t n = 0; n < output.size(); ++n)
+                    output[n] += stretchedSwell[n];
+                output.insert (output.begin(), static_cast<size_t> (delay), 0.0);
+                const auto counts = tally.count (output, input, inputOnsets, { true, true }, {}, stretch, 1.0);
+                ASSERT_EQ (counts.offsetsMs.size(), 2u);
+                const double delayMs = static_cast<double> (delay) / metricsRate * 1000.0;
+                EXPECT_NEAR (counts.offsetsMs[0], delayMs, 0.3);
+                if (earlySeconds == 0.0)
+                {
+                    EXPECT_GE (counts.offsetsMs[1], -0.3);
+                    EXPECT_LE (counts.offsetsMs[1], delayMs + 0.3);
+                }
+                else
+                {
+                    EXPECT_GE (counts.offsetsMs[1], -earlySeconds * 1000.0 - 0.3);
+                    EXPECT_LE (counts.offsetsMs[1], -3.0);
+                }
+            }
 }
+
+/** A soft low tone with a hit of two strokes at 0.3 s, 5 ms apart, its first at `firstStroke` of
+    the second's level, all delayed by `delayFrames`. At full level the dip between the strokes sits
+    at the detector's threshold: the first stroke's run of windows above it ends for a few frames
+    only, which window starts a quarter millisecond apart land on at some delays and step over at
+    the others. */
+std::vector<double> twoStrokeHit (double firstStroke, long delayFrames)
+{
+    const auto delay = static_cast<size_t> (delayFrames);
+    std::vector<double> samples (static_cast<size_t> (metricsRate) + delay, 0.0);
+    for (size_t n = 0; n + delay < samples.size(); ++n)
+    {
+        const double t = static_cast<double> (n) / metricsRate;
+        samples[n + delay] = 0.05 * std::min (1.0, t / 0.2) * std::sin (twoPi<double> * 200.0 * t);
+    }
+    const auto addClick = [&] (double at, double level) {
+        const auto first = static_cast<size_t> (std::lround (at * metricsRate)) + delay;
+        for (size_t n = 0; n < 400; ++n)
+            samples[first + n] += level * std::exp (-static_cast<double> (n) / 60.0) * (n % 2 == 0 ? 1.0 : -1.0);
+    };
+    addClick (0.3, 0.328 * firstStroke);
+    addClick (0.305, 1.0);
+    return samples;
+}
+
+struct StrokeCase
+{
+    const char* name;
+    double firstStroke;
+    long shiftFrames;
+    /** Bounds of the hit's error, in ms, before the output's delay. */
+    double lowMs, highMs;
+};
+
+class TwoStrokeTiming : public ::testing::TestWithParam<StrokeCase>
+{
+};
+
+// The output is the input's two-stroke hit, played by an engine that keeps, moves or softens it,
+// and delayed by 0 to 10 frames. A faithful output reads the first stroke as the input does at
+// every delay, its error the delay alone; a hit moved by 3 ms is 3 ms late, and one whose first
+// stroke is lost or 6 dB softer reads at its second stroke and is 5 ms late.
+TEST_P (TwoStrokeTiming, ReadsTheStrokeTheInputReadsAtEveryDelay)
+{
+    const auto& c = GetParam();
+    const auto input = twoStrokeHit (1.0, 0);
+    const RecordedOnsetDetector detector (metricsRate);
+    const auto inputOnsets = detector.detect (input);
+    // At the edge: a quarter dB softer, the first stroke's run does not end.
+    ASSERT_EQ (inputOnsets.size(), 1u);
+    const auto softer = detector.detect (twoStrokeHit (0.97, 0));
+    ASSERT_EQ (softer.size(), 1u);
+    ASSERT_NEAR (softer[0], 0.305, 0.0005);
+
+    const OnsetTally tally (metricsRate);
+    for (long delay = 0; delay <= 10; ++delay)
+    {
+        SCOPED_TRACE (::testing::Message() << "delay " << delay);
+        const double delayMs = static_cast<double> (delay) / metricsRate * 1000.0;
+        const auto counts = tally.count (twoStrokeHit (c.firstStroke, c.shiftFrames + delay), input, inputOnsets, { true }, {}, 1.0, 1.0);
+        ASSERT_EQ (counts.offsetsMs.size(), 1u);
+        EXPECT_GE (counts.offsetsMs[0], c.lowMs);
+        EXPECT_LE (counts.offsetsMs[0], c.highMs + delayMs);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Outputs, TwoStrokeTiming,
+                          ::testing::Values (StrokeCase { "faithful", 1.0, 0, -1e-6, 1e-6 }, StrokeCase { "moved3msLate", 1.0, 132, 2.99, 3.0 },
+                                             StrokeCase { "firstStrokeSoftened6dB", 0.5, 0, 4.0, 6.0 },
+                                             StrokeCase { "firstStrokeDropped", 0.0, 0, 4.0, 6.0 }),
+                          [] (const auto& testCase) { return std::string (testCase.param.name); });
 
 INSTANTIATE_TEST_SUITE_P (Outputs, OnsetTallying,
                           ::testing::Values (TallyCase { "stretchedIntact", 2.0, 1.0, { 0.2, 1.0, 1.08, 1.8, 2.6 }, 0, 0, 0, 0 },
