@@ -112,6 +112,7 @@ int CPhaseVocoderV3::init (int length, int ha, int hs, float ratio, int channelC
         upperTaper[0][d] = static_cast<float> (0.5 - 0.5 * std::cos (pi<double> * d / (taperBins + 1)));
     windows.init (length);
     normaliser.init (length);
+    incoherentLevel.init (length);
     classifier.init (fftSize);
     heldRegions.init (fftSize);
     startLevel.init (length);
@@ -163,6 +164,7 @@ void CPhaseVocoderV3::reset()
     startLevel.reset();
     offsetContinuation.reset();
     normaliser.reset();
+    incoherentLevel.reset();
     classifier.reset();
     for (int row = 0; row < magnitudeHistoryLength; ++row)
         ops.zeroFloats (magnitudeHistory[row], bins + 1);
@@ -182,6 +184,7 @@ void CPhaseVocoderV3::reconfigure (int length, int ha, int hs, float ratio)
         fillBinPhaseAdvance();
     windows.update (ratio, ratioInUse);
     normaliser.restart (hs);
+    incoherentLevel.restart (windows.analysis(), windows.product(), hs);
     if (sideInputEnabled)
         sidePath.buildFallingHalf (hs);
     pendingRatio = ratio;
@@ -782,12 +785,17 @@ void CPhaseVocoderV3::overlapAdd (int channel)
     V3VocoderFrames::overlapAddFrame (sum, buffer, windows.synthesis(), frameLength, fftSize);
     if (channel == 0)
     {
+        const bool alone = streamStart || passThrough || lastHitFrame == frameCount || splicing || openingHit || (releasing && releasePlaced);
+        incoherentLevel.addFrame (buffer, fftSize, alone, offsetContinuation.isActive());
         if (streamStart && compressedStart() && ! splicing) // a taken-over start stands alone
             normaliser.addEarlierFrames (windows.product(), synthesisHop);
         streamStart = false;
         normaliser.advance (windows.product(), synthesisHop);
     }
     ops.multiply (sum, normaliser.gains(), synthesisHop);
+    if (channel == 0)
+        incoherentLevel.addHop (sum, synthesisHop);
+    incoherentLevel.apply (sum, synthesisHop);
 }
 
 int CPhaseVocoderV3::onsetMove() const noexcept

@@ -3,6 +3,7 @@
 #include "dsp/stretch/buffers/CTBuffer.h"
 #include "dsp/stretch/common/CFFT.h"
 #include "dsp/stretch/common/CScopedPtr.h"
+#include "dsp/stretch/vocoder/IncoherentSumLevel.h"
 #include "dsp/stretch/vocoder/PhaseVocoderV3Windows.h"
 #include "dsp/stretch/vocoder/RunningOlaNormaliser.h"
 #include "dsp/stretch/vocoder/V3SideInputPath.h"
@@ -29,7 +30,8 @@
     of digital silence keeps its level from its stretched start on (V3StartLevel). Where the frames
     cut a sound they hold (a released transient, the frames before a spliced hit) the cut fades
     along a raised cosine that ends flat: no cut bends the waveform more sharply than the sound
-    around it, so none is heard as a click.
+    around it, so none is heard as a click. Frames that carry on a sound without adding up in
+    phase (stretched noise) are brought to the level the sound had (IncoherentSumLevel).
 
     init and reset allocate nothing after init; step never allocates. No locks: the owner
     serialises calls. */
@@ -217,6 +219,7 @@ private:
     CScopedPtr<CFFT> fft;
     PhaseVocoderV3Windows windows;
     RunningOlaNormaliser normaliser;
+    IncoherentSumLevel incoherentLevel;
     V3TransientClassifier classifier;
     V3HeldRegions heldRegions;
     V3OffsetContinuation offsetContinuation;

@@ -1,0 +1,115 @@
+#include "dsp/stretch/vocoder/IncoherentSumLevel.h"
+
+#include "dsp/vector/VectorOps.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+/** The energy average spans about this many frame lengths. */
+constexpr double averagedFrames = 1.0;
+} // namespace
+
+void IncoherentSumLevel::init (int length)
+{
+    frameLength = length;
+    buffers.resize (2, length);
+    squaredWeights.init (length);
+    reset();
+}
+
+void IncoherentSumLevel::reset()
+{
+    vectorOps().zeroFloats (buffers[0], frameLength);
+    squaredWeights.reset();
+    aloneCountdown = frameLength;
+    sumEnergy = powerEnergy = measured = 0.0;
+    previousGain = currentGain = 1.0f;
+}
+
+void IncoherentSumLevel::restart (const float* analysisWindow, const float* windowProduct, int synthesisHop)
+{
+    analysisEnergy = 0.0;
+    for (int i = 0; i < frameLength; ++i)
+        analysisEnergy += static_cast<double> (analysisWindow[i]) * analysisWindow[i];
+    float* squared = buffers[1];
+    for (int i = 0; i < frameLength; ++i)
+        squared[i] = windowProduct[i] * windowProduct[i];
+    squaredWeights.restart (synthesisHop);
+    hopLength = synthesisHop;
+    // The largest shortfall of frames that add in power, over the positions of a hop.
+    maxGain = 1.0f;
+    for (int i = 0; i < synthesisHop; ++i)
+    {
+        double sum = 0.0, squares = 0.0;
+        for (int at = i; at < frameLength; at += synthesisHop)
+        {
+            sum += windowProduct[at];
+            squares += squared[at];
+        }
+        if (squares > 0.0)
+            maxGain = std::max (maxGain, static_cast<float> (std::sqrt (sum * sum / squares)));
+    }
+}
+
+void IncoherentSumLevel::addFrame (const float* frame, int fftSize, bool alone, bool cut)
+{
+    // The frame's energy as if it lay under the analysis window as the input did: its share of
+    // each output sample is then the squared window product.
+    double energy = 0.0;
+    for (int i = 0; i < fftSize; ++i)
+        energy += static_cast<double> (frame[i]) * frame[i];
+    const float share = static_cast<float> (energy / analysisEnergy);
+    float* power = buffers[0];
+    const float* squared = buffers[1];
+    for (int i = 0; i < frameLength; ++i)
+        power[i] += share * squared[i];
+    squaredWeights.advance (buffers[1], hopLength);
+    frozen = cut;
+    if (alone)
+    {
+        aloneCountdown = frameLength;
+        sumEnergy = powerEnergy = measured = 0.0;
+    }
+}
+
+void IncoherentSumLevel::addHop (const float* normalisedSum, int hop)
+{
+    float* power = buffers[0];
+    const float* inverseWeights = squaredWeights.gains();
+    double hopSum = 0.0, hopPower = 0.0;
+    for (int i = 0; i < hop; ++i)
+    {
+        hopSum += static_cast<double> (normalisedSum[i]) * normalisedSum[i];
+        hopPower += static_cast<double> (power[i]) * inverseWeights[i];
+    }
+    std::copy (power + hop, power + frameLength, power);
+    std::fill (power + frameLength - hop, power + frameLength, 0.0f);
+
+    previousGain = currentGain;
+    if (frozen)
+        return;
+    if (aloneCountdown > 0)
+    {
+        aloneCountdown -= hop;
+        currentGain = 1.0f;
+        return;
+    }
+    const double keep = std::exp (-hop / (averagedFrames * frameLength));
+    sumEnergy = sumEnergy * keep + hopSum;
+    powerEnergy = powerEnergy * keep + hopPower;
+    measured = std::min (measured + hop, static_cast<double> (frameLength));
+    const double ratio = sumEnergy > 0.0 ? std::sqrt (powerEnergy / sumEnergy) : 1.0;
+    const double target = std::clamp (ratio, 1.0, static_cast<double> (maxGain));
+    currentGain = static_cast<float> (1.0 + (target - 1.0) * measured / frameLength);
+}
+
+void IncoherentSumLevel::apply (float* normalisedSum, int hop) const
+{
+    if (previousGain == 1.0f && currentGain == 1.0f)
+        return;
+    const float step = (currentGain - previousGain) / static_cast<float> (hop);
+    for (int i = 0; i < hop; ++i)
+        normalisedSum[i] *= previousGain + step * static_cast<float> (i + 1);
+}
