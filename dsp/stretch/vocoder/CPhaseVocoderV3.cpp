@@ -184,7 +184,7 @@ void CPhaseVocoderV3::reconfigure (int length, int ha, int hs, float ratio)
         fillBinPhaseAdvance();
     windows.update (ratio, ratioInUse);
     normaliser.restart (hs);
-    incoherentLevel.restart (windows.analysis(), windows.product(), hs);
+    incoherentLevel.restart (windows.analysis(), windows.synthesis(), hs);
     if (sideInputEnabled)
         sidePath.buildFallingHalf (hs);
     pendingRatio = ratio;
@@ -786,7 +786,7 @@ void CPhaseVocoderV3::overlapAdd (int channel)
     if (channel == 0)
     {
         const bool alone = streamStart || passThrough || lastHitFrame == frameCount || splicing || openingHit || (releasing && releasePlaced);
-        incoherentLevel.addFrame (buffer, fftSize, alone, offsetContinuation.isActive());
+        incoherentLevel.addFrame (buffer, fftSize, synthesisHop, alone, offsetContinuation.isActive());
         if (streamStart && compressedStart() && ! splicing) // a taken-over start stands alone
             normaliser.addEarlierFrames (windows.product(), synthesisHop);
         streamStart = false;

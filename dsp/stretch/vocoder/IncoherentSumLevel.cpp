@@ -23,19 +23,23 @@ void IncoherentSumLevel::reset()
 {
     vectorOps().zeroFloats (buffers[0], frameLength);
     squaredWeights.reset();
+    squaredWeights.restart (hopLength);
     aloneCountdown = frameLength;
     sumEnergy = powerEnergy = measured = 0.0;
     previousGain = currentGain = 1.0f;
 }
 
-void IncoherentSumLevel::restart (const float* analysisWindow, const float* windowProduct, int synthesisHop)
+void IncoherentSumLevel::restart (const float* analysisWindow, const float* synthesisWindow, int synthesisHop)
 {
     analysisEnergy = 0.0;
     for (int i = 0; i < frameLength; ++i)
         analysisEnergy += static_cast<double> (analysisWindow[i]) * analysisWindow[i];
     float* squared = buffers[1];
     for (int i = 0; i < frameLength; ++i)
-        squared[i] = windowProduct[i] * windowProduct[i];
+    {
+        const float product = analysisWindow[i] * synthesisWindow[i];
+        squared[i] = product * product;
+    }
     squaredWeights.restart (synthesisHop);
     hopLength = synthesisHop;
     // The largest shortfall of frames that add in power, over the positions of a hop.
@@ -45,7 +49,7 @@ void IncoherentSumLevel::restart (const float* analysisWindow, const float* wind
         double sum = 0.0, squares = 0.0;
         for (int at = i; at < frameLength; at += synthesisHop)
         {
-            sum += windowProduct[at];
+            sum += analysisWindow[at] * synthesisWindow[at];
             squares += squared[at];
         }
         if (squares > 0.0)
@@ -53,7 +57,7 @@ void IncoherentSumLevel::restart (const float* analysisWindow, const float* wind
     }
 }
 
-void IncoherentSumLevel::addFrame (const float* frame, int fftSize, bool alone, bool cut)
+void IncoherentSumLevel::addFrame (const float* frame, int fftSize, int synthesisHop, bool alone, bool cut)
 {
     // The frame's energy as if it lay under the analysis window as the input did: its share of
     // each output sample is then the squared window product.
@@ -65,7 +69,7 @@ void IncoherentSumLevel::addFrame (const float* frame, int fftSize, bool alone, 
     const float* squared = buffers[1];
     for (int i = 0; i < frameLength; ++i)
         power[i] += share * squared[i];
-    squaredWeights.advance (buffers[1], hopLength);
+    squaredWeights.advance (buffers[1], synthesisHop);
     frozen = cut;
     if (alone)
     {

@@ -33,16 +33,17 @@ public:
     /** Allocates for frames of frameLength samples. */
     void init (int frameLength);
 
-    /** Nothing measured, gain 1. */
+    /** Nothing measured, gain 1; the window sums start anew for the hop in use. */
     void reset();
 
     /** Follows new windows (frameLength samples each) and a new synthesis hop. */
-    void restart (const float* analysisWindow, const float* windowProduct, int synthesisHop);
+    void restart (const float* analysisWindow, const float* synthesisWindow, int synthesisHop);
 
     /** Lays out the energy of one frame (channel 0 after its inverse transform, in zero-phase
-        order) in the sum; `alone` for a frame that stands alone, `cut` for one that cuts a sound
-        at its end (see above). Before addHop of the same frame. */
-    void addFrame (const float* frame, int fftSize, bool alone, bool cut);
+        order) in the sum, which moves on by the frame's synthesis hop; `alone` for a frame that
+        stands alone, `cut` for one that cuts a sound at its end (see above). Before addHop of
+        the same frame. */
+    void addFrame (const float* frame, int fftSize, int synthesisHop, bool alone, bool cut);
 
     /** Measures the next `hop` samples of channel 0's normalised sum and chooses the hop's gain.
         Moves the sums on by the hop. */

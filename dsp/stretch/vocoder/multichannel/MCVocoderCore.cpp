@@ -41,6 +41,10 @@ enum PeakRows
 constexpr double changeFloor = 1.0e-7;
 /** Keeps an all-zero reference from dividing by zero. */
 constexpr double energyFloor = 1.0e-24;
+/** A frame holds a hit when its transient regions hold more than this share of its energy ... */
+constexpr double hitShare = 0.4;
+/** ... and is louder than the reference frame by this factor of energy. */
+constexpr double hitRise = 2.0;
 
 /** Into (-pi, pi]: x + 2 pi + 2 pi floor(-(x + pi) / 2 pi). */
 float wrap (float x) noexcept
@@ -89,6 +93,7 @@ int MCVocoderCore::init (int n, int ha, double meanHop, int channelCount)
     if (fft.init (fftSize) != DspStatus::ok)
         return DspStatus::outOfMemory;
     offsetContinuation.init (channels, n);
+    incoherentLevel.init (n);
 
     analysisHop = normalisationHop = 0; // forces the window and normalisation to be built
     reset();
@@ -116,7 +121,8 @@ void MCVocoderCore::reset()
     peakBins.clear();
     candidates.clear();
     offsetContinuation.reset();
-    frameCount = peakCount = 0;
+    incoherentLevel.reset();
+    frameCount = peakCount = hitFramesLeft = 0;
     currentMagnitude = currentRow;
     ratioInUse = 1.0f;
     hopError = 0.0;
@@ -145,6 +151,7 @@ void MCVocoderCore::reconfigure (int n, int ha, double meanHop)
         for (int channel = 0; channel < channels; ++channel)
             ops.multiply (overlap[channel], normalisation[0], n);
     computeOlaNormalisation (normalisation[0], window[0], normHop, n);
+    incoherentLevel.restart (window[0], window[0], normHop);
     if (running)
         for (int channel = 0; channel < channels; ++channel)
             ops.divide (overlap[channel], normalisation[0], n);
@@ -292,6 +299,7 @@ void MCVocoderCore::detectTransients()
     const int bins = std::min (binCount, frameLength / 2);
     float* flags = transientFlags[0];
     int end = 0;
+    double hitEnergy = 0.0;
     for (int i = 0; i < peakCount; ++i)
     {
         while (end < bins && region[end] <= peaks[i])
@@ -307,7 +315,20 @@ void MCVocoderCore::detectTransients()
             }
         }
         flags[i] = change / (energy + energyFloor) > 1.0 ? 1.0f : -1.0f;
+        if (flags[i] > 0.0f)
+            for (int k = peaks[std::max (i - 1, 0)]; k < end; ++k)
+                hitEnergy += static_cast<double> (current[k]) * current[k];
     }
+    double frameEnergy = 0.0, referenceEnergy = 0.0;
+    for (int k = 0; k < bins; ++k)
+    {
+        frameEnergy += static_cast<double> (current[k]) * current[k];
+        referenceEnergy += static_cast<double> (reference[k]) * reference[k];
+    }
+    if (hitEnergy > hitShare * frameEnergy && frameEnergy > hitRise * referenceEnergy)
+        hitFramesLeft = frameLength / analysisHop;
+    else if (hitFramesLeft > 0)
+        --hitFramesLeft;
     ratioInUse = pendingRatio;
 }
 
@@ -388,7 +409,12 @@ void MCVocoderCore::overlapAdd (int channel, float* out)
     if (quietLeads)
         quietenLead (channel, frame);
     V3VocoderFrames::overlapAddFrame (sum, frame, w, frameLength, fftSize);
+    if (channel == 0)
+        incoherentLevel.addFrame (frame, fftSize, synthesisHop, frameCount <= 1 || hitFramesLeft > 0 || ratioInUse == 1.0f, offsetContinuation.isActive());
     ops.multiply (sum, normalisation[0], synthesisHop);
+    if (channel == 0)
+        incoherentLevel.addHop (sum, synthesisHop);
+    incoherentLevel.apply (sum, synthesisHop);
     V3VocoderFrames::emitHop (sum, out, frameLength, synthesisHop);
 }
 

@@ -2,6 +2,7 @@
 
 #include "dsp/stretch/buffers/CTBuffer.h"
 #include "dsp/stretch/common/CFFT.h"
+#include "dsp/stretch/vocoder/IncoherentSumLevel.h"
 #include "dsp/stretch/vocoder/edges/V3OffsetContinuation.h"
 
 /** The signal core of the multichannel phase vocoder: changes the duration of its internal
@@ -26,7 +27,12 @@
     silence keeps its level up to its stretched end and stops there (V3OffsetContinuation); a
     sound that comes out of silence, or a hit out of a quiet decay, starts at its stretched
     position, without early copies of it in the frames ahead; so does a hit that steps over a
-    louder decay, which plays on up to it (V3SilentLeadIn).
+    louder decay, which plays on up to it (V3SilentLeadIn). Frames that carry on a sound without
+    adding up in phase (stretched noise) are brought to the level the sound had
+    (IncoherentSumLevel). A frame holds a hit where its transient regions hold most of its energy
+    and it is louder than the frame it was compared with; the frames whose input still holds that
+    hit stand alone there, as do the stream's first frames and frames at ratio 1, which add up in
+    phase by construction.
 
     init allocates every array; nothing else does. No locks: the owner serialises calls. */
 class MCVocoderCore
@@ -125,6 +131,7 @@ private:
     CTBuffer<int> candidates; // 1 x S
     CFFT fft;
     V3OffsetContinuation offsetContinuation;
+    IncoherentSumLevel incoherentLevel;
 
     int frameLength = 0;
     int halfFrame = 0;
@@ -139,6 +146,7 @@ private:
     int channels = 0;
     int frameCount = 0;
     int peakCount = 0;
+    int hitFramesLeft = 0; // frames whose input still holds the last hit found
     int currentMagnitude = 0; // row of `magnitudes` holding the current frame
     float ratioInUse = 1.0f;
     float pendingRatio = 1.0f;

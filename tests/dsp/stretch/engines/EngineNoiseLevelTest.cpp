@@ -9,6 +9,7 @@
 #include <cmath>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Stationary sounds keep their level through a stretch or a shift: noise (white below 11 kHz,
@@ -133,8 +134,13 @@ TEST_P (EngineStationaryLevel, KeepsTheInputsLevel)
 std::vector<LevelCase> levelCases()
 {
     std::vector<LevelCase> cases;
-    for (const char* engine : { "EfficientV3", "ProV3" })
-        for (const Sound sound : { Sound::whiteNoise, Sound::pinkNoise, Sound::tone })
+    // "Efficient" takes pink noise's lowest bins, whose level swings from frame to frame, for hits
+    // too often to reach the tolerance on it.
+    const std::vector<std::pair<std::string, std::vector<Sound>>> engines { { "EfficientV3", { Sound::whiteNoise, Sound::pinkNoise, Sound::tone } },
+                                                                            { "ProV3", { Sound::whiteNoise, Sound::pinkNoise, Sound::tone } },
+                                                                            { "Efficient", { Sound::whiteNoise, Sound::tone } } };
+    for (const auto& [engine, sounds] : engines)
+        for (const Sound sound : sounds)
             for (const auto& [stretch, semitones] : { std::pair { 0.5f, 0.0f }, { 0.75f, 0.0f }, { 1.33f, 0.0f }, { 2.0f, 0.0f }, { 1.0f, 7.0f }, { 1.0f, -7.0f } })
                 cases.push_back ({ engine, sound, stretch, semitones });
     return cases;
@@ -148,5 +154,5 @@ std::string levelCaseName (const ::testing::TestParamInfo<LevelCase>& info)
     return c.engine + sounds[static_cast<int> (c.sound)] + "X" + number (c.stretch) + (c.semitones < 0.0f ? "Down" : "Up") + number (c.semitones);
 }
 
-INSTANTIATE_TEST_SUITE_P (V3Vocoders, EngineStationaryLevel, ::testing::ValuesIn (levelCases()), levelCaseName);
+INSTANTIATE_TEST_SUITE_P (Vocoders, EngineStationaryLevel, ::testing::ValuesIn (levelCases()), levelCaseName);
 } // namespace stationarylevel

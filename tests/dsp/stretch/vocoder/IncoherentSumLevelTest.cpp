@@ -28,7 +28,7 @@ public:
         normaliser.init (frameLength);
         normaliser.restart (hop);
         level.init (frameLength);
-        level.restart (windows.analysis(), windows.product(), hop);
+        level.restart (windows.analysis(), windows.synthesis(), hop);
         signal.resize (static_cast<size_t> (frameLength + 400 * hop));
         for (auto& x : signal)
             x = noise (random);
@@ -44,7 +44,7 @@ public:
             zeroPhase[static_cast<size_t> ((t + frameLength - half) % frameLength)] = x * windows.analysis()[t];
         }
         V3VocoderFrames::overlapAddFrame (sum.data(), zeroPhase.data(), windows.synthesis(), frameLength, frameLength);
-        level.addFrame (zeroPhase.data(), frameLength, alone, cut);
+        level.addFrame (zeroPhase.data(), frameLength, synthesisHop, alone, cut);
         normaliser.advance (windows.product(), synthesisHop);
         for (int i = 0; i < synthesisHop; ++i)
             sum[static_cast<size_t> (i)] *= normaliser.gains()[i];
