@@ -14,6 +14,8 @@
 namespace
 {
 constexpr int headroom = PsolaLimits::historyHeadroom;
+// How many times louder than the span of the mark before it a span must peak to hold a hit's start.
+constexpr float hitRise = 4.0f;
 } // namespace
 
 PsolaGrainSynthesis::PsolaGrainSynthesis (CPitchMarksIf* markList, Variant v)
@@ -164,6 +166,43 @@ int PsolaGrainSynthesis::nextMark (int currentIndex, double position, int repeat
     return -1;
 }
 
+bool PsolaGrainSynthesis::repeatsBeforeOnset (int currentIndex, int next, double position) const
+{
+    if (next != currentIndex + 1 || currentIndex < 0 || next + 1 >= marks->getCount()
+        || marks->getStrength (next + 1) <= strengthThreshold || marks->getStrength (currentIndex) > strengthThreshold)
+        return false;
+    // The mark the grain after this one takes when this one is over the given mark's period.
+    const auto takenAfter = [this, next, position] (int index) {
+        const int period = marks->getPeriod (index);
+        if (period <= 0)
+            return -1;
+        const double after = position + static_cast<double> (static_cast<float> (period) * periodScale * reciprocalTimeFactor);
+        return marks->findNearest (next, readPositionAsSample (after));
+    };
+    // Repeated after itself, and still next after the current mark once more (not skipped).
+    return takenAfter (next) == next && takenAfter (currentIndex) == next;
+}
+
+float PsolaGrainSynthesis::spanPeak (int index) const
+{
+    const long long first = marks->getPosition (index) - inputBase + inputFill;
+    const long long end = first + std::max (marks->getPeriod (index), 0);
+    if (first < 0 || end > inputFill)
+        return -1.0f;
+    float peak = 0.0f;
+    for (int c = 0; c < channels; ++c)
+        for (long long n = first; n < end; ++n)
+            peak = std::max (peak, std::abs (history (c)[n]));
+    return peak;
+}
+
+bool PsolaGrainSynthesis::risesAfter (int index) const
+{
+    const float before = spanPeak (index);
+    const float after = spanPeak (index + 1);
+    return before >= 0.0f && after > hitRise * before;
+}
+
 void PsolaGrainSynthesis::holdBefore (double soundEnd, double release)
 {
     holdEnd = soundEnd;
@@ -204,9 +243,11 @@ int PsolaGrainSynthesis::process (float** in, int frames, float** out)
 
     while (outputWritten < outputLength)
     {
-        const int next = heldMark (nextMark (currentMarkIndex, readPosition, repeatCount));
+        int next = heldMark (nextMark (currentMarkIndex, readPosition, repeatCount));
         if (next < 0)
             return DspStatus::needsInput;
+        if (repeatsBeforeOnset (currentMarkIndex, next, readPosition) && risesAfter (currentMarkIndex))
+            next = currentMarkIndex;
 
         int grainPeriod = marks->getPeriod (next);
         if (grainPeriod < 0)

@@ -12,6 +12,15 @@
     delivery. The variants differ in their fade table, in how much history they retain and in the
     grain they overlap (see overlapGrain).
 
+    A hit's start. An onset mark may sit well after the start of its hit (a band-split attack rises
+    up to a period ahead of it), so the span of the mark before it holds that start. Grains overlap
+    mark to mark: the grain after a mark fades in the very samples the mark's own grain fades out,
+    so playing the mark before an onset once, then the onset mark, gives that span back exactly.
+    Taking it twice plays the hit's start twice, the first copy a click a grain ahead of the hit.
+    So when the walk would take the mark before an onset more than once and its span peaks far
+    above the span before it, the earlier, quiet mark takes the extra turn instead: the hit's start
+    plays once, seamless into the onset grain, at the same output time.
+
     Buffers: every channel's history and accumulator hold `capacity` samples plus a headroom of
     PsolaLimits::historyHeadroom in front of index 0, so that a grain may reach back before the
     retained history. History samples at and beyond the fill are kept zero, so a grain that reaches
@@ -100,6 +109,14 @@ protected:
 private:
     /** The mark for the next grain (searched forward from the current one), or -1. */
     int nextMark (int currentIndex, double position, int repeats) const;
+    /** True when the walk, about to step from the current mark to `next`, the last mark before an
+        onset, would take `next` more than once: it then takes the current mark once more instead. */
+    bool repeatsBeforeOnset (int currentIndex, int next, double position) const;
+    /** The largest magnitude of the history over the span from mark `index` to its period's end,
+        or -1 when the history does not hold it all. */
+    float spanPeak (int index) const;
+    /** True when the span of the mark after `index` peaks far above its own: it holds a hit's start. */
+    bool risesAfter (int index) const;
     /** During a hold, the last mark at or before `index` whose grain ends before the silence. */
     int heldMark (int index) const;
     int readPositionAsSample (double position) const;

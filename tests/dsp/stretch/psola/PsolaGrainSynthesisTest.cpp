@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -197,6 +198,86 @@ TYPED_TEST (PsolaGrainSynthesisTest, StartAtTakesTheNearestMark)
     EXPECT_EQ (synthesis->startAt (420), 400);
     EXPECT_EQ (synthesis->getCurrentMarkIndex(), 4);
     EXPECT_DOUBLE_EQ (synthesis->getReadPosition(), 400.0);
+}
+
+// Quiet noise, then a hit whose start rises a good part of a period before its
+// onset mark (as a band-split attack does): the hit's start must play once, where it belongs, not
+// once more ahead of the hit each time the mark before the onset is repeated.
+struct HitCase
+{
+    float timeFactor;
+    const char* name;
+};
+
+class HitStart
+{
+public:
+    static constexpr int markSpacing = 256;
+    static constexpr int onset = 41 * markSpacing;
+    static constexpr int leadIn = 130; // the hit starts this far before its onset mark
+    static constexpr float noiseLevel = 0.001f;
+
+    static Channels input()
+    {
+        const int length = onset + 8000;
+        auto samples = v3test::whiteNoise (length, 21, noiseLevel);
+        const auto hit = v3test::whiteNoise (length, 22, 1.0f);
+        for (int n = onset - leadIn; n < onset; ++n)
+            samples[static_cast<size_t> (n)] += 0.03f * hit[static_cast<size_t> (n)];
+        for (int n = onset; n < length; ++n)
+            samples[static_cast<size_t> (n)] += 0.5f * std::exp (-(n - onset) / 3000.0f) * hit[static_cast<size_t> (n)];
+        return { samples };
+    }
+
+    static void addMarks (CPitchMarks& marks, int end)
+    {
+        for (int position = 0; position <= end; position += markSpacing)
+            marks.addMark (position, 12.0f, 0.0f, position == onset ? 1.0f : 0.0f, 0.0f);
+    }
+
+    /** How many times the output rises from the noise floor to ten times it before the hit has
+        played for a while: 1 when the hit's start plays once. */
+    static int rises (const std::vector<float>& output, float timeFactor)
+    {
+        constexpr int block = 32;
+        const auto end = std::min (output.size(), static_cast<size_t> (onset * timeFactor + 1000.0f));
+        int count = 0;
+        bool armed = true;
+        for (size_t from = 0; from + block <= end; from += block)
+        {
+            float peak = 0.0f;
+            for (size_t n = from; n < from + block; ++n)
+                peak = std::max (peak, std::abs (output[n]));
+            if (armed && peak > 10.0f * noiseLevel)
+            {
+                ++count;
+                armed = false;
+            }
+            else if (peak < 4.0f * noiseLevel)
+                armed = true;
+        }
+        return count;
+    }
+};
+
+TYPED_TEST (PsolaGrainSynthesisTest, AHitStartingBeforeItsMarkPlaysItsStartOnce)
+{
+    // Factors 2, 3 and 1.585 repeat marks (1.585: x1.33 with a shift of +3 semitones, which a
+    // stretcher that resamples afterwards runs as one time factor); 0.5 skips them.
+    for (const HitCase& hitCase : { HitCase { 2.0f, "x2" }, HitCase { 1.585f, "x1.585" }, HitCase { 3.0f, "x3" },
+                                    HitCase { 0.5f, "x0.5" } })
+    {
+        this->marks.clear();
+        const auto input = HitStart::input();
+        HitStart::addMarks (this->marks, static_cast<int> (input[0].size()) + 1000);
+        auto synthesis = this->make (256, 1);
+        synthesis->setTimeFactor (hitCase.timeFactor);
+
+        const auto result = psolatest::drive (*synthesis, input, 256, 2000);
+        ASSERT_EQ (result.status, 0) << hitCase.name;
+        ASSERT_GT (result.output[0].size(), static_cast<size_t> (HitStart::onset * hitCase.timeFactor + 1000.0f)) << hitCase.name;
+        EXPECT_EQ (HitStart::rises (result.output[0], hitCase.timeFactor), 1) << hitCase.name;
+    }
 }
 
 TYPED_TEST (PsolaGrainSynthesisTest, FreezeHoldsTheReadPosition)
