@@ -40,6 +40,7 @@ enum PerBin
     rotationCosRow,
     rotationSinRow,
     peakPhaseRow,
+    heldAdvanceRow,
     perBinRows
 };
 enum PerPeak
@@ -486,7 +487,7 @@ void CPhaseVocoderV3::updateRelease()
         // on. Compressed, the following frames would put that body before the hit.
         splicing = hitSpliced = ratioInUse < 1.0f && (frameCount > 1 || ratioInUse < startTakeOverRatio);
         openingHit = frameCount == 1;
-        const int lowest = ratioInUse > 1.0f ? std::max (fftSize / 256, 1) : 1;
+        const int lowest = ratioInUse > 1.0f ? lowBlock() : 1;
         for (int i = 1; i < upperBin; ++i)
             release[i] = i >= lowest && state[0][regionMap[i]] == HrbTransientState_t::onset ? 1 : 0;
         return;
@@ -610,6 +611,8 @@ void CPhaseVocoderV3::synthesiseBins (int channel, int shift)
     int taken = 0;
 
     const float* analysed = analysisPhase[channel];
+    const float* advance = perBin[advanceRow];
+    float* heldAdvance = perBin[heldAdvanceRow];
     // A held region carries on the sound before the approaching hit. With the current phases its
     // held magnitudes took on the hit's time structure and came out as a bump 20-25 dB under the
     // hit, a few milliseconds before where the stretch puts it (an onset detector found hats 5-7 ms
@@ -617,7 +620,8 @@ void CPhaseVocoderV3::synthesiseBins (int channel, int shift)
     // short hops of time factors above 2.2 a hold lasts eight frames or more, and carrying on that
     // long smeared the round trip through a factor of 4 (0.6 dB of spectral distance). A region
     // that plays the frame's input before the hit has that input's own time structure, and turns
-    // like a steady region.
+    // like a steady region. Below the low block's edge the bins carry on at the frequency of
+    // their region's peak in the last steady frame (carriedPhase).
     const bool playsInput = heldRegions.playsInput();
     const float* beforeHit = heldRegions.spectrum();
     const float heldGain = heldRegions.heldGain();
@@ -661,6 +665,7 @@ void CPhaseVocoderV3::synthesiseBins (int channel, int shift)
                 // level of the hit, not the silence before it (that left a hole in a stretched
                 // kick's body two frames after its onset, and then a second onset).
                 held[i] = mag[i];
+                heldAdvance[i] = advance[g];
                 if (releasing && release[i] != 0)
                 {
                     // A transient that its onset frame has already emitted: propagating it would
@@ -724,6 +729,8 @@ void CPhaseVocoderV3::synthesiseBins (int channel, int shift)
 
 float CPhaseVocoderV3::carriedPhase (int bin, float previous) const noexcept
 {
+    if (bin < lowBlock())
+        return std::remainder (previous + perBin[heldAdvanceRow][bin] * ratioInUse * finePitch, twoPi<float>);
     // The bin's own advance over one synthesis hop, reduced exactly before it turns into a float.
     const auto turns = static_cast<double> ((static_cast<long> (bin) * synthesisHop) % fftSize) / fftSize;
     return std::remainder (previous + static_cast<float> (twoPi<double> * turns), twoPi<float>);

@@ -14,6 +14,8 @@
 #include "dsp/stretch/vocoder/transients/V3HeldRegions.h"
 #include "dsp/stretch/vocoder/transients/V3TransientClassifier.h"
 
+#include <algorithm>
+
 /** The phase vocoder of the efficient V3 core: changes the duration of a multichannel signal by
     the ratio r = Hs / Ha that its owner chooses (the owner resamples the result for pitch).
 
@@ -31,7 +33,9 @@
     cut a sound they hold (a released transient, the frames before a spliced hit) the cut fades
     along a raised cosine that ends flat: no cut bends the waveform more sharply than the sound
     around it, so none is heard as a click. Frames that carry on a sound without adding up in
-    phase (stretched noise) are brought to the level the sound had (IncoherentSumLevel).
+    phase (stretched noise) are brought to the level the sound had (IncoherentSumLevel). A held
+    region below about 170 Hz (a kick's tail, a bass note) turns at the frequency its peak had in
+    the last steady frame, so that a low sound keeps its level up to the hit that follows it.
 
     init and reset allocate nothing after init; step never allocates. No locks: the owner
     serialises calls. */
@@ -132,8 +136,19 @@ private:
     void synthesiseBins (int channel, int shift);
     /** Channel 0 of an analysed frame: what its held regions play (V3HeldRegions). */
     void chooseHeldContent();
-    /** A bin's phase one synthesis hop after `previous` at the bin's own frequency, in [-pi, pi]. */
+    /** A held bin's phase one synthesis hop after `previous`, in [-pi, pi]: in the low block at the
+        frequency its region's peak had in the last steady frame, above at the bin's own frequency.
+        A low sound held up to a hit (a long kick's tail, a bass note) is a few steady partials,
+        each spread over several bins. Turned at their own centre frequencies those bins move the
+        held sound by a synthesis hop per frame, out of the frame's window: the second held frame
+        was nearly silent, and the next crest of the low sound rose out of that gap as an early
+        onset. Turned together at their partial's frequency they hold it where a steady frame does.
+        Above the low block a held region is mostly the noise of a hat's or a snare's tail, and
+        keeps its bins' own frequencies: turned at the frequencies measured there, that noise
+        played on at its level up to the hit, and plucks and hits over it were found early. */
     float carriedPhase (int bin, float previous) const noexcept;
+    /** Bins below about 170 Hz, where a kick's body and a bass note lie. */
+    int lowBlock() const noexcept { return std::max (fftSize / 256, 1); }
     /** Below a lowered upper bin the last F / upperTaperShare bins (no more than were cut) fade
         out along a raised cosine, in the vocoder's spectrum and in the side input's mask. A sheer
         cut rang through the whole frame: each hit came with pre-echo and the quiet frames filled

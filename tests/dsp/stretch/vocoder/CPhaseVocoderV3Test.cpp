@@ -740,3 +740,49 @@ TEST_P (CPhaseVocoderV3RisingStrokeHits, StartWhereTheRatioPutsTheFirstStroke)
 // Compressed to 0.75, stretched to 1.33 and 2, and by 1.5 as a shift down by 7 semitones stretches.
 INSTANTIATE_TEST_SUITE_P (Ratios, CPhaseVocoderV3RisingStrokeHits,
                           ::testing::Values (Hops { 512, 384 }, Hops { 512, 681 }, Hops { 512, 767 }, Hops { 512, 1024 }));
+
+struct LowToneCase
+{
+    Hops hops;
+    double frequency; // of the tone under the kicks, Hz
+};
+
+class CPhaseVocoderV3HeldLowTone : public ::testing::TestWithParam<LowToneCase>
+{
+};
+
+// Kicks a quarter second apart over a steady low tone (a bass note, a long kick's tail: a period
+// of 10-20 ms). Stretched, the tone keeps its level up to where the stretch puts each kick: the
+// quietest 5 ms of the 40 ms before it lie within 15 dB of the tone. The frames that hold for the
+// kick carried the tone's bins on at their own centre frequencies, which moved what they held a
+// synthesis hop out of their window per frame: the second of them fell nearly silent, a gap of
+// up to 24-34 dB before the kick, out of which the tone's next crest rose as an onset up to 11 ms
+// early. Up to 13 dB remain.
+TEST_P (CPhaseVocoderV3HeldLowTone, KeepsItsLevelUpToTheKick)
+{
+    constexpr int kickCount = 8, frames = kickCount * hitPeriod;
+    constexpr size_t fiveMs = 220, threeMs = 132, fortyMs = 1764;
+    constexpr float toneLevel = 0.05f;
+    const auto& param = GetParam();
+    const int first = hitPeriod / 2 + 100;
+    auto x = v3test::kicks (frames, hitPeriod, first);
+    const auto tone = v3test::sine (frames, param.frequency, sampleRate, toneLevel);
+    for (size_t i = 0; i < x.size(); ++i)
+        x[i] += tone[i];
+    const auto y = releasedOutput (param.hops, x);
+    const double r = param.hops.ratio();
+    for (int k = 1; k < kickCount; ++k)
+    {
+        // With the vocoder's delay and no priming, input sample s comes out at (s + N/2 - Ha) r + N/2.
+        const auto placed = static_cast<size_t> ((first + k * hitPeriod + windowLength / 2 - param.hops.analysis) * r + windowLength / 2);
+        ASSERT_LE (placed, y.size());
+        double quietest = 1.0;
+        for (size_t at = placed - fortyMs; at + fiveMs <= placed - threeMs; at += fiveMs / 4)
+            quietest = std::min (quietest, v3test::rms (y, at, at + fiveMs));
+        EXPECT_GT (20.0 * std::log10 (quietest / (toneLevel / std::sqrt (2.0))), -15.0) << "kick " << k;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Ratios, CPhaseVocoderV3HeldLowTone,
+                          ::testing::Values (LowToneCase { { 512, 1024 }, 55.0 }, LowToneCase { { 512, 1024 }, 98.0 },
+                                             LowToneCase { { 512, 681 }, 55.0 }, LowToneCase { { 512, 681 }, 98.0 }));
