@@ -3,6 +3,7 @@
 #include "dsp/stretch/vocoder/transients/V3TransientModel.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace
@@ -22,10 +23,49 @@ constexpr int attackSpan = 128; // samples from a hit's start within which it re
 constexpr int hitSpan = 1024; // ... the loudest of these samples from its start (also: the span of one hit)
 constexpr float attackShare = 0.5f;
 constexpr int strokeStep = attackSpan / 4; // samples per level step of a hit of several strokes
+constexpr int shortestPeriod = 2 * attackSpan; // samples: the period of a 172 Hz note
+constexpr int longestPeriod = 1102; // samples: the period of a 40 Hz note
+constexpr int periodWindow = 512; // samples compared with the same span a period later
+constexpr int periodStep = 4; // samples between the lags tried and between the samples compared
+constexpr double periodLikeness = 0.6; // correlation of a note's span with the next period's
+constexpr float periodShare = 0.7f; // of its first two periods' loudest: a low note's first period reaches it
 
-// Whether the sound starting at attack[0] is a hit: attack[-lead] up to attack[span - 1] are
-// readable.
-bool isHit (const float* attack, int lead, int span)
+// The period of the note starting at x[0] in samples (within periodStep), 0 when it is not a low
+// note: the lag of the largest correlation of its first periodWindow samples with those a lag
+// later, past the first lag where they are unlike (the correlation falls below 0), when that
+// lag lies from shortestPeriod to longestPeriod and the correlation reaches periodLikeness.
+// x[0] up to x[available - 1] are readable.
+int notePeriod (const float* x, int available)
+{
+    const int longest = std::min (longestPeriod, available - periodWindow);
+    double power = 0.0;
+    for (int n = 0; n < periodWindow; n += periodStep)
+        power += static_cast<double> (x[n]) * x[n];
+    double best = periodLikeness;
+    int period = 0;
+    bool unlike = false;
+    for (int lag = periodStep; lag <= longest; lag += periodStep)
+    {
+        double product = 0.0, lagged = 0.0;
+        for (int n = 0; n < periodWindow; n += periodStep)
+        {
+            product += static_cast<double> (x[n]) * x[n + lag];
+            lagged += static_cast<double> (x[n + lag]) * x[n + lag];
+        }
+        const double likeness = product / std::sqrt (power * lagged + tiny);
+        unlike = unlike || likeness < 0.0;
+        if (unlike && lag >= shortestPeriod && likeness > best)
+        {
+            best = likeness;
+            period = lag;
+        }
+    }
+    return period;
+}
+
+// Whether the sound starting at attack[0] is a hit: attack[-lead] up to attack[available - 1] are
+// readable, span of them (at most hitSpan) are its own.
+bool isHit (const float* attack, int lead, int span, int available)
 {
     const auto loudest = [attack] (int from, int to) {
         float level = 0.0f;
@@ -36,6 +76,13 @@ bool isHit (const float* attack, int lead, int span)
     const float reached = loudest (0, std::min (attackSpan, span));
     const float top = loudest (0, span);
     if (reached >= attackShare * top)
+        return true;
+    // A low note reaches its level no sooner than its first crest, up to half a period in: it
+    // starts at once when it reaches within its first period periodShare of the loudest of its
+    // first two periods (a swell along a straight line reaches half of it), or of the span when
+    // that is longer.
+    if (const int period = notePeriod (attack, available); period > 0 && 2 * period <= available
+                                                           && loudest (0, period) >= periodShare * std::max (top, loudest (0, 2 * period)))
         return true;
     // A first stroke reaches its own level at once (a note swelling on is still rising) and is a
     // hit of its own when it still sounds over what came before it until a louder stroke that
@@ -242,7 +289,7 @@ bool V3TransientClassifier::followHit (const Frame& frame, Weights& weights)
     // A hit reaches its level at once; a note swelling out of silence rises over the silence too,
     // but goes on rising long after.
     const int lead = frame.frameLength / 2 + start;
-    if (! isHit (frame.input + lead, lead, std::min (hitSpan, frame.frameLength - lead)))
+    if (! isHit (frame.input + lead, lead, std::min (hitSpan, frame.frameLength - lead), frame.frameLength - lead))
         return false;
     for (int k = 0; k < frame.peakCount; ++k)
     {

@@ -24,7 +24,15 @@
     every region an onset (but those that were one in the previous frame), and a frame that finds
     it ahead of the centre by more than that and up to `hitHoldReach` hops holds its steady
     regions for it. A hit is one that reaches half its level within `attackSpan` samples (of the
-    loudest within `hitSpan`), not a note swelling out of silence. A hit may also come in several
+    loudest within `hitSpan`), not a note swelling out of silence. A low note cannot do that at
+    once: its first crest comes up to half a period after its start, some 8 ms for a bass note at
+    65 Hz, however sharp its attack. So a low note (its first `periodWindow` samples correlate by
+    `periodLikeness` with those a period of `shortestPeriod` to `longestPeriod` samples later,
+    40-172 Hz) is also a hit when it reaches within its first period `periodShare` of the loudest
+    of its first two periods, or of `hitSpan` where that is longer: a note that swells still rises
+    through its second period (along a straight line its first reaches half of it). Left to the
+    measures above, a bass note with a 5-9 ms attack became an onset a frame late, beyond its
+    reach, and was placed late. A hit may also come in several
     strokes, a soft one first and a louder one a few milliseconds later (a hi-hat's two contacts, a
     ghost note's rebound): its first stroke reaches its own level within `strokeStep` samples,
     where a swelling note is still rising, and goes on sounding over what came before it until a

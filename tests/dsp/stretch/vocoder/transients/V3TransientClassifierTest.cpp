@@ -376,4 +376,32 @@ TEST_F (ClassifierFixture, RegionJustPastItsOnsetIsNotHeld)
     classify();
     EXPECT_EQ (at (300), State::hold);
 }
+
+// A bass note over a faint floor (65 Hz, five harmonics, starting 30 dB under the level it
+// reaches over 9 ms), starting within half a hop of the centre of a frame whose spectrum says
+// nothing: the frame makes every region an onset for it. It reaches half its level only some
+// 3 ms in and its first 32 samples lie far under the level of its first 128, as a swelling note's
+// do, but it reaches its level within its first period (15 ms). Not followed, it was left to the
+// spectral measures of the next frame, which placed it from beyond its reach: bass notes were
+// found up to 9 ms late at a time factor of 2.
+TEST_F (ClassifierFixture, ALowNoteReachingItsLevelWithinItsFirstPeriodIsAHit)
+{
+    constexpr double rate = 44100.0, frequency = 65.4, rise = 397.0;
+    for (const int start : { -200, -60, 0, 130 })
+    {
+        input = v3test::whiteNoise (frameSize, 43, 0.002f);
+        for (int i = frameSize / 2 + start; i < frameSize; ++i)
+        {
+            const double t = i - frameSize / 2 - start;
+            double wave = 0.0;
+            for (int k = 1; k <= 5; ++k)
+                wave += std::sin (twoPi<double> * frequency * k * t / rate) / k;
+            input[static_cast<size_t> (i)] += static_cast<float> (0.3 * (0.033 + 0.967 * std::pow (std::min (t / rise, 1.0), 2.0)) * wave);
+        }
+        windowedFrame = windowedZeroPhase (input);
+        classify();
+        EXPECT_EQ (at (300), State::onset) << "start " << start;
+    }
+}
+
 } // namespace
