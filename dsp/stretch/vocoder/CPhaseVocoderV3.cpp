@@ -391,11 +391,6 @@ void CPhaseVocoderV3::synthesisePhases (int channel)
         frame.reducedTransientPosition = reducedTransientPosition;
         frame.frameIndex = frameCount;
         shiftPosition = classifier.classify (frame);
-        if (classifier.followedAHit())
-        {
-            const auto& hit = classifier.lastHit();
-            startLevel.noteHit (frame.input, frameLength, hit.rises ? hit.start : hit.buildStart);
-        }
         chooseHeldContent();
     }
     if (channel == 0)

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 void V3StartLevel::init (int length)
 {
@@ -83,41 +82,14 @@ void V3StartLevel::pushInput (const float* in, int count) noexcept
         if (silentRun >= leadSilence)
         {
             if (startCount == maxStarts)
-                dropFirstStart();
-            hits[startCount] = std::numeric_limits<std::int64_t>::max();
+            {
+                std::copy (starts + 1, starts + maxStarts, starts);
+                --startCount;
+            }
             starts[startCount++] = inputCount;
         }
         silentRun = 0;
     }
-}
-
-void V3StartLevel::noteHit (const float* frame, int length, int hitStart) noexcept
-{
-    const int from = std::clamp (length / 2 + hitStart, 0, length);
-    float opening = 0.0f, loudest = 0.0f;
-    for (int i = from; i < length; ++i)
-    {
-        loudest = std::max (loudest, std::abs (frame[i]));
-        if (i < from + hitOpening)
-            opening = std::max (opening, loudest);
-    }
-    if (opening < hitShare * loudest)
-        return;
-    const std::int64_t at = inputCount - (length - from);
-    for (int k = startCount - 1; k >= 0; --k)
-        if (starts[k] <= at)
-        {
-            if (at - starts[k] < frameLength)
-                hits[k] = std::min (hits[k], at);
-            return;
-        }
-}
-
-void V3StartLevel::dropFirstStart() noexcept
-{
-    std::copy (starts + 1, starts + startCount, starts);
-    std::copy (hits + 1, hits + startCount, hits);
-    --startCount;
 }
 
 double V3StartLevel::energy (int row, std::int64_t from, std::int64_t to) const noexcept
@@ -129,7 +101,7 @@ double V3StartLevel::energy (int row, std::int64_t from, std::int64_t to) const 
     return sum;
 }
 
-float V3StartLevel::gainAt (double t, std::int64_t start, std::int64_t hit, std::int64_t outputAt, int ahead, double step) const noexcept
+float V3StartLevel::gainAt (double t, std::int64_t start, std::int64_t outputAt, int ahead, double step) const noexcept
 {
     const double along = (t - static_cast<double> (start)) / step / frameLength; // of the span
     if (along < 0.0 || along >= 1.0)
@@ -149,24 +121,24 @@ float V3StartLevel::gainAt (double t, std::int64_t start, std::int64_t hit, std:
     const double output = energy (1, outputAt - before, outputAt + after) / (before + after);
     if (output <= 1.0e-20)
         return 1.0f;
-    const float follow = std::clamp (static_cast<float> (std::sqrt (input / output)), lowestGain, highestGain);
-    const float fade = along < 0.5 ? 1.0f : 0.5f + 0.5f * std::cos (pi<float> * static_cast<float> (2.0 * along - 1.0));
+    float gain = 1.0f;
     if (step <= 1.0)
-        return 1.0f + (follow - 1.0f) * fade;
-
-    // The loudest the input gets over two blocks (as many samples as the output's window) from
-    // where this sample stands at the input's pace up to a window past where the stretch puts it.
-    const auto paceAt = start + static_cast<std::int64_t> (std::floor ((t - static_cast<double> (start)) / step));
-    const auto firstBlock = std::max (paceAt, inputCount - 4 * frameLength + blockLength - 1) / blockLength;
-    const float* block = blocks[0];
-    double loudest = input;
-    const auto lastEnd = std::min (inputCount, static_cast<std::int64_t> (std::floor (t)) + 2 * blockLength);
-    for (auto b = firstBlock + 1; (b + 1) * blockLength <= lastEnd; ++b)
-        loudest = std::max (loudest, static_cast<double> (block[(b - 1) & blockMask] + block[b & blockMask]) / (2 * blockLength));
-    const float held = std::clamp (static_cast<float> (std::sqrt (compressedHeadroom * loudest / output)), lowestGain, 1.0f);
-    // Followed up to the first hit, held from there on.
-    const auto beforeHit = static_cast<float> (std::clamp ((static_cast<double> (hit) - t) / window, 0.0, 1.0));
-    const float gain = held + (follow - held) * beforeHit;
+        gain = std::clamp (static_cast<float> (std::sqrt (input / output)), lowestGain, highestGain);
+    else
+    {
+        // The loudest the input gets over two blocks (as many samples as the output's window)
+        // from where this sample stands at the input's pace up to a window past where the
+        // stretch puts it.
+        const auto paceAt = start + static_cast<std::int64_t> (std::floor ((t - static_cast<double> (start)) / step));
+        const auto firstBlock = std::max (paceAt, inputCount - 4 * frameLength + blockLength - 1) / blockLength;
+        const float* block = blocks[0];
+        double loudest = input;
+        const auto lastEnd = std::min (inputCount, static_cast<std::int64_t> (std::floor (t)) + 2 * blockLength);
+        for (auto b = firstBlock + 1; (b + 1) * blockLength <= lastEnd; ++b)
+            loudest = std::max (loudest, static_cast<double> (block[(b - 1) & blockMask] + block[b & blockMask]) / (2 * blockLength));
+        gain = std::clamp (static_cast<float> (std::sqrt (compressedHeadroom * loudest / output)), lowestGain, 1.0f);
+    }
+    const float fade = along < 0.5 ? 1.0f : 0.5f + 0.5f * std::cos (pi<float> * static_cast<float> (2.0 * along - 1.0));
     return 1.0f + (gain - 1.0f) * fade;
 }
 
@@ -175,7 +147,7 @@ float V3StartLevel::gainNear (double t, int index, int count, double step) const
     int k = startCount - 1;
     while (k > 0 && static_cast<double> (starts[k]) > t)
         --k;
-    return gainAt (t, starts[k], hits[k], outputCount + index, count - 1 - index, step);
+    return gainAt (t, starts[k], outputCount + index, count - 1 - index, step);
 }
 
 void V3StartLevel::follow (float* hop, int count, double firstInput, double step, bool enabled) noexcept
@@ -190,7 +162,10 @@ void V3StartLevel::follow (float* hop, int count, double firstInput, double step
     const double last = first + (count - 1) * step;
     // Starts whose span the output has passed are dropped.
     while (startCount > 0 && (first - static_cast<double> (starts[0])) / step >= frameLength)
-        dropFirstStart();
+    {
+        std::copy (starts + 1, starts + startCount, starts);
+        --startCount;
+    }
     scaled = enabled && startCount > 0 && static_cast<double> (starts[0]) <= last;
     if (! scaled)
     {

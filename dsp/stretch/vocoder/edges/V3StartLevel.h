@@ -17,23 +17,15 @@
     second half of that span the gain fades to 1 along a raised cosine; from then on the output is
     as synthesised.
 
-    That holds for stretched output (r >= 1). Compressed (r < 1), the output follows only up to
-    the first hit in that span that reaches its level at once (the vocoder tells each hit it
-    follows; a hit counts when it comes within `hitShare` of the loudest the frame holds after it
-    within `hitOpening` samples of its start: a drum, a plucked note, the burst that opens a word),
-    and over the `window` input samples before it the following gives way to a limit. What comes
-    before the hit (a breath, a soft consonant, a voice rising out of them) the frames approaching
-    the hit cut where it arrives (V3HeldRegions), and compressed they left it low: an onset
-    detector found the word late. On the hit and after it, an ideal output may keep the hit's
+    That holds for stretched output (r >= 1). Compressed, an ideal output may also keep a hit's
     opening at the input's pace, and the vocoder lowers an opening kick's body on purpose, so the
-    output is neither lifted nor held to one reading (the gains took level off compressed clicks
-    and bent the waveform more sharply than the input): a sample is only held to at most
-    `compressedHeadroom` over the loudest the input gets, over as many samples as the output's
-    window of `window` samples, anywhere from where the sample stands at the input's pace (as far
-    from the start as from the start's place in the output) to a window past where the stretch
-    puts it. Louder is no input the sample may stand for: the frames brought later, louder input
-    forward into a note's opening. The headroom leaves alone the short-time level that a noise
-    (a hi-hat) takes by chance.
+    output is neither lifted nor held to one reading: over the same span a sample is only held to
+    at most `compressedHeadroom` over the loudest the input gets, over as many samples as the
+    output's window of `window` samples, anywhere from where the sample stands at the input's pace
+    (as far from the start as from the start's place in the output) to a window past where the
+    stretch puts it. Louder is no input the sample may stand for: the frames brought later, louder
+    input forward into a swell's or a note's opening. The headroom leaves alone the short-time
+    level that a noise (a hi-hat) takes by chance.
 
     Why the frames alone miss that level: the frames that approach a sound out of silence play
     nothing from where the sound arrives in them (V3HeldRegions, V3SilentLeadIn), yet their windows
@@ -64,8 +56,6 @@ public:
     static constexpr double compressedHeadroom = 1.12; // power, +0.5 dB
     static constexpr int gainStep = 16;
     static constexpr float smoothing = 12.0f;
-    static constexpr int hitOpening = 128; // samples from a hit's start ...
-    static constexpr float hitShare = 0.1f; // ... within which it reaches this share of the loudest after it
 
     /** Allocates for frames of frameLength samples and hops of up to frameLength. */
     void init (int frameLength);
@@ -78,15 +68,11 @@ public:
 
     /** Channel 0's input, every sample the vocoder takes in. */
     void pushInput (const float* in, int count) noexcept;
-    /** A hit the vocoder follows starts hitStart samples from the centre of `frame`, the length
-        samples of channel 0's input that end with the last one pushed. One that reaches its level
-        at once ends what compressed output follows of the start before it. */
-    void noteHit (const float* frame, int length, int hitStart) noexcept;
 
     /** Channel 0's finished output hop, scaled in place while a start is followed. firstInput:
         where the hop's first sample stands in the input, in samples from the next input sample
-        to come (so negative); step: input samples per output sample (1 / r), over 1 compressed.
-        enabled false (a frame passed through unchanged): measured, not scaled. */
+        to come (so negative); step: input samples per output sample (1 / r). enabled false (a
+        frame passed through unchanged): measured, not scaled. */
     void follow (float* hop, int count, double firstInput, double step, bool enabled) noexcept;
 
     /** Another channel's hop: scaled by the gains follow found for channel 0's. */
@@ -104,8 +90,7 @@ private:
     double energy (int row, std::int64_t from, std::int64_t to) const noexcept;
     /** The gain of the output sample standing for input position t, of the start at `start`:
         outputAt its index in the output, `ahead` the samples of the hop after it. */
-    float gainAt (double t, std::int64_t start, std::int64_t hit, std::int64_t outputAt, int ahead, double step) const noexcept;
-    void dropFirstStart() noexcept;
+    float gainAt (double t, std::int64_t start, std::int64_t outputAt, int ahead, double step) const noexcept;
     /** gainAt for the latest start at or before t; index: the sample's place in the hop of count. */
     float gainNear (double t, int index, int count, double step) const noexcept;
 
@@ -117,7 +102,6 @@ private:
     std::int64_t outputCount = 0;
     std::int64_t silentRun = 0;
     std::int64_t starts[maxStarts] {};
-    std::int64_t hits[maxStarts] {}; // the first hit in the start's span, or the largest value
     int startCount = 0;
     float knot = 1.0f; // the measured gain of the last sample of the hop before
     float smoothed[2] { 1.0f, 1.0f };

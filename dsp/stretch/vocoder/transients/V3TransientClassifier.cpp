@@ -116,7 +116,6 @@ void V3TransientClassifier::reset() noexcept
     placedFrame = -1;
     placedStart = 0;
     followedFrame = -1;
-    hitFollowed = false;
     hit = {};
 }
 
@@ -126,8 +125,7 @@ int V3TransientClassifier::classify (const Frame& frame)
     const double globalCentroid = sums.globalCentre / (sums.total + tiny);
     Weights weights = decide (frame, globalCentroid);
     hit = V3TransientModel::findHit (frame.windowedFrame, frame.input, frame.frameLength, frame.fftSize);
-    hitFollowed = followHit (frame, weights);
-    if (! hitFollowed && followedFrame >= 0 && frame.frameIndex > followedFrame
+    if (! followHit (frame, weights) && followedFrame >= 0 && frame.frameIndex > followedFrame
         && (frame.frameIndex - followedFrame) * frame.analysisHop <= hitSpan)
     {
         // The later parts of a hit just followed (the loudest burst of a clap some 10 ms after its

@@ -91,10 +91,6 @@ public:
     /** The hit V3TransientModel found in the last classified frame. */
     const V3TransientModel::Hit& lastHit() const noexcept { return hit; }
 
-    /** Whether the last classified frame was made the onset of a hit followed in time (one that
-        reaches its level at once, not a sound that swells). */
-    bool followedAHit() const noexcept { return hitFollowed; }
-
 private:
     struct Sums
     {
@@ -120,5 +116,4 @@ private:
     int placedStart = 0; // where that frame found the hit's start
     int followedFrame = -1; // frame index of the last onset frame of a hit followed in time, -1 when none
     V3TransientModel::Hit hit; // found in the last classified frame
-    bool hitFollowed = false; // the last classified frame is the onset of a hit followed in time
 };

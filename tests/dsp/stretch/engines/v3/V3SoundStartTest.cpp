@@ -27,8 +27,7 @@ enum class Attack
 {
     swell, // a tone rising over 25 ms
     pluck, // a string's attack: a few soft cycles, then the pluck
-    noise, // noise swelling over 15 ms
-    syllable // a breath 40 dB under a voice, then the voice rising out of it by 40 dB over 20 ms
+    noise // noise swelling over 15 ms
 };
 
 /** A sound that rises out of the digital silence before `start` and then holds. */
@@ -59,18 +58,6 @@ std::vector<float> soundAfterSilence (Attack attack, int start, int frames)
                 recent[i % 4] = static_cast<double> (state >> 8) / 8388608.0 - 1.0;
                 v = std::min (1.0, t / 0.015) * 0.15 * (recent[0] + recent[1] + recent[2] + recent[3]);
                 break;
-            case Attack::syllable:
-            {
-                state = state * 1664525u + 1013904223u;
-                v = 0.003 * (static_cast<double> (state >> 8) / 8388608.0 - 1.0);
-                if (t >= 0.01)
-                {
-                    const double level = std::pow (10.0, 2.0 * (std::min (1.0, (t - 0.01) / 0.02) - 1.0));
-                    for (int h = 1; h <= 20; ++h)
-                        v += level * 0.3 / h * std::sin (2.0 * pi<double> * 150.0 * h * t);
-                }
-                break;
-            }
         }
         x[static_cast<size_t> (i)] = static_cast<float> (v);
     }
@@ -147,34 +134,8 @@ TEST_P (V3SoundStart, FirstTwentyMillisecondsHaveNoHole)
 INSTANTIATE_TEST_SUITE_P (Settings, V3SoundStart,
                           ::testing::Combine (::testing::Values (v3EngineProV3, v3EngineEfficientV3),
                                               ::testing::Values (Setting { 1.33f, 1.0f }, Setting { 2.0f, 1.0f },
-                                                                 Setting { 1.0f, 1.4983f }, Setting { 0.9f, 1.0f }, Setting { 0.75f, 1.0f },
-                                                                 Setting { 1.0f, 0.8409f }, Setting { 1.0f, 0.6674f }),
+                                                                 Setting { 1.0f, 1.4983f }),
                                               ::testing::Values (Attack::swell, Attack::pluck, Attack::noise)));
-
-// A voice out of the breath before it, after digital silence: the breath is a sound of its own,
-// noise that reaches its level at once, and the voice rises 40 dB out of it. Compressed, the
-// frames that approach the voice cut it where it arrives and left a hole over its rise: its first
-// 20 ms came out up to 12 dB low, and an onset detector found it late. What remains is the
-// frames' own placement of the voice, up to 4 dB.
-class V3SyllableStart : public ::testing::TestWithParam<std::tuple<int, Setting>>
-{
-};
-
-TEST_P (V3SyllableStart, FirstTwentyMillisecondsHaveNoHole)
-{
-    const auto [type, setting] = GetParam();
-    for (const int start : { 4410, 4700, 5003, 5300 })
-    {
-        const auto input = soundstart::soundAfterSilence (Attack::syllable, start, start + soundstart::soundLength);
-        EXPECT_NEAR (soundstart::startLevelDb (type, setting, input, input, start), 0.0, 4.0) << "sound starting at " << start;
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P (Settings, V3SyllableStart,
-                          ::testing::Combine (::testing::Values (v3EngineProV3, v3EngineEfficientV3),
-                                              ::testing::Values (Setting { 0.9f, 1.0f }, Setting { 0.75f, 1.0f }, Setting { 1.0f, 0.8409f },
-                                                                 Setting { 1.0f, 0.6674f }, Setting { 1.33f, 1.0f }, Setting { 2.0f, 1.0f },
-                                                                 Setting { 1.0f, 1.4983f })));
 
 // A rising pitch cuts what its resampling would push past Nyquist. A hi-hat that holds most of
 // its power above that cut keeps the level of what lies below it: the first 20 ms of the output

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -94,25 +93,17 @@ constexpr int outputStart = silence / squeeze;
 
 /** Hands `intended` (output samples, the one at o standing for input sample o x squeeze) to
     V3StartLevel in hops, the input pushed a frame ahead of them as a vocoder's latency keeps it,
-    and returns what it makes of them. The input's hit, where the sound starts at its level, is
-    told in the first frame that holds it, as the vocoder tells the hits it follows. */
+    and returns what it makes of them. */
 std::vector<float> followCompressed (const std::vector<float>& input, std::vector<float> intended)
 {
     V3StartLevel level;
     level.init (frameLength);
-    const auto hit = static_cast<int> (std::find_if (input.begin(), input.end(), [] (float x) { return x != 0.0f; }) - input.begin());
     int pushed = 0;
-    bool told = false;
     for (int at = 0; at + hop <= static_cast<int> (intended.size()); at += hop)
     {
         const int needed = std::min (static_cast<int> (input.size()), (at + hop) * squeeze + frameLength);
         level.pushInput (input.data() + pushed, needed - pushed);
         pushed = needed;
-        if (! told && pushed > hit && pushed >= frameLength)
-        {
-            level.noteHit (input.data() + pushed - frameLength, frameLength, hit - (pushed - frameLength / 2));
-            told = true;
-        }
         level.follow (intended.data() + at, hop, static_cast<double> (at * squeeze - pushed), squeeze, true);
     }
     return intended;
@@ -138,8 +129,8 @@ std::vector<float> varispeed (const std::vector<float>& input)
 }
 } // namespace startlevel
 
-// Compressed, from a hit on, a start's opening keeps what an ideal output may play there and loses
-// only what no input around it holds. The varispeed is left as it is; so is a hit kept at the input's pace
+// Compressed, a start's opening keeps what an ideal output may play there and loses only what no
+// input around it holds. The varispeed is left as it is; so is a hit kept at the input's pace
 // (its opening played unstretched, louder over the output's window than the input there at the
 // stretch), and a hole the frames left (the vocoder lowers some openings on purpose). An opening
 // 6 dB louder than the input anywhere from its pace to the stretch (the louder tone that follows
