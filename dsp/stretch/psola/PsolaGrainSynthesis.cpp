@@ -15,7 +15,7 @@ namespace
 {
 constexpr int headroom = PsolaLimits::historyHeadroom;
 // How many times louder than the span of the mark before it a span must peak to hold a hit's start.
-constexpr float hitRise = 4.0f;
+constexpr float hitStartRise = 4.0f;
 } // namespace
 
 PsolaGrainSynthesis::PsolaGrainSynthesis (CPitchMarksIf* markList, Variant v)
@@ -200,7 +200,7 @@ bool PsolaGrainSynthesis::risesAfter (int index) const
 {
     const float before = spanPeak (index);
     const float after = spanPeak (index + 1);
-    return before >= 0.0f && after > hitRise * before;
+    return before >= 0.0f && after > hitStartRise * before;
 }
 
 void PsolaGrainSynthesis::holdBefore (double soundEnd, double release)

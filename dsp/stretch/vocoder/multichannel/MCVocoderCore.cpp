@@ -42,9 +42,9 @@ constexpr double changeFloor = 1.0e-7;
 /** Keeps an all-zero reference from dividing by zero. */
 constexpr double energyFloor = 1.0e-24;
 /** A frame holds a hit when its transient regions hold more than this share of its energy ... */
-constexpr double hitShare = 0.4;
+constexpr double hitFrameShare = 0.4;
 /** ... and is louder than the reference frame by this factor of energy. */
-constexpr double hitRise = 2.0;
+constexpr double hitFrameRise = 2.0;
 
 /** Into (-pi, pi]: x + 2 pi + 2 pi floor(-(x + pi) / 2 pi). */
 float wrap (float x) noexcept
@@ -325,7 +325,7 @@ void MCVocoderCore::detectTransients()
         frameEnergy += static_cast<double> (current[k]) * current[k];
         referenceEnergy += static_cast<double> (reference[k]) * reference[k];
     }
-    if (hitEnergy > hitShare * frameEnergy && frameEnergy > hitRise * referenceEnergy)
+    if (hitEnergy > hitFrameShare * frameEnergy && frameEnergy > hitFrameRise * referenceEnergy)
         hitFramesLeft = frameLength / analysisHop;
     else if (hitFramesLeft > 0)
         --hitFramesLeft;
