@@ -1,4 +1,5 @@
 #include "player/engine/IdleHeapRelease.h"
+#include "tests/support/SanitizedBuild.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +33,11 @@ double residentAfterIdleDelay()
 // last one is gone they go within the idle delay.
 TEST (IdleHeapRelease, FreePagesGoBackOnlyWhenNoUserIsLeft)
 {
+    // A sanitizer's allocator holds freed blocks in a quarantine of its own and keeps their pages
+    // whatever the C library is asked to return.
+    if (vendril::test::sanitizedBuild)
+        GTEST_SKIP() << "the sanitizer's allocator keeps freed pages";
+
     constexpr size_t blockBytes = 1000, numBlocks = 32 * 1024;
     std::vector<std::unique_ptr<char[]>> blocks (numBlocks);
     for (auto& block : blocks)
