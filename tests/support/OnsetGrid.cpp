@@ -37,6 +37,7 @@ std::vector<int> findOnsets (const juce::AudioBuffer<float>& audio, double sampl
     }
 
     std::vector<int> onsets;
+    double lastJump = 0.0; // the rise of the last onset over the windows before it
     for (int w = 0; w < (int) energies.size(); ++w)
     {
         double before = floorEnergy;
@@ -52,8 +53,20 @@ std::vector<int> findOnsets (const juce::AudioBuffer<float>& audio, double sampl
         while (changeEnergy (audio, position) <= onsetJump * before)
             ++position;
 
+        // Within the 50 ms of one event, the steepest rise is its attack: a faint rise a few
+        // milliseconds ahead of it (a stretch's pre-echo, a flam's soft first stroke) does not
+        // place the event.
+        const double jump = energies[(size_t) w] / before;
         if (onsets.empty() || position - onsets.back() >= refractory)
+        {
             onsets.push_back (position);
+            lastJump = jump;
+        }
+        else if (jump > lastJump)
+        {
+            onsets.back() = position;
+            lastJump = jump;
+        }
     }
     return onsets;
 }

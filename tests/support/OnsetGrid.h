@@ -8,8 +8,10 @@ namespace vendril::test
 {
 /** The sample positions where the sound of all channels starts anew: in a 1 ms window whose
     energy of sample-to-sample change jumps well above that of the 10 ms before it (and above a
-    16-bit export's dither), the first sample whose change jumps so; at most one per 50 ms. The change, not the level, so that a loud decaying
-    tail followed by a sharp attack still counts, and a held tone counts once at most. */
+    16-bit export's dither), the first sample whose change jumps so; at most one per 50 ms, the
+    one whose window rises most over the windows before it. The change, not the level, so that a
+    loud decaying tail followed by a sharp attack still counts, and a held tone counts once at
+    most. */
 std::vector<int> findOnsets (const juce::AudioBuffer<float>& audio, double sampleRate);
 
 /** How far a window's energy of change must rise above the 10 ms before it to count as an onset. */
