@@ -9,7 +9,7 @@
 
 namespace
 {
-// One stereo block of 512 frames through the phase-vocoder engines' cubic resampler.
+// One stereo block of 512 frames through the phase-vocoder engines' eight-point resampler.
 void fastResampleStereo512 (benchmark::State& state)
 {
     const float factor = float (state.range (0)) / 1000.0f;

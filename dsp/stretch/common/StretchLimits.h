@@ -20,8 +20,7 @@ inline constexpr int mcBufferFrameLengths = 16; // input buffer, output buffer a
 /** Power-of-two FIFOs: the largest size whose mask and index arithmetic stays in 32 bits. */
 inline constexpr int maxFifoCapacity = 1 << 30;
 
-// Fast (Catmull-Rom) resampler
-inline constexpr int fastResampleHistory = 3; // samples kept in front of each block
+// Fast resampler
 inline constexpr int fastResampleCapacity = 4096; // block capacity of the phase-vocoder engines
 inline constexpr int fastResampleLargeCapacity = 16384;
 

@@ -23,9 +23,8 @@ enum Mode
 };
 constexpr int plainStereo = 1;
 
-/** The Catmull-Rom resampler interpolates between the second and the third last of four
-    samples: its output runs two input samples behind. */
-constexpr int resamplerDelay = 2;
+/** The resampler's output runs this many input samples behind. */
+constexpr int resamplerDelay = CFastResample::delayFrames;
 /** At most this many times the nominal output per frame: the drift correction keeps the
     resampling factor above (1 - 0.8) times the pitch, because M >= 1.25 |D|. */
 constexpr int slowestCatchUp = 5;
@@ -167,7 +166,7 @@ int CKelvaneMC::setFactors (float stretch, float newPitch, bool keepStretch, boo
     inversePitch = 1.0f / pitch;
     *written = keepStretch ? pitch : stretch;
 
-    // The vocoder's output runs N/2 behind its input and the resampler two samples more.
+    // The vocoder's output runs N/2 behind its input and the resampler resamplerDelay samples more.
     const int latency = frameLength / 2 + resamplerDelay;
     if (notStarted)
     {
@@ -274,7 +273,7 @@ int CKelvaneMC::setBandwidth (float hertz)
 
 std::int64_t CKelvaneMC::getInputPosition()
 {
-    // Output not yet delivered: the held frames, and the resampler's two samples of history.
+    // Output not yet delivered: the held frames, and the resampler's delay.
     const double pending = outputFill * resamplingFactor + (factorsSet ? resamplerDelay : 0);
     const double position = positionOffset + inputPosition - pending * appliedInverseRatio;
     return static_cast<std::int64_t> (position);

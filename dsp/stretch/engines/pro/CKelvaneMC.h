@@ -9,7 +9,7 @@
 /** The multichannel phase vocoder that stretches time and shifts pitch in two stages: the core
     changes the duration by the total ratio stretch x pitch (analysis hop Ha chosen from the ratio,
     synthesis hops of Ha x ratio on average, each frame's a whole number of samples), and a
-    Catmull-Rom resampler then resamples every
+    resampler (CFastResample) then resamples every
     synthesised hop by the pitch factor, which brings the duration back to the stretch and moves
     every frequency by the pitch. A drift correction nudges the resampling factor so that the
     output's length follows the ideal Hs / pitch per frame despite the resampler's whole frames.

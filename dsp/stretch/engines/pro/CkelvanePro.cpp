@@ -7,6 +7,7 @@
 #include "dsp/stretch/psola/CPSOLAAnalysis.h"
 #include "dsp/stretch/psola/PSOLASynthForKelvanePro/CPSOLASynthesis.h"
 #include "dsp/stretch/psola/PsolaLimits.h"
+#include "dsp/stretch/resample/CFastResample.h"
 #include "dsp/stretch/resample/CResampleBase.h"
 #include "dsp/stretch/resample/ResamplerFactory.h"
 #include "dsp/stretch/splitter/CFFTSplit.h"
@@ -137,10 +138,10 @@ int CkelvaneProDirect::vocoderFramesFor (int analysisHop) const noexcept
 int CkelvaneProDirect::startUpInput (float total) const noexcept
 {
     // The splitter's delay, the vocoder's priming half frame, and the input that carries the
-    // vocoder's own lead-in out (its half frame and the two samples of its resampler).
+    // vocoder's own lead-in out (its half frame and its resampler's delay).
     const int vocoderHalf = vocoder->getFrameLength() / 2;
     // Input moves in whole splitter hops.
-    const int frames = halfFrame / 2 + vocoderHalf + static_cast<int> (std::ceil ((vocoderHalf + 2) / static_cast<double> (total)));
+    const int frames = halfFrame / 2 + vocoderHalf + static_cast<int> (std::ceil ((vocoderHalf + CFastResample::delayFrames) / static_cast<double> (total)));
     return (frames + halfFrame / 2 - 1) / (halfFrame / 2) * (halfFrame / 2);
 }
 

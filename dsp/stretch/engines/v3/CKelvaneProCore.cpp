@@ -43,7 +43,7 @@ float** channelTable (float* const* channels)
 
 CKelvaneProCore::CKelvaneProCore (int channelCount, float rate, float smallestFactor)
     : CKelvaneCoreBase (channelCount, rate, smallestFactor),
-      resampler (channelCount, V3EngineLimits::initialResamplerCapacity, CFastResample::catmullRom)
+      resampler (channelCount, V3EngineLimits::initialResamplerCapacity, CFastResample::windowedSinc)
 {
 }
 
@@ -501,8 +501,8 @@ int CKelvaneProCore::getLatency() const
     // The vocoder's half frame: its first frame is centred on the stream's first sample.
     const double halfFrame = frameSize / 2;
     if (targetPosition == actualPosition)
-        return static_cast<int> (halfFrame * inversePitch) + 2;
-    return static_cast<int> (halfFrame) + 2;
+        return static_cast<int> (halfFrame * inversePitch) + CFastResample::delayFrames;
+    return static_cast<int> (halfFrame) + CFastResample::delayFrames;
 }
 
 int CKelvaneProCore::getMaxFramesNeeded()

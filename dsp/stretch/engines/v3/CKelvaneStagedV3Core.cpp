@@ -21,7 +21,7 @@ bool positiveFinite (float x)
 CKelvaneStagedV3Core::CKelvaneStagedV3Core (int channelCount, float rate, float smallestFactor, V3StagedVocoder& vocoder)
     : CKelvaneCoreBase (channelCount, rate, smallestFactor),
       stagedVocoder (vocoder),
-      resampler (channelCount, V3EngineLimits::initialResamplerCapacity, CFastResample::catmullRom),
+      resampler (channelCount, V3EngineLimits::initialResamplerCapacity, CFastResample::windowedSinc),
       repeatStages (V3EngineLimits::repeatSkippedStages)
 {
 }
@@ -277,7 +277,7 @@ void CKelvaneStagedV3Core::scaleHops (float scale)
 
 int CKelvaneStagedV3Core::getLatency() const
 {
-    const int resamplerDelay = resampleBypass != 0 ? 0 : 2;
+    const int resamplerDelay = resampleBypass != 0 ? 0 : CFastResample::delayFrames;
     if (targetPosition == actualPosition)
         return static_cast<int> (static_cast<float> (frameSize / 2) * inversePitch) + resamplerDelay;
     return frameSize / 2 + resamplerDelay;

@@ -7,7 +7,7 @@
 
 /** What the efficient V3 cores share: time-scaling with a staged V3 phase vocoder by
     stretch x pitch, then resampling every synthesised hop by the pitch factor with the fast
-    Catmull-Rom resampler.
+    windowed-sinc resampler (CFastResample).
 
     The hops follow the time factor (shorter analysis hops for larger factors; each core has its
     table). Factors above 6 repeat analysis frames: a repeated frame only runs the two synthesis

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -27,7 +28,7 @@ std::vector<float> noise (size_t frames, unsigned seed)
 // and returns channel 0's output.
 std::vector<float> resampleInBlocks (const std::vector<float>& input, int blockSize, float factor)
 {
-    CFastResample resampler (2, 4096, CFastResample::catmullRom);
+    CFastResample resampler (2, 4096, CFastResample::windowedSinc);
     EXPECT_EQ (resampler.init(), DspStatus::ok);
     std::vector<float> result;
     std::vector<float> outLeft (8192), outRight (8192);
@@ -49,15 +50,16 @@ std::vector<float> resampleInBlocks (const std::vector<float>& input, int blockS
     return result;
 }
 
-TEST (FastResample, FactorOneIsTheInputDelayedByTwoSamplesBitExact)
+TEST (FastResample, FactorOneIsTheInputDelayedBitExact)
 {
+    constexpr size_t delay = CFastResample::delayFrames;
     const auto input = noise (1000, testSeed);
     const auto output = resampleInBlocks (input, 128, 1.0f);
     ASSERT_EQ (output.size(), input.size()) << "seed " << testSeed;
-    EXPECT_EQ (output[0], 0.0f);
-    EXPECT_EQ (output[1], 0.0f);
-    for (size_t i = 2; i < output.size(); ++i)
-        ASSERT_EQ (output[i], input[i - 2]) << "frame " << i << ", seed " << testSeed;
+    for (size_t i = 0; i < delay; ++i)
+        EXPECT_EQ (output[i], 0.0f);
+    for (size_t i = delay; i < output.size(); ++i)
+        ASSERT_EQ (output[i], input[i - delay]) << "frame " << i << ", seed " << testSeed;
 }
 
 struct CountCase
@@ -98,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P (Factors, FastResampleBlocks,
 
 TEST (FastResample, InterpolatesASlowSineClosely)
 {
-    // Catmull-Rom reproduces a well-oversampled sine to a few parts in ten thousand.
+    // A well-oversampled sine comes out to a few parts in ten thousand.
     const double w = twoPi<double> * 200.0 / 44100.0;
     std::vector<float> input (4096);
     for (size_t n = 0; n < input.size(); ++n)
@@ -107,10 +109,50 @@ TEST (FastResample, InterpolatesASlowSineClosely)
     const auto output = resampleInBlocks (input, 256, factor);
     for (size_t k = 10; k < output.size(); ++k)
     {
-        const double position = double (k) * double (factor) - 2.0; // two samples of delay
-        ASSERT_NEAR (output[k], std::sin (w * position), 3e-4) << "output " << k;
+        const double position = double (k) * double (factor) - CFastResample::delayFrames;
+        ASSERT_NEAR (output[k], std::sin (w * position), 5e-4) << "output " << k;
     }
 }
+
+struct ResampledTone
+{
+    double hz;
+    float factor;
+};
+
+class FastResampleTones : public ::testing::TestWithParam<ResampledTone>
+{
+};
+
+// Near a factor of 1 the read position rests between two input samples for thousands of frames
+// (the engines' drift correction), and the interpolation acts as a fractional delay there: a
+// high tone keeps its level and its waveform at every fraction, where a four-point cubic dulled
+// it half-way between samples.
+TEST_P (FastResampleTones, HighTonesKeepTheirLevelBetweenSamples)
+{
+    const double w = twoPi<double> * GetParam().hz / 44100.0;
+    std::vector<float> input (24000);
+    for (size_t n = 0; n < input.size(); ++n)
+        input[n] = float (std::sin (w * double (n)));
+    const float factor = GetParam().factor;
+    const auto output = resampleInBlocks (input, 512, factor);
+    double power = 0.0, error = 0.0;
+    size_t count = 0;
+    for (size_t k = 64; k + 64 < output.size(); ++k, ++count)
+    {
+        const double expected = std::sin (w * (double (k) * double (factor) - CFastResample::delayFrames));
+        power += double (output[k]) * output[k];
+        error = std::max (error, std::abs (double (output[k]) - expected));
+    }
+    EXPECT_NEAR (10.0 * std::log10 (2.0 * power / double (count)), 0.0, 0.2) << GetParam().hz << " Hz";
+    EXPECT_LT (error, 0.03) << GetParam().hz << " Hz";
+}
+
+// Factors that sweep every fraction slowly (1.0003, 0.9997), and one that alternates between
+// whole and half-sample positions.
+INSTANTIATE_TEST_SUITE_P (Tones, FastResampleTones,
+                          ::testing::Values (ResampledTone { 5000.0, 1.0003f }, ResampledTone { 10000.0, 0.9997f }, ResampledTone { 16000.0, 1.0003f },
+                                             ResampledTone { 16000.0, 0.5f }, ResampledTone { 16000.0, 0.9997f }));
 
 TEST (FastResample, RefusesWhatItCannotProcess)
 {
@@ -159,7 +201,7 @@ TEST (FastResample, SetCapacityReallocatesAndResetClearsHistory)
     resampler.reset();
     EXPECT_EQ (resampler.process (&in, 64, &o, 1.0f), 64);
     EXPECT_EQ (out[0], 0.0f); // the history was cleared
-    EXPECT_EQ (out[2], 1.0f);
+    EXPECT_EQ (out[CFastResample::delayFrames], 1.0f);
 }
 
 TEST (FastResample, ProcessDoesNotAllocate)

@@ -1,5 +1,6 @@
 #include "dsp/stretch/engines/pro/CKelvaneMC.h"
 #include "dsp/kernels/DspStatus.h"
+#include "dsp/stretch/resample/CFastResample.h"
 #include "tests/dsp/stretch/support/McEngineTestSupport.h"
 #include "tests/dsp/stretch/support/V3TestSupport.h"
 
@@ -387,13 +388,13 @@ TEST (CKelvaneMC, LeadInIsDiscardedAfterResetAndASetter)
     auto engine = makeMc (1);
     float pitch = 1.0f;
     ASSERT_EQ (engine->setStretchPitch (1.0f, &pitch, true), DspStatus::ok);
-    // Half a frame of vocoder latency and the resampler's two samples.
-    EXPECT_EQ (engine->getBufferedOutputFrames(), -(n44 / 2 + 2));
+    // Half a frame of vocoder latency and the resampler's delay.
+    EXPECT_EQ (engine->getBufferedOutputFrames(), -(n44 / 2 + CFastResample::delayFrames));
     engine->reset();
     EXPECT_EQ (engine->getBufferedOutputFrames(), 0);
     pitch = 2.0f;
     ASSERT_EQ (engine->setStretchPitch (1.0f, &pitch, false), DspStatus::ok);
-    EXPECT_EQ (engine->getBufferedOutputFrames(), -(n44 / 2 + 2) / 2);
+    EXPECT_EQ (engine->getBufferedOutputFrames(), -(n44 / 2 + CFastResample::delayFrames) / 2);
 }
 
 TEST (CKelvaneMC, InputPositionIsThatOfTheNextOutputFrame)

@@ -1,5 +1,6 @@
 #include "dsp/stretch/engines/v3/CKelvaneEffV3Core.h"
 #include "dsp/kernels/DspStatus.h"
+#include "dsp/stretch/resample/CFastResample.h"
 #include "tests/dsp/stretch/support/V3CoreTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -99,9 +100,9 @@ TEST_F (EfficientCore, BypassDeliversExactlyTheOutputHop)
 TEST_F (EfficientCore, LatencyIsHalfAFrameAtThePitch)
 {
     ASSERT_EQ (set (1.0f), DspStatus::ok);
-    EXPECT_EQ (core.getLatency(), 2048 + 2);
+    EXPECT_EQ (core.getLatency(), 2048 + CFastResample::delayFrames);
     ASSERT_EQ (set (1.0f, 2.0f), DspStatus::ok);
-    EXPECT_EQ (core.getLatency(), 1024 + 2);
+    EXPECT_EQ (core.getLatency(), 1024 + CFastResample::delayFrames);
 }
 
 TEST_F (EfficientCore, RepeatModeIsRefusedWhileFramesRepeat)

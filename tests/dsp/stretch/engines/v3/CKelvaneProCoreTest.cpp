@@ -1,6 +1,7 @@
 #include "dsp/stretch/engines/v3/CKelvaneProCore.h"
 #include "dsp/kernels/DspStatus.h"
 #include "dsp/stretch/engines/v3/CKelvaneEffV3Core.h"
+#include "dsp/stretch/resample/CFastResample.h"
 #include "tests/dsp/stretch/support/V3CoreTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,8 @@
 
 namespace
 {
+constexpr int resamplerDelay = CFastResample::delayFrames;
+
 class ProCore : public ::testing::Test
 {
 protected:
@@ -136,15 +139,15 @@ TEST_P (ProCoreFormulas, PrimeLatencyAndFrameBound)
 }
 
 // prime = split FFT / 2 + frame / 2, one split hop more when the inner analysis hop is shorter
-// than the split hop; latency = frame / 2 / pitch + 2; bound = l ((prime + output hop) / (l x 0.1)
+// than the split hop; latency = frame / 2 / pitch + the resampler's delay; bound = l ((prime + output hop) / (l x 0.1)
 // + 1) with l the input hop, taken with a fresh core's hops.
 INSTANTIATE_TEST_SUITE_P (TwoRates, ProCoreFormulas,
-                          ::testing::Values (FormulaCase { 44100.0f, 1.0f, 1.0f, 2560, 2050, 31232 },
-                                             FormulaCase { 44100.0f, 3.0f, 1.0f, 3072, 2050, 31232 },
-                                             // Ha 256: 2048 / 1.5 + 2
-                                             FormulaCase { 44100.0f, 2.0f, 1.5f, 3072, 1367, 31232 },
-                                             FormulaCase { 96000.0f, 1.0f, 1.0f, 5120, 4098, 62464 },
-                                             FormulaCase { 96000.0f, 3.0f, 1.0f, 6144, 4098, 62464 }));
+                          ::testing::Values (FormulaCase { 44100.0f, 1.0f, 1.0f, 2560, 2048 + resamplerDelay, 31232 },
+                                             FormulaCase { 44100.0f, 3.0f, 1.0f, 3072, 2048 + resamplerDelay, 31232 },
+                                             // Ha 256: 2048 / 1.5 + the delay
+                                             FormulaCase { 44100.0f, 2.0f, 1.5f, 3072, 1365 + resamplerDelay, 31232 },
+                                             FormulaCase { 96000.0f, 1.0f, 1.0f, 5120, 4096 + resamplerDelay, 62464 },
+                                             FormulaCase { 96000.0f, 3.0f, 1.0f, 6144, 4096 + resamplerDelay, 62464 }));
 
 TEST_P (ProCoreStepCount, MatchesTheSubStepsOfARun)
 {

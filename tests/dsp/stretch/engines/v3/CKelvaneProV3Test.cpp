@@ -2,6 +2,7 @@
 #include "dsp/kernels/MathConstants.h"
 #include "dsp/stretch/engines/CKelvaneProV3If.h"
 #include "dsp/stretch/engines/V3EngineFactory.h"
+#include "dsp/stretch/resample/CFastResample.h"
 #include "tests/dsp/stretch/support/V3TestSupport.h"
 #include "tests/dsp/support/ScopedDspMemory.h"
 #include "tests/support/AllocationCounter.h"
@@ -195,7 +196,7 @@ TEST (CKelvaneProV3, ResetWithoutNewFactorsSkipsNoLatency)
     engine->reset();
     const auto delayed = v3test::runEngine (*engine, input, blockFrames);
     EXPECT_GE (v3test::snrDb (input[0], aligned.output[0], 0, 30000), 80.0);
-    EXPECT_GE (v3test::snrDb (input[0], delayed.output[0], 0, 30000, 2048 + 2), 80.0);
+    EXPECT_GE (v3test::snrDb (input[0], delayed.output[0], 0, 30000, 2048 + CFastResample::delayFrames), 80.0);
 }
 
 TEST_P (CKelvaneProV3Vocoders, LeftOnlyInputLeavesTheRightChannelSilent)
