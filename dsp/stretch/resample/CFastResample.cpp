@@ -3,6 +3,7 @@
 #include "dsp/kernels/DspStatus.h"
 #include "dsp/kernels/MathConstants.h"
 #include "dsp/stretch/common/StretchLimits.h"
+#include "dsp/stretch/resample/CResampleBase.h"
 
 #include <algorithm>
 #include <array>
@@ -21,17 +22,6 @@ constexpr double weightOne = 16777216.0; // 2^24
 /** Factors beyond this would step over whole blocks; no pitch shift comes near it. */
 constexpr float maxFactor = 1024.0f;
 constexpr double kaiserBeta = 3.0;
-
-double besselI0 (double x)
-{
-    double sum = 1.0, term = 1.0;
-    for (int k = 1; k < 30; ++k)
-    {
-        term *= (x / (2.0 * k)) * (x / (2.0 * k));
-        sum += term;
-    }
-    return sum;
-}
 
 using KernelTable = std::array<float, (CFastResample::phases + 1) * CFastResample::taps>;
 
@@ -53,9 +43,8 @@ KernelTable makeKernelTable()
             // Exactly 1 and 0 at whole samples: there the output is the input sample itself.
             const double nearest = std::round (x);
             const double sinc = std::abs (x - nearest) < 1.0e-12 ? (nearest == 0.0 ? 1.0 : 0.0) : std::sin (pi<double> * x) / (pi<double> * x);
-            const double r = x / half;
-            const double window = std::abs (r) < 1.0 ? besselI0 (kaiserBeta * std::sqrt (1.0 - r * r)) / besselI0 (kaiserBeta) : 0.0;
-            row[k] = sinc * window;
+            // x reaches a half-width only at a whole sample, where the sinc is 0.
+            row[k] = sinc * CResampleBase::kaiserWindow (x / half, kaiserBeta);
             sum += row[k];
         }
         for (int k = 0; k < CFastResample::taps; ++k)

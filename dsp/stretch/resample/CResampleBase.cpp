@@ -145,6 +145,11 @@ double CResampleBase::sincAt (double x, double rolloffFactor) noexcept
 
 double CResampleBase::kaiserAt (int i, int length, double beta) noexcept
 {
+    return kaiserWindow (static_cast<double> (i) / static_cast<double> (length - 1), beta);
+}
+
+double CResampleBase::kaiserWindow (double position, double beta) noexcept
+{
     const auto besselI0 = [] (double v) {
         double sum = 1.0, term = 1.0;
         for (int k = 1; term >= 1e-21 * sum; ++k)
@@ -155,6 +160,5 @@ double CResampleBase::kaiserAt (int i, int length, double beta) noexcept
         }
         return sum;
     };
-    const double position = static_cast<double> (i) / static_cast<double> (length - 1);
     return besselI0 (beta * std::sqrt (std::max (0.0, 1.0 - position * position))) / besselI0 (beta);
 }

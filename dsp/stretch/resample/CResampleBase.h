@@ -59,6 +59,8 @@ public:
     /** Windowed sinc tap at table index i: sincAt (i / 256) * kaiserAt (i, L). */
     static double sincAt (double x, double rolloff) noexcept;
     static double kaiserAt (int i, int length, double beta) noexcept;
+    /** The Kaiser window at `position` from its centre, in half-widths (-1 .. 1). */
+    static double kaiserWindow (double position, double beta) noexcept;
 
 protected:
     /** What one call may do, decided before any frame moves. */
