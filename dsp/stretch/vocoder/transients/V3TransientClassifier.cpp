@@ -289,11 +289,17 @@ bool V3TransientClassifier::followHit (const Frame& frame, Weights& weights)
     const int lead = frame.frameLength / 2 + start;
     if (! isHit (frame.input + lead, lead, std::min (hitSpan, frame.frameLength - lead), frame.frameLength - lead))
         return false;
+    // A region the frame before made an onset is left as it is where this frame is the hit's
+    // onset or that frame followed a hit: it has just emitted its transient. Otherwise that onset
+    // came from the spectral measures, with the hit this frame waits for in the far end of its
+    // window, where it could not be moved; played as steady here, the region would put the hit
+    // where this frame's input holds it, ahead of where the stretch puts it.
+    const bool previousFollowed = followedFrame >= 0 && followedFrame == frame.frameIndex - 1;
     for (int k = 0; k < frame.peakCount; ++k)
     {
         const int bin = frame.peaks[k];
         State& next = frame.state[bin];
-        if (frame.previousState[bin] == State::onset || next == State::onset)
+        if (next == State::onset || (frame.previousState[bin] == State::onset && (onset || previousFollowed)))
             continue;
         const double weight = static_cast<double> (bin) * measures[2][k];
         if (onset)

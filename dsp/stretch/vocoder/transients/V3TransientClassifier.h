@@ -23,10 +23,13 @@
     its build begins), the frame whose centre lies within `hitOnsetReach` hops of its start makes
     every region an onset (but those that were one in the previous frame), and a frame that finds
     it ahead of the centre by more than that and up to `hitHoldReach` hops holds its steady
-    regions for it. A hit is one that reaches half its level within `attackSpan` samples (of the
-    loudest within `hitSpan`), not a note swelling out of silence. A low note cannot do that at
-    once: its first crest comes up to half a period after its start, some 8 ms for a bass note at
-    65 Hz, however sharp its attack. So a low note (its first `periodWindow` samples correlate by
+    regions for it, and those the previous frame made an onset unless it followed a hit: the
+    spectral measures may make an onset of a hit that lies in the far end of a frame, where the
+    frame cannot move it, and the next frame, playing those regions as steady, put the hit where
+    its input holds it, ahead of where the stretch puts it. A hit is one that reaches half its
+    level within `attackSpan` samples (of the loudest within `hitSpan`), not a note swelling out
+    of silence. A low note cannot do that at once: its first crest comes up to half a period
+    after its start, some 8 ms for a bass note at 65 Hz, however sharp its attack. So a low note (its first `periodWindow` samples correlate by
     `periodLikeness` with those a period of `shortestPeriod` to `longestPeriod` samples later,
     40-172 Hz) is also a hit when it reaches within its first period `periodShare` of the loudest
     of its first two periods, or of `hitSpan` where that is longer: a note that swells still rises

@@ -303,6 +303,35 @@ INSTANTIATE_TEST_SUITE_P (Sounds, ClassifierFollowing,
                                              FollowCase { Sound::swell, false },
                                              FollowCase { Sound::clickBeforeAHit, false }));
 
+// A frame whose input rises 0.9 hops ahead of its centre waits for the hit, and holds a region
+// the frame before made an onset as well, unless that frame followed a hit (the region has just
+// emitted it). Such an onset comes from the spectral measures, with the hit in the far end of the
+// frame before, where it is not moved; played as steady, the region put a clap where this frame's
+// input holds it: at a stretch by 1.33, 10 dB under the clap and 6-9 ms ahead of it.
+TEST_F (ClassifierFixture, AFrameWaitingForAHitHoldsWhatAnOnsetBeforeItTookUnlessItFollowedAHit)
+{
+    for (const bool followed : { false, true })
+    {
+        classifier.reset();
+        previous.assign (binCount, State::steady);
+        frameIndex = 9;
+        if (followed)
+        {
+            input = soundFrame (Sound::twoStrokes, 0);
+            windowedFrame = windowedZeroPhase (input);
+            classify();
+            ASSERT_EQ (at (300), State::onset);
+        }
+        previous[300] = State::onset;
+        frameIndex = 10;
+        input = soundFrame (Sound::twoStrokes, 460);
+        windowedFrame = windowedZeroPhase (input);
+        classify();
+        EXPECT_EQ (at (300), followed ? State::steady : State::hold) << (followed ? "after a followed hit" : "after a spectral onset");
+        EXPECT_EQ (at (100), State::hold);
+    }
+}
+
 TEST_F (ClassifierFixture, TransientModeWidensTheThresholds)
 {
     setRegion (151, 451, 1.0f, 0.3f, -0.3f);
