@@ -42,7 +42,7 @@ std::vector<RealRow> measureEngine (const EngineCatalogue& catalogue, const std:
 
 std::vector<std::string> RealRun::quickLoops()
 {
-    return { "tr808-long-kick-90", "pearl-hat-swing-96", "clarinet-soft-95", "electric-roll-175" };
+    return { "tr808-long-kick-90", "pearl-hat-swing-96", "clarinet-soft-95", "electric-roll-175", "hardelectro-clap-132" };
 }
 
 int RealRun::run (const EngineCatalogue& catalogue, const Options& options)
