@@ -10,7 +10,7 @@
 int V3TransientModel::placementReach (int frameLength, int analysisHop, float ratio) noexcept
 {
     const int placed = static_cast<int> (static_cast<float> (frameLength / table.placedReachShare) / std::max (ratio, 1.0f));
-    return std::max (analysisHop, std::min (frameLength / table.foundReachShare, placed));
+    return std::max (analysisHop, placed);
 }
 
 V3TransientModel::Hit V3TransientModel::findHit (float* windowedFrame, const float* input, int frameLength, int fftSize) noexcept

@@ -61,9 +61,8 @@ public:
         float buildRise; // power ratio a hit that builds rises by at least (8 dB)
         float swiftShare; // of the loudest sample: a rise over several steps reaches it within rampLength
         int placedReachShare; // a placed hit stays within frameLength / this of the centre
-        int foundReachShare; // no frame moves a hit as found farther than frameLength / this
     };
-    static constexpr Constants table { 1024, 16, 512, 2.0f, 1.0e-4f, 128, 192, 1280, 6.31f, 0.5f, 4, 8 };
+    static constexpr Constants table { 1024, 16, 512, 2.0f, 1.0e-4f, 128, 192, 1280, 6.31f, 0.5f, 4 };
 
     /** Where a hit lies in a frame, in samples from the frame's centre. */
     struct Hit
@@ -76,7 +75,7 @@ public:
     };
 
     /** The farthest from a frame's centre that it moves a hit as found there (rule 2): at least a
-        hop. */
+        hop, and so that the hit's place s r lies within frameLength / placedReachShare. */
     static int placementReach (int frameLength, int analysisHop, float ratio) noexcept;
 
     /** Rule 1. windowedFrame: fftSize values in zero-phase order (replaced by their absolute

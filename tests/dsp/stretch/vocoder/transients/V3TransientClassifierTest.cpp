@@ -217,7 +217,35 @@ TEST_F (ClassifierFixture, AHitIsMovedAsFarAsTheReachAllowsAndOnce)
     EXPECT_EQ (classify(), 0);
 }
 
-// How far from the centre a frame places a hit: at least a hop, at most an eighth of the frame,
+// A frame moves a hit found up to a quarter frame from its centre by its whole lead, as long as
+// the stretch puts it within that quarter: compressing, a hit 1.25 hops behind the centre (where
+// a strum's first pluck, too soft to make its frame an onset, lies when the next frame is one) is
+// moved by s (r - 1) in full. Moved only as far as an eighth of the frame, the first strum of a
+// stream came out 1.5 ms early at a factor of 0.5, its pick 8 dB under the strum 2 ms ahead of it.
+TEST_F (ClassifierFixture, ACompressingFrameMovesAHitUpToAQuarterFrameAwayInFull)
+{
+    setRegion (16, 151, 0.01f, 0.001f, 0.0f); // an onset
+    for (const float ratio : { 0.5f, 0.67f, 1.33f })
+        for (const int click : { -640, -900, 600 })
+        {
+            SCOPED_TRACE (::testing::Message() << "ratio " << ratio << ", click " << click);
+            ratioInUse = pendingRatio = ratio;
+            input = lateKickFrame (click);
+            windowedFrame = windowedZeroPhase (input);
+            const bool within = static_cast<float> (std::abs (click)) * std::max (ratio, 1.0f) <= frameSize / 4;
+            if (within)
+            {
+                EXPECT_NEAR (classify(), click, V3TransientModel::table.envelopeStep);
+            }
+            else
+            {
+                EXPECT_EQ (std::abs (classify()), V3TransientModel::placementReach (frameSize, analysisHop, ratio));
+            }
+            ++frameIndex;
+        }
+}
+
+// How far from the centre a frame places a hit: at least a hop, at most a quarter of the frame,
 // and never so far that the hit's place s r leaves the middle half of the frame, at any ratio.
 TEST (V3TransientModel, PlacementReachKeepsThePlacedHitInsideTheWindow)
 {
@@ -226,7 +254,7 @@ TEST (V3TransientModel, PlacementReachKeepsThePlacedHitInsideTheWindow)
         {
             const int reach = V3TransientModel::placementReach (frameSize, hopLength, ratio);
             EXPECT_GE (reach, hopLength);
-            EXPECT_LE (reach, std::max (hopLength, frameSize / 8));
+            EXPECT_LE (reach, std::max (hopLength, frameSize / 4));
             if (reach > hopLength)
             {
                 EXPECT_LE (static_cast<float> (reach) * ratio, frameSize / 4 + 1.0f) << "hop " << hopLength << ", ratio " << ratio;
