@@ -265,10 +265,10 @@ void VendrilPluginProcessor::takeArmedRendering (int slot)
 {
     // Armed for a loop still winding down from its stop, the rendering would wait for the loop's
     // next snap time and then keep the old sample's fraction of the loop: it takes its place now,
-    // and the key's start plays it from its beginning.
-    auto& replacement = getEngine().getLoop (slot)->getSampleSource().getReplaceSampleEvent();
-    if (replacement.isEnabled())
-        replacement.perform();
+    // and the key's start plays it from its beginning. The source marks a rendering in place and
+    // arms it under its sample lock, which perform takes before it asks whether it is armed: a
+    // rendering that counts as in place here may not be armed yet, but is once that lock is free.
+    getEngine().getLoop (slot)->getSampleSource().getReplaceSampleEvent().perform();
 }
 
 void VendrilPluginProcessor::renderRestartingHeldKeys (juce::AudioBuffer<float>& buffer, int startSample, int endSample)
