@@ -29,14 +29,14 @@
     its input holds it, ahead of where the stretch puts it. A hit is one that reaches half its
     level within `attackSpan` samples (of the loudest within `hitSpan`), not a note swelling out
     of silence. A low note cannot do that at once: its first crest comes up to half a period
-    after its start, some 8 ms for a bass note at 65 Hz, however sharp its attack. So a low note (its first `periodWindow` samples correlate by
-    `periodLikeness` with those a period of `shortestPeriod` to `longestPeriod` samples later,
-    40-172 Hz) is also a hit when it reaches within its first period `periodShare` of the loudest
-    of its first two periods, or of `hitSpan` where that is longer: a note that swells still rises
-    through its second period (along a straight line its first reaches half of it). Left to the
-    measures above, a bass note with a 5-9 ms attack became an onset a frame late, beyond its
-    reach, and was placed late. A hit may also come in several
-    strokes, a soft one first and a louder one a few milliseconds later (a hi-hat's two contacts, a
+    after its start, some 8 ms for a bass note at 65 Hz, however sharp its attack. So a low note
+    (its first `periodWindow` samples correlate by `periodLikeness` with those a period of
+    `shortestPeriod` to `longestPeriod` samples later, 40-172 Hz) is also a hit when it reaches
+    within its first period `periodShare` of the loudest of its first two periods, or of
+    `hitSpan` where that is longer: a note that swells still rises through its second period
+    (along a straight line its first reaches half of it). Left to the measures above, a bass note
+    with a 5-9 ms attack became an onset a frame late, beyond its reach, and was placed late. A
+    hit may also come in several strokes, a soft one first and a louder one a few milliseconds later (a hi-hat's two contacts, a
     ghost note's rebound): its first stroke reaches its own level within `strokeStep` samples,
     where a swelling note is still rising, and goes on sounding over what came before it until a
     stroke twice as loud rises within `attackSpan`, where a swelling note takes longer to double,
