@@ -82,14 +82,17 @@ void V3StartLevel::pushInput (const float* in, int count) noexcept
         if (silentRun >= leadSilence)
         {
             if (startCount == maxStarts)
-            {
-                std::copy (starts + 1, starts + maxStarts, starts);
-                --startCount;
-            }
+                dropFirstStart();
             starts[startCount++] = inputCount;
         }
         silentRun = 0;
     }
+}
+
+void V3StartLevel::dropFirstStart() noexcept
+{
+    std::copy (starts + 1, starts + startCount, starts);
+    --startCount;
 }
 
 double V3StartLevel::energy (int row, std::int64_t from, std::int64_t to) const noexcept
@@ -162,10 +165,7 @@ void V3StartLevel::follow (float* hop, int count, double firstInput, double step
     const double last = first + (count - 1) * step;
     // Starts whose span the output has passed are dropped.
     while (startCount > 0 && (first - static_cast<double> (starts[0])) / step >= frameLength)
-    {
-        std::copy (starts + 1, starts + startCount, starts);
-        --startCount;
-    }
+        dropFirstStart();
     scaled = enabled && startCount > 0 && static_cast<double> (starts[0]) <= last;
     if (! scaled)
     {

@@ -91,6 +91,7 @@ private:
     /** The gain of the output sample standing for input position t, of the start at `start`:
         outputAt its index in the output, `ahead` the samples of the hop after it. */
     float gainAt (double t, std::int64_t start, std::int64_t outputAt, int ahead, double step) const noexcept;
+    void dropFirstStart() noexcept;
     /** gainAt for the latest start at or before t; index: the sample's place in the hop of count. */
     float gainNear (double t, int index, int count, double step) const noexcept;
 
