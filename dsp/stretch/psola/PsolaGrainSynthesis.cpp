@@ -196,6 +196,11 @@ float PsolaGrainSynthesis::spanPeak (int index) const
     return peak;
 }
 
+bool PsolaGrainSynthesis::isOnset (int index) const
+{
+    return marks->getStrength (index) > strengthThreshold;
+}
+
 bool PsolaGrainSynthesis::risesAfter (int index) const
 {
     const float before = spanPeak (index);
@@ -243,9 +248,13 @@ int PsolaGrainSynthesis::process (float** in, int frames, float** out)
 
     while (outputWritten < outputLength)
     {
-        int next = heldMark (nextMark (currentMarkIndex, readPosition, repeatCount));
+        int next = nextMark (currentMarkIndex, readPosition, repeatCount);
         if (next < 0)
             return DspStatus::needsInput;
+        // An onset mark plays once: the mark after it takes the extra turn.
+        if (next == currentMarkIndex && isOnset (next) && next + 1 < marks->getCount())
+            ++next;
+        next = heldMark (next);
         if (repeatsBeforeOnset (currentMarkIndex, next, readPosition) && risesAfter (currentMarkIndex))
             next = currentMarkIndex;
 
@@ -331,7 +340,7 @@ int PsolaGrainSynthesis::planInputNeed() const
         if (next < 0)
             return -1;
         // A mark at an onset is never repeated: the walk takes the next one instead.
-        if (next == current && marks->getStrength (next) > strengthThreshold && next + 1 < markCount)
+        if (next == current && isOnset (next) && next + 1 < markCount)
             ++next;
 
         int grainPeriod = marks->getPeriod (next);

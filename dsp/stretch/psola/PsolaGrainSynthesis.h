@@ -20,6 +20,9 @@
     So when the walk would take the mark before an onset more than once and its span peaks far
     above the span before it, the earlier, quiet mark takes the extra turn instead: the hit's start
     plays once, seamless into the onset grain, at the same output time.
+    Nor does the walk take an onset mark twice in a row, as planInputNeed plans: the onset's grain
+    fades in over the span before the mark, where a hit's start lies, so a second turn played the
+    hit once more a grain after itself. The mark after the onset takes the extra turn.
 
     Buffers: every channel's history and accumulator hold `capacity` samples plus a headroom of
     PsolaLimits::historyHeadroom in front of index 0, so that a grain may reach back before the
@@ -115,6 +118,8 @@ private:
     /** The largest magnitude of the history over the span from mark `index` to its period's end,
         or -1 when the history does not hold it all. */
     float spanPeak (int index) const;
+    /** Whether mark `index` is an onset: its strength is above the threshold. */
+    bool isOnset (int index) const;
     /** True when the span of the mark after `index` peaks far above its own: it holds a hit's start. */
     bool risesAfter (int index) const;
     /** During a hold, the last mark at or before `index` whose grain ends before the silence. */

@@ -205,6 +205,7 @@ TYPED_TEST (PsolaGrainSynthesisTest, StartAtTakesTheNearestMark)
 // once more ahead of the hit each time the mark before the onset is repeated.
 struct HitCase
 {
+    Channels (*input)();
     float timeFactor;
     const char* name;
 };
@@ -215,6 +216,7 @@ public:
     static constexpr int markSpacing = 256;
     static constexpr int onset = 41 * markSpacing;
     static constexpr int leadIn = 130; // the hit starts this far before its onset mark
+    static constexpr int clickLead = 200; // the click starts this far before its onset mark
     static constexpr float noiseLevel = 0.001f;
 
     static Channels input()
@@ -226,6 +228,18 @@ public:
             samples[static_cast<size_t> (n)] += 0.03f * hit[static_cast<size_t> (n)];
         for (int n = onset; n < length; ++n)
             samples[static_cast<size_t> (n)] += 0.5f * std::exp (-(n - onset) / 3000.0f) * hit[static_cast<size_t> (n)];
+        return { samples };
+    }
+
+    /** A click that has died away before its onset mark, all of it in the span of the mark before
+        (a band-split click whose mark the analysis sets where its energy has passed). */
+    static Channels clickInput()
+    {
+        const int length = onset + 8000;
+        auto samples = v3test::whiteNoise (length, 23, noiseLevel);
+        const auto click = v3test::whiteNoise (length, 24, 1.0f);
+        for (int n = onset - clickLead; n < onset; ++n)
+            samples[static_cast<size_t> (n)] += 0.5f * std::exp (-(n - onset + clickLead) / 20.0f) * click[static_cast<size_t> (n)];
         return { samples };
     }
 
@@ -263,12 +277,17 @@ public:
 TYPED_TEST (PsolaGrainSynthesisTest, AHitStartingBeforeItsMarkPlaysItsStartOnce)
 {
     // Factors 2, 3 and 1.585 repeat marks (1.585: x1.33 with a shift of +3 semitones, which a
-    // stretcher that resamples afterwards runs as one time factor); 0.5 skips them.
-    for (const HitCase& hitCase : { HitCase { 2.0f, "x2" }, HitCase { 1.585f, "x1.585" }, HitCase { 3.0f, "x3" },
-                                    HitCase { 0.5f, "x0.5" } })
+    // stretcher that resamples afterwards runs as one time factor); 0.5 skips them. The onset
+    // mark's grain fades in over the span before it, so taking the onset mark twice plays a click
+    // that lies there twice, the copy a grain after it.
+    for (const HitCase& hitCase :
+         { HitCase { HitStart::input, 2.0f, "x2" }, HitCase { HitStart::input, 1.585f, "x1.585" }, HitCase { HitStart::input, 3.0f, "x3" },
+           HitCase { HitStart::input, 0.5f, "x0.5" }, HitCase { HitStart::clickInput, 1.5f, "click x1.5" },
+           HitCase { HitStart::clickInput, 2.0f, "click x2" }, HitCase { HitStart::clickInput, 2.5f, "click x2.5" },
+           HitCase { HitStart::clickInput, 3.0f, "click x3" } })
     {
         this->marks.clear();
-        const auto input = HitStart::input();
+        const auto input = hitCase.input();
         HitStart::addMarks (this->marks, static_cast<int> (input[0].size()) + 1000);
         auto synthesis = this->make (256, 1);
         synthesis->setTimeFactor (hitCase.timeFactor);
