@@ -140,6 +140,16 @@ float V3StartLevel::gainAt (double t, std::int64_t start, std::int64_t outputAt,
         for (auto b = firstBlock + 1; (b + 1) * blockLength <= lastEnd; ++b)
             loudest = std::max (loudest, static_cast<double> (block[(b - 1) & blockMask] + block[b & blockMask]) / (2 * blockLength));
         gain = std::clamp (static_cast<float> (std::sqrt (compressedHeadroom * loudest / output)), lowestGain, 1.0f);
+        // Softer than the input both where the stretch puts the sample and where it stands at
+        // the input's pace, the output is lifted up to the headroom under the softer of the two.
+        const auto paceFrom = paceAt - before, paceTo = paceAt + after;
+        if (paceFrom >= inputCount - 4 * frameLength && paceTo <= inputCount)
+        {
+            const double pace = energy (0, paceFrom, paceTo) / static_cast<double> (before + after);
+            const double lift = std::sqrt (std::min (input, pace) / (compressedHeadroom * output));
+            if (lift > 1.0)
+                gain = static_cast<float> (std::min (lift, static_cast<double> (highestGain)));
+        }
     }
     const float fade = along < 0.5 ? 1.0f : 0.5f + 0.5f * std::cos (pi<float> * static_cast<float> (2.0 * along - 1.0));
     return 1.0f + (gain - 1.0f) * fade;

@@ -19,13 +19,20 @@
 
     That holds for stretched output (r >= 1). Compressed, an ideal output may also keep a hit's
     opening at the input's pace, and the vocoder lowers an opening kick's body on purpose, so the
-    output is neither lifted nor held to one reading: over the same span a sample is only held to
-    at most `compressedHeadroom` over the loudest the input gets, over as many samples as the
-    output's window of `window` samples, anywhere from where the sample stands at the input's pace
-    (as far from the start as from the start's place in the output) to a window past where the
-    stretch puts it. Louder is no input the sample may stand for: the frames brought later, louder
-    input forward into a swell's or a note's opening. The headroom leaves alone the short-time
-    level that a noise (a hi-hat) takes by chance.
+    output is not held to one reading. Over the same span a sample is lifted only where it is
+    softer than both readings of the input, over the window around where the stretch puts it and
+    over as many samples as the output's window around where it stands at the input's pace (as far
+    from the start as from the start's place in the output), and then up to `compressedHeadroom`
+    under the softer of the two: below both it is wrong whichever the ideal. Compressed frames of
+    a noise (a hi-hat's or a snare's opening) add up out of phase, and the measure that makes up
+    for that (IncoherentSumLevel) waits for the opening's frames to leave the sum, so without the
+    lift such an opening came out soft. The headroom leaves alone an opening kick's body that the
+    vocoder lowers on purpose. And a sample is held to at most `compressedHeadroom` over the
+    loudest the input gets, over as many samples as the output's window of `window` samples,
+    anywhere from where the sample stands at the input's pace to a window past where the stretch
+    puts it. Louder is no input the sample may stand for: the frames brought later, louder input
+    forward into a swell's or a note's opening. The headroom leaves alone the short-time level
+    that a noise (a hi-hat) takes by chance.
 
     Why the frames alone miss that level: the frames that approach a sound out of silence play
     nothing from where the sound arrives in them (V3HeldRegions, V3SilentLeadIn), yet their windows

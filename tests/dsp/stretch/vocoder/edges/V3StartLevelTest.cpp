@@ -129,13 +129,14 @@ std::vector<float> varispeed (const std::vector<float>& input)
 }
 } // namespace startlevel
 
-// Compressed, a start's opening keeps what an ideal output may play there and loses only what no
-// input around it holds. The varispeed is left as it is; so is a hit kept at the input's pace
-// (its opening played unstretched, louder over the output's window than the input there at the
-// stretch), and a hole the frames left (the vocoder lowers some openings on purpose). An opening
-// 6 dB louder than the input anywhere from its pace to the stretch (the louder tone that follows
-// brought forward) is taken down to within the headroom of it.
-TEST (V3StartLevel, CompressedTakesOffOnlyWhatNoInputAroundHolds)
+// Compressed, a start's opening keeps what an ideal output may play there, loses only what no
+// input around it holds and gets back what it lacks against both ideals. The varispeed is left as
+// it is; so is a hit kept at the input's pace (its opening played unstretched, louder over the
+// output's window than the input there at the stretch). An opening 6 dB louder than the input
+// anywhere from its pace to the stretch (the louder tone that follows brought forward) is taken
+// down to within the headroom of it; a hole 12 dB deep, softer than the input both at the
+// stretch and at the pace, is filled up to within the headroom under it.
+TEST (V3StartLevel, CompressedKeepsWhatAnIdealPlaysAndFillsWhatBothLack)
 {
     using namespace startlevel;
     const auto tone = steppedTone (0.1f);
@@ -153,7 +154,9 @@ TEST (V3StartLevel, CompressedTakesOffOnlyWhatNoInputAroundHolds)
     const double smearedDb = levelDb (followCompressed (tone, smeared), plain, from, to);
     EXPECT_GT (smearedDb, 0.0);
     EXPECT_LT (smearedDb, 10.0 * std::log10 (V3StartLevel::compressedHeadroom) + 0.3);
-    EXPECT_NEAR (levelDb (followCompressed (tone, holed), holed, from, to), 0.0, 0.3);
+    const double filledDb = levelDb (followCompressed (tone, holed), plain, from, to);
+    EXPECT_GT (filledDb, -10.0 * std::log10 (V3StartLevel::compressedHeadroom) - 0.3);
+    EXPECT_LT (filledDb, 0.3);
 
     // A hit falling 0.5 dB/ms (over 5 ms per output window at the stretch, 2.5 at the pace).
     std::vector<float> hit (frames, 0.0f);
