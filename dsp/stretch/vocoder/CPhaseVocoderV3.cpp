@@ -469,6 +469,7 @@ void CPhaseVocoderV3::updateRelease()
         // before its loudest one that reaches a tenth of it (a kick's click and first cycle lead
         // its loudest sample by up to 250 samples where the model sees no rise).
         hitLead = releaseOffset - hit.start;
+        startLevel.markHit (hit.start - halfFrame);
         const float* frame = work[1]; // absolute values now
         const float loudest = frame[releaseOffset >= 0 ? releaseOffset : fftSize + releaseOffset];
         for (int offset = std::max (releaseOffset - releaseLead, -halfFrame); offset < hit.start; ++offset)

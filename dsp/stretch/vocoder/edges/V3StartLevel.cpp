@@ -83,15 +83,29 @@ void V3StartLevel::pushInput (const float* in, int count) noexcept
         {
             if (startCount == maxStarts)
                 dropFirstStart();
+            hits[startCount] = false;
             starts[startCount++] = inputCount;
         }
         silentRun = 0;
     }
 }
 
+void V3StartLevel::markHit (int fromNext) noexcept
+{
+    // A hit within a frame length of the last start or hit is that one's own.
+    const std::int64_t at = inputCount + fromNext;
+    if (startCount > 0 && at - starts[startCount - 1] < frameLength)
+        return;
+    if (startCount == maxStarts)
+        dropFirstStart();
+    hits[startCount] = true;
+    starts[startCount++] = at;
+}
+
 void V3StartLevel::dropFirstStart() noexcept
 {
     std::copy (starts + 1, starts + startCount, starts);
+    std::copy (hits + 1, hits + startCount, hits);
     --startCount;
 }
 
@@ -104,10 +118,10 @@ double V3StartLevel::energy (int row, std::int64_t from, std::int64_t to) const 
     return sum;
 }
 
-float V3StartLevel::gainAt (double t, std::int64_t start, std::int64_t outputAt, int ahead, double step) const noexcept
+float V3StartLevel::gainAt (double t, std::int64_t start, bool hit, std::int64_t outputAt, int ahead, double step) const noexcept
 {
     const double along = (t - static_cast<double> (start)) / step / frameLength; // of the span
-    if (along < 0.0 || along >= 1.0)
+    if (along < 0.0 || along >= 1.0 || (hit && step <= 1.0))
         return 1.0f;
     const int half = std::clamp (static_cast<int> (std::lround (0.5 * window / std::min (step, 1.0))), 1, frameLength);
     const int after = std::min (half, ahead + 1);
@@ -129,17 +143,20 @@ float V3StartLevel::gainAt (double t, std::int64_t start, std::int64_t outputAt,
         gain = std::clamp (static_cast<float> (std::sqrt (input / output)), lowestGain, highestGain);
     else
     {
-        // The loudest the input gets over two blocks (as many samples as the output's window)
-        // from where this sample stands at the input's pace up to a window past where the
-        // stretch puts it.
         const auto paceAt = start + static_cast<std::int64_t> (std::floor ((t - static_cast<double> (start)) / step));
-        const auto firstBlock = std::max (paceAt, inputCount - 4 * frameLength + blockLength - 1) / blockLength;
-        const float* block = blocks[0];
-        double loudest = input;
-        const auto lastEnd = std::min (inputCount, static_cast<std::int64_t> (std::floor (t)) + 2 * blockLength);
-        for (auto b = firstBlock + 1; (b + 1) * blockLength <= lastEnd; ++b)
-            loudest = std::max (loudest, static_cast<double> (block[(b - 1) & blockMask] + block[b & blockMask]) / (2 * blockLength));
-        gain = std::clamp (static_cast<float> (std::sqrt (compressedHeadroom * loudest / output)), lowestGain, 1.0f);
+        if (! hit)
+        {
+            // The loudest the input gets over two blocks (as many samples as the output's window)
+            // from where this sample stands at the input's pace up to a window past where the
+            // stretch puts it.
+            const auto firstBlock = std::max (paceAt, inputCount - 4 * frameLength + blockLength - 1) / blockLength;
+            const float* block = blocks[0];
+            double loudest = input;
+            const auto lastEnd = std::min (inputCount, static_cast<std::int64_t> (std::floor (t)) + 2 * blockLength);
+            for (auto b = firstBlock + 1; (b + 1) * blockLength <= lastEnd; ++b)
+                loudest = std::max (loudest, static_cast<double> (block[(b - 1) & blockMask] + block[b & blockMask]) / (2 * blockLength));
+            gain = std::clamp (static_cast<float> (std::sqrt (compressedHeadroom * loudest / output)), lowestGain, 1.0f);
+        }
         // Softer than the input both where the stretch puts the sample and where it stands at
         // the input's pace, the output is lifted up to the headroom under the softer of the two.
         const auto paceFrom = paceAt - before, paceTo = paceAt + after;
@@ -160,7 +177,7 @@ float V3StartLevel::gainNear (double t, int index, int count, double step) const
     int k = startCount - 1;
     while (k > 0 && static_cast<double> (starts[k]) > t)
         --k;
-    return gainAt (t, starts[k], outputCount + index, count - 1 - index, step);
+    return gainAt (t, starts[k], hits[k], outputCount + index, count - 1 - index, step);
 }
 
 void V3StartLevel::follow (float* hop, int count, double firstInput, double step, bool enabled) noexcept

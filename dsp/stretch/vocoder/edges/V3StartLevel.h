@@ -27,7 +27,10 @@
     a noise (a hi-hat's or a snare's opening) add up out of phase, and the measure that makes up
     for that (IncoherentSumLevel) waits for the opening's frames to leave the sum, so without the
     lift such an opening came out soft. The headroom leaves alone an opening kick's body that the
-    vocoder lowers on purpose. And a sample is held to at most `compressedHeadroom` over the
+    vocoder lowers on purpose. The same holds after every hit the vocoder finds (markHit), whose
+    frames stand alone too, so a compressed output is lifted so over the frame length after a hit
+    as after a start (a snare's or a hi-hat's ring came out soft after every hit); only lifted,
+    since what sounds before the hit lies in the output's window but not in the input's. And a sample is held to at most `compressedHeadroom` over the
     loudest the input gets, over as many samples as the output's window of `window` samples,
     anywhere from where the sample stands at the input's pace to a window past where the stretch
     puts it. Louder is no input the sample may stand for: the frames brought later, louder input
@@ -76,6 +79,10 @@ public:
     /** Channel 0's input, every sample the vocoder takes in. */
     void pushInput (const float* in, int count) noexcept;
 
+    /** A hit the vocoder found, `fromNext` samples from the next input sample to come (so
+        negative): compressed, it starts a span as a sound out of silence does, for the lift only. */
+    void markHit (int fromNext) noexcept;
+
     /** Channel 0's finished output hop, scaled in place while a start is followed. firstInput:
         where the hop's first sample stands in the input, in samples from the next input sample
         to come (so negative); step: input samples per output sample (1 / r). enabled false (a
@@ -97,7 +104,7 @@ private:
     double energy (int row, std::int64_t from, std::int64_t to) const noexcept;
     /** The gain of the output sample standing for input position t, of the start at `start`:
         outputAt its index in the output, `ahead` the samples of the hop after it. */
-    float gainAt (double t, std::int64_t start, std::int64_t outputAt, int ahead, double step) const noexcept;
+    float gainAt (double t, std::int64_t start, bool hit, std::int64_t outputAt, int ahead, double step) const noexcept;
     void dropFirstStart() noexcept;
     /** gainAt for the latest start at or before t; index: the sample's place in the hop of count. */
     float gainNear (double t, int index, int count, double step) const noexcept;
@@ -110,6 +117,7 @@ private:
     std::int64_t outputCount = 0;
     std::int64_t silentRun = 0;
     std::int64_t starts[maxStarts] {};
+    bool hits[maxStarts] {}; // the start is a hit (markHit)
     int startCount = 0;
     float knot = 1.0f; // the measured gain of the last sample of the hop before
     float smoothed[2] { 1.0f, 1.0f };

@@ -93,8 +93,9 @@ constexpr int outputStart = silence / squeeze;
 
 /** Hands `intended` (output samples, the one at o standing for input sample o x squeeze) to
     V3StartLevel in hops, the input pushed a frame ahead of them as a vocoder's latency keeps it,
-    and returns what it makes of them. */
-std::vector<float> followCompressed (const std::vector<float>& input, std::vector<float> intended)
+    and returns what it makes of them. A hit at input sample hitAt (when not negative) is marked
+    once the input holds it. */
+std::vector<float> followCompressed (const std::vector<float>& input, std::vector<float> intended, int hitAt = -1)
 {
     V3StartLevel level;
     level.init (frameLength);
@@ -103,6 +104,8 @@ std::vector<float> followCompressed (const std::vector<float>& input, std::vecto
     {
         const int needed = std::min (static_cast<int> (input.size()), (at + hop) * squeeze + frameLength);
         level.pushInput (input.data() + pushed, needed - pushed);
+        if (hitAt >= pushed && hitAt < needed)
+            level.markHit (hitAt - needed);
         pushed = needed;
         level.follow (intended.data() + at, hop, static_cast<double> (at * squeeze - pushed), squeeze, true);
     }
@@ -167,4 +170,55 @@ TEST (V3StartLevel, CompressedKeepsWhatAnIdealPlaysAndFillsWhatBothLack)
         kept[static_cast<size_t> (outputStart + k)] = hit[static_cast<size_t> (silence + k)];
     const auto [keptFrom, keptTo] = region (0, 300);
     EXPECT_NEAR (levelDb (followCompressed (hit, kept), kept, keptFrom, keptTo), 0.0, 0.3);
+}
+
+// After a hit the vocoder finds, as after a start, a compressed output softer than the input both
+// at the stretch and at the pace is lifted to within the headroom of it; louder is left as it is
+// (the sound before the hit may ring on in it), and so is a stretched output.
+TEST (V3StartLevel, CompressedLiftsAfterAHitWhatBothReadingsHold)
+{
+    using namespace startlevel;
+    const auto tone = steppedTone (0.1f);
+    const auto plain = varispeed (tone);
+    constexpr int hitAt = silence + 3 * frameLength; // in the louder, steady part of the tone
+    constexpr int hitOutput = hitAt / squeeze;
+    const auto scaledAfterHit = [&] (float gain) {
+        auto scaled = plain;
+        for (int o = hitOutput; o < hitOutput + 600; ++o)
+            scaled[static_cast<size_t> (o)] *= gain;
+        return scaled;
+    };
+    const int from = hitOutput + 150, to = hitOutput + 350;
+
+    const double filledDb = levelDb (followCompressed (tone, scaledAfterHit (0.25f), hitAt), plain, from, to);
+    EXPECT_GT (filledDb, -10.0 * std::log10 (V3StartLevel::compressedHeadroom) - 0.3);
+    EXPECT_LT (filledDb, 0.3);
+    EXPECT_NEAR (levelDb (followCompressed (tone, scaledAfterHit (0.25f)), plain, from, to), -12.04, 0.1);
+
+    const auto louder = scaledAfterHit (2.0f);
+    EXPECT_NEAR (levelDb (followCompressed (tone, louder, hitAt), louder, from, to), 0.0, 0.1);
+}
+
+// Stretched, a hit mid-stream leaves the output as it came: only a start out of silence is
+// brought to the input's level.
+TEST (V3StartLevel, StretchedLeavesWhatFollowsAHitAlone)
+{
+    std::vector<float> input (startlevel::frames, 0.0f);
+    const auto tone = v3test::sine (startlevel::frames, 440.0, 44100.0, 0.3f);
+    std::copy (tone.begin(), tone.end(), input.begin());
+    V3StartLevel level;
+    level.init (startlevel::frameLength);
+    std::vector<float> output (startlevel::frames, 0.0f);
+    constexpr int hitAt = startlevel::silence;
+    for (int at = 0; at + startlevel::hop <= startlevel::frames; at += startlevel::hop)
+    {
+        level.pushInput (input.data() + at, startlevel::hop);
+        if (hitAt >= at && hitAt < at + startlevel::hop)
+            level.markHit (hitAt - at - startlevel::hop);
+        float* out = output.data() + at;
+        for (int j = 0; j < startlevel::hop; ++j)
+            out[j] = input[static_cast<size_t> (at + j)] * (at + j >= hitAt && at + j < hitAt + 600 ? 0.25f : 1.0f);
+        level.follow (out, startlevel::hop, -startlevel::hop, 1.0, true);
+    }
+    EXPECT_NEAR (startlevel::levelDb (output, input, hitAt + 150, hitAt + 350), -12.04, 0.1);
 }
