@@ -28,14 +28,14 @@
     for that (IncoherentSumLevel) waits for the opening's frames to leave the sum, so without the
     lift such an opening came out soft. The headroom leaves alone an opening kick's body that the
     vocoder lowers on purpose. The same holds after every hit the vocoder finds (markHit), whose
-    frames stand alone too, so a compressed output is lifted so over the frame length after a hit
-    as after a start (a snare's or a hi-hat's ring came out soft after every hit); only lifted,
-    since what sounds before the hit lies in the output's window but not in the input's. And a sample is held to at most `compressedHeadroom` over the
-    loudest the input gets, over as many samples as the output's window of `window` samples,
-    anywhere from where the sample stands at the input's pace to a window past where the stretch
-    puts it. Louder is no input the sample may stand for: the frames brought later, louder input
-    forward into a swell's or a note's opening. The headroom leaves alone the short-time level
-    that a noise (a hi-hat) takes by chance.
+    frames stand alone too: over the frame length after a hit a compressed output is lifted the
+    same way (a snare's or a hi-hat's ring came out soft after every hit). Only lifted: what
+    sounds before the hit lies in the output's window but not in the input's. And a sample is
+    held to at most `compressedHeadroom` over the loudest the input gets, over as many samples as
+    the output's window of `window` samples, anywhere from where the sample stands at the input's
+    pace to a window past where the stretch puts it. Louder is no input the sample may stand for:
+    the frames brought later, louder input forward into a swell's or a note's opening. The
+    headroom leaves alone the short-time level that a noise (a hi-hat) takes by chance.
 
     Why the frames alone miss that level: the frames that approach a sound out of silence play
     nothing from where the sound arrives in them (V3HeldRegions, V3SilentLeadIn), yet their windows
@@ -102,8 +102,8 @@ private:
 
     /** The sum of ring `row` (0 input, 1 output) over the samples from .. to - 1. */
     double energy (int row, std::int64_t from, std::int64_t to) const noexcept;
-    /** The gain of the output sample standing for input position t, of the start at `start`:
-        outputAt its index in the output, `ahead` the samples of the hop after it. */
+    /** The gain of the output sample standing for input position t, of the start at `start` (a
+        hit when `hit`): outputAt its index in the output, `ahead` the samples of the hop after it. */
     float gainAt (double t, std::int64_t start, bool hit, std::int64_t outputAt, int ahead, double step) const noexcept;
     void dropFirstStart() noexcept;
     /** gainAt for the latest start at or before t; index: the sample's place in the hop of count. */

@@ -174,7 +174,7 @@ TEST (V3StartLevel, CompressedKeepsWhatAnIdealPlaysAndFillsWhatBothLack)
 
 // After a hit the vocoder finds, as after a start, a compressed output softer than the input both
 // at the stretch and at the pace is lifted to within the headroom of it; louder is left as it is
-// (the sound before the hit may ring on in it), and so is a stretched output.
+// (the sound before the hit may ring on in it).
 TEST (V3StartLevel, CompressedLiftsAfterAHitWhatBothReadingsHold)
 {
     using namespace startlevel;
