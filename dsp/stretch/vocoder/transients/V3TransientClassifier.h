@@ -35,20 +35,20 @@
     within its first period `periodShare` of the loudest of its first two periods, or of
     `hitSpan` where that is longer: a note that swells still rises through its second period
     (along a straight line its first reaches half of it). Left to the measures above, a bass note
-    with a 5-9 ms attack became an onset a frame late, beyond its reach, and was placed late. A
-    hit may also come in several strokes, a soft one first and a louder one a few milliseconds later (a hi-hat's two contacts, a
-    ghost note's rebound): its first stroke reaches its own level within `strokeStep` samples,
-    where a swelling note is still rising, and goes on sounding over what came before it until a
-    stroke twice as loud rises within `attackSpan`, where a swelling note takes longer to double,
-    or until its loudest when no stroke doubles the level (strokes a few dB apart, a hat rising on
-    over its contacts) but it made most of its rise in dB within `attackSpan`: a swelling note
-    spreads its rise over its span (out of silence the rise has no measure, and only the doubling
-    counts). The hit starts at its first stroke: left to the measures above in a later frame, it
-    was placed from beyond that frame's reach or by its louder stroke, up to (r - 1) times that
-    stroke's lead late. A click that dies away before a louder hit within `hitSpan` is not
-    followed: that hit is. Each hit is thus one onset frame, with the frame before it waiting; the
-    frames within `hitSpan` after it take no onset of their own from the measures above (the later
-    bursts of a clap would move it again). */
+    with a 5-9 ms attack became an onset a frame late, beyond its reach, and was placed late.
+    A hit may also come in several strokes, a soft one first and a louder one a few milliseconds
+    later (a hi-hat's two contacts, a ghost note's rebound): its first stroke reaches its own level
+    within `strokeStep` samples, where a swelling note is still rising, and goes on sounding over
+    what came before it until a stroke twice as loud rises within `attackSpan`, where a swelling
+    note takes longer to double, or until its loudest when no stroke doubles the level (strokes a
+    few dB apart, a hat rising on over its contacts) but it made most of its rise in dB within
+    `attackSpan`: a swelling note spreads its rise over its span (out of silence the rise has no
+    measure, and only the doubling counts). The hit starts at its first stroke: left to the measures
+    above in a later frame, it was placed from beyond that frame's reach or by its louder stroke, up
+    to (r - 1) times that stroke's lead late. A click that dies away before a louder hit within
+    `hitSpan` is not followed: that hit is. Each hit is thus one onset frame, with the frame before
+    it waiting; the frames within `hitSpan` after it take no onset of their own from the measures
+    above (the later bursts of a clap would move it again). */
 class V3TransientClassifier
 {
 public:
