@@ -302,6 +302,7 @@ int PsolaGrainSynthesis::overlapPlainGrain (int h, int count, int grainPeriod)
     const PsolaFadeTable& fade = fades();
     const float inStep = fade.stepFor (count);
     const float outStep = fade.stepFor (rightLength);
+    const float correlation = crossfadeCorrelation (h, start, count, inStep);
     for (int c = 0; c < channels; ++c)
     {
         const float* source = history (c) + h;
@@ -315,9 +316,48 @@ int PsolaGrainSynthesis::overlapPlainGrain (int h, int count, int grainPeriod)
         std::fill (target + rightLength, target + zeroEnd, 0.0f);
     }
 
+    if (correlation < inPhaseCorrelation)
+        keepCrossfadePower (start, count, inStep, correlation);
+
     outputWritten = start + count;
     outputEnd = outputWritten + span;
     return DspStatus::ok;
+}
+
+void PsolaGrainSynthesis::keepCrossfadePower (int start, int count, float inStep, float correlation)
+{
+    const PsolaFadeTable& fade = fades();
+    for (int j = 0; j < count; ++j)
+    {
+        const float b = fade.at (j, inStep), a = 1.0f - b;
+        const float gain = 1.0f / std::sqrt (a * a + b * b + 2.0f * a * b * correlation);
+        for (int c = 0; c < channels; ++c)
+            accumulator (c)[start + j] *= gain;
+    }
+}
+
+float PsolaGrainSynthesis::crossfadeCorrelation (int h, int start, int count, float inStep) const
+{
+    const PsolaFadeTable& fade = fades();
+    double both = 0.0, before = 0.0, after = 0.0;
+    for (int c = 0; c < channels; ++c)
+    {
+        const float* source = history (c) + h - count;
+        const float* target = accumulator (c) + start;
+        for (int j = 0; j < count; ++j)
+        {
+            // The ending grain's samples are in the accumulator already, faded by a: both weighted
+            // by (a b)^2, where the crossfade dips the most.
+            const float b = fade.at (j, inStep), a = 1.0f - b;
+            const double ending = static_cast<double> (target[j]) * b, starting = static_cast<double> (source[j]) * b * a;
+            both += ending * starting;
+            before += ending * ending;
+            after += starting * starting;
+        }
+    }
+    if (before <= 0.0 || after <= 0.0)
+        return 1.0f;
+    return static_cast<float> (std::clamp (both / std::sqrt (before * after), 0.0, 1.0));
 }
 
 int PsolaGrainSynthesis::planInputNeed() const

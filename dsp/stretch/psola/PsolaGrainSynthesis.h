@@ -24,6 +24,17 @@
     fades in over the span before the mark, where a hit's start lies, so a second turn played the
     hit once more a grain after itself. The mark after the onset takes the extra turn.
 
+    Crossfades. The fades of two overlapping grains sum to one, which keeps the level of grains
+    that hold the same sound in phase: marks played in order, or the periods of a tone the marks
+    follow. Where the walk skips or repeats a mark, the two grains hold different stretches of the
+    input, and noise (a hi-hat's ring, a snare's tail, breath) adds up in power there: with weights
+    a and b the crossfade plays it at a^2 + b^2 of its power, half of it in the middle, and a
+    stretched or compressed noise would come out soft. So each crossfade measures how its two
+    grains correlate (r, clamped to [0, 1]) and scales the sum by 1 / sqrt(a^2 + b^2 + 2 a b r),
+    which keeps the expected power of two grains of one level. Neither grain then plays louder
+    than itself (a and b scaled that way stay at or under 1), and grains in phase pass unchanged,
+    so a walk that plays its input in order stays transparent.
+
     Buffers: every channel's history and accumulator hold `capacity` samples plus a headroom of
     PsolaLimits::historyHeadroom in front of index 0, so that a grain may reach back before the
     retained history. History samples at and beyond the fill are kept zero, so a grain that reaches
@@ -70,6 +81,13 @@ protected:
         when the grain's samples lie outside the history or accumulator. The plain grain by default. */
     virtual int overlapGrain (int h, int count, int grainPeriod);
     int overlapPlainGrain (int h, int count, int grainPeriod);
+    /** The correlation, clamped to [0, 1], of the grain ending in the accumulator at `start` and
+        the grain at history index h fading in over it (count samples); 1 when either is silent. */
+    float crossfadeCorrelation (int h, int start, int count, float inStep) const;
+    /** Scales the crossfade just summed at `start` so that its expected power is the grains'. */
+    void keepCrossfadePower (int start, int count, float inStep, float correlation);
+    /** Grains at least this correlated add up in phase: their crossfade is left as it is. */
+    static constexpr float inPhaseCorrelation = 0.999f;
 
     /** The output samples one grain of period P spans at the current pitch (at least 1). */
     int grainSpan (int grainPeriod) const;

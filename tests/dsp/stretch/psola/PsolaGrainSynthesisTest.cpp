@@ -3,6 +3,7 @@
 #include "dsp/stretch/psola/PSOLASynthForKelvanePro/CPSOLASynthesis.h"
 #include "dsp/stretch/psola/PSOLASynthForKelvaneProV3/CPSOLASynthesis.h"
 #include "dsp/stretch/psola/PsolaLimits.h"
+#include "tests/dsp/stretch/support/BandSplitterRun.h"
 #include "tests/dsp/stretch/support/PsolaSynthesisDriver.h"
 #include "tests/dsp/stretch/support/PsolaTestSignals.h"
 #include "tests/dsp/stretch/support/V3TestSupport.h"
@@ -296,6 +297,37 @@ TYPED_TEST (PsolaGrainSynthesisTest, AHitStartingBeforeItsMarkPlaysItsStartOnce)
         ASSERT_EQ (result.status, 0) << hitCase.name;
         ASSERT_GT (result.output[0].size(), static_cast<size_t> (HitStart::onset * hitCase.timeFactor + 1000.0f)) << hitCase.name;
         EXPECT_EQ (HitStart::rises (result.output[0], hitCase.timeFactor), 1) << hitCase.name;
+    }
+}
+
+TYPED_TEST (PsolaGrainSynthesisTest, SkippedOrRepeatedMarksKeepTheLevelOfNoiseAndOfATone)
+{
+    // Skipping or repeating a mark crossfades two grains that hold different stretches of input.
+    // Noise adds up in power there, and a crossfade built for grains in phase dipped its level by
+    // up to a decibel; a tone whose period the marks follow stays in phase and must not be raised.
+    struct Case
+    {
+        bool noise;
+        float timeFactor;
+        const char* name;
+    };
+    const int length = 60000;
+    for (const Case& level : { Case { true, 0.5f, "noise x0.5" }, Case { true, 0.75f, "noise x0.75" }, Case { true, 1.5f, "noise x1.5" },
+                               Case { true, 2.0f, "noise x2" }, Case { false, 0.5f, "tone x0.5" }, Case { false, 2.0f, "tone x2" } })
+    {
+        this->marks.clear();
+        const Channels input { level.noise ? v3test::whiteNoise (length, 21) : v3test::sine (length, 294.0, 44100.0) };
+        this->addMarks (150.0, length + 300);
+        auto synthesis = this->make (256, 1);
+        synthesis->setTimeFactor (level.timeFactor);
+
+        const auto result = psolatest::drive (*synthesis, input, 256, 1000);
+        ASSERT_EQ (result.status, 0) << level.name;
+        const auto produced = result.output[0].size();
+        ASSERT_GT (produced, static_cast<size_t> (length * level.timeFactor * 0.9f)) << level.name;
+        const double change = psolatest::rmsDb (result.output[0], produced / 10, produced * 9 / 10)
+                              - psolatest::rmsDb (input[0], length / 10, length * 9 / 10);
+        EXPECT_NEAR (change, 0.0, level.noise ? 0.2 : 0.05) << level.name;
     }
 }
 
