@@ -56,6 +56,7 @@ void PsolaGrainSynthesis::clearStream()
     readPosition = 0.0;
     holdEnd = 0.0;
     holdRelease = std::numeric_limits<double>::lowest();
+    endingLength = 0;
     inputFill = 0;
     outputEnd = 0;
     outputWritten = 0;
@@ -287,8 +288,12 @@ int PsolaGrainSynthesis::overlapGrain (int h, int count, int grainPeriod)
 
 int PsolaGrainSynthesis::overlapPlainGrain (int h, int count, int grainPeriod)
 {
+    // A shift down fades the grain in over the end of the last one's fade-out only: the crossfade
+    // begins `lead` samples into it.
+    const int unscaledCount = count;
     if (pitchFactor < 1.0f)
         count = static_cast<int> (static_cast<float> (count) * pitchFactor);
+    const int lead = unscaledCount - count;
     const float scaledPeriod = static_cast<float> (grainPeriod) * periodScale;
     const int rightLength = static_cast<int> (std::min (scaledPeriod, static_cast<float> (grainPeriod)));
     const int span = grainSpan (grainPeriod);
@@ -302,7 +307,9 @@ int PsolaGrainSynthesis::overlapPlainGrain (int h, int count, int grainPeriod)
     const PsolaFadeTable& fade = fades();
     const float inStep = fade.stepFor (count);
     const float outStep = fade.stepFor (rightLength);
-    const float correlation = crossfadeCorrelation (h, start, count, inStep);
+    float correlation = crossfadeCorrelation (h, start, count, inStep, lead);
+    if (correlation < inPhaseCorrelation && pitchFactor != 1.0f)
+        correlation = std::max (correlation, periodicity (h, count, grainPeriod));
     for (int c = 0; c < channels; ++c)
     {
         const float* source = history (c) + h;
@@ -317,26 +324,37 @@ int PsolaGrainSynthesis::overlapPlainGrain (int h, int count, int grainPeriod)
     }
 
     if (correlation < inPhaseCorrelation)
-        keepCrossfadePower (start, count, inStep, correlation);
+        keepCrossfadePower (start, count, inStep, lead, correlation);
 
+    endingLength = rightLength;
+    endingStep = outStep;
     outputWritten = start + count;
     outputEnd = outputWritten + span;
     return DspStatus::ok;
 }
 
-void PsolaGrainSynthesis::keepCrossfadePower (int start, int count, float inStep, float correlation)
+float PsolaGrainSynthesis::endingWeight (int j, int lead) const
+{
+    const int at = lead + j;
+    return at < endingLength ? 1.0f - fades().at (at, endingStep) : 0.0f;
+}
+
+void PsolaGrainSynthesis::keepCrossfadePower (int start, int count, float inStep, int lead, float correlation)
 {
     const PsolaFadeTable& fade = fades();
     for (int j = 0; j < count; ++j)
     {
-        const float b = fade.at (j, inStep), a = 1.0f - b;
-        const float gain = 1.0f / std::sqrt (a * a + b * b + 2.0f * a * b * correlation);
+        const float b = fade.at (j, inStep), a = endingWeight (j, lead);
+        const float power = a * a + b * b + 2.0f * a * b * correlation;
+        if (power <= 0.0f)
+            continue;
+        const float gain = (a + b) / std::sqrt (power);
         for (int c = 0; c < channels; ++c)
             accumulator (c)[start + j] *= gain;
     }
 }
 
-float PsolaGrainSynthesis::crossfadeCorrelation (int h, int start, int count, float inStep) const
+float PsolaGrainSynthesis::crossfadeCorrelation (int h, int start, int count, float inStep, int lead) const
 {
     const PsolaFadeTable& fade = fades();
     double both = 0.0, before = 0.0, after = 0.0;
@@ -348,7 +366,7 @@ float PsolaGrainSynthesis::crossfadeCorrelation (int h, int start, int count, fl
         {
             // The ending grain's samples are in the accumulator already, faded by a: both weighted
             // by (a b)^2, where the crossfade dips the most.
-            const float b = fade.at (j, inStep), a = 1.0f - b;
+            const float b = fade.at (j, inStep), a = endingWeight (j, lead);
             const double ending = static_cast<double> (target[j]) * b, starting = static_cast<double> (source[j]) * b * a;
             both += ending * starting;
             before += ending * ending;
@@ -358,6 +376,27 @@ float PsolaGrainSynthesis::crossfadeCorrelation (int h, int start, int count, fl
     if (before <= 0.0 || after <= 0.0)
         return 1.0f;
     return static_cast<float> (std::clamp (both / std::sqrt (before * after), 0.0, 1.0));
+}
+
+float PsolaGrainSynthesis::periodicity (int h, int count, int period) const
+{
+    if (period <= 0 || ! bufferHolds (static_cast<long long> (h) - count - period, h))
+        return 0.0f;
+    double both = 0.0, first = 0.0, second = 0.0;
+    for (int c = 0; c < channels; ++c)
+    {
+        const float* now = history (c) + h - count;
+        const float* before = now - period;
+        for (int j = 0; j < count; ++j)
+        {
+            both += static_cast<double> (now[j]) * before[j];
+            first += static_cast<double> (now[j]) * now[j];
+            second += static_cast<double> (before[j]) * before[j];
+        }
+    }
+    if (first <= 0.0 || second <= 0.0)
+        return 0.0f;
+    return static_cast<float> (std::clamp (both / std::sqrt (first * second), 0.0, 1.0));
 }
 
 int PsolaGrainSynthesis::planInputNeed() const

@@ -24,16 +24,21 @@
     fades in over the span before the mark, where a hit's start lies, so a second turn played the
     hit once more a grain after itself. The mark after the onset takes the extra turn.
 
-    Crossfades. The fades of two overlapping grains sum to one, which keeps the level of grains
-    that hold the same sound in phase: marks played in order, or the periods of a tone the marks
-    follow. Where the walk skips or repeats a mark, the two grains hold different stretches of the
-    input, and noise (a hi-hat's ring, a snare's tail, breath) adds up in power there: with weights
-    a and b the crossfade plays it at a^2 + b^2 of its power, half of it in the middle, and a
-    stretched or compressed noise would come out soft. So each crossfade measures how its two
-    grains correlate (r, clamped to [0, 1]) and scales the sum by 1 / sqrt(a^2 + b^2 + 2 a b r),
-    which keeps the expected power of two grains of one level. Neither grain then plays louder
-    than itself (a and b scaled that way stay at or under 1), and grains in phase pass unchanged,
-    so a walk that plays its input in order stays transparent.
+    Crossfades. The fades of two overlapping grains sum to one, which keeps the level of grains that
+    hold the same sound in phase: marks played in order, or the periods of a tone the marks follow.
+    Where the walk skips or repeats a mark, the two grains hold different stretches of the input,
+    and noise (a hi-hat's ring, a snare's tail, breath) adds up in power there: with weights a and b
+    the crossfade plays it at a^2 + b^2 of its power, half of it in the middle, and a stretched or
+    compressed noise would come out soft. So each crossfade measures how its two grains correlate
+    (r, clamped to [0, 1]) and scales the sum by (a + b) / sqrt(a^2 + b^2 + 2 a b r), which gives it
+    the power the two grains would have in phase: the power of one grain where the fades sum to one.
+    Neither grain then plays louder than itself (a and b scaled that way stay at or under 1), and
+    grains in phase pass unchanged, so a walk that plays its input in order stays transparent. A
+    shift crossfades different parts of a period by design, and a tone's grains then correlate as
+    little as noise's; its level is the shift's own. So under a shift a grain that repeats at its
+    mark's period (the span before the mark against the span a period earlier) counts as in phase as
+    far as it repeats. The weights are the ones the grains were laid down with: a shift down fades
+    the next grain in over part of the last one's fade-out only.
 
     Buffers: every channel's history and accumulator hold `capacity` samples plus a headroom of
     PsolaLimits::historyHeadroom in front of index 0, so that a grain may reach back before the
@@ -81,11 +86,19 @@ protected:
         when the grain's samples lie outside the history or accumulator. The plain grain by default. */
     virtual int overlapGrain (int h, int count, int grainPeriod);
     int overlapPlainGrain (int h, int count, int grainPeriod);
+    /** The weight of the ending grain at sample j of a crossfade that begins `lead` samples into
+        its fade-out: 0 past the fade-out, and for a grain of unknown fade (endingLength 0). */
+    float endingWeight (int j, int lead) const;
     /** The correlation, clamped to [0, 1], of the grain ending in the accumulator at `start` and
         the grain at history index h fading in over it (count samples); 1 when either is silent. */
-    float crossfadeCorrelation (int h, int start, int count, float inStep) const;
-    /** Scales the crossfade just summed at `start` so that its expected power is the grains'. */
-    void keepCrossfadePower (int start, int count, float inStep, float correlation);
+    float crossfadeCorrelation (int h, int start, int count, float inStep, int lead) const;
+    /** The correlation, clamped to [0, 1], of the `count` samples before history index h with those
+        a period P before them: near 1 for a sound that repeats at that period; 0 when the history
+        does not reach back so far. */
+    float periodicity (int h, int count, int period) const;
+    /** Scales the crossfade just summed at `start` so that its expected power is what the two
+        grains would sum to in phase. */
+    void keepCrossfadePower (int start, int count, float inStep, int lead, float correlation);
     /** Grains at least this correlated add up in phase: their crossfade is left as it is. */
     static constexpr float inPhaseCorrelation = 0.999f;
 
@@ -118,6 +131,8 @@ protected:
     int inputFill = 0;
     int outputEnd = 0;
     int outputWritten = 0;
+    int endingLength = 0; // the last plain grain's fade-out, in samples (0: unknown) ...
+    float endingStep = 0.0f; // ... and its fade table step
     long long inputBase = 0;
     int synthesisPeriod = 0;
     int currentMarkIndex = 0;

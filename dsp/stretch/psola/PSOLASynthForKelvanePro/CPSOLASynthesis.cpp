@@ -56,6 +56,7 @@ int CPSOLASynthesis::overlapResamplingGrain (int h, int count, int grainPeriod)
         }
     }
 
+    endingLength = 0; // this grain's tail is not faded: a plain grain after it keeps its crossfade
     outputWritten = start + count;
     outputEnd = outputWritten + span;
     return DspStatus::ok;
