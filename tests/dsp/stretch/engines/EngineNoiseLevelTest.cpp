@@ -21,6 +21,8 @@ constexpr double sampleRate = 44100.0;
 constexpr int streamFrames = 66150; // 1.5 s
 constexpr double measuredFrom = 0.4, measuredTo = 1.3; // seconds of input, clear of both ends
 constexpr double noiseToleranceDb = 1.25;
+// Pro V3 takes its steady bins above 1.5 kHz from PSOLA, whose crossfades keep the power of noise.
+constexpr double proV3NoiseToleranceDb = 0.8;
 constexpr double toneToleranceDb = 0.1;
 
 enum class Sound
@@ -99,6 +101,7 @@ struct LevelCase
     Sound sound;
     float stretch;
     float semitones;
+    double noiseTolerance;
 };
 
 void PrintTo (const LevelCase& c, std::ostream* os)
@@ -121,7 +124,7 @@ TEST_P (EngineStationaryLevel, KeepsTheInputsLevel)
     ASSERT_EQ (enginecontract::setFactors (*engine, c.stretch, std::pow (2.0f, c.semitones / 12.0f)), 0);
     const auto output = enginecontract::render (*engine, input, 512);
     const auto at = [] (double seconds, double stretch) { return static_cast<size_t> (seconds * sampleRate * stretch); };
-    const double tolerance = c.sound == Sound::tone ? toneToleranceDb : noiseToleranceDb;
+    const double tolerance = c.sound == Sound::tone ? toneToleranceDb : c.noiseTolerance;
     for (size_t ch = 0; ch < input.size(); ++ch)
     {
         ASSERT_GE (output[ch].size(), at (measuredTo, c.stretch));
@@ -136,13 +139,19 @@ std::vector<LevelCase> levelCases()
     std::vector<LevelCase> cases;
     // "Efficient" takes pink noise's lowest bins, whose level swings from frame to frame, for hits
     // too often to reach the tolerance on it.
-    const std::vector<std::pair<std::string, std::vector<Sound>>> engines { { "EfficientV3", { Sound::whiteNoise, Sound::pinkNoise, Sound::tone } },
-                                                                            { "ProV3", { Sound::whiteNoise, Sound::pinkNoise, Sound::tone } },
-                                                                            { "Efficient", { Sound::whiteNoise, Sound::tone } } };
-    for (const auto& [engine, sounds] : engines)
+    struct EngineSounds
+    {
+        std::string engine;
+        std::vector<Sound> sounds;
+        double noiseTolerance;
+    };
+    const std::vector<EngineSounds> engines { { "EfficientV3", { Sound::whiteNoise, Sound::pinkNoise, Sound::tone }, noiseToleranceDb },
+                                              { "ProV3", { Sound::whiteNoise, Sound::pinkNoise, Sound::tone }, proV3NoiseToleranceDb },
+                                              { "Efficient", { Sound::whiteNoise, Sound::tone }, noiseToleranceDb } };
+    for (const auto& [engine, sounds, noiseTolerance] : engines)
         for (const Sound sound : sounds)
             for (const auto& [stretch, semitones] : { std::pair { 0.5f, 0.0f }, { 0.75f, 0.0f }, { 1.33f, 0.0f }, { 2.0f, 0.0f }, { 1.0f, 7.0f }, { 1.0f, -7.0f } })
-                cases.push_back ({ engine, sound, stretch, semitones });
+                cases.push_back ({ engine, sound, stretch, semitones, noiseTolerance });
     return cases;
 }
 
