@@ -16,6 +16,13 @@ namespace
 constexpr int headroom = PsolaLimits::historyHeadroom;
 // How many times louder than the span of the mark before it a span must peak to hold a hit's start.
 constexpr float hitStartRise = 4.0f;
+
+/** The correlation of two signals from their product sum and their powers (both positive),
+    clamped to [0, 1]. */
+float clampedCorrelation (double product, double firstPower, double secondPower)
+{
+    return static_cast<float> (std::clamp (product / std::sqrt (firstPower * secondPower), 0.0, 1.0));
+}
 } // namespace
 
 PsolaGrainSynthesis::PsolaGrainSynthesis (CPitchMarksIf* markList, Variant v)
@@ -375,13 +382,15 @@ float PsolaGrainSynthesis::crossfadeCorrelation (int h, int start, int count, fl
     }
     if (before <= 0.0 || after <= 0.0)
         return 1.0f;
-    return static_cast<float> (std::clamp (both / std::sqrt (before * after), 0.0, 1.0));
+    return clampedCorrelation (both, before, after);
 }
 
 float PsolaGrainSynthesis::periodicity (int h, int count, int period) const
 {
     if (period <= 0 || ! bufferHolds (static_cast<long long> (h) - count - period, h))
         return 0.0f;
+    // Summed sample by sample: the vector layer's dot product rounds by where the span lies in
+    // memory, which would make the output depend on the block size.
     double both = 0.0, first = 0.0, second = 0.0;
     for (int c = 0; c < channels; ++c)
     {
@@ -396,7 +405,7 @@ float PsolaGrainSynthesis::periodicity (int h, int count, int period) const
     }
     if (first <= 0.0 || second <= 0.0)
         return 0.0f;
-    return static_cast<float> (std::clamp (both / std::sqrt (first * second), 0.0, 1.0));
+    return clampedCorrelation (both, first, second);
 }
 
 int PsolaGrainSynthesis::planInputNeed() const
