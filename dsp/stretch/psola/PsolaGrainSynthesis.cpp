@@ -16,13 +16,6 @@ namespace
 constexpr int headroom = PsolaLimits::historyHeadroom;
 // How many times louder than the span of the mark before it a span must peak to hold a hit's start.
 constexpr float hitStartRise = 4.0f;
-
-/** The correlation of two signals from their product sum and their powers (both positive),
-    clamped to [0, 1]. */
-float clampedCorrelation (double product, double firstPower, double secondPower)
-{
-    return static_cast<float> (std::clamp (product / std::sqrt (firstPower * secondPower), 0.0, 1.0));
-}
 } // namespace
 
 PsolaGrainSynthesis::PsolaGrainSynthesis (CPitchMarksIf* markList, Variant v)
@@ -406,6 +399,11 @@ float PsolaGrainSynthesis::periodicity (int h, int count, int period) const
     if (first <= 0.0 || second <= 0.0)
         return 0.0f;
     return clampedCorrelation (both, first, second);
+}
+
+float PsolaGrainSynthesis::clampedCorrelation (double product, double firstPower, double secondPower)
+{
+    return static_cast<float> (std::clamp (product / std::sqrt (firstPower * secondPower), 0.0, 1.0));
 }
 
 int PsolaGrainSynthesis::planInputNeed() const

@@ -99,6 +99,9 @@ protected:
     /** Scales the crossfade just summed at `start` so that its expected power is what the two
         grains would sum to in phase. */
     void keepCrossfadePower (int start, int count, float inStep, int lead, float correlation);
+    /** The correlation of two signals from their product sum and their powers (both positive),
+        clamped to [0, 1]. */
+    static float clampedCorrelation (double product, double firstPower, double secondPower);
     /** Grains at least this correlated add up in phase: their crossfade is left as it is. */
     static constexpr float inPhaseCorrelation = 0.999f;
 

@@ -36,6 +36,11 @@ int CPSOLASynthesis::overlapResamplingGrain (int h, int count, int grainPeriod)
     constexpr double fractionOne = 1 << PsolaLimits::sincFractionBits;
     const PsolaFadeTable& fade = fades();
     const float inStep = fade.stepFor (count);
+    // After a resampling grain the accumulator holds its tail unfaded, and this crossfade fades it
+    // out by 1 - b as it fades the new grain in by b. Its power is then kept as a plain grain's
+    // is, from the two grains' correlation weighted by (b (1 - b))^2 (see crossfadeCorrelation).
+    const bool tailUnfaded = endingLength == 0;
+    double both = 0.0, before = 0.0, after = 0.0;
     for (int c = 0; c < channels; ++c)
     {
         const float* source = history (c) + h;
@@ -44,8 +49,13 @@ int CPSOLASynthesis::overlapResamplingGrain (int h, int count, int grainPeriod)
         {
             const auto offset = static_cast<std::int64_t> (j * static_cast<double> (pitchFactor) * fractionOne + 0.5);
             const float weight = fade.at (j, inStep);
-            target[j] = target[j] * (1.0f - weight)
-                        + weight * interpolatorGain * interpolator.interpolate (source - sourceSpan, offset, interpolatorStep);
+            const float starting = interpolatorGain * interpolator.interpolate (source - sourceSpan, offset, interpolatorStep);
+            const double dip = static_cast<double> (weight) * (1.0f - weight);
+            const double ending = dip * target[j], begun = dip * starting;
+            both += ending * begun;
+            before += ending * ending;
+            after += begun * begun;
+            target[j] = target[j] * (1.0f - weight) + weight * starting;
         }
 
         target += count;
@@ -56,6 +66,16 @@ int CPSOLASynthesis::overlapResamplingGrain (int h, int count, int grainPeriod)
         }
     }
 
+    if (tailUnfaded && before > 0.0 && after > 0.0)
+    {
+        if (const float correlation = clampedCorrelation (both, before, after); correlation < inPhaseCorrelation)
+        {
+            // The ending grain's fade-out is this crossfade's own.
+            endingLength = count;
+            endingStep = inStep;
+            keepCrossfadePower (start, count, inStep, 0, correlation);
+        }
+    }
     endingLength = 0; // this grain's tail is not faded: a plain grain after it keeps its crossfade
     outputWritten = start + count;
     outputEnd = outputWritten + span;

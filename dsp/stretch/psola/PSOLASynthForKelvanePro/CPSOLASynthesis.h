@@ -9,7 +9,9 @@ namespace PSOLASynthForKelvanePro
 {
 /** The PSOLA synthesis of the Pro and SOLO engines: plain grains, or with grain resampling on and
     a pitch factor other than 1, grains resampled by the windowed-sinc interpolator so that their
-    spacing and their content both follow the pitch. */
+    spacing and their content both follow the pitch. A resampled grain plays its tail unfaded, and
+    the next grain crossfades over all of it; like the plain grain's, that crossfade keeps the power
+    the two grains would have in phase (see PsolaGrainSynthesis). */
 class CPSOLASynthesis final : public PsolaGrainSynthesis
 {
 public:

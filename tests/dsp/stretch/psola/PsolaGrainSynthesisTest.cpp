@@ -1,10 +1,8 @@
 #include "dsp/kernels/DspStatus.h"
-#include "dsp/kernels/MathConstants.h"
 #include "dsp/stretch/psola/CPitchMarks.h"
 #include "dsp/stretch/psola/PSOLASynthForKelvanePro/CPSOLASynthesis.h"
 #include "dsp/stretch/psola/PSOLASynthForKelvaneProV3/CPSOLASynthesis.h"
 #include "dsp/stretch/psola/PsolaLimits.h"
-#include "tests/dsp/stretch/support/BandSplitterRun.h"
 #include "tests/dsp/stretch/support/PsolaSynthesisDriver.h"
 #include "tests/dsp/stretch/support/PsolaTestSignals.h"
 #include "tests/dsp/stretch/support/V3TestSupport.h"
@@ -301,53 +299,29 @@ TYPED_TEST (PsolaGrainSynthesisTest, AHitStartingBeforeItsMarkPlaysItsStartOnce)
     }
 }
 
-// 220 Hz with eight harmonics falling by 1 / h.
-std::vector<float> harmonicTone (int length)
-{
-    std::vector<float> x (static_cast<size_t> (length));
-    for (int i = 0; i < length; ++i)
-        for (int h = 1; h <= 8; ++h)
-            x[static_cast<size_t> (i)] += static_cast<float> (0.05 / h * std::sin (twoPi<double> * 220.0 * h * i / 44100.0 + 0.7 * h));
-    return x;
-}
-
 TYPED_TEST (PsolaGrainSynthesisTest, SkippedOrRepeatedMarksKeepTheLevelOfNoiseAndOfATone)
 {
     // Skipping or repeating a mark crossfades two grains that hold different stretches of input.
     // Noise adds up in power there, and a crossfade built for grains in phase dipped its level by
     // up to a decibel; a tone whose period the marks follow stays in phase and must not be raised,
     // nor when a shift crossfades different parts of its period.
-    struct Case
-    {
-        bool noise;
-        float timeFactor;
-        float pitch;
-        const char* name;
-    };
+    using psolatest::LevelCase;
     const int length = 60000;
-    for (const Case& level : { Case { true, 0.5f, 1.0f, "noise x0.5" }, Case { true, 0.75f, 1.0f, "noise x0.75" },
-                               Case { true, 1.5f, 1.0f, "noise x1.5" }, Case { true, 2.0f, 1.0f, "noise x2" },
-                               Case { true, 1.0f, 1.5f, "noise shifted up" }, Case { false, 0.5f, 1.0f, "tone x0.5" },
-                               Case { false, 2.0f, 1.0f, "tone x2" }, Case { false, 1.0f, 1.5f, "tone shifted up" },
-                               Case { false, 1.0f, 1.2f, "tone shifted up less" } })
+    for (const LevelCase& level : { LevelCase { true, 0.5f, 1.0f, "noise x0.5" }, LevelCase { true, 0.75f, 1.0f, "noise x0.75" },
+                                    LevelCase { true, 1.5f, 1.0f, "noise x1.5" }, LevelCase { true, 2.0f, 1.0f, "noise x2" },
+                                    LevelCase { true, 1.0f, 1.5f, "noise shifted up" }, LevelCase { false, 0.5f, 1.0f, "tone x0.5" },
+                                    LevelCase { false, 2.0f, 1.0f, "tone x2" }, LevelCase { false, 1.0f, 1.5f, "tone shifted up" },
+                                    LevelCase { false, 1.0f, 1.2f, "tone shifted up less" } })
     {
         this->marks.clear();
         // Shifted, the tone is a harmonic one: grains of a pure sine cancel in part when a shift
         // overlaps different parts of its period, which is the synthesis's own sound.
         const bool harmonic = ! level.noise && level.pitch != 1.0f;
-        const auto tone = harmonic ? harmonicTone (length) : v3test::sine (length, 294.0, 44100.0);
-        const Channels input { level.noise ? v3test::whiteNoise (length, 21) : tone };
+        const auto tone = harmonic ? psolatest::harmonicTone (length) : v3test::sine (length, 294.0, 44100.0);
         this->addMarks (harmonic ? 44100.0 / 220.0 : 150.0, length + 300);
         auto synthesis = this->make (256, 1);
-        synthesis->setTimeFactor (level.timeFactor);
-        synthesis->setPitchFactor (level.pitch);
 
-        const auto result = psolatest::drive (*synthesis, input, 256, 1000);
-        ASSERT_EQ (result.status, 0) << level.name;
-        const auto produced = result.output[0].size();
-        ASSERT_GT (produced, static_cast<size_t> (length * level.timeFactor * 0.9f)) << level.name;
-        const double change = psolatest::rmsDb (result.output[0], produced / 10, produced * 9 / 10)
-                              - psolatest::rmsDb (input[0], length / 10, length * 9 / 10);
+        const double change = psolatest::levelChangeDb (*synthesis, level.noise ? v3test::whiteNoise (length, 21) : tone, level);
         const double tolerance = level.noise ? 0.2 : (harmonic ? 0.1 : 0.05);
         EXPECT_NEAR (change, 0.0, tolerance) << level.name;
     }

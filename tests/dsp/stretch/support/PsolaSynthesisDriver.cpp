@@ -1,6 +1,9 @@
 #include "tests/dsp/stretch/support/PsolaSynthesisDriver.h"
 
+#include "tests/dsp/stretch/support/BandSplitterRun.h"
+
 #include <algorithm>
+#include <limits>
 
 namespace psolatest
 {
@@ -42,5 +45,16 @@ DriveResult drive (PSOLASynthForKelvanePro::CPSOLASynthesisIf& synthesis, const 
             result.output[c].insert (result.output[c].end(), block[c].begin(), block[c].end());
     }
     return result;
+}
+
+double levelChangeDb (PSOLASynthForKelvanePro::CPSOLASynthesisIf& synthesis, const std::vector<float>& input, const LevelCase& level)
+{
+    synthesis.setTimeFactor (level.timeFactor);
+    synthesis.setPitchFactor (level.pitch);
+    const auto result = drive (synthesis, { input }, 256, 1000);
+    const size_t length = input.size(), produced = result.output[0].size();
+    if (result.status != 0 || static_cast<double> (produced) < 0.9 * static_cast<double> (length) * level.timeFactor)
+        return std::numeric_limits<double>::quiet_NaN();
+    return rmsDb (result.output[0], produced / 10, produced * 9 / 10) - rmsDb (input, length / 10, length * 9 / 10);
 }
 } // namespace psolatest

@@ -23,4 +23,18 @@ struct DriveResult
     non-zero status, when the input is used up or after maxBlocks. */
 DriveResult drive (PSOLASynthForKelvanePro::CPSOLASynthesisIf& synthesis, const Channels& input, int blockLength,
                    int maxBlocks, const std::function<void (int consumed)>& beforeBlock = {});
+
+/** A case of the level tests: noise or a tone, stretched by timeFactor and shifted by pitch. */
+struct LevelCase
+{
+    bool noise;
+    float timeFactor;
+    float pitch;
+    const char* name;
+};
+
+/** How far the level of one channel moves through `synthesis` (its factors set for the case), in
+    dB: the RMS of the middle 80 % of the output against the input's. NaN when the synthesis fails
+    or delivers less than 90 % of the stretched length. */
+double levelChangeDb (PSOLASynthForKelvanePro::CPSOLASynthesisIf& synthesis, const std::vector<float>& input, const LevelCase& level);
 } // namespace psolatest

@@ -1,5 +1,7 @@
 #include "tests/dsp/stretch/support/PsolaTestSignals.h"
 
+#include "dsp/kernels/MathConstants.h"
+
 #include <cmath>
 
 namespace psolatest
@@ -15,6 +17,15 @@ std::vector<float> pulseTrain (double period, int n, int first)
         y[static_cast<size_t> (at)] = 1.0f;
     }
     return y;
+}
+
+std::vector<float> harmonicTone (int n)
+{
+    std::vector<float> x (static_cast<size_t> (n));
+    for (int i = 0; i < n; ++i)
+        for (int h = 1; h <= 8; ++h)
+            x[static_cast<size_t> (i)] += static_cast<float> (0.05 / h * std::sin (twoPi<double> * 220.0 * h * i / 44100.0 + 0.7 * h));
+    return x;
 }
 
 double risingCrossingFrequency (const std::vector<float>& y, std::size_t from, std::size_t to)

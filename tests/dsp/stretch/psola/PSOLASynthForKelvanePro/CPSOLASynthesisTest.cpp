@@ -1,7 +1,9 @@
 #include "dsp/stretch/psola/PSOLASynthForKelvanePro/CPSOLASynthesis.h"
 
 #include "dsp/kernels/DspStatus.h"
+#include "dsp/kernels/MathConstants.h"
 #include "dsp/stretch/psola/CPitchMarks.h"
+#include "dsp/stretch/psola/PsolaLimits.h"
 #include "tests/dsp/stretch/support/PsolaSynthesisDriver.h"
 #include "tests/dsp/stretch/support/PsolaTestSignals.h"
 #include "tests/dsp/stretch/support/V3TestSupport.h"
@@ -10,6 +12,7 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -70,5 +73,42 @@ TEST (ProResamplingGrainTest, GrainResamplingOffUsesPlainGrains)
     ASSERT_EQ (a.blocks, 20);
     ASSERT_EQ (b.blocks, 20);
     EXPECT_LT (v3test::snrDb (a.output[0], b.output[0], 1024, a.output[0].size()), 20.0);
+}
+
+TEST (ProResamplingGrainTest, ResampledGrainsKeepTheLevelOfNoiseAndOfATone)
+{
+    // A shift repeats or skips marks, and each crossfade then joins grains that hold different
+    // stretches of the input. A tone whose period the marks follow joins in phase; noise adds up
+    // in power there and must keep its level all the same. The noise lies below 4.4 kHz, where
+    // the interpolator passes it whole at these shifts; the resampled grain plays at its own gain.
+    const double pathGainDb = 20.0 * std::log10 (PsolaLimits::resamplingGrainGain);
+    using psolatest::LevelCase;
+    const int length = 60000;
+    // White noise through a Hann-windowed sinc low-pass at a tenth of the sample rate.
+    const std::vector<float> white = v3test::whiteNoise (length + 64, 31);
+    std::vector<float> noise (static_cast<size_t> (length));
+    for (int i = 0; i < length; ++i)
+        for (int k = -32; k <= 32; ++k)
+        {
+            const double sinc = k == 0 ? 0.2 : std::sin (pi<double> * 0.2 * k) / (pi<double> * k);
+            const double hann = 0.5 + 0.5 * std::cos (pi<double> * k / 33.0);
+            noise[static_cast<size_t> (i)] += static_cast<float> (sinc * hann * white[static_cast<size_t> (i + 32 + k)]);
+        }
+    const std::vector<float> tone = psolatest::harmonicTone (length);
+
+    for (const LevelCase& level : { LevelCase { true, 1.0f, 1.5f, "noise up" }, LevelCase { true, 0.5f, 1.5f, "noise x0.5 up" },
+                                    LevelCase { true, 2.0f, 1.5f, "noise x2 up" }, LevelCase { true, 1.0f, 0.75f, "noise down" },
+                                    LevelCase { true, 0.5f, 0.75f, "noise x0.5 down" }, LevelCase { true, 2.0f, 0.75f, "noise x2 down" },
+                                    LevelCase { false, 1.0f, 1.5f, "tone up" }, LevelCase { false, 2.0f, 1.5f, "tone x2 up" },
+                                    LevelCase { false, 0.5f, 0.75f, "tone x0.5 down" } })
+    {
+        const double period = level.noise ? 150.0 : 44100.0 / 220.0;
+        CPitchMarks marks;
+        ASSERT_EQ (marks.reserve (2048), DspStatus::ok);
+        for (int k = 0; std::lround (k * period) <= length + 400; ++k)
+            marks.addMark (static_cast<int> (std::lround (k * period)), 12.0f, 0.0f, 0.0f, 0.0f);
+        auto synthesis = makeSynthesis (marks, 256);
+        EXPECT_NEAR (psolatest::levelChangeDb (*synthesis, level.noise ? noise : tone, level), pathGainDb, 0.3) << level.name;
+    }
 }
 } // namespace
