@@ -43,17 +43,17 @@ TEST (OlaNormalisation, MakesTwiceWindowedFramesAddUpToOne)
 {
     constexpr int n = 4096;
     std::vector<float> window (n), norm (n);
-    for (const int hop : { 1024, 1332, 500 })
+    for (const int hopLength : { 1024, 1332, 500 })
     {
         buildPowerHammingWindow (window.data(), n, 1024);
-        computeOlaNormalisation (norm.data(), window.data(), hop, n);
-        for (int i = 1; i < hop; ++i)
+        computeOlaNormalisation (norm.data(), window.data(), hopLength, n);
+        for (int i = 1; i < hopLength; ++i)
         {
             double sum = 0.0;
-            for (int start = i; start < n; start += hop)
+            for (int start = i; start < n; start += hopLength)
                 sum += static_cast<double> (window[static_cast<size_t> (start)]) * window[static_cast<size_t> (start)];
             // The sum runs to i + k hop = n, which wraps to window[0] (at most 0.0064^2 of about 1.5).
-            ASSERT_NEAR (sum * norm[static_cast<size_t> (i)], 1.0, 1e-4) << "hop " << hop << " sample " << i;
+            ASSERT_NEAR (sum * norm[static_cast<size_t> (i)], 1.0, 1e-4) << "hop " << hopLength << " sample " << i;
         }
     }
 }
