@@ -29,7 +29,9 @@
     bins by an unstretched side input. At ratio 1 after a reset the analysed spectra pass through
     unchanged (perfect reconstruction, latency N/2). A sound that ends in digital silence keeps
     its level up to its stretched end and stops there (V3OffsetContinuation); one that rises out
-    of digital silence keeps its level from its stretched start on (V3StartLevel). Where the frames
+    of digital silence keeps its level from its stretched start on, and what the frames smear
+    farther than they place anything (a decay into the quiet after it) is held to the input's
+    level there (V3StartLevel). Where the frames
     cut a sound they hold (a released transient, the frames before a spliced hit) the cut fades
     along a raised cosine that ends flat: no cut bends the waveform more sharply than the sound
     around it, so none is heard as a click. Frames that carry on a sound without adding up in

@@ -6,6 +6,12 @@
 #include <algorithm>
 #include <cmath>
 
+namespace
+{
+// The smoothed gain counts as settled at 1 this close to it.
+constexpr float settled = 1.0e-6f;
+} // namespace
+
 void V3StartLevel::init (int length)
 {
     frameLength = length;
@@ -118,16 +124,13 @@ double V3StartLevel::energy (int row, std::int64_t from, std::int64_t to) const 
     return sum;
 }
 
-float V3StartLevel::gainAt (double t, std::int64_t start, bool hit, std::int64_t outputAt, int ahead, double step) const noexcept
+float V3StartLevel::gainAt (double t, std::int64_t start, bool hit, std::int64_t outputAt, int ahead, double step) noexcept
 {
     const double along = (t - static_cast<double> (start)) / step / frameLength; // of the span
     if (along < 0.0 || along >= 1.0 || (hit && step <= 1.0))
-        return 1.0f;
-    const int half = std::clamp (static_cast<int> (std::lround (0.5 * window / std::min (step, 1.0))), 1, frameLength);
-    const int after = std::min (half, ahead + 1);
-    // Compressed, the windows reach back as far as the hop's end cuts them short ahead: as many
-    // samples as two of the input's blocks.
-    const int before = step <= 1.0 ? half : 2 * half - after;
+        return capAt (t, outputAt, ahead, step);
+    int before = 0, after = 0;
+    outputWindow (ahead, step, before, after);
     const auto inputFrom = static_cast<std::int64_t> (std::floor (t - before * step));
     const auto inputTo = std::max (static_cast<std::int64_t> (std::floor (t + after * step)), inputFrom + 1);
     // The input ring holds the last 4 N samples: a position further back (compressed hard) is
@@ -172,8 +175,57 @@ float V3StartLevel::gainAt (double t, std::int64_t start, bool hit, std::int64_t
     return 1.0f + (gain - 1.0f) * fade;
 }
 
-float V3StartLevel::gainNear (double t, int index, int count, double step) const noexcept
+void V3StartLevel::outputWindow (int ahead, double step, int& before, int& after) const noexcept
 {
+    const int half = std::clamp (static_cast<int> (std::lround (0.5 * window / std::min (step, 1.0))), 1, frameLength);
+    after = std::min (half, ahead + 1);
+    // Compressed, the windows reach back as far as the hop's end cuts them short ahead: as many
+    // samples as two of the input's blocks.
+    before = step <= 1.0 ? half : 2 * half - after;
+}
+
+double V3StartLevel::slidingOutputEnergy (std::int64_t from, std::int64_t to) noexcept
+{
+    if (slideTo <= slideFrom || from < slideFrom || to < slideTo || from >= slideTo)
+    {
+        slideSum = energy (1, from, to);
+        slideFrom = from;
+        slideTo = to;
+        return slideSum;
+    }
+    const float* ring = energies[1];
+    for (; slideTo < to; ++slideTo)
+        slideSum += ring[slideTo & ringMask];
+    for (; slideFrom < from; ++slideFrom)
+        slideSum -= ring[slideFrom & ringMask];
+    return std::max (slideSum, 0.0);
+}
+
+float V3StartLevel::capAt (double t, std::int64_t outputAt, int ahead, double step) noexcept
+{
+    int before = 0, after = 0;
+    outputWindow (ahead, step, before, after);
+    const double output = slidingOutputEnergy (outputAt - before, outputAt + after) / (before + after);
+    if (output <= 1.0e-20)
+        return 1.0f;
+    // Blocks not yet summed or no longer in the ring are left out; with none, the sample is left.
+    const int reach = frameLength / capReachShare;
+    const auto centre = static_cast<std::int64_t> (std::floor (t));
+    const auto from = std::max (centre - reach, inputCount - 4 * frameLength + blockLength - 1);
+    const auto lastEnd = std::min (inputCount, centre + reach);
+    const float* block = blocks[0];
+    double loudest = -1.0;
+    for (auto b = from / blockLength + 1; (b + 1) * blockLength <= lastEnd; ++b)
+        loudest = std::max (loudest, static_cast<double> (block[(b - 1) & blockMask] + block[b & blockMask]) / (2 * blockLength));
+    if (loudest < 0.0)
+        return 1.0f;
+    return std::clamp (static_cast<float> (std::sqrt (compressedHeadroom * loudest / output)), lowestCapGain, 1.0f);
+}
+
+float V3StartLevel::gainNear (double t, int index, int count, double step) noexcept
+{
+    if (startCount == 0)
+        return capAt (t, outputCount + index, count - 1 - index, step);
     int k = startCount - 1;
     while (k > 0 && static_cast<double> (starts[k]) > t)
         --k;
@@ -189,11 +241,11 @@ void V3StartLevel::follow (float* hop, int count, double firstInput, double step
         ring[(outputCount + j) & ringMask] = x * x;
     }
     const double first = static_cast<double> (inputCount) + firstInput;
-    const double last = first + (count - 1) * step;
     // Starts whose span the output has passed are dropped.
     while (startCount > 0 && (first - static_cast<double> (starts[0])) / step >= frameLength)
         dropFirstStart();
-    scaled = enabled && startCount > 0 && static_cast<double> (starts[0]) <= last;
+    scaled = enabled;
+    slideFrom = slideTo = 0; // each hop sums its first window afresh
     if (! scaled)
     {
         knot = smoothed[0] = smoothed[1] = 1.0f;
@@ -201,16 +253,26 @@ void V3StartLevel::follow (float* hop, int count, double firstInput, double step
         return;
     }
     float* g = gains[0];
+    // A hop whose gains all stay at 1 (the smoothing settled there) is left as it came.
+    bool unity = knot == 1.0f && std::abs (smoothed[0] - 1.0f) < settled && std::abs (smoothed[1] - 1.0f) < settled;
     for (int from = -1; from < count - 1;)
     {
         const int at = std::min (from + gainStep, count - 1);
         const float next = gainNear (first + at * step, at, count, step);
+        unity = unity && next == 1.0f;
         const float previous = from < 0 ? knot : g[from];
         for (int i = from + 1; i <= at; ++i)
             g[i] = previous + (next - previous) * static_cast<float> (i - from) / static_cast<float> (at - from);
         from = at;
     }
     knot = g[count - 1];
+    if (unity)
+    {
+        scaled = false;
+        smoothed[0] = smoothed[1] = 1.0f;
+        outputCount += count;
+        return;
+    }
     const float keep = std::exp (-1.0f / smoothing);
     for (int j = 0; j < count; ++j)
     {

@@ -5,7 +5,8 @@
 
 #include <cstdint>
 
-/** The level of a sound that rises out of digital silence in the output of the V3 phase vocoder.
+/** The level of a sound that rises out of digital silence in the output of the V3 phase vocoder,
+    and of what its frames smear past where they place anything.
 
     Model: a stretch by r plays the input sample at t at the output sample t r, at the level it has
     in the input. So over the first frame length of output from where the stretch puts a sound's
@@ -15,7 +16,7 @@
     around the output sample, bounded to `lowestGain` .. `highestGain`. Both windows are centred
     on the sample as far as the hop reaches past it, and end together where it ends. Over the
     second half of that span the gain fades to 1 along a raised cosine; from then on the output is
-    as synthesised.
+    as synthesised, but for the cap below.
 
     That holds for stretched output (r >= 1). Compressed, an ideal output may also keep a hit's
     opening at the input's pace, and the vocoder lowers an opening kick's body on purpose, so the
@@ -36,6 +37,17 @@
     pace to a window past where the stretch puts it. Louder is no input the sample may stand for:
     the frames brought later, louder input forward into a swell's or a note's opening. The
     headroom leaves alone the short-time level that a noise (a hi-hat) takes by chance.
+
+    The cap. Outside those spans (and after a hit when stretched), a sample is held to at most
+    `compressedHeadroom` over the loudest the input gets over two of its blocks within a frame
+    length / `capReachShare` either side of where the stretch puts it, and taken down by no more
+    than `lowestCapGain`. A frame places what it holds within a quarter frame of where the stretch
+    puts it (V3TransientModel); what its window carries farther is its smear: a decay carried into
+    the quiet after it, or a hit into the quiet before it, up to half a frame away and tens of dB
+    over the input there, heard (and read by an onset detector) as a stroke of its own. A steady
+    sound is no louder than the loudest of its own blocks around it, so it is left alone. Within a
+    compressed hit's span the frame that places the hit plays its decay at the input's pace, as an
+    ideal output may, and the span's own rules hold.
 
     Why the frames alone miss that level: the frames that approach a sound out of silence play
     nothing from where the sound arrives in them (V3HeldRegions, V3SilentLeadIn), yet their windows
@@ -66,6 +78,8 @@ public:
     static constexpr double compressedHeadroom = 1.12; // power, +0.5 dB
     static constexpr int gainStep = 16;
     static constexpr float smoothing = 12.0f;
+    static constexpr int capReachShare = 4; // the cap reads the input frameLength / this either side
+    static constexpr float lowestCapGain = 0.01f; // -40 dB
 
     /** Allocates for frames of frameLength samples and hops of up to frameLength. */
     void init (int frameLength);
@@ -104,10 +118,19 @@ private:
     double energy (int row, std::int64_t from, std::int64_t to) const noexcept;
     /** The gain of the output sample standing for input position t, of the start at `start` (a
         hit when `hit`): outputAt its index in the output, `ahead` the samples of the hop after it. */
-    float gainAt (double t, std::int64_t start, bool hit, std::int64_t outputAt, int ahead, double step) const noexcept;
+    float gainAt (double t, std::int64_t start, bool hit, std::int64_t outputAt, int ahead, double step) noexcept;
     void dropFirstStart() noexcept;
+    /** The gain of the output sample at outputAt (`ahead` samples of the hop after it) standing
+        for input position t, away from a start's span: at most what holds it to the headroom over
+        the loudest the input gets around t. */
+    float capAt (double t, std::int64_t outputAt, int ahead, double step) noexcept;
+    /** The output's energy over the samples from .. to - 1, slid on from the last window asked
+        for within the hop (windows one knot apart share all but a knot's samples at each end). */
+    double slidingOutputEnergy (std::int64_t from, std::int64_t to) noexcept;
+    /** The output window around a sample: `before` samples before it and `after` from it on. */
+    void outputWindow (int ahead, double step, int& before, int& after) const noexcept;
     /** gainAt for the latest start at or before t; index: the sample's place in the hop of count. */
-    float gainNear (double t, int index, int count, double step) const noexcept;
+    float gainNear (double t, int index, int count, double step) noexcept;
 
     int frameLength = 0;
     int ringMask = 0;
@@ -122,6 +145,8 @@ private:
     float knot = 1.0f; // the measured gain of the last sample of the hop before
     float smoothed[2] { 1.0f, 1.0f };
     bool scaled = false; // the last hop of channel 0 was scaled
+    std::int64_t slideFrom = 0, slideTo = 0; // the window slidingOutputEnergy last summed (empty: none)
+    double slideSum = 0.0;
     bool banded = false; // the levels are read below a cut
     hParamEQ::BiquadCoefficients bandFilter[sections];
     float bandState[2][sections][2] {}; // per row and section: the transposed form's two states

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <random>
 #include <string>
@@ -116,13 +115,9 @@ class EngineStationaryLevel : public ::testing::TestWithParam<LevelCase>
 TEST_P (EngineStationaryLevel, KeepsTheInputsLevel)
 {
     const auto& c = GetParam();
-    const auto& rows = enginecontract::engineRows();
-    const auto row = std::find_if (rows.begin(), rows.end(), [&] (const auto& r) { return r.name == c.engine; });
-    ASSERT_NE (row, rows.end());
     const auto input = makeSound (c.sound);
-    auto engine = enginecontract::makeEngine (*row);
-    ASSERT_EQ (enginecontract::setFactors (*engine, c.stretch, std::pow (2.0f, c.semitones / 12.0f)), 0);
-    const auto output = enginecontract::render (*engine, input, 512);
+    const auto output = enginecontract::renderByName (c.engine, input, c.stretch, c.semitones);
+    ASSERT_EQ (output.size(), input.size());
     const auto at = [] (double seconds, double stretch) { return static_cast<size_t> (seconds * sampleRate * stretch); };
     const double tolerance = c.sound == Sound::tone ? toneToleranceDb : c.noiseTolerance;
     for (size_t ch = 0; ch < input.size(); ++ch)

@@ -183,4 +183,23 @@ v3test::Channels render (ContractEngine& engine, const v3test::Channels& input, 
     }
     return output;
 }
+
+v3test::Channels renderByName (const std::string& engine, const v3test::Channels& input, float stretch, float semitones)
+{
+    const auto& rows = engineRows();
+    const auto row = std::find_if (rows.begin(), rows.end(), [&] (const auto& r) { return r.name == engine; });
+    if (row == rows.end())
+    {
+        ADD_FAILURE() << "no engine row " << engine;
+        return {};
+    }
+    auto made = makeEngine (*row);
+    const int status = made != nullptr ? setFactors (*made, stretch, std::pow (2.0f, semitones / 12.0f)) : -1;
+    if (status != 0)
+    {
+        ADD_FAILURE() << engine << " refused x" << stretch << " " << semitones << " st";
+        return {};
+    }
+    return render (*made, input, 512);
+}
 } // namespace enginecontract

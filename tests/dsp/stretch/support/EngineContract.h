@@ -125,4 +125,9 @@ private:
     beforeBlock, when given, is called with each block's index before the block is asked for. */
 v3test::Channels render (ContractEngine& engine, const v3test::Channels& input, int blockSize, std::vector<int>* flushed = nullptr,
                          size_t* processed = nullptr, const std::function<void (int block)>& beforeBlock = {});
+
+/** Everything the row named `engine` gives for a stereo signal stretched by `stretch` and shifted
+    by `semitones`, in blocks of 512 (empty when there is no such row or the factors are refused,
+    with a gtest failure). */
+v3test::Channels renderByName (const std::string& engine, const v3test::Channels& input, float stretch, float semitones);
 } // namespace enginecontract

@@ -222,3 +222,50 @@ TEST (V3StartLevel, StretchedLeavesWhatFollowsAHitAlone)
     }
     EXPECT_NEAR (startlevel::levelDb (output, input, hitAt + 150, hitAt + 350), -12.04, 0.1);
 }
+
+namespace startlevel
+{
+/** Hands `intended` (output samples, the one at o standing for input sample o) to V3StartLevel in
+    hops a frame behind the input, as followWithHole does, and returns what it makes of them. */
+std::vector<float> followAtPace (const std::vector<float>& input, std::vector<float> intended)
+{
+    V3StartLevel level;
+    level.init (frameLength);
+    for (int at = 0; at + hop <= frames; at += hop)
+    {
+        level.pushInput (input.data() + at, hop);
+        const int first = at + hop - frameLength;
+        if (first >= 0)
+            level.follow (intended.data() + first, hop, -frameLength, 1.0, true);
+    }
+    return intended;
+}
+} // namespace startlevel
+
+// Away from a start, output louder than anything the input holds within a quarter frame of where
+// the stretch puts it is the frames' smear (a tone carried on into a faint floor after its end):
+// it is held to the floor. Within that reach it is left as it came, as is the tone itself.
+TEST (V3StartLevel, HoldsWhatLiesBeyondTheReachToTheInputThere)
+{
+    using namespace startlevel;
+    constexpr int toneEnd = silence + 3 * frameLength, smearEnd = toneEnd + frameLength;
+    constexpr int reach = frameLength / V3StartLevel::capReachShare;
+    std::vector<float> input (frames), smeared (frames);
+    // A floor some 30 dB under the tone: a deeper smear is taken down by lowestCapGain only.
+    const auto floor = v3test::whiteNoise (frames, 3, 0.01f);
+    for (int i = 0; i < frames; ++i)
+    {
+        const auto tone = static_cast<float> (0.3 * std::sin (twoPi<double> * 440.0 * i / 44100.0));
+        input[static_cast<size_t> (i)] = i < toneEnd ? tone : floor[static_cast<size_t> (i)];
+        smeared[static_cast<size_t> (i)] = i < smearEnd ? tone : floor[static_cast<size_t> (i)];
+    }
+    const auto output = followAtPace (input, smeared);
+
+    // The tone, and its smear within the reach less the output's window, are left as they came.
+    for (int i = silence + frameLength; i < toneEnd + reach - V3StartLevel::window; ++i)
+        ASSERT_EQ (output[static_cast<size_t> (i)], smeared[static_cast<size_t> (i)]) << "sample " << i;
+    // Past the reach and a window, the smear lies within the headroom over the floor.
+    const int from = toneEnd + reach + V3StartLevel::window, to = smearEnd;
+    EXPECT_LT (levelDb (output, input, from, to), 10.0 * std::log10 (V3StartLevel::compressedHeadroom) + 0.5);
+    EXPECT_GT (levelDb (smeared, input, from, to), 25.0);
+}
