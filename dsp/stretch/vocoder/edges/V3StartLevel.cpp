@@ -152,12 +152,7 @@ float V3StartLevel::gainAt (double t, std::int64_t start, bool hit, std::int64_t
             // The loudest the input gets over two blocks (as many samples as the output's window)
             // from where this sample stands at the input's pace up to a window past where the
             // stretch puts it.
-            const auto firstBlock = std::max (paceAt, inputCount - 4 * frameLength + blockLength - 1) / blockLength;
-            const float* block = blocks[0];
-            double loudest = input;
-            const auto lastEnd = std::min (inputCount, static_cast<std::int64_t> (std::floor (t)) + 2 * blockLength);
-            for (auto b = firstBlock + 1; (b + 1) * blockLength <= lastEnd; ++b)
-                loudest = std::max (loudest, static_cast<double> (block[(b - 1) & blockMask] + block[b & blockMask]) / (2 * blockLength));
+            const double loudest = std::max (input, loudestBlocks (paceAt, static_cast<std::int64_t> (std::floor (t)) + 2 * blockLength));
             gain = std::clamp (static_cast<float> (std::sqrt (compressedHeadroom * loudest / output)), lowestGain, 1.0f);
         }
         // Softer than the input both where the stretch puts the sample and where it stands at
@@ -173,6 +168,18 @@ float V3StartLevel::gainAt (double t, std::int64_t start, bool hit, std::int64_t
     }
     const float fade = along < 0.5 ? 1.0f : 0.5f + 0.5f * std::cos (pi<float> * static_cast<float> (2.0 * along - 1.0));
     return 1.0f + (gain - 1.0f) * fade;
+}
+
+double V3StartLevel::loudestBlocks (std::int64_t from, std::int64_t to) const noexcept
+{
+    // Blocks not yet summed or no longer in the ring are left out.
+    from = std::max (from, inputCount - 4 * frameLength + blockLength - 1);
+    to = std::min (to, inputCount);
+    const float* block = blocks[0];
+    double loudest = -1.0;
+    for (auto b = from / blockLength + 1; (b + 1) * blockLength <= to; ++b)
+        loudest = std::max (loudest, static_cast<double> (block[(b - 1) & blockMask] + block[b & blockMask]) / (2 * blockLength));
+    return loudest;
 }
 
 void V3StartLevel::outputWindow (int ahead, double step, int& before, int& after) const noexcept
@@ -208,15 +215,10 @@ float V3StartLevel::capAt (double t, std::int64_t outputAt, int ahead, double st
     const double output = slidingOutputEnergy (outputAt - before, outputAt + after) / (before + after);
     if (output <= 1.0e-20)
         return 1.0f;
-    // Blocks not yet summed or no longer in the ring are left out; with none, the sample is left.
+    // With no summed block within reach, the sample is left.
     const int reach = frameLength / capReachShare;
     const auto centre = static_cast<std::int64_t> (std::floor (t));
-    const auto from = std::max (centre - reach, inputCount - 4 * frameLength + blockLength - 1);
-    const auto lastEnd = std::min (inputCount, centre + reach);
-    const float* block = blocks[0];
-    double loudest = -1.0;
-    for (auto b = from / blockLength + 1; (b + 1) * blockLength <= lastEnd; ++b)
-        loudest = std::max (loudest, static_cast<double> (block[(b - 1) & blockMask] + block[b & blockMask]) / (2 * blockLength));
+    const double loudest = loudestBlocks (centre - reach, centre + reach);
     if (loudest < 0.0)
         return 1.0f;
     return std::clamp (static_cast<float> (std::sqrt (compressedHeadroom * loudest / output)), lowestCapGain, 1.0f);

@@ -127,6 +127,10 @@ private:
     /** The output's energy over the samples from .. to - 1, slid on from the last window asked
         for within the hop (windows one knot apart share all but a knot's samples at each end). */
     double slidingOutputEnergy (std::int64_t from, std::int64_t to) noexcept;
+    /** The largest mean power of two neighbouring input blocks (as many samples as the output's
+        window), from the pair that begins with the block holding `from` to the last that ends by
+        `to`, among those summed and still in the ring; -1 when there is none. */
+    double loudestBlocks (std::int64_t from, std::int64_t to) const noexcept;
     /** The output window around a sample: `before` samples before it and `after` from it on. */
     void outputWindow (int ahead, double step, int& before, int& after) const noexcept;
     /** gainAt for the latest start at or before t; index: the sample's place in the hop of count. */
