@@ -139,7 +139,8 @@ void CPhaseVocoderV3::reset()
     passThrough = true;
     analysisHop = synthesisHop = outputHop = 0;
     halfFrame = frameLength / 2;
-    frameCount = peakCount = 0;
+    frameCount = peakCount = hopsSinceInput = 0;
+    repeatCount = 1;
     lastHitFrame = noHitFrame;
     currentStage = previousStage = 0;
     streamStart = true;
@@ -286,7 +287,10 @@ void CPhaseVocoderV3::pushInput (int channel, const float* in)
 {
     V3VocoderFrames::pushHop (history[channel], frameLength, in, analysisHop);
     if (channel == 0)
+    {
         startLevel.pushInput (in, analysisHop);
+        hopsSinceInput = 0;
+    }
     if (channel == 0 && transientPosition > -halfFrame)
         transientPosition -= analysisHop;
 }
@@ -864,9 +868,13 @@ void CPhaseVocoderV3::emitOutput (int channel, float* out)
     }
     // The hop's first sample lies half a frame before the frame's centre in the output: it stands
     // for the input sample half a frame / r before the centre, which lies half a frame before the
-    // newest input sample.
-    const double step = static_cast<double> (analysisHop) / synthesisHop;
-    startLevel.follow (out, synthesisHop, -halfFrame - halfFrame * step, step, ! passThrough);
+    // newest input sample. A frame repeated to c hops realises c times the hops' factor, and its
+    // input advances through them in equal parts, as the owner counts its position: the frame's
+    // k-th repeat stands an analysis hop k / c after its first hop.
+    const int repeat = std::min (hopsSinceInput++, repeatCount - 1);
+    const double step = static_cast<double> (analysisHop) / (static_cast<double> (synthesisHop) * repeatCount);
+    const double firstInput = -halfFrame - halfFrame * step + static_cast<double> (repeat * analysisHop) / repeatCount;
+    startLevel.follow (out, synthesisHop, firstInput, step, ! passThrough);
 }
 
 void CPhaseVocoderV3::fillBinPhaseAdvance()

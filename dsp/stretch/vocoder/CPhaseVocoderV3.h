@@ -93,6 +93,7 @@ public:
 
     void setUpperBin (int bin) noexcept override;
     void setFinePitch (float factor) noexcept override { finePitch = factor; }
+    void setRepeatCount (int count) noexcept override { repeatCount = std::max (count, 1); }
     int getUpperBin() const noexcept { return upperBin; }
     void setCrossoverBin (int bin) noexcept { crossoverBin = bin; }
     int getCrossoverBin() const noexcept { return crossoverBin; }
@@ -253,6 +254,8 @@ private:
     int crossoverBin = 0;
     int fftSize = 0;
     int frameCount = 0;
+    int repeatCount = 1; // synthesis hops per analysis frame
+    int hopsSinceInput = 0; // channel 0's hops emitted since its last input hop
     static constexpr int noHitFrame = -magnitudeHistoryLength;
     int lastHitFrame = noHitFrame; // the frame count of the last frame that found a new transient
     int peakCount = 0;

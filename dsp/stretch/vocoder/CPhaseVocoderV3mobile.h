@@ -37,6 +37,8 @@ public:
     void setTransientMode (int enabled) noexcept override { transientMode = enabled != 0; }
     void setUpperBin (int bin) noexcept override { upperBin = bin; }
     void setFinePitch (float factor) noexcept override { finePitch = factor; }
+    /** Nothing here maps its output to the input it stands for. */
+    void setRepeatCount (int) noexcept override {}
     int getFftSize() const noexcept override { return fftSize; }
 
     int getUpperBin() const noexcept { return upperBin; }

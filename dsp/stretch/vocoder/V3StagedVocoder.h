@@ -23,6 +23,9 @@ public:
         a time factor only to a whole synthesis hop: the owner makes up the difference to the pitch
         it resamples for. Nothing changes while the input passes through. */
     virtual void setFinePitch (float factor) noexcept = 0;
+    /** Each analysis frame gives `count` synthesis hops: the owner repeats frames `count` - 1
+        times, and the stretch realises `count` times the hops' factor. 1 after reset. */
+    virtual void setRepeatCount (int count) noexcept = 0;
     /** Every bin its own peak; also ends pass-through. */
     virtual void setTransientMode (int enabled) noexcept = 0;
     /** Bins at and above this one are not synthesised. */

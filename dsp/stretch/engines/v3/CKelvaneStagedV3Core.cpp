@@ -185,6 +185,8 @@ int CKelvaneStagedV3Core::setFactors (float* stretch, float* pitch, bool adjustP
     if (count > 1 ? count != repeatCount : (repeatMode == 0 && repeatCount != 1))
         restartFrames();
     repeatCount = count;
+    // In repeat mode a frame's repeats hold on to its input rather than stretch it.
+    stagedVocoder.setRepeatCount (repeatMode != 0 ? 1 : count);
 
     pitchFactor = p;
     inversePitch = 1.0f / p;

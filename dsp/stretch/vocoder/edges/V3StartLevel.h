@@ -41,13 +41,16 @@
     The cap. Outside those spans (and after a hit when stretched), a sample is held to at most
     `compressedHeadroom` over the loudest the input gets over two of its blocks within a frame
     length / `capReachShare` either side of where the stretch puts it, and taken down by no more
-    than `lowestCapGain`. A frame places what it holds within a quarter frame of where the stretch
-    puts it (V3TransientModel); what its window carries farther is its smear: a decay carried into
-    the quiet after it, or a hit into the quiet before it, up to half a frame away and tens of dB
-    over the input there, heard (and read by an onset detector) as a stroke of its own. A steady
-    sound is no louder than the loudest of its own blocks around it, so it is left alone. Within a
-    compressed hit's span the frame that places the hit plays its decay at the input's pace, as an
-    ideal output may, and the span's own rules hold.
+    than `lowestCapGain`. A frame places a hit where the stretch puts it (V3TransientModel) and
+    plays the rest of what it holds at the input's pace: what lies e output samples from its centre
+    lands e |1 - 1 / r| input samples from where the stretch puts it. For r from 2/3 to 2 an eighth
+    of a frame lets through all that the middle half of a frame's window carries; what the outer
+    half carries farther is smear: a decay carried into the quiet after it, or a hit into the quiet
+    before it, up to half a frame away and tens of dB over the input there, heard (and read by an
+    onset detector) as a stroke of its own. A steady sound is no louder than the loudest of its own
+    blocks around it, so it is left alone. Within a compressed hit's span the frame that places
+    the hit plays its decay at the input's pace, as an ideal output may, and the span's own rules
+    hold.
 
     Why the frames alone miss that level: the frames that approach a sound out of silence play
     nothing from where the sound arrives in them (V3HeldRegions, V3SilentLeadIn), yet their windows
@@ -78,7 +81,7 @@ public:
     static constexpr double compressedHeadroom = 1.12; // power, +0.5 dB
     static constexpr int gainStep = 16;
     static constexpr float smoothing = 12.0f;
-    static constexpr int capReachShare = 4; // the cap reads the input frameLength / this either side
+    static constexpr int capReachShare = 8; // the cap reads the input frameLength / this either side
     static constexpr float lowestCapGain = 0.01f; // -40 dB
 
     /** Allocates for frames of frameLength samples and hops of up to frameLength. */
