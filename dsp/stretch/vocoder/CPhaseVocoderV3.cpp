@@ -139,7 +139,7 @@ void CPhaseVocoderV3::reset()
     passThrough = true;
     analysisHop = synthesisHop = outputHop = 0;
     halfFrame = frameLength / 2;
-    frameCount = peakCount = hopsSinceInput = 0;
+    frameCount = peakCount = hopsSinceInput = repeatIndex = 0;
     repeatCount = 1;
     lastHitFrame = noHitFrame;
     currentStage = previousStage = 0;
@@ -385,8 +385,9 @@ void CPhaseVocoderV3::synthesisePhases (int channel)
         frame.fftSize = fftSize;
         frame.analysisHop = analysisHop;
         frame.transientMode = transientMode;
-        frame.ratioInUse = ratioInUse;
-        frame.pendingRatio = pendingRatio;
+        // The ratio the hops realise: a repeated frame's hops stretch repeatCount times as far.
+        frame.ratioInUse = ratioInUse * static_cast<float> (repeatCount);
+        frame.pendingRatio = pendingRatio * static_cast<float> (repeatCount);
         frame.previousState = previousState[0];
         frame.state = state[0];
         frame.windowedFrame = work[1];
@@ -399,8 +400,11 @@ void CPhaseVocoderV3::synthesisePhases (int channel)
     }
     if (channel == 0)
     {
+        repeatIndex = std::min (hopsSinceInput, repeatCount - 1);
         if (transientRelease && previousCallWasEarlierInFrame())
             updateRelease();
+        else if (transientRelease && repeatIndex > 0)
+            followRepeat();
         else
             releasing = splicing = openingHit = false;
     }
@@ -504,6 +508,16 @@ void CPhaseVocoderV3::updateRelease()
             release[i] = 0;
         releasing = releasing || release[i] != 0;
     }
+    releasePlaced = releaseTarget - releaseLead > -halfFrame && releaseTarget + releaseLength < halfFrame;
+}
+
+void CPhaseVocoderV3::followRepeat() noexcept
+{
+    // A repeat plays its frame's analysis a synthesis hop further on: what the frame releases and
+    // puts back stays where the stretch puts it, a hop earlier in this frame.
+    openingHit = false;
+    releaseTarget -= synthesisHop;
+    releaseMove = releaseTarget - releaseOffset;
     releasePlaced = releaseTarget - releaseLead > -halfFrame && releaseTarget + releaseLength < halfFrame;
 }
 
@@ -807,7 +821,12 @@ void CPhaseVocoderV3::overlapAdd (int channel)
 
 int CPhaseVocoderV3::onsetMove() const noexcept
 {
-    return static_cast<int> (std::lround (static_cast<float> (shiftPosition) * (1.0f - ratioInUse)));
+    return static_cast<int> (std::lround (static_cast<float> (shiftPosition) - stretchedOffset (static_cast<float> (shiftPosition), ratioInUse)));
+}
+
+float CPhaseVocoderV3::stretchedOffset (float offset, float ratio) const noexcept
+{
+    return offset * ratio * static_cast<float> (repeatCount) - static_cast<float> (repeatIndex * synthesisHop);
 }
 
 void CPhaseVocoderV3::silenceAheadOfHit (float* frame) const
@@ -820,7 +839,7 @@ void CPhaseVocoderV3::silenceLeadIn (int channel, float* frame) const
     const int start = V3SilentLeadIn::soundStart (history[channel], frameLength);
     if (start <= -halfFrame)
         return;
-    int end = static_cast<int> (std::lround (static_cast<float> (start) * static_cast<float> (synthesisHop) / static_cast<float> (analysisHop)));
+    int end = static_cast<int> (std::lround (stretchedOffset (static_cast<float> (start), static_cast<float> (synthesisHop) / static_cast<float> (analysisHop))));
     if (onsetFrame)
         end = std::min (end, start - onsetMove());
     if (releasing && releasePlaced)
@@ -871,9 +890,9 @@ void CPhaseVocoderV3::emitOutput (int channel, float* out)
     // newest input sample. A frame repeated to c hops realises c times the hops' factor, and its
     // input advances through them in equal parts, as the owner counts its position: the frame's
     // k-th repeat stands an analysis hop k / c after its first hop.
-    const int repeat = std::min (hopsSinceInput++, repeatCount - 1);
+    ++hopsSinceInput;
     const double step = static_cast<double> (analysisHop) / (static_cast<double> (synthesisHop) * repeatCount);
-    const double firstInput = -halfFrame - halfFrame * step + static_cast<double> (repeat * analysisHop) / repeatCount;
+    const double firstInput = -halfFrame - halfFrame * step + static_cast<double> (repeatIndex * analysisHop) / repeatCount;
     startLevel.follow (out, synthesisHop, firstInput, step, ! passThrough);
 }
 

@@ -194,6 +194,12 @@ private:
     /** Samples the onset moves within its frame: to where the ratio puts it, whole samples so that
         DC and Nyquist can follow (a fraction of a sample smeared a click over the frame). */
     int onsetMove() const noexcept;
+    /** The release of a repeated frame's hop after its first (see stretchedOffset). */
+    void followRepeat() noexcept;
+    /** Where the stretch puts what lies `offset` samples from the frame's centre in the input,
+        from the centre of the frame being synthesised: a repeated frame's hops realise
+        repeatCount times the ratio, and its k-th repeat stands k synthesis hops further on. */
+    float stretchedOffset (float offset, float ratio) const noexcept;
     void overlapAdd (int channel);
     void emitOutput (int channel, float* out);
     void fillBinPhaseAdvance();
@@ -256,6 +262,7 @@ private:
     int frameCount = 0;
     int repeatCount = 1; // synthesis hops per analysis frame
     int hopsSinceInput = 0; // channel 0's hops emitted since its last input hop
+    int repeatIndex = 0; // which synthesis of its analysis frame this one is (0: the first)
     static constexpr int noHitFrame = -magnitudeHistoryLength;
     int lastHitFrame = noHitFrame; // the frame count of the last frame that found a new transient
     int peakCount = 0;

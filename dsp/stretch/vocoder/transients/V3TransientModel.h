@@ -1,7 +1,8 @@
 #pragma once
 
 /** The transient model of the V3 phase vocoder: where a hit is and where it belongs in the
-    stretched stream. One rule for every ratio r = Hs / Ha:
+    stretched stream. One rule for every ratio r = Hs / Ha (c Hs / Ha where the owner synthesises
+    each analysis frame c times: the ratio the hops realise):
 
     1. Finding. A hit peaks at the loudest sample of the frame's windowed input (the window makes
        it the hit this frame is about). Its start is the steepest rise of the input's envelope in
@@ -40,7 +41,9 @@
        than |s| (r - 1). One whose start an earlier frame moved (the same start, a hop further
        back per frame since: the body of a kick that swells after its click) was placed there:
        it stays where the frame holds it, but for the frame whose centre lies within half a hop
-       of its loudest sample, which places that sample as it places a hit without a start.
+       of its loudest sample, which places that sample as it places a hit without a start. A
+       repeated frame's k-th synthesis stands k hops Hs further on and puts the hit at s r - k Hs:
+       every repeat places it at the same sample of the output.
 
     Placed by a later sample than its start (its loudest one, a later cycle), a stretch by r puts
     a hit (r - 1) times that lead late. Nothing here depends on the size of the ratio; the

@@ -430,11 +430,7 @@ TEST_P (ProV3Alignment, PutsAnOnsetWhereTheStretchPutsIt)
     const auto first = std::find_if (output.begin(), output.end(), [peak] (float x) { return std::fabs (x) > 0.1f * peak; });
     // The burst's first sample above a tenth of its peak is its second one.
     const double expected = stretch * (onset + 1.0);
-    // Where stretch x pitch passes one stage's largest factor, each analysis frame is synthesised
-    // twice and a hit is placed by the stage's factor, not the realised one: it lands up to
-    // half a millisecond earlier than elsewhere (a known fault).
-    const double tolerance = stretch * pitch > 6.0f ? 0.0025 : 0.002;
-    EXPECT_NEAR (static_cast<double> (first - output.begin()), expected, tolerance * sampleRate);
+    EXPECT_NEAR (static_cast<double> (first - output.begin()), expected, 0.002 * sampleRate);
 }
 
 INSTANTIATE_TEST_SUITE_P (Factors, ProV3Alignment,
