@@ -131,6 +131,9 @@ float V3StartLevel::gainAt (double t, std::int64_t start, bool hit, std::int64_t
         return capAt (t, outputAt, ahead, step);
     int before = 0, after = 0;
     outputWindow (ahead, step, before, after);
+    // Stretched by more than 2, the output's window is held to twice the input's.
+    before = std::min (before, window);
+    after = std::min (after, window);
     const auto inputFrom = static_cast<std::int64_t> (std::floor (t - before * step));
     const auto inputTo = std::max (static_cast<std::int64_t> (std::floor (t + after * step)), inputFrom + 1);
     // The input ring holds the last 4 N samples: a position further back (compressed hard) is

@@ -14,9 +14,13 @@
     stands for: the output is scaled by the square root of the input's power over the `window`
     input samples around that position against the output's over the r times as many samples
     around the output sample, bounded to `lowestGain` .. `highestGain`. Both windows are centred
-    on the sample as far as the hop reaches past it, and end together where it ends. Over the
-    second half of that span the gain fades to 1 along a raised cosine; from then on the output is
-    as synthesised, but for the cap below.
+    on the sample as far as the hop reaches past it, and end together where it ends. Stretched by
+    more than 2, the output's window is held to twice the input's, and the input's shortened to
+    match (2 `window` / r samples): the frames leave a start's opening with a hole a hop or two
+    wide, and a gain read over r times the input's window would average it away with the louder
+    output after it, over more output than the opening it must shape. Over the second half of
+    that span the gain fades to 1 along a raised cosine; from then on the output is as
+    synthesised, but for the cap below.
 
     That holds for stretched output (r >= 1). Compressed, an ideal output may also keep a hit's
     opening at the input's pace, and the vocoder lowers an opening kick's body on purpose, so the

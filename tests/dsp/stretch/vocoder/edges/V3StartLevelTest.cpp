@@ -242,7 +242,7 @@ std::vector<float> followAtPace (const std::vector<float>& input, std::vector<fl
 }
 } // namespace startlevel
 
-// Away from a start, output louder than anything the input holds within a quarter frame of where
+// Away from a start, output louder than anything the input holds within the cap's reach of where
 // the stretch puts it is the frames' smear (a tone carried on into a faint floor after its end):
 // it is held to the floor. Within that reach it is left as it came, as is the tone itself.
 TEST (V3StartLevel, HoldsWhatLiesBeyondTheReachToTheInputThere)
@@ -268,4 +268,50 @@ TEST (V3StartLevel, HoldsWhatLiesBeyondTheReachToTheInputThere)
     const int from = toneEnd + reach + V3StartLevel::window, to = smearEnd;
     EXPECT_LT (levelDb (output, input, from, to), 10.0 * std::log10 (V3StartLevel::compressedHeadroom) + 0.5);
     EXPECT_GT (levelDb (smeared, input, from, to), 25.0);
+}
+
+namespace startlevel
+{
+constexpr int stretch = 4;
+constexpr int longFrame = 4096; // the span of a start: a frame length of output
+
+/** Hands `intended` (output samples, the one at o standing for input sample o / stretch) to
+    V3StartLevel for frames of longFrame in hops, the input pushed a frame ahead of them, and
+    returns what it makes of them. */
+std::vector<float> followStretched (const std::vector<float>& input, std::vector<float> intended)
+{
+    V3StartLevel level;
+    level.init (longFrame);
+    int pushed = 0;
+    for (int at = 0; at + hop <= static_cast<int> (intended.size()); at += hop)
+    {
+        const int needed = std::min (static_cast<int> (input.size()), (at + hop) / stretch + longFrame);
+        level.pushInput (input.data() + pushed, needed - pushed);
+        pushed = needed;
+        level.follow (intended.data() + at, hop, static_cast<double> (at) / stretch - pushed, 1.0 / stretch, true);
+    }
+    return intended;
+}
+} // namespace startlevel
+
+// Stretched by 4, the frames leave a start's opening with a hole a hop or two wide. Read over four
+// times the input's window of output, the gain averaged the hole with the full output before it,
+// and a hole 12 dB deep stayed 5.5 dB low; read over twice the input's window, it is filled to
+// within 2 dB.
+TEST (V3StartLevel, StretchedFarFillsANarrowHoleAtAStart)
+{
+    using namespace startlevel;
+    constexpr int outputStart = silence * stretch, holeFrom = outputStart + longFrame / 8, holeTo = holeFrom + 3 * V3StartLevel::window;
+    std::vector<float> input (frames * 2, 0.0f), full (input.size() * stretch, 0.0f);
+    for (size_t i = silence; i < input.size(); ++i)
+        input[i] = static_cast<float> (0.3 * std::sin (twoPi<double> * 440.0 * static_cast<double> (i) / 44100.0));
+    auto intended = full;
+    for (int o = outputStart; o < static_cast<int> (full.size()); ++o)
+    {
+        full[static_cast<size_t> (o)] = static_cast<float> (0.3 * std::sin (twoPi<double> * 440.0 * o / stretch / 44100.0));
+        intended[static_cast<size_t> (o)] = full[static_cast<size_t> (o)] * (o >= holeFrom && o < holeTo ? 0.25f : 1.0f);
+    }
+    const auto output = followStretched (input, intended);
+    const int quarter = (holeTo - holeFrom) / 4;
+    EXPECT_NEAR (levelDb (output, full, holeFrom + quarter, holeTo - quarter), 0.0, 2.0);
 }
