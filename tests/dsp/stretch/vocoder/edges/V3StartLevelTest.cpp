@@ -301,12 +301,12 @@ std::vector<float> followStretched (const std::vector<float>& input, std::vector
 TEST (V3StartLevel, StretchedFarFillsANarrowHoleAtAStart)
 {
     using namespace startlevel;
-    constexpr int outputStart = silence * stretch, holeFrom = outputStart + longFrame / 8, holeTo = holeFrom + 3 * V3StartLevel::window;
+    constexpr int soundOut = silence * stretch, holeFrom = soundOut + longFrame / 8, holeTo = holeFrom + 3 * V3StartLevel::window;
     std::vector<float> input (frames * 2, 0.0f), full (input.size() * stretch, 0.0f);
     for (size_t i = silence; i < input.size(); ++i)
         input[i] = static_cast<float> (0.3 * std::sin (twoPi<double> * 440.0 * static_cast<double> (i) / 44100.0));
     auto intended = full;
-    for (int o = outputStart; o < static_cast<int> (full.size()); ++o)
+    for (int o = soundOut; o < static_cast<int> (full.size()); ++o)
     {
         full[static_cast<size_t> (o)] = static_cast<float> (0.3 * std::sin (twoPi<double> * 440.0 * o / stretch / 44100.0));
         intended[static_cast<size_t> (o)] = full[static_cast<size_t> (o)] * (o >= holeFrom && o < holeTo ? 0.25f : 1.0f);
