@@ -57,7 +57,7 @@ V3TransientModel::Hit V3TransientModel::findHit (float* windowedFrame, const flo
     const float quiet = table.quietShare * loudest;
     const float swift = table.swiftShare * std::abs (input[half + hit.loudest]);
     const auto riseStart = [&] (int lag, int reach) -> std::optional<int> {
-        const auto held = [&envelope, holdSteps, lag] (int k) {
+        const auto held = [&envelope, lag] (int k) {
             return *std::max_element (envelope.begin() + k - lag - holdSteps, envelope.begin() + k - lag);
         };
         // With a reach, a step above its hold rises by the loudest of the steps it begins, when
