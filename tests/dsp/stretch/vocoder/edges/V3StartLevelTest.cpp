@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace startlevel
@@ -91,25 +92,31 @@ namespace startlevel
 constexpr int squeeze = 2; // input samples per output sample
 constexpr int outputStart = silence / squeeze;
 
-/** Hands `intended` (output samples, the one at o standing for input sample o x squeeze) to
-    V3StartLevel in hops, the input pushed a frame ahead of them as a vocoder's latency keeps it,
-    and returns what it makes of them. A hit at input sample hitAt (when not negative) is marked
-    once the input holds it. */
-std::vector<float> followCompressed (const std::vector<float>& input, std::vector<float> intended, int hitAt = -1)
+/** Hands `intended` (output samples, the one at o standing for input sample o x step) to a
+    V3StartLevel for frames of `length` in hops, the input pushed a frame ahead of them as a
+    vocoder's latency keeps it, and returns what it makes of them. A hit at input sample hitAt
+    (when not negative) is marked once the input holds it. */
+std::vector<float> followAtStep (const std::vector<float>& input, std::vector<float> intended, double step, int length, int hitAt = -1)
 {
     V3StartLevel level;
-    level.init (frameLength);
+    level.init (length);
     int pushed = 0;
     for (int at = 0; at + hop <= static_cast<int> (intended.size()); at += hop)
     {
-        const int needed = std::min (static_cast<int> (input.size()), (at + hop) * squeeze + frameLength);
+        const int needed = std::min (static_cast<int> (input.size()), static_cast<int> ((at + hop) * step) + length);
         level.pushInput (input.data() + pushed, needed - pushed);
         if (hitAt >= pushed && hitAt < needed)
             level.markHit (hitAt - needed);
         pushed = needed;
-        level.follow (intended.data() + at, hop, static_cast<double> (at * squeeze - pushed), squeeze, true);
+        level.follow (intended.data() + at, hop, at * step - pushed, step, true);
     }
     return intended;
+}
+
+/** followAtStep compressed by squeeze. */
+std::vector<float> followCompressed (const std::vector<float>& input, std::vector<float> intended, int hitAt = -1)
+{
+    return followAtStep (input, std::move (intended), squeeze, frameLength, hitAt);
 }
 
 /** Silence, then a 1 kHz tone at `opening` for two frame lengths and 12 dB louder from then on. */
@@ -274,24 +281,6 @@ namespace startlevel
 {
 constexpr int stretch = 4;
 constexpr int longFrame = 4096; // the span of a start: a frame length of output
-
-/** Hands `intended` (output samples, the one at o standing for input sample o / stretch) to
-    V3StartLevel for frames of longFrame in hops, the input pushed a frame ahead of them, and
-    returns what it makes of them. */
-std::vector<float> followStretched (const std::vector<float>& input, std::vector<float> intended)
-{
-    V3StartLevel level;
-    level.init (longFrame);
-    int pushed = 0;
-    for (int at = 0; at + hop <= static_cast<int> (intended.size()); at += hop)
-    {
-        const int needed = std::min (static_cast<int> (input.size()), (at + hop) / stretch + longFrame);
-        level.pushInput (input.data() + pushed, needed - pushed);
-        pushed = needed;
-        level.follow (intended.data() + at, hop, static_cast<double> (at) / stretch - pushed, 1.0 / stretch, true);
-    }
-    return intended;
-}
 } // namespace startlevel
 
 // Stretched by 4, the frames leave a start's opening with a hole a hop or two wide. Read over four
@@ -311,7 +300,7 @@ TEST (V3StartLevel, StretchedFarFillsANarrowHoleAtAStart)
         full[static_cast<size_t> (o)] = static_cast<float> (0.3 * std::sin (twoPi<double> * 440.0 * o / stretch / 44100.0));
         intended[static_cast<size_t> (o)] = full[static_cast<size_t> (o)] * (o >= holeFrom && o < holeTo ? 0.25f : 1.0f);
     }
-    const auto output = followStretched (input, intended);
+    const auto output = followAtStep (input, intended, 1.0 / stretch, longFrame);
     const int quarter = (holeTo - holeFrom) / 4;
     EXPECT_NEAR (levelDb (output, full, holeFrom + quarter, holeTo - quarter), 0.0, 2.0);
 }
