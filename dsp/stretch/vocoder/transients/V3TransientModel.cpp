@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 int V3TransientModel::placementReach (int frameLength, int analysisHop, float ratio) noexcept
@@ -55,7 +56,9 @@ V3TransientModel::Hit V3TransientModel::findHit (float* windowedFrame, const flo
     // The start of the steepest rise by attackRise of a step over the hold that ends `lag` steps
     // before it, in samples from the frame's centre.
     const float quiet = table.quietShare * loudest;
-    const float swift = table.swiftShare * std::abs (input[half + hit.loudest]);
+    const float hitLoudest = std::abs (input[half + hit.loudest]);
+    const float swift = table.swiftShare * hitLoudest;
+    const float stroke = table.strokeShare * hitLoudest;
     const auto riseStart = [&] (int lag, int reach) -> std::optional<int> {
         const auto held = [&envelope, lag] (int k) {
             return *std::max_element (envelope.begin() + k - lag - holdSteps, envelope.begin() + k - lag);
@@ -72,7 +75,8 @@ V3TransientModel::Hit V3TransientModel::findHit (float* windowedFrame, const flo
         };
         float steepest = table.attackRise;
         int startStep = -1;
-        for (int k = std::max (first, holdSteps + lag) - base; k < count; ++k)
+        const int lowest = std::max (first, holdSteps + lag) - base;
+        for (int k = lowest; k < count; ++k)
             if (const float r = rise (k); r > steepest)
             {
                 steepest = r;
@@ -80,6 +84,25 @@ V3TransientModel::Hit V3TransientModel::findHit (float* windowedFrame, const flo
             }
         if (startStep < 0)
             return std::nullopt;
+        // Before a step's own steep rise, an earlier stroke of the same hit: a step above its hold
+        // whose steps rise by attackRise over it, up to a stroke's level, with the sound above that
+        // hold all the way up to the steepest rise. A rise over a ramp or a build is the hit's
+        // own first stroke already.
+        if (lag == 0 && reach == 0)
+        {
+            float between = std::numeric_limits<float>::max();
+            int earliest = startStep;
+            for (int k = startStep - 1; k >= lowest; --k)
+            {
+                const float before = held (k);
+                const float now = envelope[static_cast<size_t> (k)];
+                const float reached = *std::max_element (envelope.begin() + k, envelope.begin() + std::min (k + rampSteps, startStep));
+                if (between > before && now > before && reached > table.attackRise * (before + quiet) && reached >= stroke)
+                    earliest = k;
+                between = std::min (between, now);
+            }
+            startStep = earliest;
+        }
         while (startStep > holdSteps + lag && rise (startStep - 1) > table.attackRise)
             --startStep;
         // Within its step the hit starts at the first sample louder than anything the hold before it saw.

@@ -14,6 +14,15 @@
        kick before and from the tail of a hat, where the power of a short span rose with each
        cycle. A rise spread over several steps starts at the first of them; within that step the
        hit starts at the first sample louder than the hold before it.
+       A hit of several strokes (the bursts of a clap, a flam) starts at its first stroke. The
+       steepest rise is the loudest stroke's, and the hold before it holds the strokes before, each
+       of which rose over the sound before the hit across a few steps. So before a steepest rise
+       of one step, a step above its hold starts the hit when the steps it begins reach
+       `attackRise` over that hold, and `strokeShare` of the hit's loudest sample, within
+       `rampLength` samples, and the sound stays above that hold from there to the steepest rise
+       (a fall back to it ends one event before the next). Started at its loudest stroke, the hit
+       lost the strokes before it with the lead the frames silence ahead of a hit, and began that
+       much late.
        A kick over the loud body of the one before may rise by less than that at every step: its
        body starts from a zero crossing and takes its first quarter cycle (some 70 samples) to
        rise, and the hold before each of those steps holds the kick's own first steps or the old
@@ -64,8 +73,9 @@ public:
         float buildRise; // power ratio a hit that builds rises by at least (8 dB)
         float swiftShare; // of the loudest sample: a rise over several steps reaches it within rampLength
         int placedReachShare; // a placed hit stays within frameLength / this of the centre
+        float strokeShare; // of the loudest sample: an earlier stroke reaches it (20 dB down)
     };
-    static constexpr Constants table { 1024, 16, 512, 2.0f, 1.0e-4f, 128, 192, 1280, 6.31f, 0.5f, 4 };
+    static constexpr Constants table { 1024, 16, 512, 2.0f, 1.0e-4f, 128, 192, 1280, 6.31f, 0.5f, 4, 0.1f };
 
     /** Where a hit lies in a frame, in samples from the frame's centre. */
     struct Hit

@@ -192,6 +192,52 @@ TEST (V3TransientModel, ALowKickStartsAtItsClick)
     }
 }
 
+// A hit of two strokes over a hat's ring: a first burst (a ramp of 64 samples up to `first`, held
+// for 64, then down to `gap` for 48 samples) and, 176 samples after its start, the loudest burst,
+// decaying over 3 ms. A first burst that reaches a tenth of the loudest, with the sound above the
+// ring between the two, is the same hit, which starts at it; a burst that falls back to the ring
+// before the next, or one too soft to count, leaves the start at the loudest burst. Started at its
+// loudest burst, a clap lost its first one and came out 2-2.4 ms late at factors 1.33-2.
+TEST (V3TransientModel, AHitOfSeveralStrokesStartsAtItsFirst)
+{
+    struct Case
+    {
+        float first, gap;
+        bool startsAtFirst;
+    };
+    constexpr float ring = 0.03f;
+    constexpr int mainLead = 176;
+    const Case cases[] { { 0.3f, 0.08f, true }, { 0.15f, 0.06f, true }, { 0.3f, 0.0f, false }, { 0.05f, 0.05f, false } };
+    const auto noise = v3test::whiteNoise (frameSize, 7, 1.0f);
+    for (const auto& c : cases)
+        for (const int burst : { -600, -150, 300 })
+        {
+            SCOPED_TRACE (::testing::Message() << "first " << c.first << ", gap " << c.gap << ", burst at " << burst);
+            std::vector<float> input (frameSize);
+            for (int i = 0; i < frameSize; ++i)
+            {
+                const int t = i - frameSize / 2 - burst;
+                float level = ring;
+                if (t >= 0 && t < 64)
+                    level = std::max (ring, c.first * static_cast<float> (t + 1) / 64.0f);
+                else if (t >= 64 && t < 128)
+                    level = c.first;
+                else if (t >= 128 && t < mainLead)
+                    level = std::max (ring, c.gap);
+                else if (t >= mainLead)
+                    level = ring + std::exp (-static_cast<float> (t - mainLead) / 132.0f);
+                input[static_cast<size_t> (i)] = level * noise[static_cast<size_t> (i)];
+            }
+            auto windowed = windowedZeroPhase (input);
+            const auto hit = V3TransientModel::findHit (windowed.data(), input.data(), frameSize, frameSize);
+            // The first burst rises out of the ring where its ramp passes the ring's level.
+            const int expected = c.startsAtFirst ? burst + static_cast<int> (64.0f * ring / c.first) : burst + mainLead;
+            EXPECT_TRUE (hit.rises);
+            EXPECT_GE (hit.start, expected - V3TransientModel::table.envelopeStep);
+            EXPECT_LE (hit.start, expected + V3TransientModel::table.envelopeStep);
+        }
+}
+
 // A frame moves a hit whose start lies beyond its reach as far as the reach allows, and a hit is
 // moved by its start once: the next frame finds the same start a hop further back and, its
 // loudest sample more than half a hop from the centre, leaves the hit where it holds it. Left
