@@ -107,7 +107,10 @@ protected:
 
     void clickRow (int column, int row, bool playIcon = false)
     {
-        clickThroughPeer (*columns().getList (column), rowPoint (column, row, playIcon));
+        auto& list = *columns().getList (column);
+        const auto at = rowPoint (column, row, playIcon);
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return reachesThroughPeer (list, at); })) << "column " << column << " stays covered";
+        clickThroughPeer (list, at);
         settle();
     }
 

@@ -188,7 +188,10 @@ protected:
     {
         const int row = rowsOf (column).indexOf (name);
         ASSERT_GE (row, 0) << name << " is not in column " << column << ": " << rowsOf (column).joinIntoString (",");
-        clickThroughPeer (*columns().getList (column), rowPoint (column, row, playIcon));
+        auto& list = *columns().getList (column);
+        const auto at = rowPoint (column, row, playIcon);
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return reachesThroughPeer (list, at); })) << name << ": column " << column << " stays covered";
+        clickThroughPeer (list, at);
         pumpPendingMessages (250);
     }
 

@@ -78,6 +78,20 @@ private:
     const juce::Point<int> start = juce::Desktop::getMousePosition();
 };
 
+/** Whether a press at the point of the component reaches it (or a component inside it) rather than
+    one in front of it: a browser column slides out from under its left neighbour, and a click
+    while it is still covered lands on the neighbour, whose selection closes the column. */
+inline bool reachesThroughPeer (juce::Component& component, juce::Point<int> at)
+{
+    auto* peer = component.getPeer();
+    if (peer == nullptr)
+        return false;
+
+    auto& window = peer->getComponent();
+    const auto* hit = window.getComponentAt (window.getLocalPoint (&component, at));
+    return hit == &component || component.isParentOf (hit);
+}
+
 /** A click of the left button at the point of the component. */
 inline void clickThroughPeer (juce::Component& component, juce::Point<int> at)
 {

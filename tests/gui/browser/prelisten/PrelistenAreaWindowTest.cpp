@@ -95,7 +95,7 @@ protected:
         auto* list = columns().getList (column);
         ASSERT_NE (list, nullptr) << "column " << column << " is not open";
         const auto y = list->getRowPosition (row, true).getCentreY();
-        ASSERT_TRUE (pumpMessagesUntil ([&] { return list->getRowContainingPosition (10, y) == row; }));
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return list->getRowContainingPosition (10, y) == row && reachesThroughPeer (*list, { 10, y }); }));
         clickThroughPeer (*list, { 10, y });
         pumpPendingMessages (250);
     }
