@@ -494,6 +494,14 @@ void CPhaseVocoderV3::updateRelease()
         const int lowest = ratioInUse > 1.0f ? lowBlock() : 1;
         for (int i = 1; i < upperBin; ++i)
             release[i] = i >= lowest && state[0][regionMap[i]] == HrbTransientState_t::onset ? 1 : 0;
+        // Stretched, the frames play the hit from its start on at the input's pace: this frame
+        // moves it where the stretch puts its loudest sample, and the ones after it put back what
+        // they release there. A hit peaks within a hold of its start (a kick's body within half
+        // its lowest cycle); what peaks later is a sound that swells, whose opening a start's
+        // level holds to the stretch. This frame's first hop is the next the output gets, and
+        // its first sample lies half a frame before the frame's centre.
+        if (ratioInUse > 1.0f && hitLead <= V3TransientModel::table.holdLength)
+            startLevel.keepAtPace (releaseOffset - halfFrame, halfFrame + releaseTarget, hitLead, releaseLength);
         return;
     }
 

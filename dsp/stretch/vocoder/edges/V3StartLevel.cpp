@@ -32,6 +32,8 @@ void V3StartLevel::reset() noexcept
     inputCount = outputCount = 0;
     silentRun = leadSilence;
     startCount = 0;
+    keptInput = keptOutput = 0;
+    keptLead = keptLength = 0;
     scaled = false;
     knot = smoothed[0] = smoothed[1] = 1.0f;
     banded = false;
@@ -108,6 +110,14 @@ void V3StartLevel::markHit (int fromNext) noexcept
     starts[startCount++] = at;
 }
 
+void V3StartLevel::keepAtPace (int loudestFromNext, int targetFromNext, int lead, int length) noexcept
+{
+    keptInput = inputCount + loudestFromNext;
+    keptOutput = outputCount + targetFromNext;
+    keptLead = lead;
+    keptLength = length;
+}
+
 void V3StartLevel::dropFirstStart() noexcept
 {
     std::copy (starts + 1, starts + startCount, starts);
@@ -131,22 +141,25 @@ float V3StartLevel::gainAt (double t, std::int64_t start, bool hit, std::int64_t
         return capAt (t, outputAt, ahead, step);
     int before = 0, after = 0;
     outputWindow (ahead, step, before, after);
-    // Stretched by more than 2, the output's window is held to twice the input's.
-    before = std::min (before, window);
-    after = std::min (after, window);
-    const auto inputFrom = static_cast<std::int64_t> (std::floor (t - before * step));
-    const auto inputTo = std::max (static_cast<std::int64_t> (std::floor (t + after * step)), inputFrom + 1);
+    // Stretched by more than 2, the output's window is held to twice the input's; within a kept
+    // hit, which the output plays at the input's pace, to the input's own.
+    const int widest = step < 1.0 && withinKeptHit (outputAt) ? window / 2 : window;
+    before = std::min (before, widest);
+    after = std::min (after, widest);
     // The input ring holds the last 4 N samples: a position further back (compressed hard) is
     // left as synthesised.
-    if (inputTo > inputCount || inputFrom < inputCount - 4 * frameLength)
+    double input = 0.0, paced = 0.0;
+    if (! readInput (t, outputAt, before, after, step, input, paced))
         return 1.0f;
-    const double input = energy (0, inputFrom, inputTo) / static_cast<double> (inputTo - inputFrom);
     const double output = energy (1, outputAt - before, outputAt + after) / (before + after);
     if (output <= 1.0e-20)
         return 1.0f;
     float gain = 1.0f;
     if (step <= 1.0)
-        gain = std::clamp (static_cast<float> (std::sqrt (input / output)), lowestGain, highestGain);
+    {
+        const double owed = std::clamp (output, std::min (input, paced), std::max (input, paced));
+        gain = std::clamp (static_cast<float> (std::sqrt (owed / output)), lowestGain, highestGain);
+    }
     else
     {
         const auto paceAt = start + static_cast<std::int64_t> (std::floor ((t - static_cast<double> (start)) / step));
@@ -171,6 +184,35 @@ float V3StartLevel::gainAt (double t, std::int64_t start, bool hit, std::int64_t
     }
     const float fade = along < 0.5 ? 1.0f : 0.5f + 0.5f * std::cos (pi<float> * static_cast<float> (2.0 * along - 1.0));
     return 1.0f + (gain - 1.0f) * fade;
+}
+
+bool V3StartLevel::readInput (double t, std::int64_t outputAt, int before, int after, double step, double& stretched, double& paced) const noexcept
+{
+    const auto held = [this] (std::int64_t from, std::int64_t to) { return from >= inputCount - 4 * frameLength && to <= inputCount; };
+    // Where the stretch puts output sample o.
+    const auto at = [t, outputAt, step] (std::int64_t o) { return static_cast<std::int64_t> (std::floor (t + static_cast<double> (o - outputAt) * step)); };
+    const auto from = at (outputAt - before);
+    const auto to = std::max (at (outputAt + after), from + 1);
+    if (! held (from, to))
+        return false;
+    stretched = paced = energy (0, from, to) / static_cast<double> (to - from);
+
+    // The window's samples within the kept hit's span: spanFrom .. spanTo - 1.
+    const auto spanFrom = std::max (outputAt - before, keptOutput - keptLead);
+    const auto spanTo = std::min (outputAt + after, keptOutput + keptLength);
+    const auto pacedFrom = keptInput + (spanFrom - keptOutput), pacedTo = keptInput + (spanTo - keptOutput);
+    if (step >= 1.0 || spanFrom >= spanTo || ! held (pacedFrom, pacedTo))
+        return true;
+    // Every input sample the stretch puts in the rest of the window stands for 1 / step output
+    // samples.
+    const double around = energy (0, from, at (spanFrom)) + energy (0, at (spanTo), to);
+    paced = (energy (0, pacedFrom, pacedTo) + around / step) / (before + after);
+    return true;
+}
+
+bool V3StartLevel::withinKeptHit (std::int64_t outputAt) const noexcept
+{
+    return outputAt >= keptOutput - keptLead && outputAt < keptOutput + keptLength;
 }
 
 double V3StartLevel::loudestBlocks (std::int64_t from, std::int64_t to) const noexcept

@@ -22,6 +22,16 @@
     that span the gain fades to 1 along a raised cosine; from then on the output is as
     synthesised, but for the cap below.
 
+    Stretched, the frames keep a hit at the input's pace (keepAtPace): from the hit's start to a
+    little past its loudest sample they play the input unstretched, around where the stretch puts
+    that sample. The output's samples there stand for the input at its pace, and over them the
+    output's window is the input's own (`window` samples); the input is read at its pace over
+    them and where the stretch puts the rest of the window. An ideal output may also stretch the
+    hit, so over a kept hit an output between that reading and the one at the stretch alone is
+    left as it came, lifted only where it is softer than both and lowered only where it is louder
+    than both: a hit kept at its pace opens more steeply than the stretch reads it, and lowered to
+    that reading alone its opening lost much of its level.
+
     That holds for stretched output (r >= 1). Compressed, an ideal output may also keep a hit's
     opening at the input's pace, and the vocoder lowers an opening kick's body on purpose, so the
     output is not held to one reading. Over the same span a sample is lifted only where it is
@@ -104,6 +114,12 @@ public:
         negative): compressed, it starts a span as a sound out of silence does, for the lift only. */
     void markHit (int fromNext) noexcept;
 
+    /** Stretched, the frames keep a hit at the input's pace: the input from `lead` samples before
+        its loudest sample (`loudestFromNext` samples from the next input sample to come) to
+        `length` samples after that one plays unstretched, the loudest sample at the output sample
+        `targetFromNext` samples from the next output sample to come. */
+    void keepAtPace (int loudestFromNext, int targetFromNext, int lead, int length) noexcept;
+
     /** Channel 0's finished output hop, scaled in place while a start is followed. firstInput:
         where the hop's first sample stands in the input, in samples from the next input sample
         to come (so negative); step: input samples per output sample (1 / r). enabled false (a
@@ -134,6 +150,15 @@ private:
     /** The output's energy over the samples from .. to - 1, slid on from the last window asked
         for within the hop (windows one knot apart share all but a knot's samples at each end). */
     double slidingOutputEnergy (std::int64_t from, std::int64_t to) noexcept;
+    /** The input's mean power over what the output's samples outputAt - before .. outputAt +
+        after - 1 stand for (outputAt standing for input position t): `stretched` read where the
+        stretch puts each of them, `paced` at the input's pace over those within the span of the
+        hit the frames keep at it and where the stretch puts the others (the same as `stretched`
+        when none lies within it, or compressed). False when the input ring does not hold what
+        the stretched reading needs. */
+    bool readInput (double t, std::int64_t outputAt, int before, int after, double step, double& stretched, double& paced) const noexcept;
+    /** The output sample lies within the span of the hit the frames keep at the input's pace. */
+    bool withinKeptHit (std::int64_t outputAt) const noexcept;
     /** The largest mean power of two neighbouring input blocks (as many samples as the output's
         window), from the pair that begins with the block holding `from` to the last that ends by
         `to`, among those summed and still in the ring; -1 when there is none. */
@@ -153,6 +178,8 @@ private:
     std::int64_t starts[maxStarts] {};
     bool hits[maxStarts] {}; // the start is a hit (markHit)
     int startCount = 0;
+    std::int64_t keptInput = 0, keptOutput = 0; // the kept hit's loudest sample in the input and output
+    int keptLead = 0, keptLength = 0; // its span around that sample (empty until keepAtPace)
     float knot = 1.0f; // the measured gain of the last sample of the hop before
     float smoothed[2] { 1.0f, 1.0f };
     bool scaled = false; // the last hop of channel 0 was scaled

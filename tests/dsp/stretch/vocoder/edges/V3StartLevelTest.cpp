@@ -92,11 +92,22 @@ namespace startlevel
 constexpr int squeeze = 2; // input samples per output sample
 constexpr int outputStart = silence / squeeze;
 
+/** A hit the frames keep at the input's pace (V3StartLevel::keepAtPace): its loudest sample in the
+    input and in the output, and its span around that sample. None while loudest is negative. */
+struct KeptHit
+{
+    int loudest = -1;
+    int loudestOut = 0;
+    int lead = 0;
+    int length = 0;
+};
+
 /** Hands `intended` (output samples, the one at o standing for input sample o x step) to a
     V3StartLevel for frames of `length` in hops, the input pushed a frame ahead of them as a
     vocoder's latency keeps it, and returns what it makes of them. A hit at input sample hitAt
-    (when not negative) is marked once the input holds it. */
-std::vector<float> followAtStep (const std::vector<float>& input, std::vector<float> intended, double step, int length, int hitAt = -1)
+    (when not negative) is marked once the input holds it, and so is a kept hit. */
+std::vector<float> followAtStep (const std::vector<float>& input, std::vector<float> intended, double step, int length, int hitAt = -1,
+                                 KeptHit kept = {})
 {
     V3StartLevel level;
     level.init (length);
@@ -107,6 +118,8 @@ std::vector<float> followAtStep (const std::vector<float>& input, std::vector<fl
         level.pushInput (input.data() + pushed, needed - pushed);
         if (hitAt >= pushed && hitAt < needed)
             level.markHit (hitAt - needed);
+        if (kept.loudest >= pushed && kept.loudest < needed)
+            level.keepAtPace (kept.loudest - needed, kept.loudestOut - at, kept.lead, kept.length);
         pushed = needed;
         level.follow (intended.data() + at, hop, at * step - pushed, step, true);
     }
@@ -303,4 +316,33 @@ TEST (V3StartLevel, StretchedFarFillsANarrowHoleAtAStart)
     const auto output = followAtStep (input, intended, 1.0 / stretch, longFrame);
     const int quarter = (holeTo - holeFrom) / 4;
     EXPECT_NEAR (levelDb (output, full, holeFrom + quarter, holeTo - quarter), 0.0, 2.0);
+}
+
+// Stretched by 4, the frames keep a hit at the input's pace: its opening and a little past its
+// loudest sample as the input plays them, the loudest where the stretch puts it, and the rest
+// stretched. Over that span the output stands for other input than where the stretch puts it (the
+// kept opening rises four times as steeply), and held to the stretch's reading the span was
+// lifted by 2.3 dB. Read at the input's pace over the span, it is left as it came.
+TEST (V3StartLevel, StretchedLeavesAHitKeptAtTheInputsPace)
+{
+    using namespace startlevel;
+    constexpr int rise = 200, loudest = silence + rise, kept = 96, loudestOut = loudest * stretch;
+    // A rise over `rise` samples, then a decay.
+    const auto envelope = [] (double i) {
+        if (i < 0.0)
+            return 0.0;
+        return i < rise ? i / rise : std::exp (-(i - rise) / 600.0);
+    };
+    const auto tone = [] (double level, int i) { return static_cast<float> (0.5 * level * std::sin (twoPi<double> * 1000.0 * i / 44100.0)); };
+    std::vector<float> input (frames * 2, 0.0f), intended (input.size() * stretch, 0.0f);
+    for (int i = silence; i < static_cast<int> (input.size()); ++i)
+        input[static_cast<size_t> (i)] = tone (envelope (i - silence), i);
+    for (int o = silence * stretch; o < static_cast<int> (intended.size()); ++o)
+    {
+        const bool atPace = o >= loudestOut - rise && o < loudestOut + kept;
+        const double at = atPace ? loudest + (o - loudestOut) : static_cast<double> (o) / stretch;
+        intended[static_cast<size_t> (o)] = tone (envelope (at - silence), o);
+    }
+    const auto output = followAtStep (input, intended, 1.0 / stretch, longFrame, -1, { loudest, loudestOut, rise, kept });
+    EXPECT_NEAR (levelDb (output, intended, loudestOut - rise, loudestOut + kept), 0.0, 0.5);
 }
