@@ -109,8 +109,7 @@ protected:
     {
         auto& list = *columns().getList (column);
         const auto at = rowPoint (column, row, playIcon);
-        ASSERT_TRUE (pumpMessagesUntil ([&] { return reachesThroughPeer (list, at); })) << "column " << column << " stays covered";
-        clickThroughPeer (list, at);
+        ASSERT_TRUE (clickWhenUncovered (list, at)) << "column " << column << " stays covered";
         settle();
     }
 
@@ -210,6 +209,7 @@ TEST_F (BrowserWindow, DraggingAFolderDropsItsSampleUrls)
     ASSERT_EQ (columns().getNumColumns(), 2);
     auto* list = columns().getList (1);
     const auto from = rowPoint (1, 1);
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return reachesThroughPeer (*list, from); })) << "column 1 stays covered";
     const auto to = list->getLocalPoint (&target, target.getLocalBounds().getCentre());
 
     auto* peer = list->getPeer();

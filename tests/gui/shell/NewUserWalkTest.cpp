@@ -190,8 +190,7 @@ protected:
         ASSERT_GE (row, 0) << name << " is not in column " << column << ": " << rowsOf (column).joinIntoString (",");
         auto& list = *columns().getList (column);
         const auto at = rowPoint (column, row, playIcon);
-        ASSERT_TRUE (pumpMessagesUntil ([&] { return reachesThroughPeer (list, at); })) << name << ": column " << column << " stays covered";
-        clickThroughPeer (list, at);
+        ASSERT_TRUE (clickWhenUncovered (list, at)) << name << ": column " << column << " stays covered";
         pumpPendingMessages (250);
     }
 

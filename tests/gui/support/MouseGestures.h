@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/MessagePump.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace vendril::test
@@ -96,5 +98,15 @@ inline bool reachesThroughPeer (juce::Component& component, juce::Point<int> at)
 inline void clickThroughPeer (juce::Component& component, juce::Point<int> at)
 {
     dragThroughPeer (component, at, at);
+}
+
+/** Waits (dispatching messages) until a press at the point reaches the component, then clicks
+    there; false, with no click, when something still covers the point after the wait. */
+inline bool clickWhenUncovered (juce::Component& component, juce::Point<int> at)
+{
+    if (! pumpMessagesUntil ([&] { return reachesThroughPeer (component, at); }))
+        return false;
+    clickThroughPeer (component, at);
+    return true;
 }
 } // namespace vendril::test

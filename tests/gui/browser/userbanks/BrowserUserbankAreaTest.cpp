@@ -64,6 +64,8 @@ protected:
     {
         auto& list = *container().getList (column);
         const auto at = row >= 0 ? list.getRowPosition (row, true).getCentre() : juce::Point<int> (list.getWidth() / 2, list.getHeight() - 3);
+        if (! pumpMessagesUntil ([&] { return reachesThroughPeer (list, at); }))
+            return "(column " + juce::String (column) + " stays covered)";
         auto* peer = list.getPeer();
         const auto inPeer = peer->getComponent().getLocalPoint (&list, at).toFloat();
         const auto source = juce::MouseInputSource::InputSourceType::mouse;
@@ -80,7 +82,8 @@ protected:
     void click (int column, int row)
     {
         auto& list = *container().getList (column);
-        clickThroughPeer (list, list.getRowPosition (row, true).getCentre());
+        const auto at = list.getRowPosition (row, true).getCentre();
+        ASSERT_TRUE (clickWhenUncovered (list, at)) << "column " << column << " stays covered";
         pumpPendingMessages();
     }
 
