@@ -505,10 +505,7 @@ void CPhaseVocoderV3::updateRelease()
         return;
     }
 
-    // Where the transient now lies in the frame, and how far its stretched position is from there.
-    releaseOffset -= analysisHop;
-    releaseTarget -= synthesisHop;
-    releaseMove = releaseTarget - releaseOffset;
+    moveRelease (analysisHop);
     const bool inFrame = ratioInUse != 1.0f && releaseOffset - releaseLead > -halfFrame;
     for (int i = 1; i < upperBin; ++i)
     {
@@ -516,7 +513,6 @@ void CPhaseVocoderV3::updateRelease()
             release[i] = 0;
         releasing = releasing || release[i] != 0;
     }
-    releasePlaced = releaseTarget - releaseLead > -halfFrame && releaseTarget + releaseLength < halfFrame;
 }
 
 void CPhaseVocoderV3::followRepeat() noexcept
@@ -524,6 +520,13 @@ void CPhaseVocoderV3::followRepeat() noexcept
     // A repeat plays its frame's analysis a synthesis hop further on: what the frame releases and
     // puts back stays where the stretch puts it, a hop earlier in this frame.
     openingHit = false;
+    moveRelease (0);
+}
+
+void CPhaseVocoderV3::moveRelease (int analysisStep) noexcept
+{
+    // Where the transient now lies in the frame, and how far its stretched position is from there.
+    releaseOffset -= analysisStep;
     releaseTarget -= synthesisHop;
     releaseMove = releaseTarget - releaseOffset;
     releasePlaced = releaseTarget - releaseLead > -halfFrame && releaseTarget + releaseLength < halfFrame;

@@ -196,6 +196,9 @@ private:
     int onsetMove() const noexcept;
     /** The release of a repeated frame's hop after its first (see stretchedOffset). */
     void followRepeat() noexcept;
+    /** The release a frame further on: the transient analysisStep samples back in the input, its
+        stretched position a synthesis hop back in the output; whether it is put back there. */
+    void moveRelease (int analysisStep) noexcept;
     /** Where the stretch puts what lies `offset` samples from the frame's centre in the input,
         from the centre of the frame being synthesised: a repeated frame's hops realise
         repeatCount times the ratio, and its k-th repeat stands k synthesis hops further on. */

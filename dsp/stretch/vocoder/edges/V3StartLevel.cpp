@@ -196,12 +196,14 @@ bool V3StartLevel::readInput (double t, std::int64_t outputAt, int before, int a
     if (! held (from, to))
         return false;
     stretched = paced = energy (0, from, to) / static_cast<double> (to - from);
+    if (step >= 1.0)
+        return true;
 
     // The window's samples within the kept hit's span: spanFrom .. spanTo - 1.
     const auto spanFrom = std::max (outputAt - before, keptOutput - keptLead);
     const auto spanTo = std::min (outputAt + after, keptOutput + keptLength);
     const auto pacedFrom = keptInput + (spanFrom - keptOutput), pacedTo = keptInput + (spanTo - keptOutput);
-    if (step >= 1.0 || spanFrom >= spanTo || ! held (pacedFrom, pacedTo))
+    if (spanFrom >= spanTo || ! held (pacedFrom, pacedTo))
         return true;
     // Every input sample the stretch puts in the rest of the window stands for 1 / step output
     // samples.
