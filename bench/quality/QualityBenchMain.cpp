@@ -41,6 +41,7 @@ struct Options
     /** Runs over the recorded corpus instead of the generated inputs. */
     bool real = false;
     bool quick = false;
+    bool listOnsets = false;
     std::string corpusFolder = VENDRIL_BENCH_CORPUS_FOLDER;
     std::vector<std::string> loops;
 };
@@ -51,7 +52,7 @@ void printUsage (std::FILE* out)
                 "                             [--vector-level N] [--drum-start SECONDS]\n"
                 "       vendril_quality_bench --check ENGINE [--stretch S] [--pitch P | --semitones N]\n"
                 "       vendril_quality_bench --real [--check ENGINE | --engines a,b,...] [--quick] [--loops a,b,...]\n"
-                "                             [--stretch S] [--semitones N] [--corpus FOLDER]\n"
+                "                             [--stretch S] [--semitones N] [--corpus FOLDER] [--onsets]\n"
                 "       vendril_quality_bench --list\n"
                 "--dump FOLDER also writes every output there as a WAV file.\n"
                 "Without a setting, every engine runs over the standard grid of settings it supports.\n"
@@ -60,8 +61,9 @@ void printUsage (std::FILE* out)
                 "--drum-start SECONDS puts the drum loop's first kick there (default 0.1): a few values between 0.1\n"
                 "and 0.15 move its hits through the engines' frame grids, where a fault may show at some only.\n"
                 "--real runs over the recorded corpus the build makes (--corpus FOLDER reads another), over its grid of\n"
-                "time factors, shifts and block sizes; --quick takes four of its loops and four settings; with --check\n"
-                "it judges the engine by the goals for recorded material. Without a corpus it says so and exits 77.\n",
+                "time factors, shifts and block sizes; --quick takes five of its loops and four settings; with --check\n"
+                "it judges the engine by the goals for recorded material. Without a corpus it says so and exits 77.\n"
+                "--onsets follows each row of --real with its matched onsets: input time and offset from where it belongs.\n",
                 out);
 }
 
@@ -97,6 +99,8 @@ std::optional<Options> parse (int argc, char** argv)
             options.real = true;
         else if (argument == "--quick")
             options.quick = true;
+        else if (argument == "--onsets")
+            options.listOnsets = true;
         else if (argument == "--corpus" && hasValue)
             options.corpusFolder = argv[++i];
         else if (argument == "--loops" && hasValue)
@@ -241,6 +245,7 @@ int main (int argc, char** argv)
         real.loops = options->loops;
         real.quick = options->quick;
         real.dumpFolder = options->dumpFolder;
+        real.listOnsets = options->listOnsets;
         if (options->stretch || options->pitch)
             real.setting = RealSetting { options->stretch.value_or (1.0), 12.0 * std::log2 (options->pitch.value_or (1.0)), 512 };
         return RealRun::run (catalogue, real);

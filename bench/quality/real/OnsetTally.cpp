@@ -132,6 +132,7 @@ OnsetTally::Counts OnsetTally::count (const std::vector<double>& output, const s
         {
             const double at = found[match.foundIndex];
             counts.offsetsMs.push_back ((at < earliest[e] ? at - earliest[e] : (at > latest[e] ? at - latest[e] : 0.0)) * 1000.0);
+            counts.offsetOnsetSeconds.push_back (inputOnsets[e]);
         }
     }
 

@@ -47,6 +47,8 @@ public:
         int extraAtHits = 0;
         /** Each found placed onset's distance from where it belongs, in ms: negative when early. */
         std::vector<double> offsetsMs;
+        /** The input time of each onset in offsetsMs, in seconds. */
+        std::vector<double> offsetOnsetSeconds;
     };
 
     explicit OnsetTally (double sampleRate);

@@ -124,6 +124,10 @@ void RealMeasurement::measureOnsets (const std::vector<double>& output, const Re
     row.timingMedianMs = quantile (errorsMs, 0.5);
     row.timingP95Ms = quantile (errorsMs, 0.95);
     row.timingMaxMs = errorsMs.empty() ? RealRow::notMeasured : *std::max_element (errorsMs.begin(), errorsMs.end());
+    for (size_t i = 0; i < counts.offsetsMs.size(); ++i)
+        row.onsetOffsets.push_back ({ counts.offsetOnsetSeconds[i], counts.offsetsMs[i] });
+    std::sort (row.onsetOffsets.begin(), row.onsetOffsets.end(),
+               [] (const RealRow::OnsetOffset& a, const RealRow::OnsetOffset& b) { return a.inputSeconds < b.inputSeconds; });
     row.timingMeanOffsetMs = counts.offsetsMs.empty() ? RealRow::notMeasured
                                                       : std::accumulate (counts.offsetsMs.begin(), counts.offsetsMs.end(), 0.0)
                                                             / static_cast<double> (counts.offsetsMs.size());

@@ -80,6 +80,15 @@ void RealReport::printRow (const RealRow& row) const
     std::fflush (out);
 }
 
+void RealReport::printOnsetOffsets (const RealRow& row) const
+{
+    std::fputs ("  onsets (input s: offset ms):", out);
+    for (const auto& onset : row.onsetOffsets)
+        std::fprintf (out, " %.4f:%+.2f", onset.inputSeconds, onset.offsetMs);
+    std::fputs ("\n", out);
+    std::fflush (out);
+}
+
 std::vector<std::pair<double, double>> RealReport::medianTimingByFactor (const std::vector<RealRow>& rows, const std::string& engine)
 {
     std::map<double, std::vector<double>> byFactor;

@@ -17,6 +17,8 @@ public:
 
     void printHeader() const;
     void printRow (const RealRow& row) const;
+    /** The row's matched onsets on one line: input time in s, then the offset in ms. */
+    void printOnsetOffsets (const RealRow& row) const;
     void printSummary (const std::vector<RealRow>& rows) const;
     void printLegend() const;
 

@@ -4,6 +4,7 @@
 
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace vendril::quality
 {
@@ -42,6 +43,17 @@ struct RealRow
     double timingMaxMs = notMeasured;
     /** Mean of found - expected: positive when the hits land late, in ms. */
     double timingMeanOffsetMs = notMeasured;
+
+    /** One matched onset: where the input holds it and how far from where it belongs the output
+        does (found - expected, in ms). */
+    struct OnsetOffset
+    {
+        double inputSeconds = 0.0;
+        double offsetMs = 0.0;
+    };
+    /** Every found onset the sequencer placed, in the input's order: which hit a timing error
+        belongs to. */
+    std::vector<OnsetOffset> onsetOffsets;
 
     /** The first 20 ms from where the sound starts, against the input's, in dB. */
     double startDb = notMeasured;

@@ -25,7 +25,7 @@ bool isTestEngine (const std::string& name)
 }
 
 std::vector<RealRow> measureEngine (const EngineCatalogue& catalogue, const std::string& name, const RealMeasurement& measurement,
-                                    const std::vector<RealSetting>& settings, const RealReport& report)
+                                    const std::vector<RealSetting>& settings, const RealReport& report, bool listOnsets)
 {
     std::vector<RealRow> rows;
     auto adapter = catalogue.create (name);
@@ -35,6 +35,8 @@ std::vector<RealRow> measureEngine (const EngineCatalogue& catalogue, const std:
             {
                 rows.push_back (measurement.measure (*adapter, loop, setting));
                 report.printRow (rows.back());
+                if (listOnsets)
+                    report.printOnsetOffsets (rows.back());
             }
     return rows;
 }
@@ -89,11 +91,11 @@ int RealRun::run (const EngineCatalogue& catalogue, const Options& options)
     std::vector<RealRow> rows, peerRows;
     for (const auto& name : engines)
     {
-        const auto engineRows = measureEngine (catalogue, name, measurement, settings, report);
+        const auto engineRows = measureEngine (catalogue, name, measurement, settings, report, options.listOnsets);
         rows.insert (rows.end(), engineRows.begin(), engineRows.end());
     }
     if (comparePeer)
-        peerRows = measureEngine (catalogue, timingPeer, measurement, settings, report);
+        peerRows = measureEngine (catalogue, timingPeer, measurement, settings, report, options.listOnsets);
 
     auto everything = rows;
     everything.insert (everything.end(), peerRows.begin(), peerRows.end());

@@ -31,6 +31,8 @@ public:
         bool quick = false;
         /** Not empty: every output is also written there as a WAV file. */
         std::string dumpFolder;
+        /** Each row is followed by its matched onsets and their offsets. */
+        bool listOnsets = false;
     };
 
     /** Loops of the quick subset: a drum-machine kick at the loop's start, a hi-hat after silence,

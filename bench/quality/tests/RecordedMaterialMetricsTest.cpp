@@ -533,6 +533,7 @@ TEST (OnsetTallying, TakesTheDetectorsReadingOfAnIdeallyStretchedRiseAsPlaced)
                 output.insert (output.begin(), static_cast<size_t> (delay), 0.0);
                 const auto counts = tally.count (output, input, inputOnsets, { true, true }, {}, stretch, 1.0);
                 ASSERT_EQ (counts.offsetsMs.size(), 2u);
+                EXPECT_EQ (counts.offsetOnsetSeconds, inputOnsets);
                 const double delayMs = static_cast<double> (delay) / metricsRate * 1000.0;
                 EXPECT_NEAR (counts.offsetsMs[0], delayMs, 0.3);
                 if (earlySeconds == 0.0)
