@@ -29,7 +29,10 @@ int CPSOLASynthesis::overlapResamplingGrain (int h, int count, int grainPeriod)
     const int reach = SincGrainInterpolator::reach (interpolatorStep);
     const long long rightEnd = static_cast<long long> (h) + static_cast<long long> (std::ceil (span * pitchFactor));
 
-    if (! bufferHolds (static_cast<long long> (h) - sourceSpan - reach, rightEnd + reach)
+    // The crossfade reads the grain from count x pitch input samples before its mark on, so that
+    // its last sample joins the tail read from the mark: that span is rarely whole, so the reads
+    // start a whole sample before it, at a fraction into that sample.
+    if (! bufferHolds (static_cast<long long> (h) - sourceSpan - 1 - reach, rightEnd + reach)
         || ! bufferHolds (start, static_cast<long long> (start) + count + span))
         return DspStatus::needsInput;
 
@@ -44,12 +47,14 @@ int CPSOLASynthesis::overlapResamplingGrain (int h, int count, int grainPeriod)
     for (int c = 0; c < channels; ++c)
     {
         const float* source = history (c) + h;
+        const float* fadeSource = source - sourceSpan - 1;
+        const double fadeLead = 1.0 + sourceSpan - static_cast<double> (count) * pitchFactor;
         float* target = accumulator (c) + start;
         for (int j = 0; j < count; ++j)
         {
-            const auto offset = static_cast<std::int64_t> (j * static_cast<double> (pitchFactor) * fractionOne + 0.5);
+            const auto offset = static_cast<std::int64_t> ((fadeLead + j * static_cast<double> (pitchFactor)) * fractionOne + 0.5);
             const float weight = fade.at (j, inStep);
-            const float starting = interpolatorGain * interpolator.interpolate (source - sourceSpan, offset, interpolatorStep);
+            const float starting = interpolatorGain * interpolator.interpolate (fadeSource, offset, interpolatorStep);
             const double dip = static_cast<double> (weight) * (1.0f - weight);
             const double ending = dip * target[j], begun = dip * starting;
             both += ending * begun;

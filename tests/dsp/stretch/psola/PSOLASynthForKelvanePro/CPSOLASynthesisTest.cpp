@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -25,6 +26,14 @@ std::unique_ptr<SynthesisIf> makeSynthesis (CPitchMarks& marks, int length)
     return std::unique_ptr<SynthesisIf> (created);
 }
 
+/** Marks every period of a tone up to `through` samples. */
+void markPeriods (CPitchMarks& marks, double period, int through)
+{
+    ASSERT_EQ (marks.reserve (2048), DspStatus::ok);
+    for (int k = 0; std::lround (k * period) <= through; ++k)
+        marks.addMark (static_cast<int> (std::lround (k * period)), 12.0f, 0.0f, 0.0f, 0.0f);
+}
+
 class ProResamplingGrainTest : public ::testing::TestWithParam<float>
 {
 };
@@ -35,9 +44,7 @@ TEST_P (ProResamplingGrainTest, ShiftsThePitchAndKeepsTheDuration)
     const double period = 200.45;
     const int length = 60000;
     CPitchMarks marks;
-    ASSERT_EQ (marks.reserve (2048), DspStatus::ok);
-    for (int k = 0; std::lround (k * period) <= length + 400; ++k)
-        marks.addMark (static_cast<int> (std::lround (k * period)), 12.0f, 0.0f, 0.0f, 0.0f);
+    markPeriods (marks, period, length + 400);
     auto synthesis = makeSynthesis (marks, 512);
     synthesis->setPitchFactor (pitch);
 
@@ -52,6 +59,41 @@ TEST_P (ProResamplingGrainTest, ShiftsThePitchAndKeepsTheDuration)
 }
 
 INSTANTIATE_TEST_SUITE_P (Pitches, ProResamplingGrainTest, ::testing::Values (0.75f, 1.5f, 2.0f));
+
+TEST (ProResamplingGrainTest, ReadsOnAcrossEachGrainsCrossfadeIntoItsTail)
+{
+    // Each resampled grain crossfades in over `count` output samples and plays its tail from its
+    // mark on. Where count x pitch is no whole number of input samples, a crossfade that started a
+    // whole number of samples before the mark read its last sample up to half a sample away from
+    // where the tail then went on: a jog in the waveform, heard as a click on a smooth tone. A sine
+    // whose period the marks follow comes out a sine, whose second difference peaks at sqrt 2
+    // times its RMS; the interpolator's ripple adds a little at the crests, a jog several times
+    // that.
+    const double period = 200.45;
+    const int length = 40000;
+    for (const float pitch : { 0.75f, 1.1892f, 1.5f })
+    {
+        CPitchMarks marks;
+        markPeriods (marks, period, length + 400);
+        auto synthesis = makeSynthesis (marks, 512);
+        synthesis->setPitchFactor (pitch);
+        const auto result = psolatest::drive (*synthesis, { v3test::sine (length, 1.0 / period, 1.0) }, 512, 60);
+        ASSERT_EQ (result.status, 0);
+        const auto& y = result.output[0];
+        ASSERT_GT (y.size(), 20000u);
+
+        double sum = 0.0, largest = 0.0;
+        const size_t from = 4096, to = y.size() - 4096;
+        for (size_t i = from; i < to; ++i)
+        {
+            const double bend = static_cast<double> (y[i + 1]) - 2.0 * y[i] + y[i - 1];
+            sum += bend * bend;
+            largest = std::max (largest, std::abs (bend));
+        }
+        const double rms = std::sqrt (sum / static_cast<double> (to - from));
+        EXPECT_LT (largest / rms, 3.0) << "pitch " << pitch;
+    }
+}
 
 TEST (ProResamplingGrainTest, GrainResamplingOffUsesPlainGrains)
 {
@@ -104,9 +146,7 @@ TEST (ProResamplingGrainTest, ResampledGrainsKeepTheLevelOfNoiseAndOfATone)
     {
         const double period = level.noise ? 150.0 : 44100.0 / 220.0;
         CPitchMarks marks;
-        ASSERT_EQ (marks.reserve (2048), DspStatus::ok);
-        for (int k = 0; std::lround (k * period) <= length + 400; ++k)
-            marks.addMark (static_cast<int> (std::lround (k * period)), 12.0f, 0.0f, 0.0f, 0.0f);
+        markPeriods (marks, period, length + 400);
         auto synthesis = makeSynthesis (marks, 256);
         EXPECT_NEAR (psolatest::levelChangeDb (*synthesis, level.noise ? noise : tone, level), pathGainDb, 0.3) << level.name;
     }
