@@ -16,6 +16,9 @@ namespace
 constexpr int headroom = PsolaLimits::historyHeadroom;
 // How many times louder than the span of the mark before it a span must peak to hold a hit's start.
 constexpr float hitStartRise = 4.0f;
+// The farthest a grain's fades reach from its mark, in grain periods: two periods keep a grain's
+// reads within the history's headroom and the input planned for it.
+constexpr float maxFadeReach = 2.0f;
 } // namespace
 
 PsolaGrainSynthesis::PsolaGrainSynthesis (CPitchMarksIf* markList, Variant v)
@@ -288,14 +291,19 @@ int PsolaGrainSynthesis::overlapGrain (int h, int count, int grainPeriod)
 
 int PsolaGrainSynthesis::overlapPlainGrain (int h, int count, int grainPeriod)
 {
-    // A shift down fades the grain in over the end of the last one's fade-out only: the crossfade
-    // begins `lead` samples into it.
+    // A grain fades out over the output period after its mark, reading the input that far on, and
+    // the next grain fades in over the same span: the fades sum to one. A shift down spaces the
+    // grains more than a period apart, so the fades reach past the neighbouring marks; at most
+    // maxFadeReach periods. Beyond an octave down the output period is longer than that, and the
+    // grain fades in over the end of the last one's fade-out only: the crossfade begins `lead`
+    // samples into it, and the fades dip between the grains.
     const int unscaledCount = count;
-    if (pitchFactor < 1.0f)
-        count = static_cast<int> (static_cast<float> (count) * pitchFactor);
+    const float reach = std::min (periodScale, maxFadeReach);
+    if (reach < periodScale)
+        count = static_cast<int> (static_cast<float> (count) * pitchFactor * reach);
     const int lead = unscaledCount - count;
     const float scaledPeriod = static_cast<float> (grainPeriod) * periodScale;
-    const int rightLength = static_cast<int> (std::min (scaledPeriod, static_cast<float> (grainPeriod)));
+    const int rightLength = static_cast<int> (static_cast<float> (grainPeriod) * reach);
     const int span = grainSpan (grainPeriod);
     const int zeroEnd = std::max (span + 1, static_cast<int> (std::floor (scaledPeriod + 1.5f)));
     const int start = outputEnd - count;

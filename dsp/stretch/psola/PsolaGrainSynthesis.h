@@ -37,8 +37,8 @@
     shift crossfades different parts of a period by design, and a tone's grains then correlate as
     little as noise's; its level is the shift's own. So under a shift a grain that repeats at its
     mark's period (the span before the mark against the span a period earlier) counts as in phase as
-    far as it repeats. The weights are the ones the grains were laid down with: a shift down fades
-    the next grain in over part of the last one's fade-out only.
+    far as it repeats. The weights are the ones the grains were laid down with: beyond an octave
+    down the next grain fades in over part of the last one's fade-out only.
 
     Buffers: every channel's history and accumulator hold `capacity` samples plus a headroom of
     PsolaLimits::historyHeadroom in front of index 0, so that a grain may reach back before the

@@ -304,12 +304,16 @@ TYPED_TEST (PsolaGrainSynthesisTest, SkippedOrRepeatedMarksKeepTheLevelOfNoiseAn
     // Skipping or repeating a mark crossfades two grains that hold different stretches of input.
     // Noise adds up in power there, and a crossfade built for grains in phase dipped its level by
     // up to a decibel; a tone whose period the marks follow stays in phase and must not be raised,
-    // nor when a shift crossfades different parts of its period.
+    // nor when a shift crossfades different parts of its period. A shift down spaces the grains
+    // more than a period apart: fades that ended a period after the mark left a dip between the
+    // grains, whatever they held.
     using psolatest::LevelCase;
     const int length = 60000;
     for (const LevelCase& level : { LevelCase { true, 0.5f, 1.0f, "noise x0.5" }, LevelCase { true, 0.75f, 1.0f, "noise x0.75" },
                                     LevelCase { true, 1.5f, 1.0f, "noise x1.5" }, LevelCase { true, 2.0f, 1.0f, "noise x2" },
-                                    LevelCase { true, 1.0f, 1.5f, "noise shifted up" }, LevelCase { false, 0.5f, 1.0f, "tone x0.5" },
+                                    LevelCase { true, 1.0f, 1.5f, "noise shifted up" }, LevelCase { true, 1.0f, 0.84f, "noise shifted down" },
+                                    LevelCase { true, 1.0f, 0.667f, "noise shifted down more" },
+                                    LevelCase { true, 1.0f, 0.5f, "noise shifted down an octave" }, LevelCase { false, 0.5f, 1.0f, "tone x0.5" },
                                     LevelCase { false, 2.0f, 1.0f, "tone x2" }, LevelCase { false, 1.0f, 1.5f, "tone shifted up" },
                                     LevelCase { false, 1.0f, 1.2f, "tone shifted up less" } })
     {
