@@ -308,6 +308,7 @@ void CPhaseVocoderV3::analyse (int channel)
 
     // The spectrum of the time-weighted frame gives each bin's energy time centroid.
     std::memcpy (work[1], frame, sizeof (float) * static_cast<size_t> (fftSize));
+    incoherentLevel.addInput (frame, fftSize);
     ops.multiply (frame, timeRamp[0] + halfFrame, halfFrame);
     ops.multiply (frame + halfFrame, timeRamp[0], halfFrame);
     float* product = timeProduct[0];

@@ -14,7 +14,7 @@ constexpr double averagedFrames = 1.0;
 void IncoherentSumLevel::init (int length)
 {
     frameLength = length;
-    buffers.resize (2, length);
+    buffers.resize (4, length);
     squaredWeights.init (length);
     reset();
 }
@@ -22,6 +22,7 @@ void IncoherentSumLevel::init (int length)
 void IncoherentSumLevel::reset()
 {
     vectorOps().zeroFloats (buffers[0], frameLength);
+    inputEnergy = 0.0;
     squaredWeights.reset();
     squaredWeights.restart (hopLength);
     aloneCountdown = frameLength;
@@ -31,14 +32,12 @@ void IncoherentSumLevel::reset()
 
 void IncoherentSumLevel::restart (const float* analysisWindow, const float* synthesisWindow, int synthesisHop)
 {
-    analysisEnergy = 0.0;
-    for (int i = 0; i < frameLength; ++i)
-        analysisEnergy += static_cast<double> (analysisWindow[i]) * analysisWindow[i];
     float* squared = buffers[1];
     for (int i = 0; i < frameLength; ++i)
     {
         const float product = analysisWindow[i] * synthesisWindow[i];
         squared[i] = product * product;
+        buffers[3][i] = synthesisWindow[i] * synthesisWindow[i];
     }
     squaredWeights.restart (synthesisHop);
     hopLength = synthesisHop;
@@ -57,20 +56,39 @@ void IncoherentSumLevel::restart (const float* analysisWindow, const float* synt
     }
 }
 
-void IncoherentSumLevel::addFrame (const float* frame, int fftSize, int synthesisHop, bool alone, bool cut)
+void IncoherentSumLevel::addInput (const float* frame, int fftSize)
 {
-    // The frame's energy as if it lay under the analysis window as the input did: its share of
-    // each output sample is then the squared window product.
+    // From zero-phase order back to the order of the window, as the overlap-add lays the frame.
+    const int half = frameLength / 2;
+    float* content = buffers[2];
+    inputEnergy = 0.0;
+    for (int i = 0; i < frameLength; ++i)
+    {
+        const float x = frame[i < half ? fftSize - half + i : i - half];
+        content[i] = x * x;
+        inputEnergy += static_cast<double> (content[i]);
+    }
+}
+
+void IncoherentSumLevel::addFrame (const float* frame, int fftSize, int synthesisHop, bool alone, bool holds)
+{
+    // The frame's energy where its windowed input held it: at each sample the input's power times
+    // the squared window product is the windowed input's power times the squared synthesis window.
+    // Scaled to the frame's own energy, which the synthesis may have changed.
     double energy = 0.0;
     for (int i = 0; i < fftSize; ++i)
         energy += static_cast<double> (frame[i]) * frame[i];
-    const float share = static_cast<float> (energy / analysisEnergy);
     float* power = buffers[0];
-    const float* squared = buffers[1];
-    for (int i = 0; i < frameLength; ++i)
-        power[i] += share * squared[i];
+    if (inputEnergy > 0.0)
+    {
+        const float share = static_cast<float> (energy / inputEnergy);
+        const float* content = buffers[2];
+        const float* squared = buffers[3];
+        for (int i = 0; i < frameLength; ++i)
+            power[i] += share * content[i] * squared[i];
+    }
     squaredWeights.advance (buffers[1], synthesisHop);
-    frozen = cut;
+    frozen = holds;
     if (alone)
     {
         aloneCountdown = frameLength;
@@ -92,14 +110,14 @@ void IncoherentSumLevel::addHop (const float* normalisedSum, int hop)
     std::fill (power + frameLength - hop, power + frameLength, 0.0f);
 
     previousGain = currentGain;
-    if (frozen)
-        return;
     if (aloneCountdown > 0)
     {
         aloneCountdown -= hop;
         currentGain = 1.0f;
         return;
     }
+    if (frozen)
+        return;
     const double keep = std::exp (-hop / (averagedFrames * frameLength));
     sumEnergy = sumEnergy * keep + hopSum;
     powerEnergy = powerEnergy * keep + hopPower;

@@ -13,18 +13,22 @@
     noise (a hi-hat's ring, a snare's tail, breath, a bowed string's hiss) comes out soft, the
     more so the more the frames overlap, so its level moved with the time factor.
 
-    The model measures how far the frames fall short. Each frame's energy is laid out as if it lay
-    under the analysis window the way its input did (the squared window product carries it into
-    the output), and the sum of those layouts, normalised by the sum of squared window products,
-    is the power the output owes; the power of the normalised sum is what it has. Over an
+    The model measures how far the frames fall short. Each frame's energy is laid out where its
+    windowed input held it, weighted by the squared synthesis window (so a hit late in a frame, or
+    a decay early in it, owes its power where the frame puts it out, not spread under the whole
+    window), and the sum of those layouts, normalised by the sum of squared window products, is
+    the power the output owes; the power of the normalised sum is what it has. Over an
     exponential average of about a frame length of both, the square root of their ratio is the
     hop's gain, from 1 (frames in phase owe what they have) up to the shortfall of frames that add
     in power. A frame that stands alone rather than carrying the sound on (a new hit, a transient
     put back at its stretched place, a take-over at a hit, the start of a stream, a pass-through)
     already carries its own level, and a sum over it would read as frames that do not add up:
     the gain returns to 1 with it, and the measure starts anew once its last sample has left the
-    sum, a frame length later, reaching full weight over the frame length after that. Frames that
-    cut a sound at its end keep the gain the sound had.
+    sum, a frame length later, reaching full weight over the frame length after that. Frames whose
+    sum says nothing of how the sound adds up hold the gain the sound had, and their hops are left
+    out of the measure: frames that cut a sound at its end, and frames that carry a hit on rather
+    than put it back (their sum reads the hit's smeared copies as a shortfall that the decay
+    after it does not have).
 
     init allocates; nothing else does. */
 class IncoherentSumLevel
@@ -39,11 +43,15 @@ public:
     /** Follows new windows (frameLength samples each) and a new synthesis hop. */
     void restart (const float* analysisWindow, const float* synthesisWindow, int synthesisHop);
 
+    /** The windowed input of the next frame (channel 0, in zero-phase order, fftSize samples):
+        where in the frame its energy lies. */
+    void addInput (const float* frame, int fftSize);
+
     /** Lays out the energy of one frame (channel 0 after its inverse transform, in zero-phase
         order) in the sum, which moves on by the frame's synthesis hop; `alone` for a frame that
-        stands alone, `cut` for one that cuts a sound at its end (see above). Before addHop of
-        the same frame. */
-    void addFrame (const float* frame, int fftSize, int synthesisHop, bool alone, bool cut);
+        stands alone, `holds` for one that holds the gain (see above). After addInput of its
+        input, before addHop of the same frame. */
+    void addFrame (const float* frame, int fftSize, int synthesisHop, bool alone, bool holds);
 
     /** Measures the next `hop` samples of channel 0's normalised sum and chooses the hop's gain.
         Moves the sums on by the hop. */
@@ -59,7 +67,7 @@ private:
     int frameLength = 0;
     int hopLength = 0;
     int aloneCountdown = 0;
-    double analysisEnergy = 1.0;
+    double inputEnergy = 0.0;
     double sumEnergy = 0.0;
     double powerEnergy = 0.0;
     double measured = 0.0; // samples in the average since the last frame that stood alone
@@ -68,5 +76,7 @@ private:
     float previousGain = 1.0f;
     float currentGain = 1.0f;
     RunningOlaNormaliser squaredWeights;
-    CTBuffer<float> buffers; // 0: the frames' power sum, 1: the squared window product
+    // 0: the frames' power sum, 1: the squared window product, 2: the input's squared content,
+    // 3: the squared synthesis window
+    CTBuffer<float> buffers;
 };

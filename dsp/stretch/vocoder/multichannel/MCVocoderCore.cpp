@@ -250,6 +250,8 @@ void MCVocoderCore::analyse (int channel, const float* in)
     ops.multiply (frame, w + halfFrame, halfFrame);
     copyFloats (frame + fftSize - halfFrame, h, halfFrame);
     ops.multiply (frame + fftSize - halfFrame, w, halfFrame);
+    if (channel == 0)
+        incoherentLevel.addInput (frame, fftSize);
     fft.forward (spectrum[channel], frame);
     // 2/F makes a bin's magnitude the amplitude of the sinusoid it carries (for a unit window).
     ops.scale (spectrum[channel], 2.0f / static_cast<float> (fftSize), fftSize);
@@ -410,7 +412,7 @@ void MCVocoderCore::overlapAdd (int channel, float* out)
         quietenLead (channel, frame);
     V3VocoderFrames::overlapAddFrame (sum, frame, w, frameLength, fftSize);
     if (channel == 0)
-        incoherentLevel.addFrame (frame, fftSize, synthesisHop, frameCount <= 1 || hitFramesLeft > 0 || ratioInUse == 1.0f, offsetContinuation.isActive());
+        incoherentLevel.addFrame (frame, fftSize, synthesisHop, frameCount <= 1 || ratioInUse == 1.0f, offsetContinuation.isActive() || hitFramesLeft > 0);
     ops.multiply (sum, normalisation[0], synthesisHop);
     if (channel == 0)
         incoherentLevel.addHop (sum, synthesisHop);

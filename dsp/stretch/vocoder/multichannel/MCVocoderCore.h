@@ -30,9 +30,10 @@
     louder decay, which plays on up to it (V3SilentLeadIn). Frames that carry on a sound without
     adding up in phase (stretched noise) are brought to the level the sound had
     (IncoherentSumLevel). A frame holds a hit where its transient regions hold most of its energy
-    and it is louder than the frame it was compared with; the frames whose input still holds that
-    hit stand alone there, as do the stream's first frames and frames at ratio 1, which add up in
-    phase by construction.
+    and it is louder than the frame it was compared with; over the frames whose input still holds
+    that hit the level keeps the gain the sound had before it (their sum reads the hit's smeared
+    copies, not how the decay after it adds up). The stream's first frames and frames at ratio 1,
+    which add up in phase by construction, stand alone.
 
     init allocates every array; nothing else does. No locks: the owner serialises calls. */
 class MCVocoderCore

@@ -132,8 +132,6 @@ TEST_P (EngineStationaryLevel, KeepsTheInputsLevel)
 std::vector<LevelCase> levelCases()
 {
     std::vector<LevelCase> cases;
-    // "Efficient" takes pink noise's lowest bins, whose level swings from frame to frame, for hits
-    // too often to reach the tolerance on it.
     struct EngineSounds
     {
         std::string engine;
@@ -142,7 +140,7 @@ std::vector<LevelCase> levelCases()
     };
     const std::vector<EngineSounds> engines { { "EfficientV3", { Sound::whiteNoise, Sound::pinkNoise, Sound::tone }, noiseToleranceDb },
                                               { "ProV3", { Sound::whiteNoise, Sound::pinkNoise, Sound::tone }, proV3NoiseToleranceDb },
-                                              { "Efficient", { Sound::whiteNoise, Sound::tone }, noiseToleranceDb } };
+                                              { "Efficient", { Sound::whiteNoise, Sound::pinkNoise, Sound::tone }, noiseToleranceDb } };
     for (const auto& [engine, sounds, noiseTolerance] : engines)
         for (const Sound sound : sounds)
             for (const auto& [stretch, semitones] : { std::pair { 0.5f, 0.0f }, { 0.75f, 0.0f }, { 1.33f, 0.0f }, { 2.0f, 0.0f }, { 1.0f, 7.0f }, { 1.0f, -7.0f } })
@@ -160,3 +158,80 @@ std::string levelCaseName (const ::testing::TestParamInfo<LevelCase>& info)
 
 INSTANTIATE_TEST_SUITE_P (Vocoders, EngineStationaryLevel, ::testing::ValuesIn (levelCases()), levelCaseName);
 } // namespace stationarylevel
+
+// Noise that decays after each hit (a hi-hat, a snare's tail) keeps its level through the
+// multichannel vocoder: the frames that carry a decay add in power like steady noise, and a hit
+// comes every few frames.
+namespace decaylevel
+{
+constexpr double sampleRate = 44100.0;
+constexpr int streamFrames = 66150; // 1.5 s
+constexpr int burstPeriod = 11025; // a hit every 250 ms
+constexpr int firstBurst = 2000;
+constexpr double decaySeconds = 0.025; // time constant of the noise's amplitude after a hit
+// Where each decay is measured, after its hit (seconds of input): clear of the hit's own frames
+// and before the decay sinks 40 dB.
+constexpr double decayFrom = 0.03, decayTo = 0.11;
+constexpr int firstMeasuredBurst = 2, lastMeasuredBurst = 5; // clear of the stream's ends
+constexpr double toleranceDb = 1.0;
+
+v3test::Channels makeBursts()
+{
+    v3test::Channels x (2, std::vector<float> (streamFrames));
+    for (size_t c = 0; c < x.size(); ++c)
+    {
+        std::mt19937 random (static_cast<unsigned> (23 + c));
+        std::normal_distribution<double> gauss (0.0, 1.0);
+        // Below 11 kHz, as the steady noise above: a shift up keeps all of it.
+        stationarylevel::LowPass first (11000.0, 0.5412), second (11000.0, 1.3066);
+        for (int i = firstBurst; i < streamFrames; ++i)
+        {
+            const double age = ((i - firstBurst) % burstPeriod) / sampleRate;
+            x[c][static_cast<size_t> (i)] = static_cast<float> (0.3 * second.run (first.run (gauss (random))) * std::exp (-age / decaySeconds));
+        }
+    }
+    return x;
+}
+
+/** Power of `x` over the decays of the measured bursts, their positions scaled by `stretch`. */
+double decayPower (const std::vector<float>& x, double stretch)
+{
+    double energy = 0.0;
+    for (int burst = firstMeasuredBurst; burst <= lastMeasuredBurst; ++burst)
+    {
+        const double hit = firstBurst + static_cast<double> (burst) * burstPeriod;
+        const auto from = static_cast<size_t> ((hit + decayFrom * sampleRate) * stretch);
+        const auto to = static_cast<size_t> ((hit + decayTo * sampleRate) * stretch);
+        for (size_t i = from; i < to && i < x.size(); ++i)
+            energy += static_cast<double> (x[i]) * x[i];
+    }
+    return energy / stretch;
+}
+
+class EngineDecayLevel : public ::testing::TestWithParam<enginecontract::RowSetting>
+{
+};
+
+TEST_P (EngineDecayLevel, KeepsTheDecaysLevel)
+{
+    const auto& c = GetParam();
+    const auto input = makeBursts();
+    const auto output = enginecontract::renderByName (c.engine, input, c.stretch, c.semitones);
+    ASSERT_EQ (output.size(), input.size());
+    for (size_t ch = 0; ch < input.size(); ++ch)
+    {
+        const double level = 10.0 * std::log10 (decayPower (output[ch], c.stretch) / decayPower (input[ch], 1.0));
+        EXPECT_NEAR (level, 0.0, toleranceDb) << "channel " << ch;
+    }
+}
+
+std::vector<enginecontract::RowSetting> decayCases()
+{
+    std::vector<enginecontract::RowSetting> cases;
+    for (const auto& [stretch, semitones] : { std::pair { 0.5f, 0.0f }, { 0.75f, 0.0f }, { 1.33f, 0.0f }, { 2.0f, 0.0f }, { 1.0f, 7.0f }, { 1.0f, -7.0f } })
+        cases.push_back ({ "Efficient", stretch, semitones });
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P (Vocoders, EngineDecayLevel, ::testing::ValuesIn (decayCases()), enginecontract::settingName);
+} // namespace decaylevel

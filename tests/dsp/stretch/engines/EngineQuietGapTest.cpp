@@ -61,17 +61,7 @@ double loudestWindowDb (const std::vector<float>& x, size_t from, size_t to, siz
     return 20.0 * std::log10 (std::max (loudest, 1.0e-12));
 }
 
-struct GapCase
-{
-    std::string engine;
-    float stretch;
-    float semitones;
-};
-
-void PrintTo (const GapCase& c, std::ostream* os)
-{
-    *os << c.engine << " x" << c.stretch << " " << c.semitones << " st";
-}
+using GapCase = enginecontract::RowSetting;
 
 class EngineQuietGap : public ::testing::TestWithParam<GapCase>
 {
@@ -104,9 +94,5 @@ INSTANTIATE_TEST_SUITE_P (Vocoders, EngineQuietGap,
                           ::testing::Values (GapCase { "ProV3", 2.0f, 0.0f }, GapCase { "ProV3", 1.33f, 3.0f }, GapCase { "ProV3", 1.0f, 7.0f },
                                              GapCase { "ProV3", 1.5f, 0.0f }, GapCase { "EfficientV3", 2.0f, 0.0f },
                                              GapCase { "EfficientV3", 1.33f, 3.0f }, GapCase { "EfficientV3", 1.0f, 7.0f }),
-                          [] (const ::testing::TestParamInfo<GapCase>& param) {
-                              const auto& c = param.param;
-                              auto number = [] (float v) { return std::to_string (static_cast<int> (std::lround (std::abs (v) * 100.0f))); };
-                              return c.engine + "X" + number (c.stretch) + (c.semitones < 0.0f ? "Down" : "Up") + number (c.semitones);
-                          });
+                          enginecontract::settingName);
 } // namespace quietgap

@@ -184,6 +184,18 @@ v3test::Channels render (ContractEngine& engine, const v3test::Channels& input, 
     return output;
 }
 
+void PrintTo (const RowSetting& setting, std::ostream* os)
+{
+    *os << setting.engine << " x" << setting.stretch << " " << setting.semitones << " st";
+}
+
+std::string settingName (const ::testing::TestParamInfo<RowSetting>& info)
+{
+    const auto& c = info.param;
+    auto number = [] (float v) { return std::to_string (static_cast<int> (std::lround (std::abs (v) * 100.0f))); };
+    return c.engine + "X" + number (c.stretch) + (c.semitones < 0.0f ? "Down" : "Up") + number (c.semitones);
+}
+
 v3test::Channels renderByName (const std::string& engine, const v3test::Channels& input, float stretch, float semitones)
 {
     const auto& rows = engineRows();

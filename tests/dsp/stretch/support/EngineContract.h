@@ -126,6 +126,20 @@ private:
 v3test::Channels render (ContractEngine& engine, const v3test::Channels& input, int blockSize, std::vector<int>* flushed = nullptr,
                          size_t* processed = nullptr, const std::function<void (int block)>& beforeBlock = {});
 
+/** A factory row at one setting: the parameter of a test that runs a table of them. */
+struct RowSetting
+{
+    std::string engine;
+    float stretch;
+    float semitones;
+};
+
+void PrintTo (const RowSetting& setting, std::ostream* os);
+
+/** The setting as a test's name: the row, "X" and the stretch, "Up" or "Down" and the shift, both
+    in hundredths. */
+std::string settingName (const ::testing::TestParamInfo<RowSetting>& info);
+
 /** Everything the row named `engine` gives for a stereo signal stretched by `stretch` and shifted
     by `semitones`, in blocks of 512 (empty when there is no such row or the factors are refused,
     with a gtest failure). */

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -34,8 +35,15 @@ public:
             x = noise (random);
     }
 
+    /** The signal `factor` times as loud before `sample`: a sound that steps up there. */
+    void quietenBefore (int sample, float factor)
+    {
+        for (int i = 0; i < sample; ++i)
+            signal[static_cast<size_t> (i)] *= factor;
+    }
+
     /** One frame in; its hop of output, appended to `output`. */
-    void frame (bool alone = false, bool cut = false)
+    void frame (bool alone = false, bool holds = false)
     {
         const int half = frameLength / 2;
         for (int t = 0; t < frameLength; ++t)
@@ -43,8 +51,9 @@ public:
             const float x = inPhase ? signal[static_cast<size_t> (frames * synthesisHop + t)] : noise (random);
             zeroPhase[static_cast<size_t> ((t + frameLength - half) % frameLength)] = x * windows.analysis()[t];
         }
+        level.addInput (zeroPhase.data(), frameLength);
         V3VocoderFrames::overlapAddFrame (sum.data(), zeroPhase.data(), windows.synthesis(), frameLength, frameLength);
-        level.addFrame (zeroPhase.data(), frameLength, synthesisHop, alone, cut);
+        level.addFrame (zeroPhase.data(), frameLength, synthesisHop, alone, holds);
         normaliser.advance (windows.product(), synthesisHop);
         for (int i = 0; i < synthesisHop; ++i)
             sum[static_cast<size_t> (i)] *= normaliser.gains()[i];
@@ -123,8 +132,26 @@ TEST_P (IncoherentSumLevelTest, FramesInPhaseKeepTheirLevel)
     EXPECT_NEAR (ola.level.gain(), 1.0f, 0.01f);
 }
 
+// Where the sound steps up 30 dB the frames over the step hold its loud part at one end: each owes
+// that power where it puts it out, so frames in phase still owe what they have and the gain stays
+// 1 ahead of the step as after it.
+TEST_P (IncoherentSumLevelTest, FramesInPhaseKeepTheirLevelWhereTheSoundSteps)
+{
+    const int hop = GetParam().hop;
+    NoiseOverlapAdd ola (GetParam().ratio, hop, true);
+    const int step = 3 * frameLength + hop / 3;
+    ola.quietenBefore (step, 0.03f);
+    float largest = 1.0f;
+    for (int k = 0; k * hop < step + 2 * frameLength; ++k)
+    {
+        ola.frame();
+        largest = std::max (largest, ola.level.gain());
+    }
+    EXPECT_LT (largest, 1.02f);
+}
+
 // A frame that stands alone carries its own level: the gain returns to 1 with it and stays there
-// until its last sample has left the sum. A cut sound's frames keep the gain they found.
+// until its last sample has left the sum. Frames that hold keep the gain they found.
 TEST_P (IncoherentSumLevelTest, AFrameAloneResetsAndACutHolds)
 {
     const int hop = GetParam().hop;
