@@ -92,6 +92,7 @@ int CPhaseVocoderV3mobile::init (int length, int ha, int hs, float ratio, int ch
     intBuffers.resize (intRows, bins);
     windows.init (length, true);
     offsetContinuation.init (channels, length);
+    incoherentLevel.init (length);
 
     auto* transform = new CFFT();
     fft.reset (transform);
@@ -114,6 +115,7 @@ void CPhaseVocoderV3mobile::reset()
     transientMode = false;
     upperBin = bins;
     offsetContinuation.reset();
+    incoherentLevel.reset();
     for (int channel = 0; channel < channels; ++channel)
     {
         ops.zeroFloats (history[channel], frameLength);
@@ -146,6 +148,7 @@ void CPhaseVocoderV3mobile::reconfigure (int length, int ha, int hs, float ratio
             ops.multiply (overlap[channel], normalisation[0], frameLength);
     synthesisHop = hs;
     buildNormalisation();
+    incoherentLevel.restart (windows.analysis(), windows.synthesis(), hs);
     if (running)
         for (int channel = 0; channel < channels; ++channel)
             ops.divide (overlap[channel], normalisation[0], frameLength);
@@ -226,6 +229,8 @@ void CPhaseVocoderV3mobile::analyse (int channel)
 {
     const float* input = offsetContinuation.frameInput (channel, history[channel], frameLength);
     V3VocoderFrames::analyseZeroPhase (input, windows.analysis(), frameLength, *fft.get(), fftSize, work[0], spectrum[channel]);
+    if (channel == 0)
+        incoherentLevel.addInput (work[0], fftSize);
 }
 
 void CPhaseVocoderV3mobile::measurePhases (int channel)
@@ -354,6 +359,11 @@ void CPhaseVocoderV3mobile::overlapAdd (int channel, float* out)
     if (offsetContinuation.isActive())
         offsetContinuation.cut (buffer, sum, frameLength, fftSize);
     V3VocoderFrames::overlapAddFrame (sum, buffer, windows.synthesis(), frameLength, fftSize);
+    if (channel == 0)
+        incoherentLevel.addFrame (buffer, fftSize, synthesisHop, frameCount <= 1 || isPassThrough(), offsetContinuation.isActive());
     vectorOps().multiply (sum, normalisation[0], synthesisHop);
+    if (channel == 0)
+        incoherentLevel.addHop (sum, synthesisHop);
+    incoherentLevel.apply (sum, synthesisHop);
     V3VocoderFrames::emitHop (sum, out, frameLength, synthesisHop);
 }

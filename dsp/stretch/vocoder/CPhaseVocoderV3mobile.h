@@ -3,6 +3,7 @@
 #include "dsp/stretch/buffers/CTBuffer.h"
 #include "dsp/stretch/common/CFFT.h"
 #include "dsp/stretch/common/CScopedPtr.h"
+#include "dsp/stretch/vocoder/IncoherentSumLevel.h"
 #include "dsp/stretch/vocoder/PhaseVocoderV3Windows.h"
 #include "dsp/stretch/vocoder/V3StagedVocoder.h"
 #include "dsp/stretch/vocoder/edges/V3OffsetContinuation.h"
@@ -15,8 +16,10 @@
     Regions whose spectrum changes sharply against a few frames back restart their phases from
     the analysis (onsets); everything else propagates. The overlap-add is normalised by a fixed
     gain table built from the window product and the synthesis hop; a hop change while running
-    carries the accumulated output over to the new gains. At ratio 1 outside transient mode the
-    analysed spectra pass through unchanged.
+    carries the accumulated output over to the new gains. Frames that carry on a sound without
+    adding up in phase (stretched noise) are brought to the level the sound had
+    (IncoherentSumLevel); the stream's first frame and passed-through frames stand alone. At ratio
+    1 outside transient mode the analysed spectra pass through unchanged.
 
     init allocates; nothing else does. No locks: the owner serialises calls. */
 class CPhaseVocoderV3mobile final : public V3StagedVocoder
@@ -79,6 +82,7 @@ private:
     CScopedPtr<CFFT> fft;
     PhaseVocoderV3Windows windows;
     V3OffsetContinuation offsetContinuation;
+    IncoherentSumLevel incoherentLevel;
 
     int frameLength = 0;
     int halfFrame = 0;

@@ -140,7 +140,8 @@ std::vector<LevelCase> levelCases()
     };
     const std::vector<EngineSounds> engines { { "EfficientV3", { Sound::whiteNoise, Sound::pinkNoise, Sound::tone }, noiseToleranceDb },
                                               { "ProV3", { Sound::whiteNoise, Sound::pinkNoise, Sound::tone }, proV3NoiseToleranceDb },
-                                              { "Efficient", { Sound::whiteNoise, Sound::pinkNoise, Sound::tone }, noiseToleranceDb } };
+                                              { "Efficient", { Sound::whiteNoise, Sound::pinkNoise, Sound::tone }, noiseToleranceDb },
+                                              { "MobileV3", { Sound::whiteNoise, Sound::pinkNoise, Sound::tone }, noiseToleranceDb } };
     for (const auto& [engine, sounds, noiseTolerance] : engines)
         for (const Sound sound : sounds)
             for (const auto& [stretch, semitones] : { std::pair { 0.5f, 0.0f }, { 0.75f, 0.0f }, { 1.33f, 0.0f }, { 2.0f, 0.0f }, { 1.0f, 7.0f }, { 1.0f, -7.0f } })
