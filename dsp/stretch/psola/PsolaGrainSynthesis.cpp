@@ -1,6 +1,7 @@
 #include "dsp/stretch/psola/PsolaGrainSynthesis.h"
 
 #include "dsp/kernels/DspStatus.h"
+#include "dsp/kernels/MathConstants.h"
 #include "dsp/stretch/common/FiniteSamples.h"
 #include "dsp/stretch/psola/PsolaLimits.h"
 #include "dsp/vector/VectorOps.h"
@@ -9,7 +10,6 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
-#include <limits>
 
 namespace
 {
@@ -19,6 +19,9 @@ constexpr float hitStartRise = 4.0f;
 // The farthest a grain's fades reach from its mark, in grain periods: two periods keep a grain's
 // reads within the history's headroom and the input planned for it.
 constexpr float maxFadeReach = 2.0f;
+/** A cut fades the output out over this many samples from where it starts, so that a grain it
+    cuts short leaves no step. */
+constexpr int cutFadeLength = 64;
 } // namespace
 
 PsolaGrainSynthesis::PsolaGrainSynthesis (CPitchMarksIf* markList, Variant v)
@@ -57,8 +60,7 @@ void PsolaGrainSynthesis::clearStream()
 {
     clearBuffers();
     readPosition = 0.0;
-    holdEnd = 0.0;
-    holdRelease = std::numeric_limits<double>::lowest();
+    readBase = cutStart = cutEnd = 0.0;
     endingLength = 0;
     inputFill = 0;
     outputEnd = 0;
@@ -138,6 +140,7 @@ void PsolaGrainSynthesis::freeze (bool frozen)
 float PsolaGrainSynthesis::setReadPosition (double base)
 {
     const float ahead = static_cast<float> (outputEnd) * reciprocalTimeFactor;
+    readBase = base;
     readPosition = ahead + base;
     return ahead;
 }
@@ -212,19 +215,39 @@ bool PsolaGrainSynthesis::risesAfter (int index) const
     return before >= 0.0f && after > hitStartRise * before;
 }
 
-void PsolaGrainSynthesis::holdBefore (double soundEnd, double release)
+void PsolaGrainSynthesis::cutAfter (double soundEnd, double resume)
 {
-    holdEnd = soundEnd;
-    holdRelease = release;
+    cutStart = soundEnd;
+    cutEnd = resume;
 }
 
-int PsolaGrainSynthesis::heldMark (int index) const
+void PsolaGrainSynthesis::cutDelivery()
 {
-    if (readPosition + synthesisPeriod * static_cast<double> (reciprocalTimeFactor) >= holdRelease)
-        return index;
-    while (index > 0 && marks->getPosition (index) + std::max (marks->getPeriod (index), 0) > holdEnd)
-        --index;
-    return index;
+    if (cutEnd <= cutStart)
+        return;
+    if (reciprocalTimeFactor <= 0.0f)
+    {
+        // Frozen: the whole block stands for the read position.
+        if (readBase >= cutStart && readBase < cutEnd)
+            for (int c = 0; c < channels; ++c)
+                std::fill (accumulator (c), accumulator (c) + outputLength, 0.0f);
+        return;
+    }
+    // Output index o stands for input position readBase + o / time factor, as setReadPosition set
+    // the read position for this block; the cut starts at output index `start`, fractional.
+    const double start = (cutStart - readBase) / reciprocalTimeFactor;
+    const auto index = [this] (double at) { return static_cast<int> (std::clamp (std::ceil (at), 0.0, static_cast<double> (outputLength))); };
+    const int from = index (start);
+    const int to = std::max (from, index ((cutEnd - readBase) / reciprocalTimeFactor));
+    const int faded = std::min (to, index (start + cutFadeLength));
+    for (int o = from; o < faded; ++o)
+    {
+        const auto gain = static_cast<float> (0.5 + 0.5 * std::cos (pi<double> * (o - start) / cutFadeLength));
+        for (int c = 0; c < channels; ++c)
+            accumulator (c)[o] *= gain;
+    }
+    for (int c = 0; c < channels; ++c)
+        std::fill (accumulator (c) + faded, accumulator (c) + to, 0.0f);
 }
 
 int PsolaGrainSynthesis::grainSpan (int grainPeriod) const
@@ -258,7 +281,6 @@ int PsolaGrainSynthesis::process (float** in, int frames, float** out)
         // An onset mark plays once: the mark after it takes the extra turn.
         if (next == currentMarkIndex && isOnset (next) && next + 1 < marks->getCount())
             ++next;
-        next = heldMark (next);
         if (repeatsBeforeOnset (currentMarkIndex, next, readPosition) && risesAfter (currentMarkIndex))
             next = currentMarkIndex;
 
@@ -280,6 +302,7 @@ int PsolaGrainSynthesis::process (float** in, int frames, float** out)
     }
 
     trimHistory();
+    cutDelivery();
     deliver (out);
     return DspStatus::ok;
 }

@@ -65,7 +65,7 @@ public:
     float setReadPosition (double base) override;
     void setOutputLengthOnly (int n) override;
     int getCurrentMarkIndex() const override { return currentMarkIndex; }
-    void holdBefore (double soundEnd, double release) override;
+    void cutAfter (double soundEnd, double resume) override;
 
 protected:
     /** What distinguishes a variant: its fade table length and the samples of history it keeps
@@ -142,8 +142,9 @@ protected:
     int repeatCount = 1;
     int markPosition = 0;
     int planLead = 0;
-    double holdEnd = 0.0; // the hold's silence starts here ...
-    double holdRelease = 0.0; // ... and lasts while the read position a grain on is before this
+    double readBase = 0.0; // the input position that output index 0 stands for (setReadPosition)
+    double cutStart = 0.0; // the input from here ...
+    double cutEnd = 0.0; // ... up to here is silent in the output
 
 private:
     /** The mark for the next grain (searched forward from the current one), or -1. */
@@ -158,11 +159,11 @@ private:
     bool isOnset (int index) const;
     /** True when the span of the mark after `index` peaks far above its own: it holds a hit's start. */
     bool risesAfter (int index) const;
-    /** During a hold, the last mark at or before `index` whose grain ends before the silence. */
-    int heldMark (int index) const;
     int readPositionAsSample (double position) const;
     void appendInput (float** in, int frames);
     void trimHistory();
+    /** Silences the samples of the block about to be delivered that stand for the cut input. */
+    void cutDelivery();
     void deliver (float** out);
     void clearBuffers();
     /** Empties the history and accumulator and clears the read position and fills. */

@@ -77,9 +77,6 @@ int CKelvaneMC::init()
     analysisHop = frameLength / (directMode ? directHopDivisor : longHopDivisor);
     if (core.init (frameLength, analysisHop, analysisHop, channels) != DspStatus::ok)
         return DspStatus::outOfMemory;
-    // The Pro engine's low band (direct mode) sums with its PSOLA band: there quieter leads put
-    // many hits later rather than in place, so its frames play as they are.
-    core.setQuietLeads (! directMode);
     headroom = outputCapacity = StretchLimits::mcBufferFrameLengths * frameLength;
     // The first block's need at the smallest ratio with the pitch the buffer is sized for.
     const int smallestRatioNeed = firstNeedFor (StretchLimits::minFactorProduct, extremePitch);

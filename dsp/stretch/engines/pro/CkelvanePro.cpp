@@ -235,7 +235,6 @@ int CkelvaneProDirect::applyFactors (float newStretch, float newPitch, bool keep
     pitch = newPitch;
     stretch = newStretch;
     synthesis->setTimeFactor (totalFactor);
-    synthesisFactor = totalFactor;
     expectedOutput = keepPosition && ! fresh ? analysedOutput - (2.0 * halfFrame / pitch - 2.0 * halfFrame) : analysedOutput;
     applySplitFrequency (stretch);
     if (fresh)
@@ -308,7 +307,6 @@ int CkelvaneProDirect::reset()
     soundEnd = soundResumes = 0.0;
     frameOutput = lowWaiting = highWaiting = stepIndex = 0;
     analysedOutput = expectedOutput = resampledOutput = outputDrift = vocoderInputPosition = 0.0;
-    synthesisFactor = totalFactor;
     resamplingFactor = pitch;
     formantFactor = 1.0f;
     envelopeOrder = defaultEnvelopeOrder;
@@ -428,8 +426,9 @@ void CkelvaneProDirect::silenceLowBandInGaps (float** low, int produced)
     // is silent and stays silent over that delay: the splitter's frames do not reach back further,
     // so the bands' lead-in to the next sound (its share of the sound to come) is kept. The low
     // band is zeroed over such a silence only after a sound that held on up to it: that is the
-    // offset its vocoder continues. The high band is left alone: its marks step half a window at a
-    // time through digital silence, and a grain from there reaches into the hit after the gap.
+    // offset its vocoder continues. The high band's input is left alone: its marks step half a
+    // window at a time through digital silence, and a grain from there reaches into the hit after
+    // the gap (its output is cut over the same span, in lowBandStep).
     unsigned char* quiet = quietInput[0];
     const int count = std::min (produced, quietPending);
     const int reach = splitter->getFftLength() / 2;
@@ -532,16 +531,13 @@ int CkelvaneProDirect::lowBandStep()
     outputStep = vocoder->getUpcomingSynthesisHops (vocoderRan ? vocoderFramesFor (ha) : 1);
     vocoder->setOutputBlockSize (outputStep);
     vocoderInputPosition = static_cast<double> (vocoder->getInputPosition());
-    const float g = synthesisFactor;
-    const double lead = (vocoder->getAnalysisHop() / 2) * std::min (std::max (g, 1.0f / g) - 1.0f, 1.0f);
-    const double ahead = synthesis->setReadPosition (lead + vocoderInputPosition);
-    // The high band reads `lead` ahead of the low band: it holds its sound before a silence until
-    // it reads where the low band reaches that silence. Without a lead it reads in step with the
-    // low band, and holding would only replace the grains that reach into the silence.
-    if (soundEndSustained && lead > 0.0)
-        synthesis->holdBefore (soundEnd, std::min (soundEnd + lead + ahead, soundResumes));
-    else
-        synthesis->holdBefore (soundEnd, std::numeric_limits<double>::lowest());
+    // The high band reads in step with the low band: both put the input they read at the same
+    // output position. After a sound that held on up to a silence its grains are cut over the
+    // silence where the low band is zeroed: up to the splitter's reach before the next sound, so
+    // the bands' lead-in to that sound is kept in both.
+    synthesis->setReadPosition (vocoderInputPosition);
+    const double leadIn = splitter->getFftLength() / 2;
+    synthesis->cutAfter (soundEnd, soundEndSustained ? soundResumes - leadIn : std::numeric_limits<double>::lowest());
     const int status = vocoder->process (lowPointers, lowWaiting, lowPointers);
     lowWaiting = 0;
     if (status != DspStatus::ok)

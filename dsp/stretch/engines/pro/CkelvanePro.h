@@ -36,16 +36,15 @@ class CPSOLASynthesisIf;
     lead-in to the next sound is kept), and the vocoder sees the offset where the input has it.
     Only the silence after a sound that holds on up to it (no quarter of the input's last H / 4
     samples 20 dB under another) is zeroed, since only such a sound is continued; the silence after
-    a hit, a gap before the next one, stays as the splitter gives it. The high band is never zeroed:
-    in digital silence its marks step half a window at a time, and a grain from there, reaching
-    into the hit after the gap, played that hit ahead of itself. The high band reads its input
-    ahead of the low band (the lead that aligns the two bands' onsets), so it met the silence early
-    and its sound ended before the stretched offset: PSOLA holds the last grain before the silence
-    (CPSOLASynthesisIf::holdBefore) until it reads where the low band reaches the silence, or where
-    the sound after a gap starts. Like the vocoder, it holds only a sound that holds on up to the
-    silence (a hit before silence, repeated, would come out again after itself), and only with a
-    lead: without one (no stretch, no shift) the bands read in step and the engine stays
-    transparent.
+    a hit, a gap before the next one, stays as the splitter gives it. The high band's input is
+    never zeroed: in digital silence its marks step half a window at a time, and a grain from
+    there, reaching into the hit after the gap, played that hit ahead of itself. The high band
+    reads its input in step with the low band, so the two put what they read at the same output
+    position and a hit's bands land together where the stretch puts it. PSOLA repeats grains under
+    a stretch, and one that reaches into the silence would play the sound past its stretched
+    offset: after a sound that holds on up to the silence the high band's output is cut
+    (CPSOLASynthesisIf::cutAfter) over the span where the low band is zeroed, up to the
+    splitter's reach before the next sound.
 
     Frame length N by rate: 1024 below 32000 Hz, then doubling at 32000, 64000, 128000 and 256000 Hz;
     H = N / 2. The splitter runs an FFT of H with hop H / 2, so input moves in multiples of H / 2.
@@ -158,7 +157,6 @@ private:
 
     float sampleRate = 0.0f;
     float splitFrequency = 2000.0f;
-    float synthesisFactor = 1.0f;
     float resamplingFactor = 1.0f;
     float formantFactor = 1.0f;
     double envelopeOrder = 128.0;

@@ -47,12 +47,12 @@ public:
     /** Sets the output length without planning. */
     virtual void setOutputLengthOnly (int n) = 0;
     virtual int getCurrentMarkIndex() const = 0;
-    /** Where the input falls silent at `soundEnd` (an input position, like the read position):
-        until the read position one grain on reaches `release` the walk takes no grain that reaches
-        past soundEnd and repeats the last one before it instead, so the sound before the silence
-        holds on up to the output position of `release`. A release at or before the read position
-        ends the hold. */
-    virtual void holdBefore (double soundEnd, double release) = 0;
+    /** Where the input falls silent at `soundEnd` after a sound that holds on up to it (input
+        positions, like the read position): the output that stands for the input from soundEnd up
+        to `resume` is silent. A grain that reaches into the silence, repeated under a stretch,
+        would otherwise play the sound past its stretched end. A resume at or before soundEnd cuts
+        nothing. */
+    virtual void cutAfter (double soundEnd, double resume) = 0;
 };
 } // namespace PSOLASynthForKelvanePro
 

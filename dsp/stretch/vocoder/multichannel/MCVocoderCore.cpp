@@ -408,8 +408,7 @@ void MCVocoderCore::overlapAdd (int channel, float* out)
     ops.scale (frame, 0.5f, fftSize);
     if (offsetContinuation.isActive())
         offsetContinuation.cut (frame, sum, frameLength, fftSize);
-    if (quietLeads)
-        quietenLead (channel, frame);
+    quietenLead (channel, frame);
     V3VocoderFrames::overlapAddFrame (sum, frame, w, frameLength, fftSize);
     if (channel == 0)
         incoherentLevel.addFrame (frame, fftSize, synthesisHop, frameCount <= 1 || ratioInUse == 1.0f, offsetContinuation.isActive() || hitFramesLeft > 0);

@@ -79,10 +79,6 @@ public:
     int getSynthesisHop() const noexcept { return synthesisHop; }
     double getMeanSynthesisHop() const noexcept { return meanSynthesisHop; }
 
-    /** Whether frames play nothing ahead of where the stretch puts a sound out of silence or a
-        hit out of a quiet decay (V3SilentLeadIn); on from init. */
-    void setQuietLeads (bool on) noexcept { quietLeads = on; }
-
     /** Bins analysed and synthesised (the band limit), clamped to 1 .. n/2. */
     void setBinCount (int bins) noexcept;
     int getBinCount() const noexcept { return binCount; }
@@ -151,5 +147,4 @@ private:
     int currentMagnitude = 0; // row of `magnitudes` holding the current frame
     float ratioInUse = 1.0f;
     float pendingRatio = 1.0f;
-    bool quietLeads = true;
 };

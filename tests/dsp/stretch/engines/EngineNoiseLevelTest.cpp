@@ -162,7 +162,8 @@ INSTANTIATE_TEST_SUITE_P (Vocoders, EngineStationaryLevel, ::testing::ValuesIn (
 
 // Noise that decays after each hit (a hi-hat, a snare's tail) keeps its level through the
 // multichannel vocoder: the frames that carry a decay add in power like steady noise, and a hit
-// comes every few frames.
+// comes every few frames. In "Pro" the decay is measured where it belongs, so its two bands must
+// also put it there.
 namespace decaylevel
 {
 constexpr double sampleRate = 44100.0;
@@ -230,7 +231,8 @@ std::vector<enginecontract::RowSetting> decayCases()
 {
     std::vector<enginecontract::RowSetting> cases;
     for (const auto& [stretch, semitones] : { std::pair { 0.5f, 0.0f }, { 0.75f, 0.0f }, { 1.33f, 0.0f }, { 2.0f, 0.0f }, { 1.0f, 7.0f }, { 1.0f, -7.0f } })
-        cases.push_back ({ "Efficient", stretch, semitones });
+        for (const char* engine : { "Efficient", "Pro" })
+            cases.push_back ({ engine, stretch, semitones });
     return cases;
 }
 
