@@ -30,11 +30,13 @@ std::vector<double> RecordedOnsetDetector::detect (const std::vector<double>& sa
     if (loudest <= 0.0)
         return {};
     // The floor keeps digital silence before a hit from making any rise infinite.
-    const double floor = loudest * 1e-7, gate = loudest * std::pow (10.0, -gateDb / 10.0), rise = std::pow (10.0, riseDb / 10.0);
+    const double floor = loudest * 1e-7, gate = loudest * std::pow (10.0, -gateDb / 10.0), rise = std::pow (10.0, riseDb / 10.0),
+                 strokeDip = std::pow (10.0, strokeDipDb / 10.0);
 
     std::vector<double> onsets;
     long best = -1, last = -refractory - 1;
     double bestRatio = 0.0;
+    bool strokeEnded = false;
     for (long n = 0; n + window <= total; ++n)
     {
         // Before the first context has passed, the frames before the signal count as silence.
@@ -44,7 +46,8 @@ std::vector<double> RecordedOnsetDetector::detect (const std::vector<double>& sa
         const double ratio = (now + floor) / (before + floor);
         if (ratio >= rise && now >= gate)
         {
-            if (best < 0 || ratio > bestRatio)
+            strokeEnded = strokeEnded || (best >= 0 && ratio < bestRatio / strokeDip);
+            if (! strokeEnded && (best < 0 || ratio > bestRatio))
             {
                 best = n;
                 bestRatio = ratio;
@@ -57,6 +60,7 @@ std::vector<double> RecordedOnsetDetector::detect (const std::vector<double>& sa
             last = best;
         }
         best = -1;
+        strokeEnded = false;
     }
     if (best >= 0 && best - last >= refractory)
         onsets.push_back (static_cast<double> (best) / sampleRate);

@@ -396,6 +396,39 @@ TEST (RecordedOnsets, OneOnsetPerNoteAndClicksWhereTheyAre)
     for (size_t i = 0; i < found.size(); ++i)
         EXPECT_NEAR (found[i], clickSeconds[i], 0.0005) << i;
 }
+/** A faint 200 Hz tone with a hit at 0.3 s: a graze, 5 ms of a 3 kHz tone `grazeDb` from its
+    nominal level, then the blow, a 1.5 kHz ring 17 dB louder decaying over 10 ms. The rise
+    between the two dips just under the detector's threshold at the nominal level. */
+std::vector<double> grazedHit (double grazeDb)
+{
+    std::vector<double> samples (static_cast<size_t> (metricsRate), 0.0);
+    for (size_t n = 0; n < samples.size(); ++n)
+        samples[n] = 0.003 * std::sin (twoPi<double> * 200.0 * static_cast<double> (n) / metricsRate);
+    const auto graze = static_cast<size_t> (0.3 * metricsRate), blow = graze + static_cast<size_t> (0.005 * metricsRate);
+    const double grazeLevel = 0.05 * std::pow (10.0, grazeDb / 20.0);
+    for (size_t n = graze; n < blow; ++n)
+        samples[n] += grazeLevel * std::sin (twoPi<double> * 3000.0 * static_cast<double> (n - graze) / metricsRate);
+    for (size_t n = 0; n < 2000; ++n)
+        samples[blow + n] += 0.35 * std::exp (-static_cast<double> (n) / 400.0) * std::sin (twoPi<double> * 1500.0 * static_cast<double> (n) / metricsRate + 0.5);
+    return samples;
+}
+
+// A hit read at its graze stays read there while the graze's level moves by a dB either way, as
+// an output within the level goals may move it; without its graze it reads at the blow, 5 ms on.
+TEST (RecordedOnsets, ReadsAGrazedHitAtItsGrazeWhileItsLevelMoves)
+{
+    const RecordedOnsetDetector detector (metricsRate);
+    for (const double grazeDb : { -1.0, -0.5, 0.0, 0.5, 1.0 })
+    {
+        const auto found = detector.detect (grazedHit (grazeDb));
+        ASSERT_EQ (found.size(), 2u) << grazeDb;
+        EXPECT_NEAR (found[1], 0.3, 0.0001) << grazeDb;
+    }
+    const auto withoutGraze = detector.detect (grazedHit (-200.0));
+    ASSERT_EQ (withoutGraze.size(), 2u);
+    EXPECT_NEAR (withoutGraze[1], 0.305, 0.0002);
+}
+
 // Pre-echo added, for hits after digital silence: the output is the input's clicks at twice their
 // times, with a trace of buzz in the 21 ms before each at a level against the click; a trace below
 // where sound starts (-60 dB) adds nothing, one above adds its level over it. A tone that opens at
