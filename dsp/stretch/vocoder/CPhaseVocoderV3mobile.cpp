@@ -2,6 +2,7 @@
 
 #include "dsp/kernels/MathConstants.h"
 #include "dsp/stretch/vocoder/V3VocoderFrames.h"
+#include "dsp/stretch/vocoder/edges/V3SilentLeadIn.h"
 #include "dsp/vector/VectorOps.h"
 
 #include <algorithm>
@@ -358,6 +359,8 @@ void CPhaseVocoderV3mobile::overlapAdd (int channel, float* out)
     float* sum = overlap[channel];
     if (offsetContinuation.isActive())
         offsetContinuation.cut (buffer, sum, frameLength, fftSize);
+    if (! isPassThrough())
+        V3SilentLeadIn::quietenLead (buffer, history[channel], windows.analysis(), frameLength, fftSize, synthesisHop, analysisHop);
     V3VocoderFrames::overlapAddFrame (sum, buffer, windows.synthesis(), frameLength, fftSize);
     if (channel == 0)
         incoherentLevel.addFrame (buffer, fftSize, synthesisHop, frameCount <= 1 || isPassThrough(), offsetContinuation.isActive());

@@ -18,8 +18,11 @@
     gain table built from the window product and the synthesis hop; a hop change while running
     carries the accumulated output over to the new gains. Frames that carry on a sound without
     adding up in phase (stretched noise) are brought to the level the sound had
-    (IncoherentSumLevel); the stream's first frame and passed-through frames stand alone. At ratio
-    1 outside transient mode the analysed spectra pass through unchanged.
+    (IncoherentSumLevel); the stream's first frame and passed-through frames stand alone. A frame
+    plays nothing of the silence before its first sound, and no more than its quiet lead's loudest
+    before a hit, up to where the stretch puts them (V3SilentLeadIn): without held regions, every
+    frame ahead of a hit's stretched place would play a copy of its attack there. At ratio 1
+    outside transient mode the analysed spectra pass through unchanged.
 
     init allocates; nothing else does. No locks: the owner serialises calls. */
 class CPhaseVocoderV3mobile final : public V3StagedVocoder

@@ -81,6 +81,23 @@ void V3SilentLeadIn::limitUpTo (float* frame, int frameLength, int fftSize, int 
         scaleUpTo (frame, frameLength, fftSize, end, limit / peak);
 }
 
+void V3SilentLeadIn::quietenLead (float* frame, const float* input, const float* window, int frameLength, int fftSize, double synthesisHop,
+                                  int analysisHop) noexcept
+{
+    const auto stretched = [=] (int offset) { return static_cast<int> (std::lround (offset * synthesisHop / analysisHop)); };
+    const int start = soundStart (input, frameLength);
+    if (start > -frameLength / 2)
+        silenceUpTo (frame, frameLength, fftSize, stretched (start));
+    const auto lead = quietLead (input, window, frameLength);
+    if (lead.loudStart <= start)
+        return;
+    const int end = stretched (lead.loudStart);
+    if (! lead.stepOver)
+        limitUpTo (frame, frameLength, fftSize, end, lead.peak);
+    else if (lead.loudStart > 0 && end > lead.loudStart)
+        silenceBetween (frame, frameLength, fftSize, lead.loudStart - fade, end);
+}
+
 void V3SilentLeadIn::silenceBetween (float* frame, int frameLength, int fftSize, int from, int end) noexcept
 {
     const int half = frameLength / 2;

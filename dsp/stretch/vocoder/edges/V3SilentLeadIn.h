@@ -20,10 +20,11 @@
     plays as it would: what lies before a hit that follows other sound is the held regions' matter
     (V3HeldRegions).
 
-    A vocoder without held regions (the multichannel core) has the same fault before a hit that
-    follows a quiet sound, a decay it rises out of: each frame plays the hit where it lies in its
-    input, so frames a hop apart put it a hop's stretch apart, and the ones ahead of the stretch
-    leave faint copies of its attack where the output should hold the decay. Such a frame is
+    A vocoder without held regions (the multichannel core, the mobile V3 vocoder) has the same
+    fault before a hit that follows a quiet sound, a decay it rises out of: each frame plays the
+    hit where it lies in its input, so frames a hop apart put it a hop's stretch apart, and the
+    ones ahead of the stretch leave faint copies of its attack where the output should hold the
+    decay. Such a frame is
     quiet up to its first loud sample (louder than `loudShare` of its loudest), and reaches its
     loudest within 1 / `riseDivisor` of a frame after it (a hit; a swell or a syllable that rises
     slower plays as it would). Its output up to where the stretch puts that loud sample stands
@@ -78,6 +79,14 @@ public:
         to `end` samples from its centre by the gain that keeps it within `limit` up to the `fade`
         samples before end, over which the gain rises to one. */
     static void limitUpTo (float* frame, int frameLength, int fftSize, int end, float limit) noexcept;
+
+    /** Both of the above for a vocoder without held regions: a synthesised frame (fftSize values
+        in zero-phase order) of `input` (frameLength samples under `window`, the centre at
+        frameLength / 2), stretched by synthesisHop / analysisHop, plays nothing of the silence
+        before its first sound and no more than its quiet lead's loudest before a hit (or steps
+        over that lead), up to where the stretch puts the sound. */
+    static void quietenLead (float* frame, const float* input, const float* window, int frameLength, int fftSize, double synthesisHop,
+                             int analysisHop) noexcept;
 
     /** Silences a synthesised frame (fftSize values in zero-phase order) from `from` up to `end`
         samples from its centre, fading out over the `fade` samples before from and back in over

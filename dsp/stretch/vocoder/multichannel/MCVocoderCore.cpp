@@ -408,7 +408,7 @@ void MCVocoderCore::overlapAdd (int channel, float* out)
     ops.scale (frame, 0.5f, fftSize);
     if (offsetContinuation.isActive())
         offsetContinuation.cut (frame, sum, frameLength, fftSize);
-    quietenLead (channel, frame);
+    V3SilentLeadIn::quietenLead (frame, history[channel], window[0], frameLength, fftSize, meanSynthesisHop, analysisHop);
     V3VocoderFrames::overlapAddFrame (sum, frame, w, frameLength, fftSize);
     if (channel == 0)
         incoherentLevel.addFrame (frame, fftSize, synthesisHop, frameCount <= 1 || ratioInUse == 1.0f, offsetContinuation.isActive() || hitFramesLeft > 0);
@@ -417,25 +417,4 @@ void MCVocoderCore::overlapAdd (int channel, float* out)
         incoherentLevel.addHop (sum, synthesisHop);
     incoherentLevel.apply (sum, synthesisHop);
     V3VocoderFrames::emitHop (sum, out, frameLength, synthesisHop);
-}
-
-int MCVocoderCore::stretched (int offset) const noexcept
-{
-    return static_cast<int> (std::lround (offset * meanSynthesisHop / analysisHop));
-}
-
-void MCVocoderCore::quietenLead (int channel, float* frame) const
-{
-    const float* input = history[channel];
-    const int start = V3SilentLeadIn::soundStart (input, frameLength);
-    if (start > -halfFrame)
-        V3SilentLeadIn::silenceUpTo (frame, frameLength, fftSize, stretched (start));
-    const auto lead = V3SilentLeadIn::quietLead (input, window[0], frameLength);
-    if (lead.loudStart <= start)
-        return;
-    const int end = stretched (lead.loudStart);
-    if (! lead.stepOver)
-        V3SilentLeadIn::limitUpTo (frame, frameLength, fftSize, end, lead.peak);
-    else if (lead.loudStart > 0 && end > lead.loudStart)
-        V3SilentLeadIn::silenceBetween (frame, frameLength, fftSize, lead.loudStart - V3SilentLeadIn::fade, end);
 }

@@ -99,12 +99,6 @@ private:
     void synthesisePeakPhases();
     void synthesiseBins (int channel);
     void overlapAdd (int channel, float* out);
-    /** Where a frame's input opens in digital silence, or quiet up to a hit, nothing of the frame
-        plays before where the stretch puts that sound louder than what came before it
-        (V3SilentLeadIn). */
-    void quietenLead (int channel, float* frame) const;
-    /** Where the stretch puts a sample `offset` samples from a frame's centre, from the centre. */
-    int stretched (int offset) const noexcept;
 
     // S = n/2 bins; c = channels. Channel 0's per-bin data lives in the single-row buffers.
     CTBuffer<float> spectrum; // c x (F + 1), packed, scaled by 2/F

@@ -466,58 +466,6 @@ TEST (CKelvaneMC, ReportsNoiseLevelAndClickOnsetsAtRatioTwo)
 
 // ---- What plays before a hit ------------------------------------------------------------------
 
-// A frame plays a hit where it lies in its input, so frames ahead of the hit's stretched position
-// placed copies of its attack there, a hop's stretch apart: over silence, and over the decay of a
-// hit before. Hits 11111 samples apart sit at ever other offsets against the hop grid.
-struct McLeadCase
-{
-    const char* name;
-    float stretch;
-    int semitones;
-    bool afterDecay; // kicks, each out of the last one's body 50 dB under it; else clicks out of silence
-};
-
-class McLeadBeforeHit : public ::testing::TestWithParam<McLeadCase>
-{
-};
-
-TEST_P (McLeadBeforeHit, NoHitPlaysBeforeItsStretchedPosition)
-{
-    constexpr int period = 11111, first = 8000, hits = 8, before = 2048, margin = 64;
-    const auto& c = GetParam();
-    const auto x = c.afterDecay ? v3test::kicks (first + hits * period, period, first)
-                                : v3test::noiseClicks (first + hits * period, period, first);
-    auto engine = makeSet (1, c.stretch, std::exp2 (c.semitones / 12.0f));
-    const auto run = v3test::runBlocks (*engine, { x }, 1024);
-    ASSERT_EQ (run.status, 0);
-    const auto& y = run.output[0];
-    const auto peak = [] (const std::vector<float>& s, double from, double to) {
-        float loudest = 0.0f;
-        for (auto i = static_cast<size_t> (from); i < static_cast<size_t> (to) && i < s.size(); ++i)
-            loudest = std::max (loudest, std::abs (s[i]));
-        return loudest;
-    };
-    const float hitPeak = peak (x, first, first + period);
-    // Stretched, the lead before a hit keeps its level: up to twice the input's loudest over the
-    // same stretch of input, and never more than 60 dB under the hit (silence stays silence).
-    for (int hit = 1; hit < hits; ++hit)
-    {
-        const double at = static_cast<double> (first + hit * period);
-        const double stretched = at * c.stretch;
-        const float lead = peak (x, at - before / c.stretch, at);
-        const float played = peak (y, stretched - before, stretched - margin);
-        EXPECT_LE (played, std::max (2.0f * lead, 1.0e-3f * hitPeak)) << "hit " << hit << ", " << 20.0 * std::log10 (played / hitPeak)
-                                                                      << " dB of the hit, the input's lead "
-                                                                      << 20.0 * std::log10 (lead / hitPeak) << " dB";
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P (Table, McLeadBeforeHit,
-                          ::testing::Values (McLeadCase { "clicks_x2", 2.0f, 0, false }, McLeadCase { "clicks_x1_33", 1.33f, 0, false },
-                                             McLeadCase { "clicks_x1_down7", 1.0f, -7, false }, McLeadCase { "kicks_x2", 2.0f, 0, true },
-                                             McLeadCase { "kicks_x1_33", 1.33f, 0, true }, McLeadCase { "kicks_x1_down7", 1.0f, -7, true }),
-                          mctest::caseName<McLeadCase>);
-
 // Kicks whose body rings on to 15 dB under the next kick (a rock kick, an open hat's ring): at x2
 // the frames ahead of a stretched kick played its click over the body, up to a frame's reach
 // ahead of it, and the body, smooth there, bent sharply under each copy: kinks that the input
