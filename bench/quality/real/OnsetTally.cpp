@@ -109,7 +109,10 @@ OnsetTally::Counts OnsetTally::count (const std::vector<double>& output, const s
     // detector reads it where it reads the varispeed's). Over a rise slower than the detector's
     // window the two readings differ, and each is an ideal engine's output, so an onset's error is
     // its distance from the span between them, and none inside it.
-    const auto referenceFound = detector.detect (varispeed (withoutShiftedPastNyquist (input, pitch), stretch));
+    const auto referenceRises = detector.detectRises (varispeed (withoutShiftedPastNyquist (input, pitch), stretch));
+    std::vector<double> referenceFound;
+    for (const auto& onset : referenceRises)
+        referenceFound.push_back (onset.seconds);
     std::vector<bool> foundInReference (inputOnsets.size());
     std::vector<double> earliest (inputOnsets.size()), latest (inputOnsets.size());
     for (size_t e = 0; e < inputOnsets.size(); ++e)
@@ -117,7 +120,7 @@ OnsetTally::Counts OnsetTally::count (const std::vector<double>& output, const s
     for (const auto& match : matchOnsets (inputOnsets, stretch, referenceFound))
     {
         const size_t e = match.expectedIndex;
-        foundInReference[e] = true;
+        foundInReference[e] = referenceRises[match.foundIndex].riseDb >= RecordedOnsetDetector::riseDb + knifeEdgeDb;
         earliest[e] = std::min (earliest[e], referenceFound[match.foundIndex]);
         latest[e] = std::max (latest[e], referenceFound[match.foundIndex]);
     }

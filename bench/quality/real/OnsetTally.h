@@ -27,6 +27,12 @@ namespace vendril::quality
     (the windows span another part of the longer or shorter rise), and both are an ideal
     engine's output: an onset's timing error is its distance from the span between them.
 
+    A hit whose rise clears the threshold in the varispeed by less than `knifeEdgeDb` stands at
+    the same edge whatever the time scale: an output that keeps it within the level the goals
+    allow may lose it, and a shift, which lays a tone's periods under the hit at other places
+    than the varispeed does, moves the ripple those periods leave in the detector's windows by
+    about as much. Its miss is the measure's limit too.
+
     The same knife-edge works the other way: a hit the sequencer placed whose rise in the input
     stays just under the threshold can clear it in the output. An output onset there is that hit,
     not an extra event, and is counted apart from the extras. */
@@ -39,7 +45,7 @@ public:
         int expected = 0;
         int found = 0;
         int missed = 0;
-        /** The misses the varispeed misses too. */
+        /** The misses the varispeed misses too, or finds at the detector's edge. */
         int missedInReference = 0;
         /** Output onsets that match no input onset. */
         int extra = 0;
@@ -50,6 +56,9 @@ public:
         /** The input time of each onset in offsetsMs, in seconds. */
         std::vector<double> offsetOnsetSeconds;
     };
+
+    /** The level the goals allow an output to move by, in dB. */
+    static constexpr double knifeEdgeDb = 1.0;
 
     explicit OnsetTally (double sampleRate);
 

@@ -12,6 +12,14 @@ RecordedOnsetDetector::RecordedOnsetDetector (double rate)
 
 std::vector<double> RecordedOnsetDetector::detect (const std::vector<double>& samples) const
 {
+    std::vector<double> seconds;
+    for (const auto& onset : detectRises (samples))
+        seconds.push_back (onset.seconds);
+    return seconds;
+}
+
+std::vector<RecordedOnsetDetector::Onset> RecordedOnsetDetector::detectRises (const std::vector<double>& samples) const
+{
     const auto frames = [this] (double seconds) { return std::max (1L, std::lround (seconds * sampleRate)); };
     const long total = static_cast<long> (samples.size()), window = frames (windowSeconds), context = frames (contextSeconds),
                refractory = frames (refractorySeconds);
@@ -33,7 +41,7 @@ std::vector<double> RecordedOnsetDetector::detect (const std::vector<double>& sa
     const double floor = loudest * 1e-7, gate = loudest * std::pow (10.0, -gateDb / 10.0), rise = std::pow (10.0, riseDb / 10.0),
                  strokeDip = std::pow (10.0, strokeDipDb / 10.0);
 
-    std::vector<double> onsets;
+    std::vector<Onset> onsets;
     long best = -1, last = -refractory - 1;
     double bestRatio = 0.0;
     bool strokeEnded = false;
@@ -56,14 +64,14 @@ std::vector<double> RecordedOnsetDetector::detect (const std::vector<double>& sa
         }
         if (best >= 0 && best - last >= refractory)
         {
-            onsets.push_back (static_cast<double> (best) / sampleRate);
+            onsets.push_back ({ static_cast<double> (best) / sampleRate, 10.0 * std::log10 (bestRatio) });
             last = best;
         }
         best = -1;
         strokeEnded = false;
     }
     if (best >= 0 && best - last >= refractory)
-        onsets.push_back (static_cast<double> (best) / sampleRate);
+        onsets.push_back ({ static_cast<double> (best) / sampleRate, 10.0 * std::log10 (bestRatio) });
     return onsets;
 }
 } // namespace vendril::quality

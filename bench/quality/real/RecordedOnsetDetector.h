@@ -42,8 +42,17 @@ public:
 
     explicit RecordedOnsetDetector (double sampleRate);
 
+    struct Onset
+    {
+        double seconds;
+        /** The rise of the window the onset is read at over the context before it. */
+        double riseDb;
+    };
+
     /** Onset times in seconds, ascending. */
     std::vector<double> detect (const std::vector<double>& samples) const;
+    /** The same onsets with the rise each is read at. */
+    std::vector<Onset> detectRises (const std::vector<double>& samples) const;
 
 private:
     double sampleRate;

@@ -500,6 +500,56 @@ TEST_P (OnsetTallying, TellsTheEnginesFaultsFromTheDetectorsLimits)
     EXPECT_EQ (counts.found + counts.missed, counts.expected);
 }
 
+/** A soft 200 Hz tone fading in over 0.2 s, 1.6 s long, with a click at 0.5 s and one at 1.0 s at
+    the given levels (0 for none). */
+std::vector<double> clicksOverTone (double firstLevel, double secondLevel)
+{
+    std::vector<double> samples (static_cast<size_t> (1.6 * metricsRate));
+    for (size_t n = 0; n < samples.size(); ++n)
+    {
+        const double t = static_cast<double> (n) / metricsRate;
+        samples[n] = 0.05 * std::min (1.0, t / 0.2) * std::sin (twoPi<double> * 200.0 * t);
+    }
+    const auto first = clickTrain ({ 0.5 }, 1.6), second = clickTrain ({ 1.0 }, 1.6);
+    for (size_t n = 0; n < samples.size(); ++n)
+        samples[n] += firstLevel * first[n] + secondLevel * second[n];
+    return samples;
+}
+
+// A hit that rises half a dB over the detector's threshold: an output that plays it 1 dB softer,
+// within the level the goals allow, loses it to the detector, and the miss is not the engine's.
+// A hit 10 dB over the threshold that the output drops is the engine's miss.
+TEST (OnsetTallying, LeavesAHitAtTheDetectorsEdgeToTheDetector)
+{
+    const RecordedOnsetDetector detector (metricsRate);
+    const auto findsFirstClick = [&detector] (double level) {
+        const auto found = detector.detect (clicksOverTone (level, 0.0));
+        return std::any_of (found.begin(), found.end(), [] (double at) { return std::abs (at - 0.5) < 0.005; });
+    };
+    // The softest click the detector finds over the tone, to a hundredth of a dB.
+    double heard = 1.0, unheard = 1.0e-4;
+    ASSERT_TRUE (findsFirstClick (heard));
+    ASSERT_FALSE (findsFirstClick (unheard));
+    while (20.0 * std::log10 (heard / unheard) > 0.01)
+        (findsFirstClick (std::sqrt (heard * unheard)) ? heard : unheard) = std::sqrt (heard * unheard);
+
+    const double edge = std::pow (10.0, 0.5 / 20.0) * heard, firm = std::pow (10.0, 10.0 / 20.0) * heard;
+    const auto input = clicksOverTone (edge, firm);
+    const auto inputOnsets = detector.detect (input);
+    ASSERT_GE (inputOnsets.size(), 2u);
+    ASSERT_NEAR (inputOnsets[inputOnsets.size() - 2], 0.5, 0.005);
+    ASSERT_NEAR (inputOnsets.back(), 1.0, 0.005);
+    const OnsetTally tally (metricsRate);
+    const std::vector<bool> placed (inputOnsets.size(), true);
+
+    const auto edgeSofter = tally.count (clicksOverTone (std::pow (10.0, -1.0 / 20.0) * edge, firm), input, inputOnsets, placed, {}, 1.0, 1.0);
+    EXPECT_EQ (edgeSofter.missed, 1);
+    EXPECT_EQ (edgeSofter.missedInReference, 1);
+    const auto firmDropped = tally.count (clicksOverTone (edge, 0.0), input, inputOnsets, placed, {}, 1.0, 1.0);
+    EXPECT_EQ (firmDropped.missed, 1);
+    EXPECT_EQ (firmDropped.missedInReference, 0);
+}
+
 // What a shift up by 1.5 moves past Nyquist (above 14.7 kHz) goes, what stays below keeps its
 // level; no shift up leaves the signal as it is.
 TEST (OnsetTallying, LeavesOutWhatAShiftUpMovesPastNyquist)
