@@ -808,6 +808,8 @@ void CPhaseVocoderV3::overlapAdd (int channel)
         silenceAheadOfHit (buffer);
     if (! passThrough)
         silenceLeadIn (channel, buffer);
+    if (! passThrough && ! onsetFrame && ! splicing && repeatCount == 1 && ratioInUse > 1.0f)
+        silenceLaterHit (channel, buffer);
     float* sum = overlap[channel];
     if (openingHit && compressedStart() && ! splicing)
         lowerOpeningBody (buffer);
@@ -844,6 +846,17 @@ float CPhaseVocoderV3::stretchedOffset (float offset, float ratio) const noexcep
 void CPhaseVocoderV3::silenceAheadOfHit (float* frame) const
 {
     V3SilentLeadIn::silenceUpTo (frame, frameLength, fftSize, std::min (releaseTarget - hitLead, halfFrame));
+}
+
+void CPhaseVocoderV3::silenceLaterHit (int channel, float* frame) const
+{
+    const int from = releasing ? std::max (0, releaseOffset + releaseLength) : 0;
+    const int step = V3SilentLeadIn::stepAfter (history[channel], frameLength, from);
+    if (step >= halfFrame)
+        return;
+    const int end = static_cast<int> (std::lround (stretchedOffset (static_cast<float> (step), ratioInUse)));
+    if (end > step)
+        V3SilentLeadIn::silenceBetween (frame, frameLength, fftSize, step - V3SilentLeadIn::fade, end);
 }
 
 void CPhaseVocoderV3::silenceLeadIn (int channel, float* frame) const

@@ -182,6 +182,14 @@ private:
     /** Where the frame's input opens in digital silence, nothing of it plays before where the
         stretch puts the first sound (V3SilentLeadIn). */
     void silenceLeadIn (int channel, float* frame) const;
+    /** Stretched, a frame places one hit (the one it moves, or the transient it puts back); a
+        later hit in its input after its centre (the next stroke of a roll within the frame) plays
+        where it lies, (r - 1) times its distance from the centre ahead of where the stretch puts
+        it: an early copy of the stroke, heard as a flam. The frame plays nothing from that hit's
+        first step up to where the stretch puts it (V3SilentLeadIn::stepAfter); the frames that
+        hold it nearer their centre place it. A repeated frame keeps its own placement of what it
+        repeats. */
+    void silenceLaterHit (int channel, float* frame) const;
     /** Compressed below a time factor of 0.5, the stream's opening onset frame lowers its output
         from the end of the hit's transient on (a kick's body), fading over releaseFade samples.
         That frame holds the body at the input's pace, where the output passes through it 1 / factor

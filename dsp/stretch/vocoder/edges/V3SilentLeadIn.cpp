@@ -98,6 +98,27 @@ void V3SilentLeadIn::quietenLead (float* frame, const float* input, const float*
         silenceBetween (frame, frameLength, fftSize, lead.loudStart - fade, end);
 }
 
+int V3SilentLeadIn::stepAfter (const float* input, int frameLength, int from) noexcept
+{
+    const int half = frameLength / 2, span = frameLength / riseDivisor;
+    float loudest = 0.0f;
+    for (int i = 0; i < frameLength; ++i)
+        loudest = std::max (loudest, std::abs (input[i]));
+    const float loud = loudShare * loudest;
+    for (int i = std::max (half + from, span + fade); i < frameLength; ++i)
+    {
+        const float level = std::abs (input[i]);
+        if (level <= loud)
+            continue;
+        float before = 0.0f;
+        for (int j = i - span; j < i - fade && before * stepOverShare < level; ++j)
+            before = std::max (before, std::abs (input[j]));
+        if (level > stepOverShare * before)
+            return i - half;
+    }
+    return half;
+}
+
 void V3SilentLeadIn::silenceBetween (float* frame, int frameLength, int fftSize, int from, int end) noexcept
 {
     const int half = frameLength / 2;

@@ -88,6 +88,12 @@ public:
     static void quietenLead (float* frame, const float* input, const float* window, int frameLength, int fftSize, double synthesisHop,
                              int analysisHop) noexcept;
 
+    /** The first sample at or after `from` (samples from the centre) of the frame's input
+        (frameLength samples, the centre at frameLength / 2) that steps over everything in the
+        1 / riseDivisor of a frame before it, leaving out the fade samples just before it, and is
+        loud (see the class); frameLength / 2 for none. */
+    static int stepAfter (const float* input, int frameLength, int from) noexcept;
+
     /** Silences a synthesised frame (fftSize values in zero-phase order) from `from` up to `end`
         samples from its centre, fading out over the `fade` samples before from and back in over
         the `fade` samples before end. */

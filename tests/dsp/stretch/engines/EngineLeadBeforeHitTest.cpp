@@ -80,4 +80,45 @@ std::vector<LeadCase> leadCases()
 }
 
 INSTANTIATE_TEST_SUITE_P (Vocoders, EngineLeadBeforeHit, ::testing::ValuesIn (leadCases()), caseName);
+
+// A roll: clicks 2073 samples (47 ms) apart, so a frame holds two or three strokes. A frame that
+// places one stroke played the next where it lay in its input, a stretch of (r - 1) times its
+// distance from the centre ahead of where the stretch puts it: at factors from 2.25 to 2.5 a copy
+// 10 dB under the stroke 12-14 ms ahead of it, a flam. What the frames smear of the stroke before
+// stays 20 dB under the stroke.
+class EngineRollStrokes : public ::testing::TestWithParam<enginecontract::RowSetting>
+{
+};
+
+TEST_P (EngineRollStrokes, NoStrokePlaysAheadOfItsPlace)
+{
+    constexpr int period = 2073, first = 8000, strokes = 12, before = 700, margin = 64;
+    constexpr double smearDb = -20.0;
+    const auto& c = GetParam();
+    const auto mono = v3test::noiseClicks (first + strokes * period, period, first);
+    const auto output = enginecontract::renderByName (c.engine, { mono, mono }, c.stretch, c.semitones);
+    ASSERT_EQ (output.size(), 2u);
+    float strokePeak = 0.0f;
+    for (const float x : mono)
+        strokePeak = std::max (strokePeak, std::abs (x));
+    for (int stroke = 1; stroke < strokes; ++stroke)
+    {
+        const auto at = static_cast<size_t> (std::lround ((first + stroke * period) * static_cast<double> (c.stretch)));
+        float lead = 0.0f;
+        for (size_t i = at - before; i < at - margin && i < output[0].size(); ++i)
+            lead = std::max (lead, std::abs (output[0][i]));
+        EXPECT_LT (20.0 * std::log10 (std::max (lead, 1.0e-9f) / strokePeak), smearDb) << "stroke " << stroke;
+    }
+}
+
+std::vector<enginecontract::RowSetting> rollCases()
+{
+    std::vector<enginecontract::RowSetting> cases;
+    for (const char* engine : { "ProV3", "EfficientV3" })
+        for (const float stretch : { 2.0f, 2.25f, 2.4f, 2.5f, 3.0f })
+            cases.push_back ({ engine, stretch, 0.0f });
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P (Vocoders, EngineRollStrokes, ::testing::ValuesIn (rollCases()), enginecontract::settingName);
 } // namespace leadbeforehit
