@@ -850,13 +850,14 @@ void CPhaseVocoderV3::silenceAheadOfHit (float* frame) const
 
 void CPhaseVocoderV3::silenceLaterHit (int channel, float* frame) const
 {
-    const int from = releasing ? std::max (0, releaseOffset + releaseLength) : 0;
-    const int step = V3SilentLeadIn::stepAfter (history[channel], frameLength, from);
+    const int step = V3SilentLeadIn::stepAfter (history[channel], frameLength, releasing ? std::max (0, releaseOffset + releaseLength) : 0);
     if (step >= halfFrame)
         return;
+    // The transient this frame puts back stays whole, wherever the stretch put it.
+    const int from = std::max (step - V3SilentLeadIn::fade, releasing ? releaseTarget + releaseLength + V3SilentLeadIn::fade : -halfFrame);
     const int end = static_cast<int> (std::lround (stretchedOffset (static_cast<float> (step), ratioInUse)));
-    if (end > step)
-        V3SilentLeadIn::silenceBetween (frame, frameLength, fftSize, step - V3SilentLeadIn::fade, end);
+    if (end > from)
+        V3SilentLeadIn::silenceBetween (frame, frameLength, fftSize, from, end);
 }
 
 void CPhaseVocoderV3::silenceLeadIn (int channel, float* frame) const
