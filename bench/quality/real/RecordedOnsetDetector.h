@@ -10,8 +10,8 @@ namespace vendril::quality
     and 1 ms windows would read every period of a 40 Hz note as an onset; the window spans enough
     of a period that a held note stays under the rise. Within each run of windows above the rise
     the onset is the window start with the steepest rise of its first stroke (below), which for a
-    sharp attack is the attack itself. A hit within `contextSeconds` after one as loud rises less than `riseDb` and is not
-    found: in the input as in the output, so it is not demanded.
+    sharp attack is the attack itself. A hit within `contextSeconds` after one as loud rises less
+    than `riseDb` and is not found: in the input as in the output, so it is not demanded.
 
     A hit of two strokes a few ms apart (a stick's graze before the blow, a flam) is one event,
     read at its first stroke: once the rise falls `strokeDipDb` below the steepest window so far,

@@ -84,8 +84,8 @@ INSTANTIATE_TEST_SUITE_P (Vocoders, EngineLeadBeforeHit, ::testing::ValuesIn (le
 // A roll: clicks 2073 samples (47 ms) apart, so a frame holds two or three strokes. A frame that
 // places one stroke played the next where it lay in its input, a stretch of (r - 1) times its
 // distance from the centre ahead of where the stretch puts it: at factors from 2.25 to 2.5 a copy
-// 10 dB under the stroke 12-14 ms ahead of it, a flam. What the frames smear of the stroke before
-// stays 20 dB under the stroke.
+// 6-10 dB under the stroke 11-14 ms ahead of it, a flam. What the frames smear of the stroke
+// before stays 20 dB under the stroke.
 class EngineRollStrokes : public ::testing::TestWithParam<enginecontract::RowSetting>
 {
 };
