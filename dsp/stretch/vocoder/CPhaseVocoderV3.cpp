@@ -445,7 +445,7 @@ void CPhaseVocoderV3::chooseHeldContent()
     onsetFrame = anyOnset;
     const int hitStart = anyHeld ? classifier.lastHit().start : 0;
     heldRegions.choose (anyHeld, anyOnset, history[0], windows.analysis(), frameLength, fftSize, analysisHop, ratioInUse > 1.0f, hitStart,
-                        heldMagnitude[0]);
+                        heldMagnitude[0], classifier.lastHitSwells());
 }
 
 void CPhaseVocoderV3::updateRelease()
@@ -851,7 +851,7 @@ void CPhaseVocoderV3::silenceAheadOfHit (float* frame) const
 void CPhaseVocoderV3::silenceLaterHit (int channel, float* frame) const
 {
     const int step = V3SilentLeadIn::stepAfter (history[channel], frameLength, releasing ? std::max (0, releaseOffset + releaseLength) : 0);
-    if (step >= halfFrame)
+    if (step >= halfFrame || ! V3TransientClassifier::startsHit (history[channel], frameLength, step))
         return;
     // The transient this frame puts back stays whole, wherever the stretch put it.
     const int from = std::max (step - V3SilentLeadIn::fade, releasing ? releaseTarget + releaseLength + V3SilentLeadIn::fade : -halfFrame);

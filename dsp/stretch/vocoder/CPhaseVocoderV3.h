@@ -188,7 +188,9 @@ private:
         it: an early copy of the stroke, heard as a flam. The frame plays nothing from that hit's
         first step up to where the stretch puts it (V3SilentLeadIn::stepAfter); the frames that
         hold it nearer their centre place it. A repeated frame keeps its own placement of what it
-        repeats. */
+        repeats. A note swelling on steps over what came before it too, but is no hit
+        (V3TransientClassifier::startsHit): no frame places it, and silenced there its opening
+        came out with a hole where the stretch puts that step. */
     void silenceLaterHit (int channel, float* frame) const;
     /** Compressed below a time factor of 0.5, the stream's opening onset frame lowers its output
         from the end of the hit's transient on (a kick's body), fading over releaseFade samples.

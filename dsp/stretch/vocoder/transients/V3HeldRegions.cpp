@@ -14,7 +14,7 @@ void V3HeldRegions::init (int fftSize)
 }
 
 void V3HeldRegions::choose (bool anyHeld, bool hitHere, const float* history, const float* window, int frameLength, int fftSize,
-                            int analysisHop, bool stretching, int hitStart, const float* heldMagnitude)
+                            int analysisHop, bool stretching, int hitStart, const float* heldMagnitude, bool swelling)
 {
     playing = false;
     gain = 1.0f;
@@ -40,6 +40,10 @@ void V3HeldRegions::choose (bool anyHeld, bool hitHere, const float* history, co
     double cutWeight = 0.0;
     const double before = cutFrame (history, window, frameLength, fftSize, &cutWeight) / (2.0 * fftSize);
     playing = silenceBefore < before;
+    // A note swelling out of silence is no hit that could play early: stretching, the frames
+    // play it on up to a hop past their centre.
+    if (stretching && swelling && playing)
+        cut = reach;
 
     // The held magnitudes' power per unit of window weight against the input's before the hit.
     double held = 0.0, weight = 0.0;

@@ -31,6 +31,11 @@ class CFFT;
       ahead of the centre later than the frame plays it, so stretching, a swell is played up to
       the centre: up to a hop ahead, its rise came out early. Compressed, what lies behind the
       centre lands early instead and what lies ahead late, and the hop ahead stays.
+      A note that swells out of silence (the frame's hit rises out of it but is no hit by
+      V3TransientClassifier::startsHit) has no attack that could play early: stretching, its
+      frames play one hop past their centre wherever it arrives. Cut at their centre, they left
+      the stretched swell a hole after the last of them, where only the onset frame plays, and it
+      plays there the swell's quieter opening, at the input's pace ahead of the sample it places.
     The hit arrives at its first sample, from its start (V3TransientModel) on, that comes within
     `silenceRatio` of the loudest the input reaches from there to the frame's end: what lies
     before is silent next to the hit by the same measure as the frame before it. A click or a
@@ -60,7 +65,8 @@ class CFFT;
     what follows the arrival within that hop early; cutting every frame at its centre puts nothing
     early but leaves a swell's opening low; leaving the approach frames' windows out of the
     normalisation after their cut leaves the onset frame's moved hit nearly alone there, and it
-    comes out far over the input. None of these is taken.
+    comes out far over the input. None of these is taken for a hit; the first is for a note that
+    swells out of silence (above), which has no attack to put early.
 
     init allocates; nothing else does. */
 class V3HeldRegions
@@ -80,9 +86,9 @@ public:
         has onset regions (the approach of a hit ends with them). history: the channel's
         frameLength input samples, the centre at frameLength / 2; stretching: the ratio is over 1;
         hitStart: where the hit starts, in samples from the centre; heldMagnitude: bins
-        0 .. fftSize / 2 as held regions keep them. */
+        0 .. fftSize / 2 as held regions keep them; swelling: the hit is a note that swells. */
     void choose (bool anyHeld, bool hitHere, const float* history, const float* window, int frameLength, int fftSize, int analysisHop,
-                 bool stretching, int hitStart, const float* heldMagnitude);
+                 bool stretching, int hitStart, const float* heldMagnitude, bool swelling);
 
     /** Whether the held regions of the frame last chosen for play its input before the hit. */
     bool playsInput() const noexcept { return playing; }

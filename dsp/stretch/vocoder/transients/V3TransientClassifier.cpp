@@ -105,6 +105,12 @@ bool isHit (const float* attack, int lead, int span, int available)
 }
 } // namespace
 
+bool V3TransientClassifier::startsHit (const float* input, int frameLength, int start) noexcept
+{
+    const int lead = frameLength / 2 + start;
+    return lead >= 0 && lead < frameLength && isHit (input + lead, lead, std::min (hitSpan, frameLength - lead), frameLength - lead);
+}
+
 void V3TransientClassifier::init (int fftSize)
 {
     measures.resize (3, fftSize / 2);
@@ -125,6 +131,7 @@ int V3TransientClassifier::classify (const Frame& frame)
     const double globalCentroid = sums.globalCentre / (sums.total + tiny);
     Weights weights = decide (frame, globalCentroid);
     hit = V3TransientModel::findHit (frame.windowedFrame, frame.input, frame.frameLength, frame.fftSize);
+    swells = hit.rises && ! startsHit (frame.input, frame.frameLength, hit.start);
     if (! followHit (frame, weights) && followedFrame >= 0 && frame.frameIndex > followedFrame
         && (frame.frameIndex - followedFrame) * frame.analysisHop <= hitSpan)
     {
@@ -286,8 +293,7 @@ bool V3TransientClassifier::followHit (const Frame& frame, Weights& weights)
         return false;
     // A hit reaches its level at once; a note swelling out of silence rises over the silence too,
     // but goes on rising long after.
-    const int lead = frame.frameLength / 2 + start;
-    if (! isHit (frame.input + lead, lead, std::min (hitSpan, frame.frameLength - lead), frame.frameLength - lead))
+    if (! startsHit (frame.input, frame.frameLength, start))
         return false;
     // A region the frame before made an onset is left as it is where this frame is the hit's
     // onset or that frame followed a hit: it has just emitted its transient. Otherwise that onset

@@ -76,6 +76,11 @@ public:
         int frameIndex = 0; // frames analysed since the stream's start
     };
 
+    /** Whether the sound starting `start` samples from the centre of a frame's `input`
+        (frameLength samples, the centre at frameLength / 2) is a hit by the measure above: it
+        reaches its level at once, where a note swelling on goes on rising. */
+    static bool startsHit (const float* input, int frameLength, int start) noexcept;
+
     /** Allocates the per-peak measures for frames of fftSize. */
     void init (int fftSize);
 
@@ -93,6 +98,9 @@ public:
 
     /** The hit V3TransientModel found in the last classified frame. */
     const V3TransientModel::Hit& lastHit() const noexcept { return hit; }
+    /** The hit found in the last classified frame rises over what came before it but is no hit
+        by startsHit: a note swelling out of silence. */
+    bool lastHitSwells() const noexcept { return swells; }
 
 private:
     struct Sums
@@ -119,4 +127,5 @@ private:
     int placedStart = 0; // where that frame found the hit's start
     int followedFrame = -1; // frame index of the last onset frame of a hit followed in time, -1 when none
     V3TransientModel::Hit hit; // found in the last classified frame
+    bool swells = false; // the hit found in the last classified frame swells (lastHitSwells)
 };

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -108,6 +109,35 @@ double startLevelDb (int type, Setting setting, const std::vector<float>& input,
     const auto inputLength = static_cast<size_t> (std::lround (window / setting.stretch));
     return 10.0 * std::log10 (powerOver (run.output[0], outputStart, window) / powerOver (reference, static_cast<size_t> (start), inputLength));
 }
+/** A note of three partials on `hz` out of the digital silence before `start`: its level rises
+    by `riseDb` along a straight line in dB over `riseSeconds`, then holds. */
+std::vector<float> noteSwelling (int start, int frames, double riseSeconds, double hz)
+{
+    constexpr double riseDb = 40.0;
+    std::vector<float> x (static_cast<size_t> (frames), 0.0f);
+    for (int i = start; i < frames; ++i)
+    {
+        const double t = (i - start) / startRate;
+        const double level = 0.3 * std::pow (10.0, (t < riseSeconds ? -riseDb * (1.0 - t / riseSeconds) : 0.0) / 20.0);
+        x[static_cast<size_t> (i)] = static_cast<float> (level * (std::sin (2.0 * pi<double> * hz * t) + 0.5 * std::sin (4.0 * pi<double> * hz * t + 0.3) + 0.3 * std::sin (6.0 * pi<double> * hz * t + 1.1)));
+    }
+    return x;
+}
+
+/** The mean power of that note stretched by `stretch` over `length` output samples from `from`
+    samples after where the stretch puts its start: its level at output time / stretch, the
+    partials' power averaged over their periods. */
+double swellingPower (double riseSeconds, float stretch, int from, int length)
+{
+    double sum = 0.0;
+    for (int k = from; k < from + length; ++k)
+    {
+        const double t = k / startRate / stretch;
+        const double level = 0.3 * std::pow (10.0, (t < riseSeconds ? -40.0 * (1.0 - t / riseSeconds) : 0.0) / 20.0);
+        sum += level * level * (1.0 + 0.25 + 0.09) / 2.0;
+    }
+    return sum / length;
+}
 } // namespace soundstart
 
 using soundstart::Attack;
@@ -161,3 +191,59 @@ INSTANTIATE_TEST_SUITE_P (Settings, V3SoundStartUnderACut,
                           ::testing::Combine (::testing::Values (v3EngineProV3, v3EngineEfficientV3),
                                               ::testing::Values (Setting { 1.0f, 1.4983f }, Setting { 1.0f, 1.1892f },
                                                                  Setting { 1.33f, 1.1892f })));
+
+struct SwellSetting
+{
+    double riseSeconds;
+    double hz;
+    float stretch;
+};
+
+void PrintTo (const SwellSetting& s, std::ostream* os)
+{
+    *os << s.riseSeconds * 1000.0 << " ms to " << s.hz << " Hz x" << s.stretch;
+}
+
+// A note swelling out of silence, stretched: over its first 150 ms of output every 10 ms window
+// stays within 5 dB under the level the stretch gives it (where that is within 40 dB of the
+// note's held level), wherever its start falls in the hop grid. The frames approaching its onset
+// frame played it only up to their centre, and a frame silenced its later part as if it were the
+// next stroke of a roll: the opening came out with a hole, 5.1 to 8.1 dB deep in these settings,
+// where only the onset frame played.
+class V3SwellOpening : public ::testing::TestWithParam<std::tuple<int, SwellSetting>>
+{
+};
+
+TEST_P (V3SwellOpening, HasNoHole)
+{
+    constexpr int window = 441; // 10 ms
+    const auto [type, setting] = GetParam();
+    for (const int start : { 1842, 4410, 5003 })
+    {
+        const auto input = soundstart::noteSwelling (start, start + 40000, setting.riseSeconds, setting.hz);
+        auto engine = v3test::makeEngine (type, 1, v3test::blockFrames, setting.stretch, 1.0f);
+        const auto run = v3test::runEngine (*engine, { input }, v3test::blockFrames);
+        const auto placed = static_cast<size_t> (std::lround (start * setting.stretch));
+        double deepest = 0.0;
+        int deepestAt = 0;
+        for (int ms = 0; ms < 150; ++ms)
+        {
+            const int from = static_cast<int> (std::lround (ms * soundstart::startRate / 1000.0));
+            const double ideal = 10.0 * std::log10 (soundstart::swellingPower (setting.riseSeconds, setting.stretch, from, window));
+            if (ideal < 10.0 * std::log10 (soundstart::swellingPower (setting.riseSeconds, setting.stretch, 1 << 20, 1)) - 40.0)
+                continue;
+            const double level = 10.0 * std::log10 (soundstart::powerOver (run.output[0], placed + static_cast<size_t> (from), window) + 1.0e-30);
+            if (level - ideal < deepest)
+            {
+                deepest = level - ideal;
+                deepestAt = ms;
+            }
+        }
+        EXPECT_GT (deepest, -5.0) << "note starting at " << start << ": " << deepest << " dB at " << deepestAt << " ms";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Settings, V3SwellOpening,
+                          ::testing::Combine (::testing::Values (v3EngineProV3, v3EngineEfficientV3),
+                                              ::testing::Values (SwellSetting { 0.02, 330.0, 2.0f }, SwellSetting { 0.01, 523.0, 2.0f },
+                                                                 SwellSetting { 0.01, 880.0, 2.0f }, SwellSetting { 0.02, 880.0, 2.0f })));

@@ -40,9 +40,10 @@ protected:
     // Held magnitudes of a steady frame whose bins carry `level` each.
     void holdLevel (float level) { std::fill (held.begin(), held.end(), level); }
 
-    void choose (int hitStart, bool anyHeld = true, bool hitHere = false, bool stretching = true)
+    void choose (int hitStart, bool anyHeld = true, bool hitHere = false, bool stretching = true, bool swelling = false)
     {
-        regions.choose (anyHeld, hitHere, input.data(), windows.analysis(), frameSize, frameSize, analysisHop, stretching, hitStart, held.data());
+        regions.choose (anyHeld, hitHere, input.data(), windows.analysis(), frameSize, frameSize, analysisHop, stretching, hitStart, held.data(),
+                        swelling);
     }
 
     // Energy of the played spectrum over the bins 1 .. F / 2 - 1.
@@ -176,6 +177,7 @@ struct CutCase
     int hitStart; // samples from the frame's centre
     int soundFrom; // the input: a faint tone, then a loud one from here to the frame's end
     int cut; // where the played input ends
+    bool swelling = false; // the hit is a note swelling out of silence
 };
 
 class HeldRegionsCut : public HeldRegionsFixture, public ::testing::WithParamInterface<CutCase>
@@ -186,13 +188,14 @@ class HeldRegionsCut : public HeldRegionsFixture, public ::testing::WithParamInt
 // has arrived before it, and never more than one analysis hop ahead of the centre; nothing from
 // the cut on. A hit found later than it starts comes through up to the cut (the fourth case). A
 // hit found where a faint sound 34 dB under it leaves silence arrives only where it turns loud
-// (the last two cases).
+// (the fifth and sixth cases). A note swelling out of silence plays a hop past the centre wherever
+// it arrives (the last two cases).
 TEST_P (HeldRegionsCut, PlaysTheInputUpToTheCut)
 {
     const auto& c = GetParam();
     tone (-half, c.soundFrom, 0.01f);
     tone (c.soundFrom, half, 0.5f);
-    choose (c.hitStart);
+    choose (c.hitStart, true, false, true, c.swelling);
     ASSERT_TRUE (regions.playsInput());
     // The input before the fade is played whole, what follows the cut not at all.
     const double played = playedEnergy();
@@ -203,5 +206,7 @@ TEST_P (HeldRegionsCut, PlaysTheInputUpToTheCut)
 INSTANTIATE_TEST_SUITE_P (Cuts, HeldRegionsCut,
                           ::testing::Values (CutCase { 300, 300, 300 }, CutCase { -500, -500, 0 }, CutCase { 1500, 1500, HeldRegionsFixture::analysisHop },
                                              CutCase { 1500, 300, HeldRegionsFixture::analysisHop }, CutCase { -1000, 300, 300 },
-                                             CutCase { -1000, 1500, HeldRegionsFixture::analysisHop }));
+                                             CutCase { -1000, 1500, HeldRegionsFixture::analysisHop },
+                                             CutCase { -500, -500, HeldRegionsFixture::analysisHop, true },
+                                             CutCase { 300, 300, HeldRegionsFixture::analysisHop, true }));
 } // namespace
