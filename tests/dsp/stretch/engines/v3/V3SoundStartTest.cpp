@@ -109,17 +109,28 @@ double startLevelDb (int type, Setting setting, const std::vector<float>& input,
     const auto inputLength = static_cast<size_t> (std::lround (window / setting.stretch));
     return 10.0 * std::log10 (powerOver (run.output[0], outputStart, window) / powerOver (reference, static_cast<size_t> (start), inputLength));
 }
-/** A note of three partials on `hz` out of the digital silence before `start`: its level rises
-    by `riseDb` along a straight line in dB over `riseSeconds`, then holds. */
+
+constexpr double swellRiseDb = 40.0;
+/** The mean square of the swelling note's three partials at unit level. */
+constexpr double swellPartialsPower = (1.0 + 0.25 + 0.09) / 2.0;
+
+/** The level of a note swelling out of silence `t` seconds after its start: it rises by
+    swellRiseDb along a straight line in dB over `riseSeconds`, then holds. */
+double swellLevel (double t, double riseSeconds)
+{
+    return 0.3 * std::pow (10.0, (t < riseSeconds ? -swellRiseDb * (1.0 - t / riseSeconds) : 0.0) / 20.0);
+}
+
+/** That note with three partials on `hz`, out of the digital silence before `start`. */
 std::vector<float> noteSwelling (int start, int frames, double riseSeconds, double hz)
 {
-    constexpr double riseDb = 40.0;
     std::vector<float> x (static_cast<size_t> (frames), 0.0f);
     for (int i = start; i < frames; ++i)
     {
         const double t = (i - start) / startRate;
-        const double level = 0.3 * std::pow (10.0, (t < riseSeconds ? -riseDb * (1.0 - t / riseSeconds) : 0.0) / 20.0);
-        x[static_cast<size_t> (i)] = static_cast<float> (level * (std::sin (2.0 * pi<double> * hz * t) + 0.5 * std::sin (4.0 * pi<double> * hz * t + 0.3) + 0.3 * std::sin (6.0 * pi<double> * hz * t + 1.1)));
+        const double partials = std::sin (2.0 * pi<double> * hz * t) + 0.5 * std::sin (4.0 * pi<double> * hz * t + 0.3)
+                                + 0.3 * std::sin (6.0 * pi<double> * hz * t + 1.1);
+        x[static_cast<size_t> (i)] = static_cast<float> (swellLevel (t, riseSeconds) * partials);
     }
     return x;
 }
@@ -132,9 +143,8 @@ double swellingPower (double riseSeconds, float stretch, int from, int length)
     double sum = 0.0;
     for (int k = from; k < from + length; ++k)
     {
-        const double t = k / startRate / stretch;
-        const double level = 0.3 * std::pow (10.0, (t < riseSeconds ? -40.0 * (1.0 - t / riseSeconds) : 0.0) / 20.0);
-        sum += level * level * (1.0 + 0.25 + 0.09) / 2.0;
+        const double level = swellLevel (k / startRate / stretch, riseSeconds);
+        sum += level * level * swellPartialsPower;
     }
     return sum / length;
 }
@@ -218,6 +228,8 @@ TEST_P (V3SwellOpening, HasNoHole)
 {
     constexpr int window = 441; // 10 ms
     const auto [type, setting] = GetParam();
+    const double held = soundstart::swellLevel (setting.riseSeconds, setting.riseSeconds);
+    const double floorDb = 10.0 * std::log10 (held * held * soundstart::swellPartialsPower) - soundstart::swellRiseDb;
     for (const int start : { 1842, 4410, 5003 })
     {
         const auto input = soundstart::noteSwelling (start, start + 40000, setting.riseSeconds, setting.hz);
@@ -230,7 +242,7 @@ TEST_P (V3SwellOpening, HasNoHole)
         {
             const int from = static_cast<int> (std::lround (ms * soundstart::startRate / 1000.0));
             const double ideal = 10.0 * std::log10 (soundstart::swellingPower (setting.riseSeconds, setting.stretch, from, window));
-            if (ideal < 10.0 * std::log10 (soundstart::swellingPower (setting.riseSeconds, setting.stretch, 1 << 20, 1)) - 40.0)
+            if (ideal < floorDb)
                 continue;
             const double level = 10.0 * std::log10 (soundstart::powerOver (run.output[0], placed + static_cast<size_t> (from), window) + 1.0e-30);
             if (level - ideal < deepest)
