@@ -397,7 +397,7 @@ void CPhaseVocoderV3::synthesisePhases (int channel)
         frame.reducedTransientPosition = reducedTransientPosition;
         frame.frameIndex = frameCount;
         shiftPosition = classifier.classify (frame);
-        chooseHeldContent();
+        chooseHeldContent (frame.input);
     }
     if (channel == 0)
     {
@@ -433,7 +433,7 @@ void CPhaseVocoderV3::synthesisePhases (int channel)
     ratioInUse = pendingRatio;
 }
 
-void CPhaseVocoderV3::chooseHeldContent()
+void CPhaseVocoderV3::chooseHeldContent (const float* classifiedInput)
 {
     bool anyHeld = false, anyOnset = false;
     for (int k = 0; k < peakCount; ++k)
@@ -443,9 +443,12 @@ void CPhaseVocoderV3::chooseHeldContent()
         anyOnset = anyOnset || regionState == HrbTransientState_t::onset;
     }
     onsetFrame = anyOnset;
-    const int hitStart = anyHeld ? classifier.lastHit().start : 0;
+    const auto& hit = classifier.lastHit();
+    const int hitStart = anyHeld ? hit.start : 0;
+    // Only a frame that holds asks whether its hit is a note swelling out of what came before.
+    const bool swelling = anyHeld && hit.rises && ! V3TransientClassifier::startsHit (classifiedInput, frameLength, hit.start);
     heldRegions.choose (anyHeld, anyOnset, history[0], windows.analysis(), frameLength, fftSize, analysisHop, ratioInUse > 1.0f, hitStart,
-                        heldMagnitude[0], classifier.lastHitSwells());
+                        heldMagnitude[0], swelling);
 }
 
 void CPhaseVocoderV3::updateRelease()

@@ -137,8 +137,9 @@ private:
         broadband floor above 16 kHz. */
     void isolateTransient (int channel);
     void synthesiseBins (int channel, int shift);
-    /** Channel 0 of an analysed frame: what its held regions play (V3HeldRegions). */
-    void chooseHeldContent();
+    /** Channel 0 of an analysed frame: what its held regions play (V3HeldRegions); classifiedInput
+        is the input the classifier read. */
+    void chooseHeldContent (const float* classifiedInput);
     /** A held bin's phase one synthesis hop after `previous`, in [-pi, pi]: in the low block at the
         frequency its region's peak had in the last steady frame, above at the bin's own frequency.
         A low sound held up to a hit (a long kick's tail, a bass note) is a few steady partials,

@@ -131,7 +131,6 @@ int V3TransientClassifier::classify (const Frame& frame)
     const double globalCentroid = sums.globalCentre / (sums.total + tiny);
     Weights weights = decide (frame, globalCentroid);
     hit = V3TransientModel::findHit (frame.windowedFrame, frame.input, frame.frameLength, frame.fftSize);
-    swells = hit.rises && ! startsHit (frame.input, frame.frameLength, hit.start);
     if (! followHit (frame, weights) && followedFrame >= 0 && frame.frameIndex > followedFrame
         && (frame.frameIndex - followedFrame) * frame.analysisHop <= hitSpan)
     {

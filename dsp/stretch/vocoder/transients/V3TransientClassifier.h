@@ -98,9 +98,6 @@ public:
 
     /** The hit V3TransientModel found in the last classified frame. */
     const V3TransientModel::Hit& lastHit() const noexcept { return hit; }
-    /** The hit found in the last classified frame rises over what came before it but is no hit
-        by startsHit: a note swelling out of silence. */
-    bool lastHitSwells() const noexcept { return swells; }
 
 private:
     struct Sums
@@ -127,5 +124,4 @@ private:
     int placedStart = 0; // where that frame found the hit's start
     int followedFrame = -1; // frame index of the last onset frame of a hit followed in time, -1 when none
     V3TransientModel::Hit hit; // found in the last classified frame
-    bool swells = false; // the hit found in the last classified frame swells (lastHitSwells)
 };
