@@ -110,9 +110,7 @@ OnsetTally::Counts OnsetTally::count (const std::vector<double>& output, const s
     // window the two readings differ, and each is an ideal engine's output, so an onset's error is
     // its distance from the span between them, and none inside it.
     const auto referenceRises = detector.detectRises (varispeed (withoutShiftedPastNyquist (input, pitch), stretch));
-    std::vector<double> referenceFound;
-    for (const auto& onset : referenceRises)
-        referenceFound.push_back (onset.seconds);
+    const auto referenceFound = RecordedOnsetDetector::times (referenceRises);
     std::vector<bool> foundInReference (inputOnsets.size());
     std::vector<double> earliest (inputOnsets.size()), latest (inputOnsets.size());
     for (size_t e = 0; e < inputOnsets.size(); ++e)

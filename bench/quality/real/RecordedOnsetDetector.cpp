@@ -12,8 +12,13 @@ RecordedOnsetDetector::RecordedOnsetDetector (double rate)
 
 std::vector<double> RecordedOnsetDetector::detect (const std::vector<double>& samples) const
 {
+    return times (detectRises (samples));
+}
+
+std::vector<double> RecordedOnsetDetector::times (const std::vector<Onset>& onsets)
+{
     std::vector<double> seconds;
-    for (const auto& onset : detectRises (samples))
+    for (const auto& onset : onsets)
         seconds.push_back (onset.seconds);
     return seconds;
 }

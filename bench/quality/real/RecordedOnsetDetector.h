@@ -53,6 +53,8 @@ public:
     std::vector<double> detect (const std::vector<double>& samples) const;
     /** The same onsets with the rise each is read at. */
     std::vector<Onset> detectRises (const std::vector<double>& samples) const;
+    /** The times of `onsets`, in seconds. */
+    static std::vector<double> times (const std::vector<Onset>& onsets);
 
 private:
     double sampleRate;
