@@ -14,7 +14,7 @@ constexpr double averagedFrames = 1.0;
 void IncoherentSumLevel::init (int length)
 {
     frameLength = length;
-    buffers.resize (4, length);
+    buffers.resize (5, length);
     squaredWeights.init (length);
     reset();
 }
@@ -22,12 +22,13 @@ void IncoherentSumLevel::init (int length)
 void IncoherentSumLevel::reset()
 {
     vectorOps().zeroFloats (buffers[0], frameLength);
+    vectorOps().zeroFloats (buffers[4], frameLength);
     inputEnergy = 0.0;
     squaredWeights.reset();
     squaredWeights.restart (hopLength);
     aloneCountdown = frameLength;
     sumEnergy = powerEnergy = measured = 0.0;
-    previousGain = currentGain = 1.0f;
+    previousGain = currentGain = soundGain = 1.0f;
 }
 
 void IncoherentSumLevel::restart (const float* analysisWindow, const float* synthesisWindow, int synthesisHop)
@@ -79,6 +80,13 @@ void IncoherentSumLevel::addFrame (const float* frame, int fftSize, int synthesi
     for (int i = 0; i < fftSize; ++i)
         energy += static_cast<double> (frame[i]) * frame[i];
     float* power = buffers[0];
+    if (alone && aloneCountdown <= 0)
+    {
+        // The sound the frames so far carried on keeps its gain where they still make the sum.
+        std::copy (power, power + frameLength, buffers[4]);
+        soundGain = currentGain;
+        sumEnergy = powerEnergy = measured = 0.0;
+    }
     if (inputEnergy > 0.0)
     {
         const float share = static_cast<float> (energy / inputEnergy);
@@ -90,30 +98,36 @@ void IncoherentSumLevel::addFrame (const float* frame, int fftSize, int synthesi
     squaredWeights.advance (buffers[1], synthesisHop);
     frozen = holds;
     if (alone)
-    {
         aloneCountdown = frameLength;
-        sumEnergy = powerEnergy = measured = 0.0;
-    }
 }
 
 void IncoherentSumLevel::addHop (const float* normalisedSum, int hop)
 {
     float* power = buffers[0];
     const float* inverseWeights = squaredWeights.gains();
-    double hopSum = 0.0, hopPower = 0.0;
+    float* earlier = buffers[4];
+    double hopSum = 0.0, hopPower = 0.0, hopEarlier = 0.0;
     for (int i = 0; i < hop; ++i)
     {
         hopSum += static_cast<double> (normalisedSum[i]) * normalisedSum[i];
         hopPower += static_cast<double> (power[i]) * inverseWeights[i];
+        hopEarlier += static_cast<double> (earlier[i]) * inverseWeights[i];
     }
-    std::copy (power + hop, power + frameLength, power);
-    std::fill (power + frameLength - hop, power + frameLength, 0.0f);
+    for (float* row : { power, earlier })
+    {
+        std::copy (row + hop, row + frameLength, row);
+        std::fill (row + frameLength - hop, row + frameLength, 0.0f);
+    }
 
     previousGain = currentGain;
     if (aloneCountdown > 0)
     {
+        // The frames from the lone one on are at their level; those before it fall short by the
+        // gain their sound had: the hop's gain is the power they owe over the power they have.
         aloneCountdown -= hop;
-        currentGain = 1.0f;
+        const double shortfall = 1.0 - 1.0 / (static_cast<double> (soundGain) * soundGain);
+        const double has = hopPower - std::min (hopEarlier, hopPower) * shortfall;
+        currentGain = has > 0.0 ? static_cast<float> (std::clamp (std::sqrt (hopPower / has), 1.0, static_cast<double> (soundGain))) : 1.0f;
         return;
     }
     if (frozen)

@@ -23,12 +23,15 @@
     in power. A frame that stands alone rather than carrying the sound on (a new hit, a transient
     put back at its stretched place, a take-over at a hit, the start of a stream, a pass-through)
     already carries its own level, and a sum over it would read as frames that do not add up:
-    the gain returns to 1 with it, and the measure starts anew once its last sample has left the
-    sum, a frame length later, reaching full weight over the frame length after that. Frames whose
-    sum says nothing of how the sound adds up hold the gain the sound had, and their hops are left
-    out of the measure: frames that cut a sound at its end, and frames that carry a hit on rather
-    than put it back (their sum reads the hit's smeared copies as a shortfall that the decay
-    after it does not have).
+    while it is in the sum the measure stops, and the hop's gain is the power the hop owes over
+    the power it has with the frames from the lone one on at their level and those before it short
+    by the gain their sound had (so the sound before a hit keeps its level ahead of it, and the
+    gain is 1 once those frames have left the sum). The measure starts anew once the lone frame's
+    last sample has left the sum, a frame length later, reaching full weight over the frame length
+    after that. Frames whose sum says nothing of how the sound adds up hold the gain the sound had,
+    and their hops are left out of the measure: frames that cut a sound at its end, and frames that
+    carry a hit on rather than put it back (their sum reads the hit's smeared copies as a shortfall
+    that the decay after it does not have).
 
     init allocates; nothing else does. */
 class IncoherentSumLevel
@@ -75,8 +78,9 @@ private:
     bool frozen = false;
     float previousGain = 1.0f;
     float currentGain = 1.0f;
+    float soundGain = 1.0f; // the gain before the last frame that stood alone
     RunningOlaNormaliser squaredWeights;
     // 0: the frames' power sum, 1: the squared window product, 2: the input's squared content,
-    // 3: the squared synthesis window
+    // 3: the squared synthesis window, 4: the power owed by the frames before the last lone one
     CTBuffer<float> buffers;
 };

@@ -150,25 +150,29 @@ TEST_P (IncoherentSumLevelTest, FramesInPhaseKeepTheirLevelWhereTheSoundSteps)
     EXPECT_LT (largest, 1.02f);
 }
 
-// A frame that stands alone carries its own level: the gain returns to 1 with it and stays there
-// until its last sample has left the sum. Frames that hold keep the gain they found.
-TEST_P (IncoherentSumLevelTest, AFrameAloneResetsAndACutHolds)
+// A frame that stands alone carries its own level, and the frames before it still fall short by
+// the gain their sound had wherever they make the sum: ahead of the lone frame the output keeps
+// the sound's level, the gain reaches 1 once those frames have left the sum, and the measure starts
+// anew after the lone frame's last sample. Frames that hold keep the gain they found.
+TEST_P (IncoherentSumLevelTest, AFrameAloneKeepsTheSoundBeforeItAndACutHolds)
 {
     const int hop = GetParam().hop;
     NoiseOverlapAdd ola (GetParam().ratio, hop, false);
-    ola.levelOver (200, true);
+    const double settledLevel = ola.levelOver (200, true);
     const float settled = ola.level.gain();
     EXPECT_GT (settled, 1.1f);
     ola.frame (false, true);
     ola.frame (false, true);
     EXPECT_FLOAT_EQ (ola.level.gain(), settled);
     ola.frame (true);
-    for (int k = 0; k * hop < frameLength; ++k)
-    {
-        EXPECT_FLOAT_EQ (ola.level.gain(), 1.0f) << "frame " << k << " after";
+    const int span = frameLength / hop;
+    const double aheadLevel = ola.levelOver (span / 2, true);
+    // Within 1 dB: the lone frame here is noise like the rest, itself a little short of its level.
+    EXPECT_NEAR (aheadLevel, settledLevel, 1.0) << "the half frame after the lone frame came in";
+    for (int k = span / 2 + 1; k < span; ++k)
         ola.frame();
-    }
-    ola.levelOver (frameLength / hop, true);
+    EXPECT_FLOAT_EQ (ola.level.gain(), 1.0f) << "the last hop of the lone frame";
+    ola.levelOver (span, true);
     EXPECT_GT (ola.level.gain(), 1.1f);
 }
 
