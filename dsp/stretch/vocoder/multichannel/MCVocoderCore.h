@@ -27,7 +27,21 @@
     silence keeps its level up to its stretched end and stops there (V3OffsetContinuation); a
     sound that comes out of silence, or a hit out of a quiet decay, starts at its stretched
     position, without early copies of it in the frames ahead; so does a hit that steps over a
-    louder decay, which plays on up to it (V3SilentLeadIn). Frames that carry on a sound without
+    louder decay, which plays on up to it (V3SilentLeadIn).
+
+    Compressed, every frame whose input holds a sound's start out of digital silence (at least
+    V3OffsetContinuation::minimumSilence samples of it) plays what it holds with its analysis
+    phases, delayed so that the start lies where the stretch puts it, and the phases of the frames
+    after it carry that delay on. The frames over a start then all play its opening at the input's
+    pace from one place and add up in phase; each placing the start where it found it, their
+    copies of the opening lay apart, a low partial cancelled between them (a kick's body) and the
+    opening came out soft. No frame plays anything ahead of the last start's stretched place: a
+    frame whose input lies wholly after the start still reaches back before it in the output.
+    The overlap-add is normalised by the window products of the frames that sound at each output
+    sample, not of those that play silence there (ahead of a start, or a frame of silence), up to
+    maxWeightGain times the steady gain: fewer frames hold a start's opening than the steady sum.
+
+    Frames that carry on a sound without
     adding up in phase (stretched noise) are brought to the level the sound had
     (IncoherentSumLevel). A frame holds a hit where its transient regions hold most of its energy
     and it is louder than the frame it was compared with; over the frames whose input still holds
@@ -95,6 +109,12 @@ private:
     void analyse (int channel, const float* in);
     void measurePhases();
     void findPeaks();
+    /** Channel 0, before the phases: where the frame's sound starts out of silence, and the shift
+        that puts that start where the stretch puts it. */
+    void findSoundStart();
+    /** Channel 0, after its overlap-add: adds the frame's window product where it sounds and
+        takes the hop's gains. */
+    void addFrameWeight();
     void detectTransients();
     void synthesisePeakPhases();
     void synthesiseBins (int channel);
@@ -116,6 +136,7 @@ private:
     CTBuffer<float> transientFlags; // 1 x S, per peak
     CTBuffer<float> normalisation; // 1 x n
     CTBuffer<float> window; // 1 x n
+    CTBuffer<float> weights; // 2 x n: the frames' window products where they sound, the hop's gains
     CTBuffer<float> work; // 1 x F
     CTBuffer<int> regionMap; // 1 x S
     CTBuffer<int> peakBins; // 1 x S
@@ -137,6 +158,13 @@ private:
     int channels = 0;
     int frameCount = 0;
     int peakCount = 0;
+    static constexpr int weightRow = 0, gainRow = 1, weightRows = 2;
+    /** The gain where few frames sound is at most this many times the steady one. */
+    static constexpr float maxWeightGain = 4.0f;
+    float weightFloor = 0.0f; // the steady window product's least sum / maxWeightGain
+    int soundFrom = 0; // where the last sound out of silence starts in the output, from the centre
+    int startShift = 0; // this frame's delay in samples (a start frame, compressed)
+    bool silentFrame = false; // this frame's input holds no sound
     int hitFramesLeft = 0; // frames whose input still holds the last hit found
     int currentMagnitude = 0; // row of `magnitudes` holding the current frame
     float ratioInUse = 1.0f;
