@@ -16,7 +16,6 @@ constexpr int primingStage = 512;
 constexpr float onsetChange = 1.0f; // spectral change (relative to the reference energy) of an onset
 constexpr float negligibleTerm = 1.0e-14f;
 constexpr float tinyEnergy = 1.0e-24f;
-constexpr double negligibleSum = 1.0e-6;
 
 enum PhaseRows
 {
@@ -88,11 +87,11 @@ int CPhaseVocoderV3mobile::init (int length, int ha, int hs, float ratio, int ch
     perPeak.resize (perPeakRows, bins + 1);
     outputSpectrum.resize (1, fftSize);
     work.resize (1, fftSize);
-    normalisation.resize (1, length);
     state.resize (1, bins);
     intBuffers.resize (intRows, bins);
     windows.init (length, true);
     offsetContinuation.init (channels, length);
+    startAlignment.init (length);
     incoherentLevel.init (length);
 
     auto* transform = new CFFT();
@@ -116,6 +115,7 @@ void CPhaseVocoderV3mobile::reset()
     transientMode = false;
     upperBin = bins;
     offsetContinuation.reset();
+    startAlignment.reset();
     incoherentLevel.reset();
     for (int channel = 0; channel < channels; ++channel)
     {
@@ -141,41 +141,13 @@ void CPhaseVocoderV3mobile::reconfigure (int length, int ha, int hs, float ratio
     frameLength = length;
     windows.update (ratio, ratioInUse);
 
-    // The accumulated output was scaled for the old gains: carry it over to the new ones.
-    const auto& ops = vectorOps();
-    const bool running = frameCount != 0;
-    if (running)
-        for (int channel = 0; channel < channels; ++channel)
-            ops.multiply (overlap[channel], normalisation[0], frameLength);
     synthesisHop = hs;
-    buildNormalisation();
+    startAlignment.restart (windows.analysis(), windows.synthesis(), hs);
     incoherentLevel.restart (windows.analysis(), windows.synthesis(), hs);
-    if (running)
-        for (int channel = 0; channel < channels; ++channel)
-            ops.divide (overlap[channel], normalisation[0], frameLength);
 
     pendingRatio = ratio;
     if (frameCount == 0)
         ratioInUse = ratio;
-}
-
-void CPhaseVocoderV3mobile::buildNormalisation()
-{
-    // The window weight that the overlap-add holds at position i: the window product over every
-    // shift of i by whole synthesis hops that stays inside the frame.
-    const float* product = windows.product();
-    const int shifts = static_cast<int> (std::lround (static_cast<double> (frameLength) / synthesisHop)) - 1;
-    for (int i = 0; i < frameLength; ++i)
-    {
-        double sum = 0.0;
-        for (int k = -shifts; k <= shifts; ++k)
-        {
-            const int at = i + k * synthesisHop;
-            if (at >= 0 && at < frameLength)
-                sum += product[at];
-        }
-        normalisation[0][i] = static_cast<float> (1.0 / (sum < negligibleSum ? 1.0 : sum));
-    }
 }
 
 int CPhaseVocoderV3mobile::step (float* const* in, float* const*, float* const* out, int subStep)
@@ -310,7 +282,7 @@ void CPhaseVocoderV3mobile::propagatePeakPhases()
     for (int k = 0; k < peakCount; ++k)
     {
         const int b = peaks[k];
-        if (state[0][b] == HrbTransientState_t::onset && freshFrame)
+        if ((state[0][b] == HrbTransientState_t::onset || startAlignment.delay() != 0) && freshFrame)
         {
             // A phase reset: the advance that reaches the analysis phase.
             float reset = analysis[b] - synthesis[b] - binAdvance[b];
@@ -338,7 +310,10 @@ void CPhaseVocoderV3mobile::synthesise (int channel)
         if (channel == 0)
         {
             if (previousCallWasEarlierInFrame())
+            {
+                startAlignment.findStart (history[0], isPassThrough() ? 1.0 : static_cast<double> (synthesisHop) / analysisHop, synthesisHop);
                 detectTransients();
+            }
             propagatePeakPhases();
             // Channel 0's synthesis phases: every bin turned by its peak's rotation.
             const int* regionMap = intBuffers[regionMapRow];
@@ -346,6 +321,7 @@ void CPhaseVocoderV3mobile::synthesise (int channel)
             copyFloats (synthesis, phases[analysisRow], bins + 1);
             for (int i = 1; i < upperBin; ++i)
                 synthesis[i] += rotation[angleRow][regionMap[i]];
+            startAlignment.delayPhases (synthesis, upperBin, fftSize);
         }
         V3VocoderFrames::rotateRegions (outSpec, spectrum[channel], intBuffers[regionMapRow], rotation[cosRow], rotation[sinRow], upperBin);
     }
@@ -357,14 +333,18 @@ void CPhaseVocoderV3mobile::overlapAdd (int channel, float* out)
     float* buffer = outputSpectrum[0];
     fft->inverse (buffer, isPassThrough() ? spectrum[channel] : buffer);
     float* sum = overlap[channel];
+    startAlignment.placeFrame (buffer, fftSize);
     if (offsetContinuation.isActive())
         offsetContinuation.cut (buffer, sum, frameLength, fftSize);
     if (! isPassThrough())
         V3SilentLeadIn::quietenLead (buffer, history[channel], windows.analysis(), frameLength, fftSize, synthesisHop, analysisHop);
     V3VocoderFrames::overlapAddFrame (sum, buffer, windows.synthesis(), frameLength, fftSize);
     if (channel == 0)
+    {
         incoherentLevel.addFrame (buffer, fftSize, synthesisHop, frameCount <= 1 || isPassThrough(), offsetContinuation.isActive());
-    vectorOps().multiply (sum, normalisation[0], synthesisHop);
+        startAlignment.addFrame (windows.analysis(), windows.synthesis(), synthesisHop);
+    }
+    vectorOps().multiply (sum, startAlignment.gains(), synthesisHop);
     if (channel == 0)
         incoherentLevel.addHop (sum, synthesisHop);
     incoherentLevel.apply (sum, synthesisHop);

@@ -7,6 +7,7 @@
 #include "dsp/stretch/vocoder/PhaseVocoderV3Windows.h"
 #include "dsp/stretch/vocoder/V3StagedVocoder.h"
 #include "dsp/stretch/vocoder/edges/V3OffsetContinuation.h"
+#include "dsp/stretch/vocoder/edges/V3StartAlignment.h"
 #include "dsp/stretch/vocoder/transients/HrbTransientState.h"
 
 /** The smaller V3 phase vocoder: the staged scheme of CPhaseVocoderV3 (five stages per channel
@@ -14,10 +15,11 @@
     peak rotations) without its side path, held magnitudes, onset shift or time centroids.
 
     Regions whose spectrum changes sharply against a few frames back restart their phases from
-    the analysis (onsets); everything else propagates. The overlap-add is normalised by a fixed
-    gain table built from the window product and the synthesis hop; a hop change while running
-    carries the accumulated output over to the new gains. Frames that carry on a sound without
-    adding up in phase (stretched noise) are brought to the level the sound had
+    the analysis (onsets); everything else propagates. Compressed, the frames over a sound's start
+    out of digital silence play its opening at the input's pace from where the stretch puts it,
+    in phase, nothing plays ahead of it, and the overlap-add is normalised by the window products
+    of the frames that sound at each output sample (V3StartAlignment). Frames that carry on a
+    sound without adding up in phase (stretched noise) are brought to the level the sound had
     (IncoherentSumLevel); the stream's first frame and passed-through frames stand alone. A frame
     plays nothing of the silence before its first sound, and no more than its quiet lead's loudest
     before a hit, up to where the stretch puts them (V3SilentLeadIn): without held regions, every
@@ -52,8 +54,6 @@ public:
     float getRatioInUse() const noexcept { return ratioInUse; }
     bool isPassThrough() const noexcept { return ratioInUse == 1.0f && ! transientMode; }
     const PhaseVocoderV3Windows& getWindows() const noexcept { return windows; }
-    /** The gain applied to overlap-add position i (frameLength values). */
-    const float* getNormalisation() const noexcept { return normalisation[0]; }
     /** The state of peak bin `bin` in the last synthesised frame. */
     HrbTransientState_t getState (int bin) const noexcept { return state[0][bin]; }
 
@@ -66,7 +66,6 @@ private:
     void propagatePeakPhases();
     void synthesise (int channel);
     void overlapAdd (int channel, float* out);
-    void buildNormalisation();
     bool previousCallWasEarlierInFrame() const noexcept { return previousStage < currentStage; }
 
     CTBuffer<float> history; // c x N: the last N input samples
@@ -79,12 +78,12 @@ private:
     CTBuffer<float> perPeak; // new phase, sin, cos, change, reference energy (by list position)
     CTBuffer<float> outputSpectrum; // 1 x F
     CTBuffer<float> work; // 1 x F
-    CTBuffer<float> normalisation; // 1 x N
     CTBuffer<HrbTransientState_t> state; // per peak bin
     CTBuffer<int> intBuffers; // peak bins, region map, candidates (S each)
     CScopedPtr<CFFT> fft;
     PhaseVocoderV3Windows windows;
     V3OffsetContinuation offsetContinuation;
+    V3StartAlignment startAlignment;
     IncoherentSumLevel incoherentLevel;
 
     int frameLength = 0;

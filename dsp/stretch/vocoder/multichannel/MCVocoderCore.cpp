@@ -84,8 +84,6 @@ int MCVocoderCore::init (int n, int ha, double meanHop, int channelCount)
     rotation.resize (rotationRows, bins + 1);
     peakScratch.resize (peakRows, bins + 1);
     transientFlags.resize (1, bins);
-    normalisation.resize (1, n);
-    weights.resize (weightRows, n);
     window.resize (1, n);
     work.resize (1, fftSize);
     regionMap.resize (1, bins);
@@ -94,9 +92,10 @@ int MCVocoderCore::init (int n, int ha, double meanHop, int channelCount)
     if (fft.init (fftSize) != DspStatus::ok)
         return DspStatus::outOfMemory;
     offsetContinuation.init (channels, n);
+    startAlignment.init (n);
     incoherentLevel.init (n);
 
-    analysisHop = normalisationHop = 0; // forces the window and normalisation to be built
+    analysisHop = normalisationHop = 0; // forces the window and the gains' bound to be built
     reset();
     reconfigure (n, ha, meanHop);
     synthesisHop = previousHop = normalisationHop;
@@ -121,13 +120,10 @@ void MCVocoderCore::reset()
     regionMap.clear();
     peakBins.clear();
     candidates.clear();
-    weights.clear();
     offsetContinuation.reset();
     incoherentLevel.reset();
     frameCount = peakCount = hitFramesLeft = 0;
-    soundFrom = -halfFrame;
-    silentFrame = false;
-    startShift = 0;
+    startAlignment.reset();
     currentMagnitude = currentRow;
     ratioInUse = 1.0f;
     hopError = 0.0;
@@ -151,8 +147,7 @@ void MCVocoderCore::reconfigure (int n, int ha, double meanHop)
         buildPowerHammingWindow (window[0], n, ha);
         SpectralPeakPicker::fillBinPhaseAdvance (binPhaseAdvance[0], fftSize, ha);
     }
-    computeOlaNormalisation (normalisation[0], window[0], normHop, n);
-    weightFloor = 1.0f / (maxWeightGain * *std::max_element (normalisation[0], normalisation[0] + normHop));
+    startAlignment.restart (window[0], window[0], normHop);
     incoherentLevel.restart (window[0], window[0], normHop);
     normalisationHop = normHop;
 }
@@ -214,7 +209,7 @@ int MCVocoderCore::step (float* const* in, float* const* out, int index)
         case 3:
             if (channel == 0)
             {
-                findSoundStart();
+                startAlignment.findStart (history[0], meanSynthesisHop / analysisHop, previousHop);
                 detectTransients();
                 synthesisePeakPhases();
             }
@@ -289,39 +284,6 @@ void MCVocoderCore::findPeaks()
     ++frameCount;
 }
 
-void MCVocoderCore::findSoundStart()
-{
-    startShift = 0;
-    soundFrom = std::max (soundFrom - previousHop, -halfFrame);
-    const int start = V3SilentLeadIn::soundStart (history[0], frameLength);
-    silentFrame = start >= halfFrame;
-    if (start < -halfFrame + V3OffsetContinuation::minimumSilence || start >= halfFrame)
-        return;
-    const int stretched = static_cast<int> (std::lround (start * meanSynthesisHop / analysisHop));
-    soundFrom = stretched;
-    // Compressed, the stretched start lies nearer the centre than the start itself, so within
-    // the frame.
-    if (meanSynthesisHop < analysisHop)
-        startShift = stretched - start;
-}
-
-void MCVocoderCore::addFrameWeight()
-{
-    // Where the frame plays its sound its window product counts, the analysis window moved with
-    // the frame's shift; ahead of that it plays silence, faded in as quietenLead fades the sound.
-    const float* w = window[0];
-    float* weight = weights[weightRow];
-    const int fade = V3SilentLeadIn::fade;
-    const int soundAt = silentFrame ? frameLength + fade : halfFrame + soundFrom;
-    for (int i = std::max (soundAt - fade, std::max (startShift, 0)); i < std::min (frameLength, frameLength + startShift); ++i)
-        weight[i] += w[i - startShift] * w[i] * V3VocoderFrames::fadeBefore (i - soundAt + fade, fade);
-    float* gains = weights[gainRow];
-    for (int i = 0; i < synthesisHop; ++i)
-        gains[i] = 1.0f / std::max (weight[i], weightFloor);
-    std::memmove (weight, weight + synthesisHop, sizeof (float) * static_cast<size_t> (frameLength - synthesisHop));
-    vectorOps().zeroFloats (weight + frameLength - synthesisHop, synthesisHop);
-}
-
 void MCVocoderCore::detectTransients()
 {
     // With long hops at a stretching ratio the previous frame lies far enough back; otherwise
@@ -386,7 +348,7 @@ void MCVocoderCore::synthesisePeakPhases()
     for (int i = 0; i < peakCount; ++i)
     {
         const int p = peaks[i];
-        if (flags[i] >= 0.0f || startShift != 0)
+        if (flags[i] >= 0.0f || startAlignment.delay() != 0)
         {
             // Phase reset: the synthesis phase lands on the analysis phase.
             newPhase[i] = ph[p];
@@ -426,13 +388,7 @@ void MCVocoderCore::synthesiseBins (int channel)
     float* synthesis = synthesisPhase[0];
     for (int k = 1; k < binCount; ++k)
         synthesis[k] = ph[k] + angle[region[k]];
-    if (startShift != 0)
-    {
-        // The frame is delayed by the shift: a phase of -k 2 pi shift / F on bin k.
-        const double delay = twoPi<double> * startShift / fftSize;
-        for (int k = 1; k < binCount; ++k)
-            synthesis[k] = wrap (static_cast<float> (synthesis[k] - std::fmod (delay * k, twoPi<double>)));
-    }
+    startAlignment.delayPhases (synthesis, binCount, fftSize);
     copyFloats (previousPhase[0], ph, frameLength / 2 + 1);
 }
 
@@ -446,24 +402,17 @@ void MCVocoderCore::overlapAdd (int channel, float* out)
     // The inverse transform gives F times the signal that the 2/F-scaled spectrum describes
     // twice over: 0.5 brings it back to the input's scale.
     ops.scale (frame, 0.5f, fftSize);
-    // The frame's first samples wrap round to its end and its last to its start; quietenLead
-    // silences what comes before the sound's start, and what lies after it is the window's tail.
-    if (startShift > 0)
-        std::rotate (frame, frame + fftSize - startShift, frame + fftSize);
-    else if (startShift < 0)
-        std::rotate (frame, frame - startShift, frame + fftSize);
+    startAlignment.placeFrame (frame, fftSize);
     if (offsetContinuation.isActive())
         offsetContinuation.cut (frame, sum, frameLength, fftSize);
     V3SilentLeadIn::quietenLead (frame, history[channel], window[0], frameLength, fftSize, meanSynthesisHop, analysisHop);
-    if (soundFrom > -halfFrame)
-        V3SilentLeadIn::silenceUpTo (frame, frameLength, fftSize, soundFrom);
     V3VocoderFrames::overlapAddFrame (sum, frame, w, frameLength, fftSize);
     if (channel == 0)
     {
         incoherentLevel.addFrame (frame, fftSize, synthesisHop, frameCount <= 1 || ratioInUse == 1.0f, offsetContinuation.isActive() || hitFramesLeft > 0);
-        addFrameWeight();
+        startAlignment.addFrame (window[0], window[0], synthesisHop);
     }
-    ops.multiply (sum, weights[gainRow], synthesisHop);
+    ops.multiply (sum, startAlignment.gains(), synthesisHop);
     if (channel == 0)
         incoherentLevel.addHop (sum, synthesisHop);
     incoherentLevel.apply (sum, synthesisHop);

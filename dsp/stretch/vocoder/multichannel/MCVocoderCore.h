@@ -4,6 +4,7 @@
 #include "dsp/stretch/common/CFFT.h"
 #include "dsp/stretch/vocoder/IncoherentSumLevel.h"
 #include "dsp/stretch/vocoder/edges/V3OffsetContinuation.h"
+#include "dsp/stretch/vocoder/edges/V3StartAlignment.h"
 
 /** The signal core of the multichannel phase vocoder: changes the duration of its internal
     channels by r = Hs / Ha (its owner resamples the result for pitch).
@@ -29,25 +30,17 @@
     position, without early copies of it in the frames ahead; so does a hit that steps over a
     louder decay, which plays on up to it (V3SilentLeadIn).
 
-    Compressed, every frame whose input holds a sound's start out of digital silence (at least
-    V3OffsetContinuation::minimumSilence samples of it) plays what it holds with its analysis
-    phases, delayed so that the start lies where the stretch puts it, and the phases of the frames
-    after it carry that delay on. The frames over a start then all play its opening at the input's
-    pace from one place and add up in phase; each placing the start where it found it, their
-    copies of the opening lay apart, a low partial cancelled between them (a kick's body) and the
-    opening came out soft. No frame plays anything ahead of the last start's stretched place: a
-    frame whose input lies wholly after the start still reaches back before it in the output.
-    The overlap-add is normalised by the window products of the frames that sound at each output
-    sample, not of those that play silence there (ahead of a start, or a frame of silence), up to
-    maxWeightGain times the steady gain: fewer frames hold a start's opening than the steady sum.
+    Compressed, the frames over a sound's start out of digital silence play its opening at the
+    input's pace from where the stretch puts it, in phase, nothing plays ahead of it, and the
+    overlap-add is normalised by the window products of the frames that sound at each output
+    sample (V3StartAlignment).
 
-    Frames that carry on a sound without
-    adding up in phase (stretched noise) are brought to the level the sound had
-    (IncoherentSumLevel). A frame holds a hit where its transient regions hold most of its energy
-    and it is louder than the frame it was compared with; over the frames whose input still holds
-    that hit the level keeps the gain the sound had before it (their sum reads the hit's smeared
-    copies, not how the decay after it adds up). The stream's first frames and frames at ratio 1,
-    which add up in phase by construction, stand alone.
+    Frames that carry on a sound without adding up in phase (stretched noise) are brought to the
+    level the sound had (IncoherentSumLevel). A frame holds a hit where its transient regions hold
+    most of its energy and it is louder than the frame it was compared with; over the frames whose
+    input still holds that hit the level keeps the gain the sound had before it (their sum reads
+    the hit's smeared copies, not how the decay after it adds up). The stream's first frames and
+    frames at ratio 1, which add up in phase by construction, stand alone.
 
     init allocates every array; nothing else does. No locks: the owner serialises calls. */
 class MCVocoderCore
@@ -69,14 +62,15 @@ public:
     int init (int n, int analysisHop, double meanSynthesisHop, int channels);
 
     /** Back to the start of a stream: every array zero, frame count 0, ratio in use 1, no hop
-        error carried, all bins analysed. The hops, window and normalisation stay. */
+        error carried, all bins analysed. The hops and window stay. */
     void reset();
 
     /** New hops: the analysis hop and the mean synthesis hop (ratio = mean / Ha). The window and
-        the bin phase advances are rebuilt for a new analysis hop, the overlap-add normalisation
-        for a new nearest whole synthesis hop; while running, the overlap-add buffers are carried
-        over to the new normalisation. The hop error carried so far stays, so the realised
-        duration runs on without a jump. The ratio reaches the transient test of the next frame. */
+        the bin phase advances are rebuilt for a new analysis hop, the bound of the overlap-add's
+        gains for a new nearest whole synthesis hop; the frames already in the overlap-add keep
+        the weight they added to its normalisation. The hop error carried so far stays, so the
+        realised duration runs on without a jump. The ratio reaches the transient test of the next
+        frame. */
     void reconfigure (int n, int analysisHop, double meanSynthesisHop);
 
     /** One step: index = 5 channel + phase, or -1 - channel for the priming step of that channel
@@ -101,7 +95,6 @@ public:
     int getPeakCount() const noexcept { return peakCount; }
     const int* getPeaks() const noexcept { return peakBins[0]; }
     const float* getWindow() const noexcept { return window[0]; }
-    const float* getNormalisation() const noexcept { return normalisation[0]; }
     float getRatioInUse() const noexcept { return ratioInUse; }
 
 private:
@@ -109,12 +102,6 @@ private:
     void analyse (int channel, const float* in);
     void measurePhases();
     void findPeaks();
-    /** Channel 0, before the phases: where the frame's sound starts out of silence, and the shift
-        that puts that start where the stretch puts it. */
-    void findSoundStart();
-    /** Channel 0, after its overlap-add: adds the frame's window product where it sounds and
-        takes the hop's gains. */
-    void addFrameWeight();
     void detectTransients();
     void synthesisePeakPhases();
     void synthesiseBins (int channel);
@@ -134,15 +121,14 @@ private:
     CTBuffer<float> rotation; // 3 x (S + 1): per peak bin, rotation, cosine, sine
     CTBuffer<float> peakScratch; // 4 x (S + 1): per peak, new phase, rotation, sine, cosine
     CTBuffer<float> transientFlags; // 1 x S, per peak
-    CTBuffer<float> normalisation; // 1 x n
     CTBuffer<float> window; // 1 x n
-    CTBuffer<float> weights; // 2 x n: the frames' window products where they sound, the hop's gains
     CTBuffer<float> work; // 1 x F
     CTBuffer<int> regionMap; // 1 x S
     CTBuffer<int> peakBins; // 1 x S
     CTBuffer<int> candidates; // 1 x S
     CFFT fft;
     V3OffsetContinuation offsetContinuation;
+    V3StartAlignment startAlignment;
     IncoherentSumLevel incoherentLevel;
 
     int frameLength = 0;
@@ -158,13 +144,6 @@ private:
     int channels = 0;
     int frameCount = 0;
     int peakCount = 0;
-    static constexpr int weightRow = 0, gainRow = 1, weightRows = 2;
-    /** The gain where few frames sound is at most this many times the steady one. */
-    static constexpr float maxWeightGain = 4.0f;
-    float weightFloor = 0.0f; // the steady window product's least sum / maxWeightGain
-    int soundFrom = 0; // where the last sound out of silence starts in the output, from the centre
-    int startShift = 0; // this frame's delay in samples (a start frame, compressed)
-    bool silentFrame = false; // this frame's input holds no sound
     int hitFramesLeft = 0; // frames whose input still holds the last hit found
     int currentMagnitude = 0; // row of `magnitudes` holding the current frame
     float ratioInUse = 1.0f;

@@ -23,17 +23,3 @@ void buildPowerHammingWindow (float* window, int n, int analysisHop)
         window[i] = window[n - 1 - i] = static_cast<float> (w);
     }
 }
-
-void computeOlaNormalisation (float* norm, const float* window, int hop, int n)
-{
-    for (int i = 0; i < n; ++i)
-    {
-        double sum = 0.0;
-        for (int k = i; k <= n; k += hop)
-        {
-            const double w = window[k % n];
-            sum += w * w;
-        }
-        norm[i] = sum > 0.0 ? static_cast<float> (1.0 / sum) : 1.0f;
-    }
-}

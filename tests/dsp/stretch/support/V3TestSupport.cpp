@@ -71,6 +71,39 @@ std::vector<float> kicks (int frames, int period, int first, double bodyDecay)
     return x;
 }
 
+std::vector<float> hat (int frames, int first)
+{
+    auto x = whiteNoise (frames, 3, 0.5f);
+    for (int i = 0; i < frames; ++i)
+        x[static_cast<size_t> (i)] *= i < first ? 0.0f : std::exp (-static_cast<float> (i - first) / (0.03f * 44100.0f));
+    return x;
+}
+
+std::vector<OpeningCase> openingCases()
+{
+    return { { true, 0.5f, 3000 }, { true, 0.75f, 5171 }, { false, 0.5f, 5171 }, { false, 0.75f, 3000 } };
+}
+
+std::vector<float> openingSound (const OpeningCase& opening)
+{
+    constexpr int frames = 44100;
+    return opening.kick ? kicks (frames, frames, opening.lead) : hat (frames, opening.lead);
+}
+
+double openingLevelDb (const std::vector<float>& input, const std::vector<float>& output, float stretch)
+{
+    const auto firstSound = [] (const std::vector<float>& v) {
+        float loudest = 0.0f;
+        for (const float s : v)
+            loudest = std::max (loudest, std::abs (s));
+        return static_cast<size_t> (std::find_if (v.begin(), v.end(), [&] (float s) { return std::abs (s) > 1.0e-4f * loudest; }) - v.begin());
+    };
+    constexpr size_t window = 882; // 20 ms
+    const size_t inStart = firstSound (input), outStart = firstSound (output);
+    const double in = rms (input, inStart, inStart + static_cast<size_t> (window / stretch));
+    return 20.0 * std::log10 (rms (output, outStart, outStart + window) / in);
+}
+
 std::vector<double> clickSpreadDb (const std::vector<float>& x, std::size_t period, Around side)
 {
     constexpr std::size_t millisecond = 44;

@@ -26,7 +26,26 @@ std::vector<float> noiseClicks (int frames, int period, int first);
     and decaying by e every `bodyDecay` seconds under a noise burst decaying every 1 ms (44.1 kHz). */
 std::vector<float> kicks (int frames, int period, int first, double bodyDecay = 0.04);
 
+/** A hi-hat out of silence: white noise decaying by e every 30 ms from `first` on (44.1 kHz). */
+std::vector<float> hat (int frames, int first);
+
+/** A sound out of digital silence, compressed: a kick or a hat after `lead` samples of silence. */
+struct OpeningCase
+{
+    bool kick;
+    float stretch;
+    int lead;
+};
+/** Kicks and hats at 0.5 and 0.75, after silences that are no multiple of a hop. */
+std::vector<OpeningCase> openingCases();
+/** The case's second of input. */
+std::vector<float> openingSound (const OpeningCase& opening);
+
 double rms (const std::vector<float>& x, std::size_t from, std::size_t to);
+/** The level of an engine's output over its first 20 ms from where it first sounds (louder than
+    80 dB under its loudest), against the input's over the 20 ms / stretch from where it first
+    sounds, in dB (44.1 kHz). */
+double openingLevelDb (const std::vector<float>& input, const std::vector<float>& output, float stretch);
 /** Kinks: samples whose second difference is more than 6 times the RMS of the second differences
     within 5 ms either side (the sample itself left out) and no more than 40 dB under the signal's
     sharpest, those within 2 ms of each other counted once (44.1 kHz). A steep rise that flattens

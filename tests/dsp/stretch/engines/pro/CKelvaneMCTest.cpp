@@ -10,7 +10,6 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
-#include <string>
 
 namespace
 {
@@ -445,52 +444,24 @@ TEST_P (McLevel, CoherentMultiSineKeepsItsLevel)
 
 INSTANTIATE_TEST_SUITE_P (Stretches, McLevel, ::testing::Values (0.5f, 2.0f, 4.0f));
 
-struct OpeningCase
-{
-    const char* sound;
-    float stretch;
-    int lead; // samples of silence before it
-};
-
-class McOpening : public ::testing::TestWithParam<OpeningCase>
+class McOpening : public ::testing::TestWithParam<v3test::OpeningCase>
 {
 };
 
 // A sound out of digital silence, compressed. Each frame that held its start placed it where it
 // found it, so their copies of its opening lay apart (a kick's body cancelled between them), and
 // the frames that held only the silence before it still counted in the normalisation: its
-// opening came out several dB soft. Its first 20 ms now keep the input's level.
+// opening came out several dB soft. Its first 20 ms keep the input's level within 1 dB.
 TEST_P (McOpening, ASoundOutOfSilenceOpensAtItsLevel)
 {
-    const auto& param = GetParam();
-    constexpr int frames = 44100;
-    std::vector<float> x;
-    if (std::string (param.sound) == "kick")
-        x = v3test::kicks (frames, frames, param.lead);
-    else
-    {
-        // A hi-hat: noise decaying by e every 30 ms.
-        x = v3test::whiteNoise (frames, 3, 0.5f);
-        for (int i = 0; i < frames; ++i)
-            x[static_cast<size_t> (i)] *= i < param.lead ? 0.0f : std::exp (-static_cast<float> (i - param.lead) / (0.03f * mcRate));
-    }
-    auto engine = makeSet (1, param.stretch, 1.0f);
+    const auto x = v3test::openingSound (GetParam());
+    auto engine = makeSet (1, GetParam().stretch, 1.0f);
     const auto run = v3test::runBlocks (*engine, { x }, 1024);
     ASSERT_EQ (run.status, 0);
-    const auto& y = run.output[0];
-    const auto firstSound = [] (const std::vector<float>& v) {
-        const float loudest = *std::max_element (v.begin(), v.end(), [] (float a, float b) { return std::abs (a) < std::abs (b); });
-        return static_cast<size_t> (std::find_if (v.begin(), v.end(), [&] (float s) { return std::abs (s) > 1.0e-4f * std::abs (loudest); }) - v.begin());
-    };
-    const size_t window = static_cast<size_t> (0.02 * mcRate), inStart = firstSound (x), outStart = firstSound (y);
-    const double in = v3test::rms (x, inStart, inStart + static_cast<size_t> (window / param.stretch));
-    const double out = v3test::rms (y, outStart, outStart + window);
-    EXPECT_NEAR (20.0 * std::log10 (out / in), 0.0, 1.0);
+    EXPECT_NEAR (v3test::openingLevelDb (x, run.output[0], GetParam().stretch), 0.0, 1.0);
 }
 
-INSTANTIATE_TEST_SUITE_P (Sounds, McOpening,
-                          ::testing::Values (OpeningCase { "kick", 0.5f, 3000 }, OpeningCase { "kick", 0.75f, 5171 }, OpeningCase { "hat", 0.5f, 5171 },
-                                             OpeningCase { "hat", 0.75f, 3000 }));
+INSTANTIATE_TEST_SUITE_P (Sounds, McOpening, ::testing::ValuesIn (v3test::openingCases()));
 
 TEST (CKelvaneMC, ReportsNoiseLevelAndClickOnsetsAtRatioTwo)
 {

@@ -61,11 +61,8 @@ TEST_P (CKelvaneProV3Vocoders, IdentityIsAlignedWithTheInput)
     const v3test::Channels input { v3test::whiteNoise (44100, 1), v3test::whiteNoise (44100, 2) };
     const auto run = v3test::runEngine (*engine, input, blockFrames);
     ASSERT_EQ (run.status, 0);
-    // The mobile engine's fixed gains assume the full overlap of four frames, which the first
-    // hop after its latency does not have yet (its samples come out about 33 dB clean).
-    const size_t from = GetParam() == v3EngineMobileV3 ? 1024 : 0;
     for (size_t c = 0; c < 2; ++c)
-        EXPECT_GE (v3test::snrDb (input[c], run.output[c], from, 40000), 80.0) << "channel " << c;
+        EXPECT_GE (v3test::snrDb (input[c], run.output[c], 0, 40000), 80.0) << "channel " << c;
 }
 
 TEST (CKelvaneProV3, BlockSizeAboveTheCreationSizeIsRefused)
@@ -292,6 +289,25 @@ struct StreamStartCase
     double toleranceDb;
     double peakToleranceDb = 1.0; // compressed: the opening kick's peak against the input's
 };
+
+class CKelvaneMobileV3Opening : public ::testing::TestWithParam<v3test::OpeningCase>
+{
+};
+
+// The mobile vocoder, compressed, as the multichannel core (McOpening): a kick or a hat out of
+// digital silence opened 1.7-4.5 dB soft, or after a faint early copy of itself (-37 dB read
+// from there), its frames placing the start apart and the frames of silence before it counting
+// in the normalisation.
+TEST_P (CKelvaneMobileV3Opening, ASoundOutOfSilenceOpensAtItsLevel)
+{
+    const auto x = v3test::openingSound (GetParam());
+    auto engine = v3test::makeEngine (v3EngineMobileV3, 1, blockFrames, GetParam().stretch);
+    const auto run = v3test::runEngine (*engine, { x }, blockFrames);
+    ASSERT_EQ (run.status, 0);
+    EXPECT_NEAR (v3test::openingLevelDb (x, run.output[0], GetParam().stretch), 0.0, 1.0);
+}
+
+INSTANTIATE_TEST_SUITE_P (Sounds, CKelvaneMobileV3Opening, ::testing::ValuesIn (v3test::openingCases()));
 
 class CKelvaneProV3StreamStart : public ::testing::TestWithParam<StreamStartCase>
 {
