@@ -45,7 +45,7 @@ void V3StartAlignment::findStart (const float* input, double ratio, int hop) noe
     soundFrom = std::max (soundFrom - hop, -halfFrame);
     const int start = V3SilentLeadIn::soundStart (input, frameLength);
     silentFrame = start >= halfFrame;
-    // Unstretched, every frame plays the start where it lies already.
+    // Unstretched a frame plays the start where it lies already; stretched it keeps its placement.
     if (start < -halfFrame + V3OffsetContinuation::minimumSilence || silentFrame || ratio >= 1.0)
         return;
     // Compressed, the stretched start lies nearer the centre than the start itself, so within
