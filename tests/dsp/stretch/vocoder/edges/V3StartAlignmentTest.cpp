@@ -50,8 +50,8 @@ TEST_P (StartAlignmentHops, FramesThatSoundEverywhereAddUpToOne)
 INSTANTIATE_TEST_SUITE_P (Hops, StartAlignmentHops, ::testing::Values (HopCase { 1024, 512 }, HopCase { 512, 1332 }, HopCase { 512, 500 }));
 
 // A frame whose input sounds from `start` samples after its centre on, out of silence, at a
-// compression r: delayed by r start - start, silent ahead of r start, and its window counts from
-// there on, so the hop there is normalised by the frames that sound (the others play silence).
+// compression r is delayed by r start - start and silent ahead of r start; stretched, it keeps its
+// placement.
 TEST (V3StartAlignment, ACompressedFrameOverAStartPlaysItWhereTheStretchPutsIt)
 {
     constexpr int ha = 1024, hs = 512, start = 1000;
@@ -71,7 +71,6 @@ TEST (V3StartAlignment, ACompressedFrameOverAStartPlaysItWhereTheStretchPutsIt)
     EXPECT_EQ (frame[static_cast<size_t> (start / 2 - 40)], 0.0f);
     EXPECT_EQ (frame[static_cast<size_t> (start / 2 + 1)], 1.0f);
 
-    // Stretched, the frame keeps its placement.
     alignment.reset();
     alignment.findStart (input.data(), 2.0, hs);
     EXPECT_EQ (alignment.delay(), 0);
