@@ -74,7 +74,7 @@ int CPhaseVocoderV3mobile::init (int length, int ha, int hs, float ratio, int ch
     fftSize = smallestPowerOfTwoAtLeast (length);
     const int bins = fftSize / 2;
     upperBin = bins;
-    frameCount = peakCount = 0;
+    frameCount = peakCount = emittedHop = 0;
     currentStage = previousStage = 0;
 
     history.resize (channels, length);
@@ -107,7 +107,7 @@ void CPhaseVocoderV3mobile::reset()
     const auto& ops = vectorOps();
     const int bins = fftSize / 2;
     analysisHop = synthesisHop = 0;
-    frameCount = peakCount = 0;
+    frameCount = peakCount = emittedHop = 0;
     currentStage = previousStage = 0;
     historyHead = 0;
     ratioInUse = pendingRatio = 0.0f;
@@ -311,7 +311,7 @@ void CPhaseVocoderV3mobile::synthesise (int channel)
         {
             if (previousCallWasEarlierInFrame())
             {
-                startAlignment.findStart (history[0], isPassThrough() ? 1.0 : static_cast<double> (synthesisHop) / analysisHop, synthesisHop);
+                startAlignment.findStart (history[0], isPassThrough() ? 1.0 : static_cast<double> (synthesisHop) / analysisHop, emittedHop);
                 detectTransients();
             }
             propagatePeakPhases();
@@ -349,4 +349,6 @@ void CPhaseVocoderV3mobile::overlapAdd (int channel, float* out)
         incoherentLevel.addHop (sum, synthesisHop);
     incoherentLevel.apply (sum, synthesisHop);
     V3VocoderFrames::emitHop (sum, out, frameLength, synthesisHop);
+    if (channel == 0)
+        emittedHop = synthesisHop;
 }

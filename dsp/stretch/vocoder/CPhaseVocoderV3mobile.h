@@ -90,6 +90,7 @@ private:
     int halfFrame = 0;
     int analysisHop = 0;
     int synthesisHop = 0;
+    int emittedHop = 0; // the hop the last frame emitted: its centre's distance to the next one's
     int channels = 0;
     int upperBin = 0;
     int fftSize = 0;
