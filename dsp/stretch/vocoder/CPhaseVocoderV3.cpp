@@ -113,7 +113,7 @@ int CPhaseVocoderV3::init (int length, int ha, int hs, float ratio, int channelC
         upperTaper[0][d] = static_cast<float> (0.5 - 0.5 * std::cos (pi<double> * d / (taperBins + 1)));
     windows.init (length);
     normaliser.init (length);
-    incoherentLevel.init (length);
+    incoherentLevel.init (length, channels);
     classifier.init (fftSize);
     heldRegions.init (fftSize);
     startLevel.init (length);
@@ -303,12 +303,12 @@ void CPhaseVocoderV3::analyse (int channel)
     ops.zeroFloats (work[1], fftSize);
     const float* input = offsetContinuation.frameInput (channel, history[channel], frameLength);
     V3VocoderFrames::analyseZeroPhase (input, windows.analysis(), frameLength, *fft.get(), fftSize, frame, spectrum[channel]);
+    incoherentLevel.addInput (channel, frame, fftSize);
     if (channel != 0)
         return;
 
     // The spectrum of the time-weighted frame gives each bin's energy time centroid.
     std::memcpy (work[1], frame, sizeof (float) * static_cast<size_t> (fftSize));
-    incoherentLevel.addInput (frame, fftSize);
     ops.multiply (frame, timeRamp[0] + halfFrame, halfFrame);
     ops.multiply (frame + halfFrame, timeRamp[0], halfFrame);
     float* product = timeProduct[0];
@@ -824,16 +824,16 @@ void CPhaseVocoderV3::overlapAdd (int channel)
     if (channel == 0)
     {
         const bool alone = streamStart || passThrough || lastHitFrame == frameCount || splicing || openingHit || (releasing && releasePlaced);
-        incoherentLevel.addFrame (buffer, fftSize, synthesisHop, alone, offsetContinuation.isActive());
+        incoherentLevel.startFrame (synthesisHop, alone, offsetContinuation.isActive());
         if (streamStart && compressedStart() && ! splicing) // a taken-over start stands alone
             normaliser.addEarlierFrames (windows.product(), synthesisHop);
         streamStart = false;
         normaliser.advance (windows.product(), synthesisHop);
     }
+    incoherentLevel.addFrame (channel, buffer, fftSize);
     ops.multiply (sum, normaliser.gains(), synthesisHop);
-    if (channel == 0)
-        incoherentLevel.addHop (sum, synthesisHop);
-    incoherentLevel.apply (sum, synthesisHop);
+    incoherentLevel.addHop (channel, sum, synthesisHop);
+    incoherentLevel.apply (channel, sum, synthesisHop);
 }
 
 int CPhaseVocoderV3::onsetMove() const noexcept

@@ -92,7 +92,7 @@ int CPhaseVocoderV3mobile::init (int length, int ha, int hs, float ratio, int ch
     windows.init (length, true);
     offsetContinuation.init (channels, length);
     startAlignment.init (length);
-    incoherentLevel.init (length);
+    incoherentLevel.init (length, channels);
 
     auto* transform = new CFFT();
     fft.reset (transform);
@@ -202,8 +202,7 @@ void CPhaseVocoderV3mobile::analyse (int channel)
 {
     const float* input = offsetContinuation.frameInput (channel, history[channel], frameLength);
     V3VocoderFrames::analyseZeroPhase (input, windows.analysis(), frameLength, *fft.get(), fftSize, work[0], spectrum[channel]);
-    if (channel == 0)
-        incoherentLevel.addInput (work[0], fftSize);
+    incoherentLevel.addInput (channel, work[0], fftSize);
 }
 
 void CPhaseVocoderV3mobile::measurePhases (int channel)
@@ -341,13 +340,13 @@ void CPhaseVocoderV3mobile::overlapAdd (int channel, float* out)
     V3VocoderFrames::overlapAddFrame (sum, buffer, windows.synthesis(), frameLength, fftSize);
     if (channel == 0)
     {
-        incoherentLevel.addFrame (buffer, fftSize, synthesisHop, frameCount <= 1 || isPassThrough(), offsetContinuation.isActive());
+        incoherentLevel.startFrame (synthesisHop, frameCount <= 1 || isPassThrough(), offsetContinuation.isActive());
         startAlignment.addFrame (windows.analysis(), windows.synthesis(), synthesisHop);
     }
+    incoherentLevel.addFrame (channel, buffer, fftSize);
     vectorOps().multiply (sum, startAlignment.gains(), synthesisHop);
-    if (channel == 0)
-        incoherentLevel.addHop (sum, synthesisHop);
-    incoherentLevel.apply (sum, synthesisHop);
+    incoherentLevel.addHop (channel, sum, synthesisHop);
+    incoherentLevel.apply (channel, sum, synthesisHop);
     V3VocoderFrames::emitHop (sum, out, frameLength, synthesisHop);
     if (channel == 0)
         emittedHop = synthesisHop;

@@ -93,7 +93,7 @@ int MCVocoderCore::init (int n, int ha, double meanHop, int channelCount)
         return DspStatus::outOfMemory;
     offsetContinuation.init (channels, n);
     startAlignment.init (n);
-    incoherentLevel.init (n);
+    incoherentLevel.init (n, channels);
 
     analysisHop = normalisationHop = 0; // forces the window and the gains' bound to be built
     reset();
@@ -245,8 +245,7 @@ void MCVocoderCore::analyse (int channel, const float* in)
     ops.multiply (frame, w + halfFrame, halfFrame);
     copyFloats (frame + fftSize - halfFrame, h, halfFrame);
     ops.multiply (frame + fftSize - halfFrame, w, halfFrame);
-    if (channel == 0)
-        incoherentLevel.addInput (frame, fftSize);
+    incoherentLevel.addInput (channel, frame, fftSize);
     fft.forward (spectrum[channel], frame);
     // 2/F makes a bin's magnitude the amplitude of the sinusoid it carries (for a unit window).
     ops.scale (spectrum[channel], 2.0f / static_cast<float> (fftSize), fftSize);
@@ -409,12 +408,12 @@ void MCVocoderCore::overlapAdd (int channel, float* out)
     V3VocoderFrames::overlapAddFrame (sum, frame, w, frameLength, fftSize);
     if (channel == 0)
     {
-        incoherentLevel.addFrame (frame, fftSize, synthesisHop, frameCount <= 1 || ratioInUse == 1.0f, offsetContinuation.isActive() || hitFramesLeft > 0);
+        incoherentLevel.startFrame (synthesisHop, frameCount <= 1 || ratioInUse == 1.0f, offsetContinuation.isActive() || hitFramesLeft > 0);
         startAlignment.addFrame (window[0], window[0], synthesisHop);
     }
+    incoherentLevel.addFrame (channel, frame, fftSize);
     ops.multiply (sum, startAlignment.gains(), synthesisHop);
-    if (channel == 0)
-        incoherentLevel.addHop (sum, synthesisHop);
-    incoherentLevel.apply (sum, synthesisHop);
+    incoherentLevel.addHop (channel, sum, synthesisHop);
+    incoherentLevel.apply (channel, sum, synthesisHop);
     V3VocoderFrames::emitHop (sum, out, frameLength, synthesisHop);
 }

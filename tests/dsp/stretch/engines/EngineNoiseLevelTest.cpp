@@ -19,9 +19,10 @@ namespace stationarylevel
 constexpr double sampleRate = 44100.0;
 constexpr int streamFrames = 66150; // 1.5 s
 constexpr double measuredFrom = 0.4, measuredTo = 1.3; // seconds of input, clear of both ends
-constexpr double noiseToleranceDb = 1.25;
+// Each channel's own noise, with phases of its own: each channel keeps its own level.
+constexpr double noiseToleranceDb = 0.8;
 // Pro V3 takes its steady bins above 1.5 kHz from PSOLA, whose crossfades keep the power of noise.
-constexpr double proV3NoiseToleranceDb = 0.8;
+constexpr double proV3NoiseToleranceDb = 0.4;
 constexpr double toneToleranceDb = 0.1;
 
 enum class Sound
@@ -175,7 +176,9 @@ constexpr double decaySeconds = 0.025; // time constant of the noise's amplitude
 // and before the decay sinks 40 dB.
 constexpr double decayFrom = 0.03, decayTo = 0.11;
 constexpr int firstMeasuredBurst = 2, lastMeasuredBurst = 5; // clear of the stream's ends
-constexpr double toleranceDb = 1.0;
+// Compressed to half, a decay of 25 ms is smeared over frames of some 90 ms, whose tails keep more
+// of it than the input's: "Pro" comes out a dB above the input's level there.
+constexpr double toleranceDb = 1.1;
 
 v3test::Channels makeBursts()
 {
