@@ -217,9 +217,11 @@ private:
 #pragma GCC unroll 4
         for (int v = 0; v < quads; ++v)
         {
-            // In a full step every section's frame lies in 0 .. frames - 1.
+            // In a full step every section's frame lies in 0 .. frames - 1. With an odd count the
+            // upper half's last lane holds no section, and its frame is one below the lowest
+            // (-1 in the first full step): its noise row is all -0, read within the table.
             const int lowerFrame = partial ? (t - v) & noiseMask : t - v;
-            const int upperFrame = partial ? (t - quads - v) & noiseMask : t - quads - v;
+            const int upperFrame = (t - quads - v) & noiseMask;
             x[v] += __builtin_shufflevector (lowerNoise[v][lowerFrame], upperNoise[v][upperFrame], 0, 1, 2, 3);
 
             Quad newS1 = s1[v], newS2 = s2[v];
