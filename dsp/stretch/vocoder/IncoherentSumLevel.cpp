@@ -13,7 +13,8 @@ constexpr double averagedFrames = 1.0;
 /** The sound's level falls from where it was held with a time constant of this many frame
     lengths: slow beside a decay, so the floor between hits stays below the level of the hits. */
 constexpr double heldFrames = 8.0;
-/** A hop that owes less than this share of the held level (30 dB below) is the floor, not the sound. */
+/** A hop that owes less than this share of the held level (30 dB below it) is the floor, not the
+    sound. */
 constexpr double floorShare = 1.0e-3;
 /** The band filters run over a frame in this many stretches side by side, one to a lane. */
 constexpr int lanes = 4;

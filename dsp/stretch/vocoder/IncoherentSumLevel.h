@@ -22,8 +22,8 @@
     window), and the sum of those layouts, normalised by the sum of squared window products, is
     the power the output owes; the power of the normalised sum is what it has. Over an
     exponential average of about a frame length of both, the square root of their ratio is the
-    measured gain, from 1 (frames in phase owe what they have) up to the shortfall of frames that add
-    in power.
+    measured gain, from 1 (frames in phase owe what they have) up to the shortfall of frames that
+    add in power.
 
     Each of two bands, split at `crossoverShare` of the sample rate, owes, has and gets a gain of
     its own: a loop mixes sounds that add in phase (a kick's body, a bass note) with noise that
