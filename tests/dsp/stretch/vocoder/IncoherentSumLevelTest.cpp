@@ -44,7 +44,7 @@ public:
         ownHigh = ownHighBand;
     }
 
-    /** The shared signal a sine of `cycles` per sample from here on. */
+    /** The shared signal, all of it, becomes a sine of `cycles` per sample. */
     void makeSignalSine (float cycles)
     {
         for (size_t i = 0; i < signal.size(); ++i)
