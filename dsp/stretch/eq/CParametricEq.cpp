@@ -1,5 +1,7 @@
 #include "dsp/stretch/eq/CParametricEq.h"
 
+#include "dsp/stretch/eq/BiquadStep.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -54,17 +56,6 @@ constexpr NoiseTable makeNoiseTable() noexcept
 
 constexpr NoiseTable noiseTable = makeNoiseTable();
 
-/** One section step of the transposed direct form II, the one place its arithmetic is written;
-    Sample is a float or a Quad (below), Coefficients BiquadCoefficients or QuadCoefficients. */
-template <typename Sample, typename Coefficients>
-inline Sample biquadStep (const Coefficients& c, Sample x, Sample& s1, Sample& s2) noexcept
-{
-    const Sample y = c.b0 * x + s1;
-    s1 = c.b1 * x + c.d1 * y + s2;
-    s2 = c.b2 * x + c.d2 * y;
-    return y;
-}
-
 /** One channel through one section; noise is the stage's noise table or null. */
 void filterChannel (const BiquadCoefficients& c, const float* noise, const float* in, float* out, int frames, float* state) noexcept
 {
@@ -92,20 +83,11 @@ struct CascadeSection
     float* state; // s1, s2 of channel 0, then of channel 1, ...
 };
 
-/** Four lanes, the two channels of two sections: the compiler keeps a Quad in one SSE register
-    and does each operation on every lane at once, with the same IEEE single-precision result per
-    lane as the scalar operation. */
-using Quad = float __attribute__ ((vector_size (16)));
+/** Lanes of a Quad (BiquadStep.h) here: the two channels of two sections. */
 using QuadLanes = std::int32_t __attribute__ ((vector_size (16)));
 
 /** The two channels of one section. */
 using Pair = float __attribute__ ((vector_size (8)));
-
-/** BiquadCoefficients of two sections, each coefficient in the two lanes of its section. */
-struct QuadCoefficients
-{
-    Quad b0, b1, b2, d1, d2;
-};
 
 /** The noise table with every entry in both channels' lanes, and beside it what a section
     without noise adds: -0, the one value whose addition leaves every float as it is, signed
@@ -253,7 +235,7 @@ private:
     float* right;
     const int frames;
     const int stateOffset;
-    QuadCoefficients c[quads];
+    QuadCoefficients c[quads]; // two sections each, a coefficient in the two lanes of its section
     Quad s1[quads], s2[quads], y[quads] {};
     const Pair* lowerNoise[quads];
     const Pair* upperNoise[quads];

@@ -1,5 +1,6 @@
 #include "dsp/stretch/vocoder/IncoherentSumLevel.h"
 
+#include "dsp/stretch/eq/BiquadStep.h"
 #include "dsp/stretch/eq/CParametricEqIf.h"
 #include "dsp/vector/VectorOps.h"
 
@@ -24,21 +25,14 @@ constexpr int settle = 64;
 /** Butterworth: the low-pass's and the high-pass's squared responses sum to 1. */
 constexpr float butterworthQ = 0.70710678f;
 
-/** Four floats the compiler keeps in one SSE register, each operation done on every lane. */
-using Quad = float __attribute__ ((vector_size (16)));
+using hParamEQ::biquadStep;
+using hParamEQ::Quad;
 
-Quad splat (float x) noexcept
+/** One section's coefficients in every lane. */
+hParamEQ::QuadCoefficients inEveryLane (const hParamEQ::BiquadCoefficients& c) noexcept
 {
-    return Quad { x, x, x, x };
-}
-
-/** x through a second-order filter of two states (transposed direct form II). */
-inline float runBiquad (const hParamEQ::BiquadCoefficients& c, float* state, float x) noexcept
-{
-    const float y = c.b0 * x + state[0];
-    state[0] = c.b1 * x + c.d1 * y + state[1];
-    state[1] = c.b2 * x + c.d2 * y;
-    return y;
+    return { Quad { c.b0, c.b0, c.b0, c.b0 }, Quad { c.b1, c.b1, c.b1, c.b1 }, Quad { c.b2, c.b2, c.b2, c.b2 },
+             Quad { c.d1, c.d1, c.d1, c.d1 }, Quad { c.d2, c.d2, c.d2, c.d2 } };
 }
 } // namespace
 
@@ -107,28 +101,13 @@ void IncoherentSumLevel::bandPowers (int channel, const float* frame, int fftSiz
     static_assert (lanes == 4, "two stretches to each half of the frame");
     const float* const from[lanes] { frame + fftSize - half, frame + fftSize - half + stretch, frame, frame + stretch };
 
-    const Quad lowB0 = splat (bandFilter[0].b0), lowB1 = splat (bandFilter[0].b1), lowB2 = splat (bandFilter[0].b2),
-               lowD1 = splat (bandFilter[0].d1), lowD2 = splat (bandFilter[0].d2);
-    const Quad highB0 = splat (bandFilter[1].b0), highB1 = splat (bandFilter[1].b1), highB2 = splat (bandFilter[1].b2),
-               highD1 = splat (bandFilter[1].d1), highD2 = splat (bandFilter[1].d2);
+    const hParamEQ::QuadCoefficients lowPass = inEveryLane (bandFilter[0]), highPass = inEveryLane (bandFilter[1]);
     Quad low0 {}, low1 {}, high0 {}, high1 {};
-    auto lowPass = [&] (Quad x) {
-        const Quad y = lowB0 * x + low0;
-        low0 = lowB1 * x + lowD1 * y + low1;
-        low1 = lowB2 * x + lowD2 * y;
-        return y;
-    };
-    auto highPass = [&] (Quad x) {
-        const Quad y = highB0 * x + high0;
-        high0 = highB1 * x + highD1 * y + high1;
-        high1 = highB2 * x + highD2 * y;
-        return y;
-    };
     for (int k = stretch - std::min (settle, stretch); k < stretch; ++k)
     {
         const Quad x { 0.0f, from[0][k], from[1][k], from[2][k] }; // each lane's stretch before it
-        lowPass (x);
-        highPass (x);
+        biquadStep (lowPass, x, low0, low1);
+        biquadStep (highPass, x, high0, high1);
     }
 
     // The squared responses sum to 1 and the frame's ends are near silence, so the high band's
@@ -139,13 +118,13 @@ void IncoherentSumLevel::bandPowers (int channel, const float* frame, int fftSiz
     for (int k = 0; k < stretch; ++k)
     {
         const Quad x { from[0][k], from[1][k], from[2][k], from[3][k] };
-        const Quad y = lowPass (x);
+        const Quad y = biquadStep (lowPass, x, low0, low1);
         const Quad ySquared = y * y;
         lowEnergy += ySquared;
         totalEnergy += x * x;
         if (intoContent)
         {
-            const Quad h = highPass (x);
+            const Quad h = biquadStep (highPass, x, high0, high1);
             const Quad hSquared = h * h;
             for (int lane = 0; lane < lanes; ++lane)
             {
@@ -217,7 +196,7 @@ void IncoherentSumLevel::addHop (int channel, const float* normalisedSum, int ho
         const float* lone = row (channel, loneRow, band);
         for (int i = 0; i < hop; ++i)
         {
-            const float y = runBiquad (bandFilter[band], state.measureState[band], normalisedSum[i]);
+            const float y = biquadStep (bandFilter[band], normalisedSum[i], state.measureState[band][0], state.measureState[band][1]);
             hopSum[band] += static_cast<double> (y) * y;
             hopPower[band] += static_cast<double> (power[i]) * inverseWeights[i];
             hopLone[band] += static_cast<double> (lone[i]) * inverseWeights[i];
@@ -276,7 +255,7 @@ void IncoherentSumLevel::apply (int channel, float* normalisedSum, int hop)
     for (int i = 0; i < hop; ++i)
     {
         const float x = normalisedSum[i];
-        const float high = runBiquad (bandFilter[1], state.applyState, x);
+        const float high = biquadStep (bandFilter[1], x, state.applyState[0], state.applyState[1]);
         if (unity)
             continue;
         const float low = previous[0] + lowStep * static_cast<float> (i + 1);

@@ -1,6 +1,7 @@
 #include "dsp/stretch/vocoder/edges/V3StartLevel.h"
 
 #include "dsp/kernels/MathConstants.h"
+#include "dsp/stretch/eq/BiquadStep.h"
 #include "dsp/stretch/eq/CParametricEqIf.h"
 
 #include <algorithm>
@@ -59,12 +60,8 @@ float V3StartLevel::inBand (int row, float x) noexcept
         return x;
     for (int k = 0; k < sections; ++k)
     {
-        const auto& c = bandFilter[k];
         float* s = bandState[row][k];
-        const float y = c.b0 * x + s[0];
-        s[0] = c.b1 * x + c.d1 * y + s[1];
-        s[1] = c.b2 * x + c.d2 * y;
-        x = y;
+        x = hParamEQ::biquadStep (bandFilter[k], x, s[0], s[1]);
     }
     return x;
 }

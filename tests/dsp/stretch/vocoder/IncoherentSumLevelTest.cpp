@@ -1,5 +1,6 @@
 #include "dsp/stretch/vocoder/IncoherentSumLevel.h"
 
+#include "dsp/kernels/MathConstants.h"
 #include "dsp/stretch/vocoder/PhaseVocoderV3Windows.h"
 #include "dsp/stretch/vocoder/RunningOlaNormaliser.h"
 #include "dsp/stretch/vocoder/V3VocoderFrames.h"
@@ -48,7 +49,7 @@ public:
     void makeSignalSine (float cycles)
     {
         for (size_t i = 0; i < signal.size(); ++i)
-            signal[i] = std::sqrt (2.0f) * std::sin (2.0f * 3.14159265f * cycles * static_cast<float> (i));
+            signal[i] = std::sqrt (2.0f) * std::sin (twoPi<float> * cycles * static_cast<float> (i));
     }
 
     /** The signal `factor` times as loud before `sample`: a sound that steps up there. */
