@@ -15,16 +15,18 @@
     peak rotations) without its side path, held magnitudes, onset shift or time centroids.
 
     Regions whose spectrum changes sharply against a few frames back restart their phases from
-    the analysis (onsets); everything else propagates. Compressed, the frames over a sound's start
-    out of digital silence play its opening at the input's pace from where the stretch puts it,
-    in phase, nothing plays ahead of it, and the overlap-add is normalised by the window products
-    of the frames that sound at each output sample (V3StartAlignment). Frames that carry on a
-    sound without adding up in phase (stretched noise) are brought to the level the sound had
-    (IncoherentSumLevel); the stream's first frame and passed-through frames stand alone. A frame
-    plays nothing of the silence before its first sound, and no more than its quiet lead's loudest
-    before a hit, up to where the stretch puts them (V3SilentLeadIn): without held regions, every
-    frame ahead of a hit's stretched place would play a copy of its attack there. At ratio 1
-    outside transient mode the analysed spectra pass through unchanged.
+    the analysis (onsets); everything else propagates. Over a sound's start out of digital
+    silence, the frames that hold it (compressed every one, stretched those that hold it at or
+    after their centre) play its opening at the input's pace from where the stretch puts it, in
+    phase, and nothing plays ahead of it; stretched, the frames after them play their late copies
+    of it faded in, with phases carried on rather than reset. The overlap-add is normalised by the
+    window products of the frames that sound at each output sample (V3StartAlignment). Frames that
+    carry on a sound without adding up in phase (stretched noise) are brought to the level the
+    sound had (IncoherentSumLevel); the stream's first frame and passed-through frames stand
+    alone. A frame plays nothing of the silence before its first sound, and no more than its quiet
+    lead's loudest before a hit, up to where the stretch puts them (V3SilentLeadIn): without held
+    regions, every frame ahead of a hit's stretched place would play a copy of its attack there.
+    At ratio 1 outside transient mode the analysed spectra pass through unchanged.
 
     init allocates; nothing else does. No locks: the owner serialises calls. */
 class CPhaseVocoderV3mobile final : public V3StagedVocoder

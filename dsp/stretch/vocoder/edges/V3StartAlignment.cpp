@@ -39,20 +39,28 @@ void V3StartAlignment::restart (const float* analysisWindow, const float* synthe
     leastWeight = static_cast<float> (least) / maxGain;
 }
 
-void V3StartAlignment::findStart (const float* input, double ratio, int hop) noexcept
+void V3StartAlignment::findStart (const float* input, double ratio, int hop, int analysisHop) noexcept
 {
     shift = 0;
+    copyRise = 0;
     soundFrom = std::max (soundFrom - hop, -halfFrame);
     const int start = V3SilentLeadIn::soundStart (input, frameLength);
     silentFrame = start >= halfFrame;
-    // Unstretched a frame plays the start where it lies already; stretched it keeps its placement.
-    if (start < -halfFrame + V3OffsetContinuation::minimumSilence || silentFrame || ratio >= 1.0)
+    // Unstretched a frame plays the start where it lies already.
+    if (start < -halfFrame + V3OffsetContinuation::minimumSilence || silentFrame || ratio == 1.0)
         return;
+    if (ratio > 1.0 && start < 0)
+    {
+        soundFrom = start;
+        copyRise = std::max (V3SilentLeadIn::fade, analysisHop);
+        return;
+    }
     // Compressed, the stretched start lies nearer the centre than the start itself, so within
-    // the frame.
+    // the frame. Stretched beyond the frame's end, it leaves the frame nothing to play.
     const int stretched = static_cast<int> (std::lround (start * ratio));
     soundFrom = stretched;
-    shift = stretched - start;
+    if (stretched < halfFrame)
+        shift = stretched - start;
 }
 
 void V3StartAlignment::delayPhases (float* phases, int bins, int fftSize) const noexcept
@@ -76,6 +84,17 @@ void V3StartAlignment::placeFrame (float* frame, int fftSize) const noexcept
         std::rotate (frame, frame - shift, frame + fftSize);
     if (soundFrom > -halfFrame)
         V3SilentLeadIn::silenceUpTo (frame, frameLength, fftSize, soundFrom);
+    if (copyRise == 0)
+        return;
+    for (int offset = std::max (soundFrom - V3SilentLeadIn::fade, -halfFrame); offset < std::min (soundFrom + copyRise, halfFrame); ++offset)
+        frame[offset >= 0 ? offset : fftSize + offset] *= copyShare (offset);
+}
+
+float V3StartAlignment::copyShare (int offset) const noexcept
+{
+    if (copyRise == 0)
+        return 1.0f;
+    return offset < soundFrom ? 0.0f : V3VocoderFrames::fadeBefore (offset - soundFrom, copyRise);
 }
 
 void V3StartAlignment::addFrame (const float* analysisWindow, const float* synthesisWindow, int hop) noexcept
@@ -86,7 +105,7 @@ void V3StartAlignment::addFrame (const float* analysisWindow, const float* synth
     const int fade = V3SilentLeadIn::fade;
     const int soundAt = silentFrame ? frameLength + fade : halfFrame + soundFrom;
     for (int i = std::max (soundAt - fade, std::max (shift, 0)); i < std::min (frameLength, frameLength + shift); ++i)
-        weight[i] += analysisWindow[i - shift] * synthesisWindow[i] * V3VocoderFrames::fadeBefore (i - soundAt + fade, fade);
+        weight[i] += analysisWindow[i - shift] * synthesisWindow[i] * V3VocoderFrames::fadeBefore (i - soundAt + fade, fade) * copyShare (i - halfFrame);
     float* gain = buffers[gainRow];
     for (int i = 0; i < hop; ++i)
         gain[i] = 1.0f / std::max (weight[i], leastWeight);

@@ -15,14 +15,29 @@
     phases of the frames after it carry that delay on (delayPhases): the frames over a start all
     play its opening at the input's pace from one place, in phase. No frame plays anything ahead
     of the last start's stretched place: a frame whose input lies wholly after the start still
-    reaches back before it in the output. Stretched, the frames keep their placement: aligned
-    there, the frames after them, which place the sound by the stretch, play the opening again,
-    a syllable heard twice.
+    reaches back before it in the output.
+
+    Stretched, a frame whose start lies at or after its centre puts it (r - 1) d early, ahead of
+    where the stretch puts it, and plays silence up to there (V3SilentLeadIn): from there on it
+    played the sound (r - 1) d into it, without its opening, so that the first frames over a start
+    left it out. Such a frame is delayed alike, while its stretched start lies within it, and
+    plays the opening from there; one whose stretched start lies beyond it plays nothing. A frame
+    whose start lies before its centre keeps its placement: its copy of the opening comes
+    (r - 1) |d| late, where the frames before it play the sound already. Aligned too, the frames
+    after those, which place the sound by the stretch, would play the opening again, a syllable
+    heard twice. It plays nothing ahead of its copy, and the copy enters the sum along a raised
+    cosine over an analysis hop, with the frame's weight in the normalisation: counted at once,
+    the weight lowered the gain faster than the copy's sound rose, and the sum bent as sharply as
+    a click. Its owner carries the phases of such a frame on from the frame before rather than
+    resetting them at the copy's onset (holdsLateCopy): reset, the copy's low partials (a kick's
+    body) came (r - 1) |d| late against the same partials in the frames before it and cancelled
+    with them where that delay is half their period.
 
     The overlap-add is normalised by the window products of the frames that sound at each output
-    sample, the analysis window moved with a frame's delay, not by those of frames that play
-    silence there (a compressed frame ahead of a start, a frame of silence): fewer frames hold a
-    start's opening than the steady sum. The gain is at most maxGain times the steady one.
+    sample, the analysis window moved with a frame's delay and a late copy's weight rising with
+    it, not by those of frames that play silence there (a frame ahead of a start or of its late
+    copy, a frame of silence): fewer frames hold a start's opening than the steady sum. The gain is
+    at most maxGain times the steady one.
 
     Channel 0 decides for every channel. init allocates; nothing else does. */
 class V3StartAlignment
@@ -40,10 +55,14 @@ public:
 
     /** Channel 0's input of the next frame (frameLength samples, the centre at frameLength / 2),
         before its phases are synthesised; ratio: Hs / Ha; hop: the output samples from the last
-        frame's centre to this one's. */
-    void findStart (const float* input, double ratio, int hop) noexcept;
+        frame's centre to this one's; analysisHop: Ha. */
+    void findStart (const float* input, double ratio, int hop, int analysisHop) noexcept;
 
-    /** The samples the frame is delayed by (0 but in a compressed frame over a start). */
+    /** Whether the frame holds a late copy of a start (stretched, the start before its centre). */
+    bool holdsLateCopy() const noexcept { return copyRise > 0; }
+
+    /** The samples the frame is delayed by (0 but in a frame over a start: compressed, or
+        stretched with the start at or after its centre). */
     int delay() const noexcept { return shift; }
 
     /** Turns synthesis phases (bins 1 .. bins - 1 of a transform of fftSize) by the frame's delay,
@@ -52,8 +71,8 @@ public:
 
     /** Every channel's synthesised frame (fftSize values in zero-phase order): moved by the delay
         (its first samples wrap to its end and its last to its start, silence ahead of the start
-        and the window's tail), then silent ahead of the last start. Before quietenLead and the
-        overlap-add. */
+        and the window's tail), then silent ahead of the last start, and a late copy risen over
+        its first samples. Before quietenLead and the overlap-add. */
     void placeFrame (float* frame, int fftSize) const noexcept;
 
     /** Channel 0, once per frame after its overlap-add: adds the frame's window product where it
@@ -67,11 +86,16 @@ public:
 private:
     static constexpr int weightRow = 0, gainRow = 1;
 
+    /** The share of a late copy the frame plays `offset` samples from its centre (1 where it holds
+        none). */
+    float copyShare (int offset) const noexcept;
+
     CTBuffer<float> buffers; // 0: the window products of the frames where they sound, 1: gains
     int frameLength = 0;
     int halfFrame = 0;
     float leastWeight = 0.0f; // the steady weight's least sum / maxGain
     int soundFrom = 0; // the last start's stretched place, from the frame's centre
     int shift = 0;
+    int copyRise = 0; // the samples a late copy rises over; 0: the frame holds none
     bool silentFrame = false;
 };

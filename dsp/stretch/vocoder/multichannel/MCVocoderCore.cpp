@@ -209,7 +209,7 @@ int MCVocoderCore::step (float* const* in, float* const* out, int index)
         case 3:
             if (channel == 0)
             {
-                startAlignment.findStart (history[0], meanSynthesisHop / analysisHop, previousHop);
+                startAlignment.findStart (history[0], meanSynthesisHop / analysisHop, previousHop, analysisHop);
                 detectTransients();
                 synthesisePeakPhases();
             }
@@ -347,7 +347,7 @@ void MCVocoderCore::synthesisePeakPhases()
     for (int i = 0; i < peakCount; ++i)
     {
         const int p = peaks[i];
-        if (flags[i] >= 0.0f || startAlignment.delay() != 0)
+        if ((flags[i] >= 0.0f && ! startAlignment.holdsLateCopy()) || startAlignment.delay() != 0)
         {
             // Phase reset: the synthesis phase lands on the analysis phase.
             newPhase[i] = ph[p];

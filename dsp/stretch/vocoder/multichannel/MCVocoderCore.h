@@ -30,9 +30,11 @@
     position, without early copies of it in the frames ahead; so does a hit that steps over a
     louder decay, which plays on up to it (V3SilentLeadIn).
 
-    Compressed, the frames over a sound's start out of digital silence play its opening at the
-    input's pace from where the stretch puts it, in phase, nothing plays ahead of it, and the
-    overlap-add is normalised by the window products of the frames that sound at each output
+    Over a sound's start out of digital silence, the frames that hold it (compressed every one,
+    stretched those that hold it at or after their centre) play its opening at the input's pace
+    from where the stretch puts it, in phase, and nothing plays ahead of it; stretched, the frames
+    after them play their late copies of it faded in, with phases carried on rather than reset.
+    The overlap-add is normalised by the window products of the frames that sound at each output
     sample (V3StartAlignment).
 
     Frames that carry on a sound without adding up in phase (stretched noise) are brought to the

@@ -96,11 +96,14 @@ TEST (CPhaseVocoderV3mobile, ALeftOnlySignalLeavesTheRightChannelSilent)
     EXPECT_LE (20.0 * std::log10 (right / left + 1e-30), -100.0);
 }
 
+// The tone enters over a faint floor: out of digital silence, the frames that hold its start
+// behind their centre carry their phases on instead (V3StartAlignment).
 TEST (CPhaseVocoderV3mobile, ASuddenChangeRestartsPhasesAndASteadyToneDoesNot)
 {
     MobileVocoderRun run (1, { 512, 1024 });
     auto tone = v3test::sine (44100, 440.0, v3test::vocoderRate, 0.3f);
-    std::fill (tone.begin(), tone.begin() + 22528, 0.0f);
+    const auto floor = v3test::whiteNoise (22528, 3, 1.0e-3f);
+    std::copy (floor.begin(), floor.end(), tone.begin());
     auto isOnset = [&] { return run.vocoder.getState (static_cast<int> (std::lround (440.0 * mobileWindowLength / v3test::vocoderRate))) == HrbTransientState_t::onset; };
     run.run ({ tone }, nullptr, 40); // silence until frame 44
     EXPECT_FALSE (isOnset());

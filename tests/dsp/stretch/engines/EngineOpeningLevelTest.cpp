@@ -1,0 +1,83 @@
+#include "tests/dsp/stretch/support/EngineContract.h"
+#include "tests/dsp/stretch/support/V3TestSupport.h"
+
+#include "dsp/kernels/MathConstants.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+// A stroke out of digital silence keeps its level through a stretch: the output's first 20 ms from
+// where the stretch puts the stroke hold what an ideal stretch plays there. An ideal output plays
+// either the input's first 20 ms / stretch there (a varispeed) or its first 20 ms x pitch (an
+// engine that keeps the stroke's opening at the input's pace), so the level is owed within the
+// span of those two readings. Stretched, the frames that hold the stroke ahead of their centre
+// played silence up to where the stretch puts it and then skipped its opening, and the frames
+// behind it played their copies late, in a sum normalised by weights that counted their silence:
+// the opening came out 2-5 dB low.
+namespace openinglevel
+{
+constexpr double sampleRate = 44100.0;
+constexpr int leadIn = 2213; // of digital silence, a multiple of no hop
+constexpr int strokeLength = 20000;
+constexpr int streamFrames = 44100;
+constexpr double edgeSeconds = 0.02;
+constexpr double toleranceDb = 1.0;
+
+/** A snare-like stroke: a 150 Hz body and a noise burst, both decaying, the same in both
+    channels. */
+v3test::Channels makeStroke()
+{
+    v3test::Channels x (2, std::vector<float> (streamFrames, 0.0f));
+    const auto noise = v3test::whiteNoise (strokeLength, 11);
+    for (int i = 0; i < strokeLength; ++i)
+    {
+        const double t = i / sampleRate;
+        // The body's phase: its frequency falls from 155 Hz to 55 Hz over some 10 ms.
+        const double phase = twoPi<double> * (55.0 * t + 100.0 * 0.01 * (1.0 - std::exp (-t / 0.01)));
+        const double value = 0.5 * std::sin (phase) * std::exp (-t / 0.2) + 0.2 * noise[static_cast<size_t> (i)] * std::exp (-t / 0.005);
+        for (auto& channel : x)
+            channel[static_cast<size_t> (leadIn + i)] = static_cast<float> (value);
+    }
+    return x;
+}
+
+double levelDb (const std::vector<float>& x, double from, double seconds)
+{
+    const auto first = static_cast<size_t> (std::lround (from));
+    return 20.0 * std::log10 (std::max (v3test::rms (x, first, first + static_cast<size_t> (std::lround (seconds * sampleRate))), 1.0e-12));
+}
+
+using OpeningCase = enginecontract::RowSetting;
+
+class EngineOpeningLevel : public ::testing::TestWithParam<OpeningCase>
+{
+};
+
+TEST_P (EngineOpeningLevel, KeepsAStrokesLevelOutOfSilence)
+{
+    const auto& c = GetParam();
+    const auto input = makeStroke();
+    const auto output = enginecontract::renderByName (c.engine, input, c.stretch, c.semitones);
+    ASSERT_EQ (output.size(), input.size());
+    const double pitch = std::pow (2.0, c.semitones / 12.0);
+    const double varispeed = levelDb (input[0], leadIn, edgeSeconds / c.stretch);
+    const double inputPace = levelDb (input[0], leadIn, edgeSeconds * pitch);
+    for (size_t ch = 0; ch < output.size(); ++ch)
+    {
+        ASSERT_GE (output[ch].size(), static_cast<size_t> (leadIn * c.stretch + edgeSeconds * sampleRate));
+        const double level = levelDb (output[ch], leadIn * c.stretch, edgeSeconds);
+        EXPECT_GT (level, std::min (varispeed, inputPace) - toleranceDb) << "channel " << ch;
+        EXPECT_LT (level, std::max (varispeed, inputPace) + toleranceDb) << "channel " << ch;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Stretched, EngineOpeningLevel,
+                          ::testing::Values (OpeningCase { "Efficient", 2.0f, 0.0f }, OpeningCase { "Efficient", 1.33f, 3.0f }, OpeningCase { "Efficient", 1.19f, 0.0f },
+                                             OpeningCase { "MobileV3", 2.0f, 0.0f }, OpeningCase { "MobileV3", 1.33f, 3.0f },
+                                             OpeningCase { "ProV3", 2.0f, 0.0f }, OpeningCase { "EfficientV3", 1.33f, 3.0f }),
+                          enginecontract::settingName);
+} // namespace openinglevel
