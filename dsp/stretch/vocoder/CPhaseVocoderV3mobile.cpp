@@ -281,7 +281,7 @@ void CPhaseVocoderV3mobile::propagatePeakPhases()
     for (int k = 0; k < peakCount; ++k)
     {
         const int b = peaks[k];
-        if (((state[0][b] == HrbTransientState_t::onset && ! startAlignment.holdsLateCopy()) || startAlignment.delay() != 0) && freshFrame)
+        if (((state[0][b] == HrbTransientState_t::onset && ! startAlignment.holdsLateCopy()) || startAlignment.placesStart()) && freshFrame)
         {
             // A phase reset: the advance that reaches the analysis phase.
             float reset = analysis[b] - synthesis[b] - binAdvance[b];

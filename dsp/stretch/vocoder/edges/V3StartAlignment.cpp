@@ -23,6 +23,8 @@ void V3StartAlignment::reset() noexcept
     buffers.clear();
     soundFrom = -halfFrame;
     shift = 0;
+    copyRise = 0;
+    placedStart = noStart;
     silentFrame = false;
 }
 
@@ -45,6 +47,9 @@ void V3StartAlignment::findStart (const float* input, double ratio, int hop, int
     copyRise = 0;
     soundFrom = std::max (soundFrom - hop, -halfFrame);
     const int start = V3SilentLeadIn::soundStart (input, frameLength);
+    // The frame before placed this start: it lies a hop further back in this frame.
+    const bool placedBefore = placedStart != noStart && start == placedStart - analysisHop;
+    placedStart = noStart;
     silentFrame = start >= halfFrame;
     // Unstretched a frame plays the start where it lies already.
     if (start < -halfFrame + V3OffsetContinuation::minimumSilence || silentFrame || ratio == 1.0)
@@ -56,9 +61,13 @@ void V3StartAlignment::findStart (const float* input, double ratio, int hop, int
         return;
     }
     // Compressed, the stretched start lies nearer the centre than the start itself, so within
-    // the frame. Stretched beyond the frame's end, it leaves the frame nothing to play.
-    const int stretched = static_cast<int> (std::lround (start * ratio));
+    // the frame. Stretched beyond the frame's end, it leaves the frame nothing to play. Every frame
+    // after the first puts it on the sample the first put it on: rounded in each frame, with
+    // hops that are the floor or the ceiling of a mean, the copies lay up to a sample apart, and
+    // their sum lost the top octaves.
+    const int stretched = placedBefore ? soundFrom : static_cast<int> (std::lround (start * ratio));
     soundFrom = stretched;
+    placedStart = start;
     if (stretched < halfFrame)
         shift = stretched - start;
 }

@@ -58,6 +58,10 @@ public:
         frame's centre to this one's; analysisHop: Ha. */
     void findStart (const float* input, double ratio, int hop, int analysisHop) noexcept;
 
+    /** Whether the frame plays a start where the stretch puts it: its phases are the analysis
+        phases, delayed. */
+    bool placesStart() const noexcept { return placedStart != noStart; }
+
     /** Whether the frame holds a late copy of a start (stretched, the start before its centre). */
     bool holdsLateCopy() const noexcept { return copyRise > 0; }
 
@@ -97,5 +101,7 @@ private:
     int soundFrom = 0; // the last start's stretched place, from the frame's centre
     int shift = 0;
     int copyRise = 0; // the samples a late copy rises over; 0: the frame holds none
+    static constexpr int noStart = -(1 << 30);
+    int placedStart = noStart; // the start the frame placed by the stretch, from its centre
     bool silentFrame = false;
 };

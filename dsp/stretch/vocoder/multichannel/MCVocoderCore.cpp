@@ -347,7 +347,7 @@ void MCVocoderCore::synthesisePeakPhases()
     for (int i = 0; i < peakCount; ++i)
     {
         const int p = peaks[i];
-        if ((flags[i] >= 0.0f && ! startAlignment.holdsLateCopy()) || startAlignment.delay() != 0)
+        if ((flags[i] >= 0.0f && ! startAlignment.holdsLateCopy()) || startAlignment.placesStart())
         {
             // Phase reset: the synthesis phase lands on the analysis phase.
             newPhase[i] = ph[p];

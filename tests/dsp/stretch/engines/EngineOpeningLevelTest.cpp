@@ -15,9 +15,11 @@
 // either the input's first 20 ms / stretch there (a varispeed) or its first 20 ms x pitch (an
 // engine that keeps the stroke's opening at the input's pace), so the level is owed within the
 // span of those two readings. Stretched, the frames that hold the stroke ahead of their centre
-// played silence up to where the stretch puts it and then skipped its opening, and the frames
-// behind it played their copies late, in a sum normalised by weights that counted their silence:
-// the opening came out 2-5 dB low.
+// played silence up to where the stretch puts it and then skipped its opening, the frames behind
+// it played late copies with their phases reset, against which a kick's body cancelled, and the
+// normalisation counted the weight of frames that played silence: the opening came out 2-5 dB
+// low. Compressed, the frames over the start put it up to a sample apart, and a hat's top
+// octaves cancelled: 2 dB low at x0.9.
 namespace openinglevel
 {
 constexpr double sampleRate = 44100.0;
@@ -27,18 +29,25 @@ constexpr int streamFrames = 44100;
 constexpr double edgeSeconds = 0.02;
 constexpr double toleranceDb = 1.0;
 
-/** A snare-like stroke: a 150 Hz body and a noise burst, both decaying, the same in both
-    channels. */
-v3test::Channels makeStroke()
+enum class Stroke
+{
+    kick,
+    hat
+};
+
+/** A kick (a body whose frequency falls from 155 Hz to 55 Hz over some 10 ms, and a click) or a
+    hi-hat (a noise burst decaying over 30 ms), the same in both channels. */
+v3test::Channels makeStroke (Stroke stroke)
 {
     v3test::Channels x (2, std::vector<float> (streamFrames, 0.0f));
     const auto noise = v3test::whiteNoise (strokeLength, 11);
     for (int i = 0; i < strokeLength; ++i)
     {
         const double t = i / sampleRate;
-        // The body's phase: its frequency falls from 155 Hz to 55 Hz over some 10 ms.
         const double phase = twoPi<double> * (55.0 * t + 100.0 * 0.01 * (1.0 - std::exp (-t / 0.01)));
-        const double value = 0.5 * std::sin (phase) * std::exp (-t / 0.2) + 0.2 * noise[static_cast<size_t> (i)] * std::exp (-t / 0.005);
+        const double burst = noise[static_cast<size_t> (i)];
+        const double value = stroke == Stroke::kick ? 0.5 * std::sin (phase) * std::exp (-t / 0.2) + 0.2 * burst * std::exp (-t / 0.005)
+                                                    : 0.3 * burst * std::exp (-t / 0.03);
         for (auto& channel : x)
             channel[static_cast<size_t> (leadIn + i)] = static_cast<float> (value);
     }
@@ -57,10 +66,9 @@ class EngineOpeningLevel : public ::testing::TestWithParam<OpeningCase>
 {
 };
 
-TEST_P (EngineOpeningLevel, KeepsAStrokesLevelOutOfSilence)
+void expectOpeningLevel (const OpeningCase& c, Stroke stroke)
 {
-    const auto& c = GetParam();
-    const auto input = makeStroke();
+    const auto input = makeStroke (stroke);
     const auto output = enginecontract::renderByName (c.engine, input, c.stretch, c.semitones);
     ASSERT_EQ (output.size(), input.size());
     const double pitch = std::pow (2.0, c.semitones / 12.0);
@@ -74,6 +82,23 @@ TEST_P (EngineOpeningLevel, KeepsAStrokesLevelOutOfSilence)
         EXPECT_LT (level, std::max (varispeed, inputPace) + toleranceDb) << "channel " << ch;
     }
 }
+
+TEST_P (EngineOpeningLevel, KeepsAKicksLevelOutOfSilence)
+{
+    expectOpeningLevel (GetParam(), Stroke::kick);
+}
+
+// Every frame over the hat's start puts it on one sample; a sample apart, the copies' sum lost
+// the top octaves.
+TEST_P (EngineOpeningLevel, KeepsAHatsLevelOutOfSilence)
+{
+    expectOpeningLevel (GetParam(), Stroke::hat);
+}
+
+INSTANTIATE_TEST_SUITE_P (Compressed, EngineOpeningLevel,
+                          ::testing::Values (OpeningCase { "Efficient", 0.9f, 0.0f }, OpeningCase { "Efficient", 0.5f, 0.0f }, OpeningCase { "MobileV3", 0.5f, 0.0f },
+                                             OpeningCase { "MobileV3", 0.75f, -3.0f }),
+                          enginecontract::settingName);
 
 INSTANTIATE_TEST_SUITE_P (Stretched, EngineOpeningLevel,
                           ::testing::Values (OpeningCase { "Efficient", 2.0f, 0.0f }, OpeningCase { "Efficient", 1.33f, 3.0f }, OpeningCase { "Efficient", 1.19f, 0.0f },

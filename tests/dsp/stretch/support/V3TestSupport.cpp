@@ -90,7 +90,7 @@ std::vector<float> openingSound (const OpeningCase& opening)
     return opening.kick ? kicks (frames, frames, opening.lead) : hat (frames, opening.lead);
 }
 
-double openingLevelDb (const std::vector<float>& input, const std::vector<float>& output, float stretch)
+double openingErrorDb (const std::vector<float>& input, const std::vector<float>& output, float stretch)
 {
     const auto firstSound = [] (const std::vector<float>& v) {
         float loudest = 0.0f;
@@ -100,8 +100,12 @@ double openingLevelDb (const std::vector<float>& input, const std::vector<float>
     };
     constexpr size_t window = 882; // 20 ms
     const size_t inStart = firstSound (input), outStart = firstSound (output);
-    const double in = rms (input, inStart, inStart + static_cast<size_t> (window / stretch));
-    return 20.0 * std::log10 (rms (output, outStart, outStart + window) / in);
+    const double varispeed = rms (input, inStart, inStart + static_cast<size_t> (window / stretch));
+    const double inputPace = rms (input, inStart, inStart + window);
+    const double out = rms (output, outStart, outStart + window);
+    const double below = 20.0 * std::log10 (out / std::min (varispeed, inputPace));
+    const double above = 20.0 * std::log10 (out / std::max (varispeed, inputPace));
+    return below < 0.0 ? below : std::max (above, 0.0);
 }
 
 std::vector<double> clickSpreadDb (const std::vector<float>& x, std::size_t period, Around side)

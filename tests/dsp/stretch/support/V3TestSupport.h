@@ -42,10 +42,12 @@ std::vector<OpeningCase> openingCases();
 std::vector<float> openingSound (const OpeningCase& opening);
 
 double rms (const std::vector<float>& x, std::size_t from, std::size_t to);
-/** The level of an engine's output over its first 20 ms from where it first sounds (louder than
-    80 dB under its loudest), against the input's over the 20 ms / stretch from where it first
-    sounds, in dB (44.1 kHz). */
-double openingLevelDb (const std::vector<float>& input, const std::vector<float>& output, float stretch);
+/** How far the level of an engine's output over its first 20 ms from where it first sounds
+    (louder than 80 dB under its loudest) lies from what an ideal stretch plays there, in dB
+    (44.1 kHz, no pitch shift). An ideal stretch plays there either the input's first 20 ms /
+    stretch from where it first sounds (a varispeed) or its first 20 ms (an opening kept at the
+    input's pace): 0 between those two readings, else the distance to the nearer one. */
+double openingErrorDb (const std::vector<float>& input, const std::vector<float>& output, float stretch);
 /** Kinks: samples whose second difference is more than 6 times the RMS of the second differences
     within 5 ms either side (the sample itself left out) and no more than 40 dB under the signal's
     sharpest, those within 2 ms of each other counted once (44.1 kHz). A steep rise that flattens

@@ -451,14 +451,16 @@ class McOpening : public ::testing::TestWithParam<v3test::OpeningCase>
 // A sound out of digital silence, compressed. Each frame that held its start placed it where it
 // found it, so their copies of its opening lay apart (a kick's body cancelled between them), and
 // the frames that held only the silence before it still counted in the normalisation: its
-// opening came out several dB soft. Its first 20 ms keep the input's level within 1 dB.
+// opening came out several dB soft; a sample apart, the copies' sum lost a hat's top octaves.
+// Its first 20 ms lie within 1 dB of what an ideal stretch plays there: the input's first 20 ms
+// / stretch, or the opening at the input's pace, which the aligned frames play.
 TEST_P (McOpening, ASoundOutOfSilenceOpensAtItsLevel)
 {
     const auto x = v3test::openingSound (GetParam());
     auto engine = makeSet (1, GetParam().stretch, 1.0f);
     const auto run = v3test::runBlocks (*engine, { x }, 1024);
     ASSERT_EQ (run.status, 0);
-    EXPECT_NEAR (v3test::openingLevelDb (x, run.output[0], GetParam().stretch), 0.0, 1.0);
+    EXPECT_NEAR (v3test::openingErrorDb (x, run.output[0], GetParam().stretch), 0.0, 1.0);
 }
 
 INSTANTIATE_TEST_SUITE_P (Sounds, McOpening, ::testing::ValuesIn (v3test::openingCases()));

@@ -304,7 +304,7 @@ TEST_P (CKelvaneMobileV3Opening, ASoundOutOfSilenceOpensAtItsLevel)
     auto engine = v3test::makeEngine (v3EngineMobileV3, 1, blockFrames, GetParam().stretch);
     const auto run = v3test::runEngine (*engine, { x }, blockFrames);
     ASSERT_EQ (run.status, 0);
-    EXPECT_NEAR (v3test::openingLevelDb (x, run.output[0], GetParam().stretch), 0.0, 1.0);
+    EXPECT_NEAR (v3test::openingErrorDb (x, run.output[0], GetParam().stretch), 0.0, 1.0);
 }
 
 INSTANTIATE_TEST_SUITE_P (Sounds, CKelvaneMobileV3Opening, ::testing::ValuesIn (v3test::openingCases()));

@@ -137,4 +137,21 @@ TEST (V3StartAlignment, ALateCopysWeightRisesWithIt)
     EXPECT_NEAR (gain (start + ha) * product (start + ha), 1.0f, 1e-3f);
     EXPECT_GT (gain (start - 100), 4.0f * gain (start + ha / 2));
 }
+// Every frame over a start puts it on the sample the first one put it on. Halved, a start 1001
+// samples after the first frame's centre lands 501 after it (rounded up); the next frame, 512
+// output samples on, holds it 23 before its centre, which rounds to 12 before, a sample off
+// the first frame's copy: the copies' sum lost the top octaves.
+TEST (V3StartAlignment, FramesOverOneStartPutItOnOneSample)
+{
+    constexpr int ha = 1024, hs = 512;
+    std::vector<float> window (frameSize);
+    buildPowerHammingWindow (window.data(), frameSize, ha);
+    V3StartAlignment alignment;
+    alignment.init (frameSize);
+    alignment.restart (window.data(), window.data(), hs);
+    alignment.findStart (soundFrom (1001).data(), 0.5, hs, ha);
+    EXPECT_EQ (alignment.delay(), 501 - 1001);
+    alignment.findStart (soundFrom (1001 - ha).data(), 0.5, hs, ha);
+    EXPECT_EQ (alignment.delay(), 501 - hs - (1001 - ha));
+}
 } // namespace
