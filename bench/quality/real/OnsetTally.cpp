@@ -101,7 +101,8 @@ std::vector<double> OnsetTally::withoutShiftedPastNyquist (const std::vector<dou
 OnsetTally::Counts OnsetTally::count (const std::vector<double>& output, const std::vector<double>& input, const std::vector<double>& inputOnsets,
                                       const std::vector<bool>& placed, const std::vector<double>& unheardHits, double stretch, double pitch) const
 {
-    const auto found = detector.detect (output);
+    const auto foundRises = detector.detectRises (output);
+    const auto found = RecordedOnsetDetector::times (foundRises);
     const auto matches = matchOnsets (inputOnsets, stretch, found);
 
     // An onset's rise is placed right whether the engine keeps it at the input's pace (a hit:
@@ -118,7 +119,8 @@ OnsetTally::Counts OnsetTally::count (const std::vector<double>& output, const s
     for (const auto& match : matchOnsets (inputOnsets, stretch, referenceFound))
     {
         const size_t e = match.expectedIndex;
-        foundInReference[e] = referenceRises[match.foundIndex].riseDb >= RecordedOnsetDetector::riseDb + knifeEdgeDb;
+        const auto& rise = referenceRises[match.foundIndex];
+        foundInReference[e] = rise.riseDb >= RecordedOnsetDetector::riseDb + knifeEdgeDb && rise.gateMarginDb >= knifeEdgeDb;
         earliest[e] = std::min (earliest[e], referenceFound[match.foundIndex]);
         latest[e] = std::max (latest[e], referenceFound[match.foundIndex]);
     }
@@ -152,8 +154,13 @@ OnsetTally::Counts OnsetTally::count (const std::vector<double>& output, const s
     std::vector<double> unmatched;
     for (size_t f = 0; f < found.size(); ++f)
         if (! matchedInOutput[f])
-            unmatched.push_back (found[f]);
-    counts.extraAtHits = static_cast<int> (matchOnsets (unheardHits, stretch, unmatched).size());
+        {
+            if (foundRises[f].gateMarginDb < knifeEdgeDb)
+                ++counts.extraAtEdges;
+            else
+                unmatched.push_back (found[f]);
+        }
+    counts.extraAtEdges += static_cast<int> (matchOnsets (unheardHits, stretch, unmatched).size());
     return counts;
 }
 } // namespace vendril::quality

@@ -35,7 +35,13 @@ namespace vendril::quality
 
     The same knife-edge works the other way: a hit the sequencer placed whose rise in the input
     stays just under the threshold can clear it in the output. An output onset there is that hit,
-    not an extra event, and is counted apart from the extras. */
+    not an extra event, and is counted apart from the extras.
+
+    The detector's gate has the same edge. Sound that rises out of silence only to about the gate
+    (a recording's noise floor before the first word, 45 dB under the speech) is an onset in one
+    signal and none in another whose level differs by a tenth of a dB. So an onset whose windows
+    clear the gate by less than `knifeEdgeDb`, in the varispeed or in the output, is the
+    measure's limit too: its miss is not the engine's, and an extra there is counted apart. */
 class OnsetTally
 {
 public:
@@ -45,12 +51,14 @@ public:
         int expected = 0;
         int found = 0;
         int missed = 0;
-        /** The misses the varispeed misses too, or finds at the detector's edge. */
+        /** The misses the varispeed misses too, or finds at the detector's edge (its rise or its
+            gate). */
         int missedInReference = 0;
         /** Output onsets that match no input onset. */
         int extra = 0;
-        /** The extras that lie at a placed hit the detector passed over in the input. */
-        int extraAtHits = 0;
+        /** The extras at the detector's edge: at a placed hit it passed over in the input, or
+            clearing its gate by less than knifeEdgeDb. */
+        int extraAtEdges = 0;
         /** Each found placed onset's distance from where it belongs, in ms: negative when early. */
         std::vector<double> offsetsMs;
         /** The input time of each onset in offsetsMs, in seconds. */

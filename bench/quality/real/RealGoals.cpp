@@ -33,8 +33,8 @@ std::vector<QualityThresholds::Verdict> RealGoals::judge (const std::vector<Real
         verdicts.push_back ({ "onsets", onsetsOk,
                               where
                                   + format ("%.0f missed, %.0f extra of %.0f", row.onsetsMissedByEngine(), row.onsetsExtraByEngine(), row.onsetsExpected)
-                                  + format (" (%.0f more missed by the varispeed too, %.0f more found at placed hits)", row.onsetsMissedInReference,
-                                            row.onsetsExtraAtHits) });
+                                  + format (" (%.0f more missed by the varispeed too, %.0f more found at the detector's edge)", row.onsetsMissedInReference,
+                                            row.onsetsExtraAtEdges) });
         if (row.onsetsExpected > 0)
             verdicts.push_back ({ "timing", row.timingP95Ms <= timingP95Ms && row.timingMaxMs <= timingMaxMs,
                                   where + format ("p95 %.2f ms, max %.2f ms, mean offset %+.2f ms", row.timingP95Ms, row.timingMaxMs, row.timingMeanOffsetMs) });

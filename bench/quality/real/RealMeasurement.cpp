@@ -120,7 +120,7 @@ void RealMeasurement::measureOnsets (const std::vector<double>& output, const Re
     row.onsetsMissed = counts.missed;
     row.onsetsMissedInReference = counts.missedInReference;
     row.onsetsExtra = counts.extra;
-    row.onsetsExtraAtHits = counts.extraAtHits;
+    row.onsetsExtraAtEdges = counts.extraAtEdges;
     row.timingMedianMs = quantile (errorsMs, 0.5);
     row.timingP95Ms = quantile (errorsMs, 0.95);
     row.timingMaxMs = errorsMs.empty() ? RealRow::notMeasured : *std::max_element (errorsMs.begin(), errorsMs.end());

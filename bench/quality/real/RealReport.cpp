@@ -60,23 +60,23 @@ RealReport::RealReport (std::FILE* destination)
 
 void RealReport::printHeader() const
 {
-    std::fprintf (out, "%-16s %-24s %-17s %13s %6s %6s %6s %7s %8s %7s %11s %6s %6s %6s %6s %7s %7s %5s %5s\n", "engine", "loop", "setting",
+    std::fprintf (out, "%-16s %-24s %-17s %13s %6s %6s %6s %7s %8s %7s %11s %6s %6s %6s %6s %7s %7s %5s %6s\n", "engine", "loop", "setting",
                   "onsets f/m/x", "med ms", "p95 ms", "max ms", "offs ms", "start dB", "end dB", "kinks i/o/a", "pre dB", "mono", "8k dB",
-                  "16k dB", "pitch c", "cpu", "m ref", "x hit");
+                  "16k dB", "pitch c", "cpu", "m ref", "x edge");
 }
 
 void RealReport::printRow (const RealRow& row) const
 {
     const auto onsets = std::to_string (row.onsetsFound) + "/" + std::to_string (row.onsetsMissed) + "/" + std::to_string (row.onsetsExtra);
     const auto kinks = std::to_string (row.kinksInput) + "/" + std::to_string (row.kinksOutput) + "/" + std::to_string (row.kinksAdded);
-    std::fprintf (out, "%-16s %-24s %-17s %13s %6s %6s %6s %7s %8s %7s %11s %6s %6s %6s %6s %7s %7s %5d %5d\n", row.engine.c_str(), row.loop.c_str(),
+    std::fprintf (out, "%-16s %-24s %-17s %13s %6s %6s %6s %7s %8s %7s %11s %6s %6s %6s %6s %7s %7s %5d %6d\n", row.engine.c_str(), row.loop.c_str(),
                   row.setting.label().c_str(), onsets.c_str(), numberText (row.timingMedianMs, "%.2f").c_str(),
                   numberText (row.timingP95Ms, "%.2f").c_str(), numberText (row.timingMaxMs, "%.2f").c_str(),
                   numberText (row.timingMeanOffsetMs, "%+.2f").c_str(), numberText (row.startDb, "%+.2f").c_str(),
                   numberText (row.endDb, "%+.2f").c_str(), kinks.c_str(), numberText (row.preEchoAddedDb, "%+.1f").c_str(),
                   numberText (row.monoSumDb, "%+.2f").c_str(), numberText (row.upperBandDb, "%+.2f").c_str(),
                   numberText (row.topBandDb, "%+.2f").c_str(), numberText (row.pitchPeakCents, "%+.2f").c_str(),
-                  numberText (row.cpuFraction, "%.4f").c_str(), row.onsetsMissedInReference, row.onsetsExtraAtHits);
+                  numberText (row.cpuFraction, "%.4f").c_str(), row.onsetsMissedInReference, row.onsetsExtraAtEdges);
     std::fflush (out);
 }
 
@@ -173,8 +173,9 @@ void RealReport::printSummary (const std::vector<RealRow>& rows) const
 void RealReport::printLegend() const
 {
     std::fputs ("onsets f/m/x: found, missed and extra against the input's onsets x stretch (within 30 ms); m ref: the\n"
-                "misses a varispeed of the input misses too, the detector's limit (summary: own / ref misses); x hit: the\n"
-                "extras at a placed hit the input's detection passed over (summary: extra % without them);\n"
+                "misses a varispeed of the input misses too or finds at the detector's edge, the detector's limit\n"
+                "(summary: own / ref misses); x edge: the extras at a placed hit the input's detection passed over or\n"
+                "barely over the detector's gate (summary: extra % without them);\n"
                 "med/p95/max ms: |found - expected| over the found onsets; offs ms: their mean signed offset (late > 0);\n"
                 "start dB: first 20 ms from where the sound starts, end dB: last 20 ms after flush, each against the\n"
                 "input's first / last 20 ms / stretch over the band both hold from 20 Hz up (end n/a when the input's end\n"

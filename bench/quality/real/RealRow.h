@@ -30,12 +30,13 @@ struct RealRow
 
     /** The misses where the varispeed's onset is found: the engine's own. */
     int onsetsMissedByEngine() const noexcept { return onsetsMissed - onsetsMissedInReference; }
-    /** The extras that lie at a hit the sequencer placed but the detector passed over in the
-        input (its rise there just under the threshold): that hit, not an extra event. */
-    int onsetsExtraAtHits = 0;
+    /** The extras at the detector's edge: at a hit the sequencer placed but the detector passed
+        over in the input (its rise there just under the threshold), which is that hit, or sound
+        that barely clears the detector's gate. Not extra events. */
+    int onsetsExtraAtEdges = 0;
 
     /** The extras that match no hit at all: the engine's own. */
-    int onsetsExtraByEngine() const noexcept { return onsetsExtra - onsetsExtraAtHits; }
+    int onsetsExtraByEngine() const noexcept { return onsetsExtra - onsetsExtraAtEdges; }
 
     /** |found - expected| over the matched onsets, in ms. */
     double timingMedianMs = notMeasured;

@@ -48,8 +48,11 @@ std::vector<RecordedOnsetDetector::Onset> RecordedOnsetDetector::detectRises (co
 
     std::vector<Onset> onsets;
     long best = -1, last = -refractory - 1;
-    double bestRatio = 0.0;
+    double bestRatio = 0.0, runLoudest = 0.0;
     bool strokeEnded = false;
+    const auto onsetAt = [&] (long frame) {
+        return Onset { static_cast<double> (frame) / sampleRate, 10.0 * std::log10 (bestRatio), 10.0 * std::log10 (runLoudest / gate) };
+    };
     for (long n = 0; n + window <= total; ++n)
     {
         // Before the first context has passed, the frames before the signal count as silence.
@@ -65,18 +68,20 @@ std::vector<RecordedOnsetDetector::Onset> RecordedOnsetDetector::detectRises (co
                 best = n;
                 bestRatio = ratio;
             }
+            runLoudest = std::max (runLoudest, now);
             continue;
         }
         if (best >= 0 && best - last >= refractory)
         {
-            onsets.push_back ({ static_cast<double> (best) / sampleRate, 10.0 * std::log10 (bestRatio) });
+            onsets.push_back (onsetAt (best));
             last = best;
         }
         best = -1;
+        runLoudest = 0.0;
         strokeEnded = false;
     }
     if (best >= 0 && best - last >= refractory)
-        onsets.push_back ({ static_cast<double> (best) / sampleRate, 10.0 * std::log10 (bestRatio) });
+        onsets.push_back (onsetAt (best));
     return onsets;
 }
 } // namespace vendril::quality

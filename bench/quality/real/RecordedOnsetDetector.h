@@ -47,6 +47,8 @@ public:
         double seconds;
         /** The rise of the window the onset is read at over the context before it. */
         double riseDb;
+        /** How far the loudest window of the onset's run clears the gate, in dB. */
+        double gateMarginDb;
     };
 
     /** Onset times in seconds, ascending. */

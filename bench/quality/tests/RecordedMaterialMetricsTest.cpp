@@ -463,7 +463,7 @@ struct TallyCase
     const char* name;
     double stretch, pitch;
     std::vector<double> outputHitSeconds;
-    int missed, missedInReference, extra, extraAtHits;
+    int missed, missedInReference, extra, extraAtEdges;
 };
 
 class OnsetTallying : public ::testing::TestWithParam<TallyCase>
@@ -496,7 +496,7 @@ TEST_P (OnsetTallying, TellsTheEnginesFaultsFromTheDetectorsLimits)
     EXPECT_EQ (counts.missed, c.missed);
     EXPECT_EQ (counts.missedInReference, c.missedInReference);
     EXPECT_EQ (counts.extra, c.extra);
-    EXPECT_EQ (counts.extraAtHits, c.extraAtHits);
+    EXPECT_EQ (counts.extraAtEdges, c.extraAtEdges);
     EXPECT_EQ (counts.found + counts.missed, counts.expected);
 }
 
@@ -548,6 +548,56 @@ TEST (OnsetTallying, LeavesAHitAtTheDetectorsEdgeToTheDetector)
     const auto firmDropped = tally.count (clicksOverTone (edge, 0.0), input, inputOnsets, placed, {}, 1.0, 1.0);
     EXPECT_EQ (firmDropped.missed, 1);
     EXPECT_EQ (firmDropped.missedInReference, 0);
+}
+
+/** 1.6 s: a 500 Hz tone `softDb` under a 1 kHz burst's level, out of digital silence from 0.3 s to
+    0.6 s, and the burst from 1.0 s to 1.05 s. Each fills the detector's 4 ms windows with whole
+    periods, so every window inside it reads its level. */
+std::vector<double> softToneAndBurst (double softDb)
+{
+    std::vector<double> samples (static_cast<size_t> (1.6 * metricsRate));
+    const double soft = 0.5 * std::pow (10.0, softDb / 20.0);
+    for (size_t n = 0; n < samples.size(); ++n)
+    {
+        const double t = static_cast<double> (n) / metricsRate;
+        if (t >= 0.3 && t < 0.6)
+            samples[n] = soft * std::sin (twoPi<double> * 500.0 * (t - 0.3));
+        else if (t >= 1.0 && t < 1.05)
+            samples[n] = 0.5 * std::sin (twoPi<double> * 1000.0 * (t - 1.0));
+    }
+    return samples;
+}
+
+// Sound that rises out of silence to about the detector's gate (45 dB under the loudest window)
+// is an onset or none as a tenth of a dB tips it: an output within the level the goals allow
+// that moves it across the gate neither misses nor adds an event. One that moves it further does.
+TEST (OnsetTallying, LeavesSoundAtTheGatesEdgeToTheDetector)
+{
+    struct GateCase
+    {
+        double inputDb, outputDb;
+        int missed, missedInReference, extra, extraAtEdges;
+    };
+    const GateCase cases[] = {
+        { -45.5, -44.5, 0, 0, 1, 1 }, // unheard in the input, barely over the gate in the output
+        { -45.5, -42.5, 0, 0, 1, 0 }, // 3 dB louder: the engine's extra
+        { -44.5, -45.5, 1, 1, 0, 0 }, // barely over the gate in the input, under it in the output
+        { -42.0, -45.5, 1, 0, 0, 0 }, // 3.5 dB softer: the engine's miss
+    };
+    const RecordedOnsetDetector detector (metricsRate);
+    const OnsetTally tally (metricsRate);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "input " << c.inputDb << " dB, output " << c.outputDb << " dB");
+        const auto input = softToneAndBurst (c.inputDb);
+        const auto inputOnsets = detector.detect (input);
+        ASSERT_EQ (inputOnsets.size(), c.inputDb > -45.0 ? 2u : 1u);
+        const auto counts = tally.count (softToneAndBurst (c.outputDb), input, inputOnsets, std::vector<bool> (inputOnsets.size(), true), {}, 1.0, 1.0);
+        EXPECT_EQ (counts.missed, c.missed);
+        EXPECT_EQ (counts.missedInReference, c.missedInReference);
+        EXPECT_EQ (counts.extra, c.extra);
+        EXPECT_EQ (counts.extraAtEdges, c.extraAtEdges);
+    }
 }
 
 // What a shift up by 1.5 moves past Nyquist (above 14.7 kHz) goes, what stays below keeps its
