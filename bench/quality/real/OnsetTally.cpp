@@ -19,8 +19,10 @@ struct OnsetMatch
 };
 
 /** Pairs each expected onset (input time x stretch) with a found one within the match tolerance,
-    closest pairs first and each onset used once, as the generated bench matches. */
-std::vector<OnsetMatch> matchOnsets (const std::vector<double>& expectedSeconds, double stretch, const std::vector<double>& found)
+    closest pairs first and each onset used once, as the generated bench matches; found onsets
+    marked in `matchedLast` only after every other. */
+std::vector<OnsetMatch> matchOnsets (const std::vector<double>& expectedSeconds, double stretch, const std::vector<double>& found,
+                                     const std::vector<bool>& matchedLast = {})
 {
     struct Pair
     {
@@ -32,7 +34,8 @@ std::vector<OnsetMatch> matchOnsets (const std::vector<double>& expectedSeconds,
         for (size_t f = 0; f < found.size(); ++f)
             if (const double distance = std::abs (found[f] - expectedSeconds[e] * stretch); distance <= OnsetTiming::matchToleranceSeconds)
                 pairs.push_back ({ distance, { e, f } });
-    std::sort (pairs.begin(), pairs.end(), [] (const Pair& a, const Pair& b) { return a.distance < b.distance; });
+    const auto last = [&matchedLast] (const Pair& pair) { return ! matchedLast.empty() && matchedLast[pair.match.foundIndex]; };
+    std::sort (pairs.begin(), pairs.end(), [&last] (const Pair& a, const Pair& b) { return last (a) != last (b) ? last (b) : a.distance < b.distance; });
     std::vector<bool> expectedUsed (expectedSeconds.size()), foundUsed (found.size());
     std::vector<OnsetMatch> matches;
     for (const auto& [distance, match] : pairs)
@@ -103,7 +106,12 @@ OnsetTally::Counts OnsetTally::count (const std::vector<double>& output, const s
 {
     const auto foundRises = detector.detectRises (output);
     const auto found = RecordedOnsetDetector::times (foundRises);
-    const auto matches = matchOnsets (inputOnsets, stretch, found);
+    // An onset at the gate's edge takes no hit's place from a firm one: pre-echo that rises to the
+    // gate just ahead of a hit is matched only where no firm onset is.
+    std::vector<bool> atGateEdge (found.size());
+    for (size_t f = 0; f < found.size(); ++f)
+        atGateEdge[f] = foundRises[f].gateMarginDb < knifeEdgeDb;
+    const auto matches = matchOnsets (inputOnsets, stretch, found, atGateEdge);
 
     // An onset's rise is placed right whether the engine keeps it at the input's pace (a hit:
     // the detector reads it at input time x stretch) or stretches it with the rest (a swell: the
@@ -112,12 +120,13 @@ OnsetTally::Counts OnsetTally::count (const std::vector<double>& output, const s
     // its distance from the span between them, and none inside it.
     const auto referenceRises = detector.detectRises (varispeed (withoutShiftedPastNyquist (input, pitch), stretch));
     const auto referenceFound = RecordedOnsetDetector::times (referenceRises);
-    std::vector<bool> foundInReference (inputOnsets.size());
+    std::vector<bool> foundInReference (inputOnsets.size()), referenceMatched (referenceFound.size());
     std::vector<double> earliest (inputOnsets.size()), latest (inputOnsets.size());
     for (size_t e = 0; e < inputOnsets.size(); ++e)
         earliest[e] = latest[e] = inputOnsets[e] * stretch;
     for (const auto& match : matchOnsets (inputOnsets, stretch, referenceFound))
     {
+        referenceMatched[match.foundIndex] = true;
         const size_t e = match.expectedIndex;
         const auto& rise = referenceRises[match.foundIndex];
         foundInReference[e] = rise.riseDb >= RecordedOnsetDetector::riseDb + knifeEdgeDb && rise.gateMarginDb >= knifeEdgeDb;
@@ -155,12 +164,21 @@ OnsetTally::Counts OnsetTally::count (const std::vector<double>& output, const s
     for (size_t f = 0; f < found.size(); ++f)
         if (! matchedInOutput[f])
         {
-            if (foundRises[f].gateMarginDb < knifeEdgeDb)
+            if (atGateEdge[f])
                 ++counts.extraAtEdges;
             else
                 unmatched.push_back (found[f]);
         }
-    counts.extraAtEdges += static_cast<int> (matchOnsets (unheardHits, stretch, unmatched).size());
+    // Also at the edge: an extra where the varispeed has an onset the input has not (a swell
+    // steepened past the threshold, strokes stretched apart past the detector's refractory time),
+    // or at a placed hit the input's detection passed over.
+    std::vector<double> excused;
+    for (size_t f = 0; f < referenceFound.size(); ++f)
+        if (! referenceMatched[f])
+            excused.push_back (referenceFound[f]);
+    for (const double hit : unheardHits)
+        excused.push_back (hit * stretch);
+    counts.extraAtEdges += static_cast<int> (matchOnsets (excused, 1.0, unmatched).size());
     return counts;
 }
 } // namespace vendril::quality

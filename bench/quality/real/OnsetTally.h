@@ -35,13 +35,18 @@ namespace vendril::quality
 
     The same knife-edge works the other way: a hit the sequencer placed whose rise in the input
     stays just under the threshold can clear it in the output. An output onset there is that hit,
-    not an extra event, and is counted apart from the extras.
+    not an extra event, and is counted apart from the extras. So is an output onset where the
+    varispeed has one the input has not: a swell that the squeeze steepens past the threshold, or
+    two strokes that the stretch moves apart past the detector's refractory time, are an ideal
+    stretch's onsets.
 
     The detector's gate has the same edge. Sound that rises out of silence only to about the gate
     (a recording's noise floor before the first word, 45 dB under the speech) is an onset in one
     signal and none in another whose level differs by a tenth of a dB. So an onset whose windows
     clear the gate by less than `knifeEdgeDb`, in the varispeed or in the output, is the
-    measure's limit too: its miss is not the engine's, and an extra there is counted apart. */
+    measure's limit too: its miss is not the engine's, an extra there is counted apart, and it
+    takes no hit's place from a firm onset (pre-echo rising to the gate a few ms ahead of a hit is
+    not read as the hit). */
 class OnsetTally
 {
 public:
@@ -56,8 +61,9 @@ public:
         int missedInReference = 0;
         /** Output onsets that match no input onset. */
         int extra = 0;
-        /** The extras at the detector's edge: at a placed hit it passed over in the input, or
-            clearing its gate by less than knifeEdgeDb. */
+        /** The extras at the detector's edge: at a placed hit it passed over in the input, where
+            the varispeed has an onset the input has not, or clearing its gate by less than
+            knifeEdgeDb. */
         int extraAtEdges = 0;
         /** Each found placed onset's distance from where it belongs, in ms: negative when early. */
         std::vector<double> offsetsMs;
@@ -66,7 +72,7 @@ public:
     };
 
     /** The level the goals allow an output to move by, in dB. */
-    static constexpr double knifeEdgeDb = 1.0;
+    static constexpr double knifeEdgeDb = RecordedOnsetDetector::gateEdgeDb;
 
     explicit OnsetTally (double sampleRate);
 

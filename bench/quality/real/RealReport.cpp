@@ -174,8 +174,8 @@ void RealReport::printLegend() const
 {
     std::fputs ("onsets f/m/x: found, missed and extra against the input's onsets x stretch (within 30 ms); m ref: the\n"
                 "misses a varispeed of the input misses too or finds at the detector's edge, the detector's limit\n"
-                "(summary: own / ref misses); x edge: the extras at a placed hit the input's detection passed over or\n"
-                "barely over the detector's gate (summary: extra % without them);\n"
+                "(summary: own / ref misses); x edge: the extras at a placed hit the input's detection passed over,\n"
+                "at an onset of the varispeed's or barely over the detector's gate (summary: extra % without them);\n"
                 "med/p95/max ms: |found - expected| over the found onsets; offs ms: their mean signed offset (late > 0);\n"
                 "start dB: first 20 ms from where the sound starts, end dB: last 20 ms after flush, each against the\n"
                 "input's first / last 20 ms / stretch over the band both hold from 20 Hz up (end n/a when the input's end\n"

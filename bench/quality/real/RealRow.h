@@ -31,8 +31,9 @@ struct RealRow
     /** The misses where the varispeed's onset is found: the engine's own. */
     int onsetsMissedByEngine() const noexcept { return onsetsMissed - onsetsMissedInReference; }
     /** The extras at the detector's edge: at a hit the sequencer placed but the detector passed
-        over in the input (its rise there just under the threshold), which is that hit, or sound
-        that barely clears the detector's gate. Not extra events. */
+        over in the input (its rise there just under the threshold), which is that hit, where a
+        varispeed of the input has an onset the input has not, or sound that barely clears the
+        detector's gate. Not extra events. */
     int onsetsExtraAtEdges = 0;
 
     /** The extras that match no hit at all: the engine's own. */

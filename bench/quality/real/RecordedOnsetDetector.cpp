@@ -47,11 +47,21 @@ std::vector<RecordedOnsetDetector::Onset> RecordedOnsetDetector::detectRises (co
                  strokeDip = std::pow (10.0, strokeDipDb / 10.0);
 
     std::vector<Onset> onsets;
-    long best = -1, last = -refractory - 1;
+    long best = -1, last = -refractory - 1, lastFirm = -refractory - 1;
     double bestRatio = 0.0, runLoudest = 0.0;
     bool strokeEnded = false;
-    const auto onsetAt = [&] (long frame) {
-        return Onset { static_cast<double> (frame) / sampleRate, 10.0 * std::log10 (bestRatio), 10.0 * std::log10 (runLoudest / gate) };
+    // An onset at the gate's edge holds off only the next one at the edge.
+    const auto reportBest = [&] {
+        if (best < 0)
+            return;
+        const Onset onset { static_cast<double> (best) / sampleRate, 10.0 * std::log10 (bestRatio), 10.0 * std::log10 (runLoudest / gate) };
+        const bool firm = onset.gateMarginDb >= gateEdgeDb;
+        if (best - (firm ? lastFirm : last) < refractory)
+            return;
+        onsets.push_back (onset);
+        last = best;
+        if (firm)
+            lastFirm = best;
     };
     for (long n = 0; n + window <= total; ++n)
     {
@@ -71,17 +81,12 @@ std::vector<RecordedOnsetDetector::Onset> RecordedOnsetDetector::detectRises (co
             runLoudest = std::max (runLoudest, now);
             continue;
         }
-        if (best >= 0 && best - last >= refractory)
-        {
-            onsets.push_back (onsetAt (best));
-            last = best;
-        }
+        reportBest();
         best = -1;
         runLoudest = 0.0;
         strokeEnded = false;
     }
-    if (best >= 0 && best - last >= refractory)
-        onsets.push_back (onsetAt (best));
+    reportBest();
     return onsets;
 }
 } // namespace vendril::quality

@@ -39,6 +39,12 @@ public:
     static constexpr double gateDb = 45.0;
     /** Shortest distance between two onsets: a strum or a flam is one event, in seconds. */
     static constexpr double refractorySeconds = 0.025;
+    /** An onset whose run clears the gate by less than this (the level the goals allow an output
+        to move by), in dB, is at the gate's edge: found in one signal and not in another a
+        fraction of a dB softer. It holds off only the next onset at the edge, not a firm one,
+        which both signals then read alike: a noise floor rising to the gate 20 ms before a word
+        took the word's place. */
+    static constexpr double gateEdgeDb = 1.0;
 
     explicit RecordedOnsetDetector (double sampleRate);
 

@@ -550,54 +550,82 @@ TEST (OnsetTallying, LeavesAHitAtTheDetectorsEdgeToTheDetector)
     EXPECT_EQ (firmDropped.missedInReference, 0);
 }
 
-/** 1.6 s: a 500 Hz tone `softDb` under a 1 kHz burst's level, out of digital silence from 0.3 s to
-    0.6 s, and the burst from 1.0 s to 1.05 s. Each fills the detector's 4 ms windows with whole
-    periods, so every window inside it reads its level. */
-std::vector<double> softToneAndBurst (double softDb)
+/** 1.6 s: a 500 Hz tone `softDb` under a 1 kHz burst's level, out of digital silence for 0.3 s
+    from `softStart`, and the burst for 50 ms from `burstStart`. Each fills the detector's 4 ms
+    windows with whole periods, so every window inside it reads its level. */
+std::vector<double> softToneAndBurst (double softDb, double softStart, double burstStart = 1.0)
 {
     std::vector<double> samples (static_cast<size_t> (1.6 * metricsRate));
     const double soft = 0.5 * std::pow (10.0, softDb / 20.0);
     for (size_t n = 0; n < samples.size(); ++n)
     {
         const double t = static_cast<double> (n) / metricsRate;
-        if (t >= 0.3 && t < 0.6)
-            samples[n] = soft * std::sin (twoPi<double> * 500.0 * (t - 0.3));
-        else if (t >= 1.0 && t < 1.05)
-            samples[n] = 0.5 * std::sin (twoPi<double> * 1000.0 * (t - 1.0));
+        if (t >= softStart && t < softStart + 0.3)
+            samples[n] += soft * std::sin (twoPi<double> * 500.0 * (t - softStart));
+        if (t >= burstStart && t < burstStart + 0.05)
+            samples[n] += 0.5 * std::sin (twoPi<double> * 1000.0 * (t - burstStart));
     }
     return samples;
 }
 
 // Sound that rises out of silence to about the detector's gate (45 dB under the loudest window)
 // is an onset or none as a tenth of a dB tips it: an output within the level the goals allow
-// that moves it across the gate neither misses nor adds an event. One that moves it further does.
+// that moves it across the gate neither misses nor adds an event, nor moves or takes the place of
+// the burst after it. One that moves it further does.
 TEST (OnsetTallying, LeavesSoundAtTheGatesEdgeToTheDetector)
 {
     struct GateCase
     {
-        double inputDb, outputDb;
+        double softStart, inputDb, outputDb, outputBurst;
         int missed, missedInReference, extra, extraAtEdges;
+        double burstOffsetMs;
     };
     const GateCase cases[] = {
-        { -45.5, -44.5, 0, 0, 1, 1 }, // unheard in the input, barely over the gate in the output
-        { -45.5, -42.5, 0, 0, 1, 0 }, // 3 dB louder: the engine's extra
-        { -44.5, -45.5, 1, 1, 0, 0 }, // barely over the gate in the input, under it in the output
-        { -42.0, -45.5, 1, 0, 0, 0 }, // 3.5 dB softer: the engine's miss
+        { 0.3, -45.5, -44.5, 1.0, 0, 0, 1, 1, 0.0 }, // unheard in the input, barely over the gate in the output
+        { 0.3, -45.5, -42.5, 1.0, 0, 0, 1, 0, 0.0 }, // 3 dB louder: the engine's extra
+        { 0.3, -44.5, -45.5, 1.0, 1, 1, 0, 0, 0.0 }, // barely over the gate in the input, under it in the output
+        { 0.3, -42.0, -45.5, 1.0, 1, 0, 0, 0, 0.0 }, // 3.5 dB softer: the engine's miss
+        { 0.985, -45.5, -44.5, 1.0, 0, 0, 1, 1, 0.0 }, // barely over the gate 15 ms before the burst
+        { 1.0, -45.5, -44.5, 1.008, 0, 0, 1, 1, 8.0 }, // where the burst belongs, the burst 8 ms late
     };
     const RecordedOnsetDetector detector (metricsRate);
     const OnsetTally tally (metricsRate);
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (testing::Message() << "input " << c.inputDb << " dB, output " << c.outputDb << " dB");
-        const auto input = softToneAndBurst (c.inputDb);
+        SCOPED_TRACE (testing::Message() << "from " << c.softStart << " s, input " << c.inputDb << " dB, output " << c.outputDb << " dB");
+        const auto input = softToneAndBurst (c.inputDb, c.softStart);
         const auto inputOnsets = detector.detect (input);
         ASSERT_EQ (inputOnsets.size(), c.inputDb > -45.0 ? 2u : 1u);
-        const auto counts = tally.count (softToneAndBurst (c.outputDb), input, inputOnsets, std::vector<bool> (inputOnsets.size(), true), {}, 1.0, 1.0);
+        const auto counts = tally.count (softToneAndBurst (c.outputDb, c.softStart, c.outputBurst), input, inputOnsets,
+                                         std::vector<bool> (inputOnsets.size(), true), {}, 1.0, 1.0);
         EXPECT_EQ (counts.missed, c.missed);
         EXPECT_EQ (counts.missedInReference, c.missedInReference);
         EXPECT_EQ (counts.extra, c.extra);
         EXPECT_EQ (counts.extraAtEdges, c.extraAtEdges);
+        ASSERT_FALSE (counts.offsetsMs.empty());
+        EXPECT_NEAR (counts.offsetsMs.back(), c.burstOffsetMs, 0.1);
     }
+}
+
+// Two clicks 20 ms apart: the second rises too little over the first for the detector in the
+// input, but stretched by 2 they lie 40 ms apart and the varispeed finds both. An output that
+// plays both where the stretch puts them adds no event; one that adds a click elsewhere does.
+TEST (OnsetTallying, TakesAnOnsetTheVarispeedHasTooForNoExtra)
+{
+    const RecordedOnsetDetector detector (metricsRate);
+    const auto input = clickTrain ({ 0.3, 0.5, 0.52 }, 1.0);
+    const auto inputOnsets = detector.detect (input);
+    ASSERT_EQ (inputOnsets.size(), 2u);
+    const OnsetTally tally (metricsRate);
+    const std::vector<bool> placed (inputOnsets.size(), true);
+
+    const auto stretched = tally.count (clickTrain ({ 0.6, 1.0, 1.04 }, 2.0), input, inputOnsets, placed, {}, 2.0, 1.0);
+    EXPECT_EQ (stretched.missed, 0);
+    EXPECT_EQ (stretched.extra, 1);
+    EXPECT_EQ (stretched.extraAtEdges, 1);
+    const auto clickAdded = tally.count (clickTrain ({ 0.6, 1.0, 1.04, 1.5 }, 2.0), input, inputOnsets, placed, {}, 2.0, 1.0);
+    EXPECT_EQ (clickAdded.extra, 2);
+    EXPECT_EQ (clickAdded.extraAtEdges, 1);
 }
 
 // What a shift up by 1.5 moves past Nyquist (above 14.7 kHz) goes, what stays below keeps its
