@@ -302,6 +302,7 @@ int CkelvaneProDirect::reset()
     quietBase = -quietPending;
     lastGated = soundEndSustained = false;
     previousQuiet = true;
+    quietRun = 0;
     recentAt = 0;
     vectorOps().zeroFloats (recentEnergy[0], recentEnergy.getLength());
     soundEnd = soundResumes = 0.0;
@@ -422,13 +423,13 @@ bool CkelvaneProDirect::sustainedBefore() const
 void CkelvaneProDirect::silenceLowBandInGaps (float** low, int produced)
 {
     // The band samples just produced stand for the oldest `produced` pending input samples, and
-    // the input runs the splitter's delay ahead of them. A silence counts where the input sample
-    // is silent and stays silent over that delay: the splitter's frames do not reach back further,
-    // so the bands' lead-in to the next sound (its share of the sound to come) is kept. The low
-    // band is zeroed over such a silence only after a sound that held on up to it: that is the
-    // offset its vocoder continues. The high band's input is left alone: its marks step half a
-    // window at a time through digital silence, and a grain from there reaches into the hit after
-    // the gap (its output is cut over the same span, in lowBandStep).
+    // the input runs the splitter's delay ahead of them. The low band is zeroed wherever its input
+    // sample lies in a digital silence the vocoder takes for one, the splitter's lead-in to the
+    // next sound included, so that the vocoder finds starts and offsets where the input has them.
+    // A gated run is the part of a silence that stays silent over that delay: the splitter's frames
+    // do not reach back further. After a sound that held on up to it the high band's output is cut
+    // over it (in lowBandStep); the high band's input is left alone: its marks step half a window
+    // at a time through digital silence, and a grain from there reaches into the hit after the gap.
     unsigned char* quiet = quietInput[0];
     const int count = std::min (produced, quietPending);
     const int reach = splitter->getFftLength() / 2;
@@ -449,6 +450,7 @@ void CkelvaneProDirect::silenceLowBandInGaps (float** low, int produced)
     if (lastGated && count > 0)
         soundResumes = resumesFrom (0);
     const auto gated = [&] (int i) { return (quiet[i] & gatedMark) != 0; };
+    int soundAt = 0; // the first sound at or after i, or quietPending while none is known
     for (int i = 0; i < count; ++i)
     {
         if (gated (i) && (i > 0 ? ! gated (i - 1) : ! lastGated))
@@ -457,7 +459,18 @@ void CkelvaneProDirect::silenceLowBandInGaps (float** low, int produced)
             soundResumes = resumesFrom (i);
             soundEndSustained = (quiet[i] & sustainedMark) != 0;
         }
-        if (gated (i) && soundEndSustained)
+        if (quiet[i] == 0)
+        {
+            quietRun = 0;
+            continue;
+        }
+        if (soundAt <= i)
+        {
+            soundAt = i;
+            while (soundAt < quietPending && quiet[soundAt] != 0)
+                ++soundAt;
+        }
+        if (quietRun++ + soundAt - i >= V3OffsetContinuation::minimumSilence)
             for (int c = 0; c < channels; ++c)
                 low[c][i] = 0.0f;
     }
@@ -533,8 +546,8 @@ int CkelvaneProDirect::lowBandStep()
     vocoderInputPosition = static_cast<double> (vocoder->getInputPosition());
     // The high band reads in step with the low band: both put the input they read at the same
     // output position. After a sound that held on up to a silence its grains are cut over the
-    // silence where the low band is zeroed: up to the splitter's reach before the next sound, so
-    // the bands' lead-in to that sound is kept in both.
+    // silence up to the splitter's reach before the next sound, so the high band's lead-in to that
+    // sound is kept.
     synthesis->setReadPosition (vocoderInputPosition);
     const double leadIn = splitter->getFftLength() / 2;
     synthesis->cutAfter (soundEnd, soundEndSustained ? soundResumes - leadIn : std::numeric_limits<double>::lowest());

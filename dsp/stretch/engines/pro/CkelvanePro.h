@@ -27,24 +27,26 @@ class CPSOLASynthesisIf;
 
     Where the input falls to digital silence (the stream's end, which the player pads with silence
     before it flushes, or a gap inside the stream) the sound has an offset, which the vocoder holds
-    up to its stretched position (V3OffsetContinuation). The vocoder finds it where its input turns
-    digital silence, but the splitter's bands do not: each leaks its filter's tail, far under the
-    sound, over the silence, and the offset was found late or never, the low band fading over the
-    half window around the stretched end and sounding past it. So the silence is found on the
-    input itself, before the splitter: a low band sample is zeroed where the input sample it stands
-    for is silent and stays silent over the splitter's reach (L / 2 samples after it; the band's
-    lead-in to the next sound is kept), and the vocoder sees the offset where the input has it.
-    Only the silence after a sound that holds on up to it (no quarter of the input's last H / 4
-    samples 20 dB under another) is zeroed, since only such a sound is continued; the silence after
-    a hit, a gap before the next one, stays as the splitter gives it. The high band's input is
-    never zeroed: in digital silence its marks step half a window at a time, and a grain from
-    there, reaching into the hit after the gap, played that hit ahead of itself. The high band
-    reads its input in step with the low band, so the two put what they read at the same output
-    position and a hit's bands land together where the stretch puts it. PSOLA repeats grains under
-    a stretch, and one that reaches into the silence would play the sound past its stretched
-    offset: after a sound that holds on up to the silence the high band's output is cut
-    (CPSOLASynthesisIf::cutAfter) over the span where the low band is zeroed, up to the
-    splitter's reach before the next sound.
+    up to its stretched position (V3OffsetContinuation); where it leaves digital silence (the
+    stream's start, the hit after a gap) the sound has a start, which the vocoder plays from its
+    stretched position (V3StartAlignment). The vocoder finds both where its input is digital
+    silence, but the splitter's bands do not hold it: each leaks its filter's reach, far under the
+    sound, into the silence on both sides of it. The offset was found late or never, the low band
+    fading over the half window around the stretched end and sounding past it; the start was found
+    at the lead-in's first samples, up to L / 2 ahead of the sound, or not at all, and the low band
+    opened late and low. So the silence is found on the input itself, before the splitter: a low
+    band sample is zeroed where the input sample it stands for lies in a digital silence of at least
+    V3OffsetContinuation::minimumSilence samples (the shortest the vocoder takes for one; a lone
+    zero sample is a crossing, not a silence), and the vocoder sees the offset and the start where
+    the input has them. The high band's input is never zeroed: in digital silence its marks step
+    half a window at a time, and a grain from there, reaching into the hit after the gap, played
+    that hit ahead of itself. The high band reads its input in step with the low band, so the two
+    put what they read at the same output position and a hit's bands land together where the stretch
+    puts it. PSOLA repeats grains under a stretch, and one that reaches into the silence would play
+    the sound past its stretched offset: after a sound that holds on up to the silence (no quarter
+    of the input's last H / 4 samples 20 dB under another) the high band's output is cut
+    (CPSOLASynthesisIf::cutAfter) over the silence up to the splitter's reach before the next sound,
+    which keeps the high band's lead-in to it.
 
     Frame length N by rate: 1024 below 32000 Hz, then doubling at 32000, 64000, 128000 and 256000 Hz;
     H = N / 2. The splitter runs an FFT of H with hop H / 2, so input moves in multiples of H / 2.
@@ -188,6 +190,7 @@ private:
     double soundResumes = 0.0; // and where the sound after it starts (max while unknown)
     bool soundEndSustained = false; // the sound before it held on up to it
     bool previousQuiet = true; // the last input sample was silent
+    int quietRun = 0; // silent input samples up to the first pending mark
     CTBuffer<float> recentEnergy; // 1 x H / 4: the last input samples' power, a ring
     int recentAt = 0; // the ring's oldest sample
     float* lowPointers[StretchLimits::maxChannels] = {};

@@ -19,7 +19,9 @@
 // it played late copies with their phases reset, against which a kick's body cancelled, and the
 // normalisation counted the weight of frames that played silence: the opening came out 2-5 dB
 // low. Compressed, the frames over the start put it up to a sample apart, and a hat's top
-// octaves cancelled: 2 dB low at x0.9.
+// octaves cancelled: 2 dB low at x0.9. In "Pro" the band splitter leaks the stroke's low band
+// ahead of it into the silence, and its vocoder, finding no silence before the stroke, opened a
+// kick 3-4 dB low at x0.5 and x2.
 namespace openinglevel
 {
 constexpr double sampleRate = 44100.0;
@@ -97,12 +99,13 @@ TEST_P (EngineOpeningLevel, KeepsAHatsLevelOutOfSilence)
 
 INSTANTIATE_TEST_SUITE_P (Compressed, EngineOpeningLevel,
                           ::testing::Values (OpeningCase { "Efficient", 0.9f, 0.0f }, OpeningCase { "Efficient", 0.5f, 0.0f }, OpeningCase { "MobileV3", 0.5f, 0.0f },
-                                             OpeningCase { "MobileV3", 0.75f, -3.0f }),
+                                             OpeningCase { "MobileV3", 0.75f, -3.0f }, OpeningCase { "Pro", 0.5f, 0.0f },
+                                             OpeningCase { "Transient", 0.75f, 0.0f }),
                           enginecontract::settingName);
 
 INSTANTIATE_TEST_SUITE_P (Stretched, EngineOpeningLevel,
                           ::testing::Values (OpeningCase { "Efficient", 2.0f, 0.0f }, OpeningCase { "Efficient", 1.33f, 3.0f }, OpeningCase { "Efficient", 1.19f, 0.0f },
                                              OpeningCase { "MobileV3", 2.0f, 0.0f }, OpeningCase { "MobileV3", 1.33f, 3.0f },
-                                             OpeningCase { "ProV3", 2.0f, 0.0f }, OpeningCase { "EfficientV3", 1.33f, 3.0f }),
+                                             OpeningCase { "ProV3", 2.0f, 0.0f }, OpeningCase { "EfficientV3", 1.33f, 3.0f }, OpeningCase { "Pro", 2.0f, 0.0f }),
                           enginecontract::settingName);
 } // namespace openinglevel
