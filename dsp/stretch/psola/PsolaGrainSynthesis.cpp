@@ -4,6 +4,7 @@
 #include "dsp/kernels/MathConstants.h"
 #include "dsp/stretch/common/FiniteSamples.h"
 #include "dsp/stretch/psola/PsolaLimits.h"
+#include "dsp/stretch/vocoder/edges/V3SilentLeadIn.h"
 #include "dsp/vector/VectorOps.h"
 
 #include <algorithm>
@@ -142,6 +143,7 @@ float PsolaGrainSynthesis::setReadPosition (double base)
     const float ahead = static_cast<float> (outputEnd) * reciprocalTimeFactor;
     readBase = base;
     readPosition = ahead + base;
+    followsOwner = true;
     return ahead;
 }
 
@@ -201,6 +203,35 @@ float PsolaGrainSynthesis::spanPeak (int index) const
         for (long long n = first; n < end; ++n)
             peak = std::max (peak, std::abs (history (c)[n]));
     return peak;
+}
+
+int PsolaGrainSynthesis::periodBeforeSound (int index, int grainPeriod) const
+{
+    if (followsOwner || index + 1 >= marks->getCount() || reciprocalTimeFactor <= 0.0f)
+        return grainPeriod;
+    const float silent = spanPeak (index), sound = spanPeak (index + 1);
+    const float quiet = V3SilentLeadIn::quietShare * sound;
+    if (silent < 0.0f || sound <= 0.0f || silent > quiet)
+        return grainPeriod;
+    // The sound starts at the first sample of the next mark's span above the silence.
+    const int mark = marks->getPosition (index + 1);
+    const long long first = mark - inputBase + inputFill;
+    const long long end = first + marks->getPeriod (index + 1);
+    long long start = end;
+    for (int c = 0; c < channels; ++c)
+        for (long long n = first; n < start; ++n)
+            if (std::abs (history (c)[n]) > quiet)
+            {
+                start = n;
+                break;
+            }
+    // The next grain lands its mark where the read position then stands and plays on from it at
+    // the input's pace, so the start lands `offset` after that; the stretch puts it offset / time
+    // factor after the mark's place. The read position must reach the mark offset (1 / time factor
+    // - 1) early, and the silent grain's period takes it there.
+    const double offset = static_cast<double> (start - first);
+    const double landing = (mark - offset * (reciprocalTimeFactor - 1.0) - readPosition) / static_cast<double> (periodScale * reciprocalTimeFactor);
+    return landing < grainPeriod ? std::max (2, static_cast<int> (std::lround (landing))) : grainPeriod;
 }
 
 bool PsolaGrainSynthesis::isOnset (int index) const
@@ -287,6 +318,7 @@ int PsolaGrainSynthesis::process (float** in, int frames, float** out)
         int grainPeriod = marks->getPeriod (next);
         if (grainPeriod < 0)
             grainPeriod = static_cast<int> (static_cast<float> (synthesisPeriod) * pitchFactor + 0.5f);
+        grainPeriod = periodBeforeSound (next, grainPeriod);
         const int position = marks->getPosition (next);
         const long long h = position - inputBase + inputFill;
         if (h < INT_MIN / 2 || h > INT_MAX / 2)
@@ -468,6 +500,9 @@ int PsolaGrainSynthesis::planInputNeed() const
                                                     * inverseTimeAtLeastOne)
                                 - inputBase;
         largest = std::max (largest, reach);
+        // A silent grain reads the span of the mark after it for the start of a sound.
+        if (! followsOwner && next + 1 < markCount && marks->getPeriod (next + 1) > 0)
+            largest = std::max (largest, static_cast<long long> (marks->getPosition (next + 1)) + marks->getPeriod (next + 1) - inputBase);
 
         repeats = next == current ? repeats + 1 : 1;
         current = next;

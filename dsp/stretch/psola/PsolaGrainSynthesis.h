@@ -24,6 +24,17 @@
     fades in over the span before the mark, where a hit's start lies, so a second turn played the
     hit once more a grain after itself. The mark after the onset takes the extra turn.
 
+    A sound out of silence. Over silence the marks lie far apart (the analysis steps half a window
+    at a time), and the last silent mark's grain is long: compressed, it moved the read position
+    past the mark whose span holds the sound's start, and the grain taken next faded the start in
+    at the input's pace ahead of its own mark, well before where the stretch puts it and with a
+    step where the grains met. So a silent grain (its span at most V3SilentLeadIn::quietShare of
+    the next one's peak) before a span that holds a sound ends where the read position reaches the
+    place that puts the sound's first sample where the stretch puts it; it is only shortened, and
+    what it holds is silence. A walk whose owner sets the read position (setReadPosition: the Pro
+    engine's high band, which follows its low band, and the V3 side input) is placed by that owner
+    and keeps its grains.
+
     Crossfades. The fades of two overlapping grains sum to one, which keeps the level of grains that
     hold the same sound in phase: marks played in order, or the periods of a tone the marks follow.
     Where the walk skips or repeats a mark, the two grains hold different stretches of the input,
@@ -128,6 +139,7 @@ protected:
     bool grainResampling = true;
 
     double readPosition = 0.0;
+    bool followsOwner = false; // an owner sets the read position (setReadPosition)
     int channels = 0;
     int capacity = 0;
     int outputLength = 0;
@@ -155,6 +167,9 @@ private:
     /** The largest magnitude of the history over the span from mark `index` to its period's end,
         or -1 when the history does not hold it all. */
     float spanPeak (int index) const;
+    /** The period of the grain at mark `index`: grainPeriod, or shorter for a silent grain before a
+        sound out of silence (see the class comment). */
+    int periodBeforeSound (int index, int grainPeriod) const;
     /** Whether mark `index` is an onset: its strength is above the threshold. */
     bool isOnset (int index) const;
     /** True when the span of the mark after `index` peaks far above its own: it holds a hit's start. */

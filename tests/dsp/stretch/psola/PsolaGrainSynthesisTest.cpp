@@ -331,6 +331,40 @@ TYPED_TEST (PsolaGrainSynthesisTest, SkippedOrRepeatedMarksKeepTheLevelOfNoiseAn
     }
 }
 
+// A sound out of digital silence, its marks laid as an analysis lays them: far apart over the
+// silence, the last silent span ending short of the sound, whose start lies inside the span of the
+// mark after it. Compressed, the long silent grain moved the read position past that mark, and the
+// grain taken next faded the sound in at the input's pace ahead of its mark: it began 847 samples
+// early at x0.5 and 168 at x0.75; at x0.9 it began 179 samples late.
+TYPED_TEST (PsolaGrainSynthesisTest, ASoundOutOfSilenceStartsWhereTheStretchPutsIt)
+{
+    constexpr int start = 4353;
+    constexpr int length = start + 12000;
+    std::vector<float> samples (length, 0.0f);
+    const auto burst = v3test::whiteNoise (length, 31, 0.5f);
+    for (int n = start; n < length; ++n)
+        samples[static_cast<size_t> (n)] = burst[static_cast<size_t> (n)] * std::exp (-(n - start) / 4000.0f);
+    const Channels input { samples };
+    for (const float timeFactor : { 0.5f, 0.6f, 0.75f, 0.9f })
+    {
+        this->marks.clear();
+        for (const int position : { 0, 1024, 2048, 2304 })
+            this->marks.addMark (position, 12.0f, 0.0f, 0.0f, 0.0f);
+        for (int position = 4075; position <= length + 1000; position += 500)
+            this->marks.addMark (position, 12.0f, 0.0f, 0.0f, 0.0f);
+        auto synthesis = this->make (256, 1);
+        synthesis->setTimeFactor (timeFactor);
+
+        const auto result = psolatest::drive (*synthesis, input, 256, 200);
+        ASSERT_EQ (result.status, 0) << "x" << timeFactor;
+        const auto& output = result.output[0];
+        const auto sounding = std::find_if (output.begin(), output.end(), [] (float x) { return x != 0.0f; });
+        ASSERT_NE (sounding, output.end()) << "x" << timeFactor;
+        // Within a few samples of rounding: a grain lands on a whole output sample.
+        EXPECT_NEAR (static_cast<double> (sounding - output.begin()), start * timeFactor, 4.0) << "x" << timeFactor;
+    }
+}
+
 TYPED_TEST (PsolaGrainSynthesisTest, FreezeHoldsTheReadPosition)
 {
     const Channels input { v3test::whiteNoise (8000, 8) };
