@@ -192,7 +192,7 @@ bool PsolaGrainSynthesis::repeatsBeforeOnset (int currentIndex, int next, double
     return takenAfter (next) == next && takenAfter (currentIndex) == next;
 }
 
-float PsolaGrainSynthesis::spanPeak (int index) const
+float PsolaGrainSynthesis::spanPeak (int index, float stopAbove) const
 {
     const long long first = marks->getPosition (index) - inputBase + inputFill;
     const long long end = first + std::max (marks->getPeriod (index), 0);
@@ -201,7 +201,11 @@ float PsolaGrainSynthesis::spanPeak (int index) const
     float peak = 0.0f;
     for (int c = 0; c < channels; ++c)
         for (long long n = first; n < end; ++n)
+        {
             peak = std::max (peak, std::abs (history (c)[n]));
+            if (peak > stopAbove)
+                return peak;
+        }
     return peak;
 }
 
@@ -209,9 +213,12 @@ int PsolaGrainSynthesis::periodBeforeSound (int index, int grainPeriod) const
 {
     if (followsOwner || index + 1 >= marks->getCount() || reciprocalTimeFactor <= 0.0f)
         return grainPeriod;
-    const float silent = spanPeak (index), sound = spanPeak (index + 1);
+    // Within a sound the grain's own span passes the quiet level in its first samples.
+    const float sound = spanPeak (index + 1);
     const float quiet = V3SilentLeadIn::quietShare * sound;
-    if (silent < 0.0f || sound <= 0.0f || silent > quiet)
+    if (sound <= 0.0f)
+        return grainPeriod;
+    if (const float silent = spanPeak (index, quiet); silent < 0.0f || silent > quiet)
         return grainPeriod;
     // The sound starts at the first sample of the next mark's span above the silence.
     const int mark = marks->getPosition (index + 1);

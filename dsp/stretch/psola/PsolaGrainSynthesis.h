@@ -5,6 +5,7 @@
 #include "dsp/stretch/psola/PSOLASynthForKelvanePro/CPSOLASynthesisIf.h"
 #include "dsp/stretch/psola/PsolaFadeTable.h"
 
+#include <limits>
 #include <memory>
 
 /** The grain walk shared by the Pro and the V3 PSOLA synthesis: the input history, the output
@@ -165,8 +166,9 @@ private:
         onset, would take `next` more than once: it then takes the current mark once more instead. */
     bool repeatsBeforeOnset (int currentIndex, int next, double position) const;
     /** The largest magnitude of the history over the span from mark `index` to its period's end,
-        or -1 when the history does not hold it all. */
-    float spanPeak (int index) const;
+        or -1 when the history does not hold it all; the first magnitude over stopAbove, once one
+        is. */
+    float spanPeak (int index, float stopAbove = std::numeric_limits<float>::infinity()) const;
     /** The period of the grain at mark `index`: grainPeriod, or shorter for a silent grain before a
         sound out of silence (see the class comment). */
     int periodBeforeSound (int index, int grainPeriod) const;
